@@ -1,0 +1,106 @@
+#include "MessageBox.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <deque>
+
+namespace scatterwright {
+
+namespace {
+
+struct Seam {
+    bool active = false;
+    std::deque<int> answers;
+    std::vector<ShownMessage> shown;
+};
+
+Seam& seam()
+{
+    static Seam s;
+    return s;
+}
+
+int buttonSet(int style) { return style & 7; }
+bool secondIsDefault(int style) { return (style & 256) != 0; }
+
+int defaultAnswer(int style)
+{
+    switch (buttonSet(style)) {
+    case 1: return secondIsDefault(style) ? AnswerCancel : AnswerOK;
+    case 4: return secondIsDefault(style) ? AnswerNo : AnswerYes;
+    default: return AnswerOK;
+    }
+}
+
+QMessageBox::Icon iconFor(int style)
+{
+    switch (style & 0x70) {
+    case 16: return QMessageBox::Critical;
+    case 32: return QMessageBox::Question;
+    case 48: return QMessageBox::Warning;
+    case 64: return QMessageBox::Information;
+    default: return QMessageBox::NoIcon;
+    }
+}
+
+}  // namespace
+
+int MsgBox(const QString& text, int style, const QString& title)
+{
+    if (seam().active) {
+        seam().shown.push_back({text, style, title});
+        if (seam().answers.empty())
+            return defaultAnswer(style);
+        const int answer = seam().answers.front();
+        seam().answers.pop_front();
+        return answer;
+    }
+
+    QMessageBox box(iconFor(style), title, QString(text).replace(QStringLiteral("\n\r"), QStringLiteral("\n")));
+    QPushButton* first = nullptr;
+    QPushButton* second = nullptr;
+    switch (buttonSet(style)) {
+    case 1:
+        first = box.addButton(QMessageBox::Ok);
+        second = box.addButton(QMessageBox::Cancel);
+        box.setEscapeButton(second);
+        break;
+    case 4:
+        first = box.addButton(QMessageBox::Yes);
+        second = box.addButton(QMessageBox::No);
+        box.setEscapeButton(second);
+        break;
+    default:
+        first = box.addButton(QMessageBox::Ok);
+        box.setEscapeButton(first);
+        break;
+    }
+    box.setDefaultButton(second && secondIsDefault(style) ? second : first);
+    box.exec();
+
+    switch (box.standardButton(box.clickedButton())) {
+    case QMessageBox::Ok: return AnswerOK;
+    case QMessageBox::Yes: return AnswerYes;
+    case QMessageBox::No: return AnswerNo;
+    default: return buttonSet(style) == 4 ? AnswerNo : AnswerCancel;
+    }
+}
+
+namespace MsgBoxSeam {
+
+void activate()
+{
+    seam() = Seam{};
+    seam().active = true;
+}
+
+void deactivate() { seam() = Seam{}; }
+
+void queueAnswer(int answer) { seam().answers.push_back(answer); }
+
+const std::vector<ShownMessage>& shown() { return seam().shown; }
+
+}  // namespace MsgBoxSeam
+
+}  // namespace scatterwright

@@ -1,0 +1,21 @@
+#pragma once
+// Twips, the unit the windows' layouts are given in, and window centring.
+
+#include <QRect>
+
+class QWidget;
+
+namespace scatterwright {
+
+// 15 twips make one pixel at 96 dots per inch.
+constexpr int TwipsToPixels(int twips) { return (twips + 7) / 15; }
+
+inline QRect TwipsRect(int left, int top, int width, int height)
+{
+    return {TwipsToPixels(left), TwipsToPixels(top), TwipsToPixels(width), TwipsToPixels(height)};
+}
+
+// Places the window, by its outer size, in the middle of its screen.
+void CentreOnScreen(QWidget* window);
+
+}  // namespace scatterwright
