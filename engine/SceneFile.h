@@ -19,16 +19,31 @@ public:
     // false and error() holds the system's reason.
     bool open(const std::string& path);
 
-    void write(std::string_view text) { m_buffer.append(text); if (m_buffer.size() >= kChunk) flush(); }
-    void writeLine(std::string_view text) { m_buffer.append(text); m_buffer.append("\r\n"); if (m_buffer.size() >= kChunk) flush(); }
-    // The buffer that WriteObjectBlock fills; flushed by the next write or by close().
+    void write(std::string_view text)
+    {
+        m_buffer.append(text);
+        flushIfFull();
+    }
+    // Scene text lines end with CR LF.
+    void writeLine(std::string_view text)
+    {
+        m_buffer.append(text);
+        m_buffer.append("\r\n");
+        flushIfFull();
+    }
+    // Where WriteObjectBlock assembles a block; call flushIfFull() after it.
     std::string& buffer() { return m_buffer; }
-    void flushIfFull() { if (m_buffer.size() >= kChunk) flush(); }
+    void flushIfFull()
+    {
+        if (m_buffer.size() >= kChunk)
+            flush();
+    }
 
     // Writes what is buffered and closes the file; false on any write error so far.
     bool close();
-    // Truncates the file back to its length before open(), or removes it when open() created it.
-    void rollBack();
+    // Truncates the file back to its length before open(), or removes it when
+    // open() created it; false when the file could not be put back.
+    bool rollBack();
 
     bool failed() const { return !m_error.empty(); }
     const std::string& error() const { return m_error; }

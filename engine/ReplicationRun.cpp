@@ -1,0 +1,140 @@
+#include "ReplicationRun.h"
+
+#include "ObjectBlock.h"
+#include "SceneFile.h"
+#include "modCommon.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace scatterwright {
+
+namespace {
+
+constexpr std::string_view kBlankLine = " ";
+
+RunError FileError(const std::string& path, const std::string& what, const std::string& reason)
+{
+    return {"", path, what + " \"" + path + "\": " + reason + "."};
+}
+
+// Basic.dat is opened for reading and writing, which leaves an empty one behind
+// when it is missing; one the user may only read is read all the same, since
+// nothing is ever written to it.
+std::optional<RunError> ReadBasicScene(const std::string& path, std::string& text)
+{
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM))
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return FileError(path, "Cannot open the basic scene text", std::strerror(errno));
+
+    text.clear();
+    char chunk[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n == 0)
+            break;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            const int error = errno;
+            ::close(fd);
+            return FileError(path, "Cannot read the basic scene text", std::strerror(error));
+        }
+        text.append(chunk, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return std::nullopt;
+}
+
+std::tm LocalNow()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return local;
+}
+
+void WriteHeader(SceneFile& file, const ReplicationSettings& settings, const std::string& basicScene)
+{
+    if (settings.CreateMode) {
+        file.writeLine(basicScene);
+        if (!settings.IncludeFileName.empty()) {
+            file.writeLine("#include \"" + settings.IncludeFileName + "\"");
+            file.writeLine(kBlankLine);
+        }
+    }
+    file.writeLine(CreationComment(LocalNow()));
+    file.writeLine(kBlankLine);
+}
+
+void WriteFooter(SceneFile& file)
+{
+    file.writeLine(kBlankLine);
+    file.writeLine("//  End of Replication");
+    file.writeLine(kBlankLine);
+}
+
+// The two pauses of every copy: their lengths are drawn, since they belong to
+// the random sequence, but not counted out; repainting the copy number is
+// what the user sees of them.
+void DrawPauses()
+{
+    (void)RandInt(1000, 5000);
+    (void)RandInt(1000, 5000);
+}
+
+}  // namespace
+
+std::string CreationComment(const std::tm& localTime)
+{
+    char date[16];
+    char time[16];
+    char designator[16];
+    std::strftime(date, sizeof date, "%m-%d-%Y", &localTime);
+    std::strftime(time, sizeof time, "%I:%M", &localTime);
+    if (std::strftime(designator, sizeof designator, "%p", &localTime) == 0)
+        std::strcpy(designator, localTime.tm_hour < 12 ? "AM" : "PM");
+    return std::string("// The following was created by Scatterwright on ") + date + " @ " + time + " " + designator;
+}
+
+std::optional<RunError> RunReplication(const ReplicationSettings& settings, const RunHooks& hooks,
+                                       const RunPaths& paths)
+{
+    std::string basicScene;
+    if (settings.CreateMode) {
+        if (auto error = ReadBasicScene(paths.basicScene, basicScene))
+            return error;
+    }
+
+    SceneFile file;
+    if (!file.open(settings.SelectedFile))
+        return FileError(settings.SelectedFile, "Cannot open the scene file", file.error());
+
+    WriteHeader(file, settings, basicScene);
+    if (hooks.progressShown)
+        hooks.progressShown();
+    for (int copy = 1; copy <= settings.Replications && !file.failed(); ++copy) {
+        const auto i = static_cast<std::int16_t>(copy);
+        if (hooks.copyStarted)
+            hooks.copyStarted(i);
+        DrawPauses();
+        WriteObjectBlock(file, settings, i);
+    }
+    WriteFooter(file);
+
+    if (!file.close()) {
+        const std::string reason = file.error();
+        const bool restored = file.rollBack();
+        return FileError(settings.SelectedFile, "Cannot write the scene file",
+                         reason + (restored ? "; the file was left as it was before the run"
+                                            : "; the file could not be put back as it was"));
+    }
+    return std::nullopt;
+}
+
+}  // namespace scatterwright

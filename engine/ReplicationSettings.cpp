@@ -1,0 +1,190 @@
+#include "ReplicationSettings.h"
+
+#include "modCommon.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <locale.h>
+#include <limits>
+
+namespace scatterwright {
+
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Length of the number (sign, digits, decimal point, exponent) at the start of text.
+std::size_t NumberLength(std::string_view text)
+{
+    std::size_t i = 0;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        ++i;
+    std::size_t digits = 0;
+    while (i < text.size() && IsDigit(text[i])) {
+        ++i;
+        ++digits;
+    }
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        while (i < text.size() && IsDigit(text[i])) {
+            ++i;
+            ++digits;
+        }
+    }
+    if (digits == 0)
+        return 0;
+    // An exponent counts only when digits follow it: "2e" reads as 2.
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        std::size_t j = i + 1;
+        if (j < text.size() && (text[j] == '+' || text[j] == '-'))
+            ++j;
+        if (j < text.size() && IsDigit(text[j])) {
+            while (j < text.size() && IsDigit(text[j]))
+                ++j;
+            i = j;
+        }
+    }
+    return i;
+}
+
+// The decimal point is always a full stop, whatever the user's locale says.
+double ParseNumber(std::string_view number)
+{
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", nullptr);
+    const std::string copy(number);
+    return strtod_l(copy.c_str(), nullptr, cLocale);
+}
+
+std::string_view TrimBlanks(std::string_view text)
+{
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!text.empty() && blank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && blank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+// Text boxes hand over LF, CR LF or CR; the scene file uses CR LF throughout.
+std::string WithCrLfLineBreaks(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size() + 8);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r') {
+            out += "\r\n";
+            if (i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+        } else if (text[i] == '\n') {
+            out += "\r\n";
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+RunError FieldError(const std::string& field, const std::string& text, const std::string& problem)
+{
+    return {field, text, "\"" + field + "\": \"" + text + "\" " + problem};
+}
+
+const char* const kWholeNumberProblem = "is not a whole number from -32768 to 32767.";
+
+// A pair of limits whose random draws must fit the scene's 16-bit numbers.
+struct Limits {
+    const char* lowerField;
+    const std::string& lowerText;
+    const char* upperField;
+    const std::string& upperText;
+};
+
+std::optional<RunError> ReadLimits(const Limits& limits, double& lower, std::int16_t& upper)
+{
+    const auto rounded = RoundToInt16(LeadingNumber(limits.upperText));
+    if (!rounded)
+        return FieldError(limits.upperField, limits.upperText, kWholeNumberProblem);
+    lower = LeadingNumber(limits.lowerText);
+    upper = *rounded;
+    if (!RandIntFitsInt16(lower, upper))
+        return FieldError(limits.lowerField, limits.lowerText,
+                          std::string("with \"") + limits.upperField + "\" \"" + limits.upperText +
+                              "\" gives values outside -32768 to 32767.");
+    return std::nullopt;
+}
+
+}  // namespace
+
+double LeadingNumber(std::string_view text)
+{
+    std::string compact;
+    compact.reserve(text.size());
+    for (const char c : text)
+        if (c != ' ' && c != '\t' && c != '\n')
+            compact += c;
+    const std::size_t length = NumberLength(compact);
+    return length == 0 ? 0.0 : ParseNumber(std::string_view(compact).substr(0, length));
+}
+
+std::optional<std::int16_t> RoundToInt16(double value)
+{
+    if (!std::isfinite(value))
+        return std::nullopt;
+    const double rounded = std::nearbyint(value);  // the default rounding mode sends halves to even
+    if (rounded < std::numeric_limits<std::int16_t>::min() || rounded > std::numeric_limits<std::int16_t>::max())
+        return std::nullopt;
+    return static_cast<std::int16_t>(rounded);
+}
+
+std::optional<std::int16_t> WholeTextInt16(std::string_view text)
+{
+    text = TrimBlanks(text);
+    const std::size_t length = NumberLength(text);
+    if (length == 0 || length != text.size())
+        return std::nullopt;
+    return RoundToInt16(ParseNumber(text));
+}
+
+std::optional<RunError> ReadSettings(const ReplicationForm& form, ReplicationSettings& settings)
+{
+    ReplicationSettings s;
+    s.CreateMode = form.CreateMode;
+    s.SelectedFile = form.SelectedFile;
+    if (s.SelectedFile.empty()) {
+        const std::string field = form.CreateMode ? "Filename to Create" : "Filename to Append to";
+        return RunError{field, "", "\"" + field + "\" is empty: enter the name of the scene file."};
+    }
+    s.IncludeFileName = form.IncludeFileName;
+    s.ObjectName = form.ObjectName;
+
+    const auto replications = WholeTextInt16(form.Replications);
+    if (!replications)
+        return FieldError("# of Replications", form.Replications, kWholeNumberProblem);
+    s.Replications = *replications;
+
+    s.RandomObjectColors = form.RandomObjectColors;
+    s.ObjectColor = form.ObjectColor;
+    s.Texture = WithCrLfLineBreaks(form.Texture);
+    s.RandomObjectRotation = form.RandomObjectRotation;
+    s.RandomObjectSizes = form.RandomObjectSizes;
+
+    if (s.RandomObjectSizes) {
+        if (auto error = ReadLimits({"Minimum Size", form.MinObjectSize, "Maximum Size", form.MaxObjectSize},
+                                    s.MinObjectSize, s.MaxObjectSize))
+            return error;
+    }
+    if (auto error = ReadLimits({"Area Limits (Box) X", form.AreaX1, "Area Limits (Box) To X", form.AreaX2},
+                                s.AreaX1, s.AreaX2))
+        return error;
+    if (auto error = ReadLimits({"Area Limits (Box) Y", form.AreaY1, "Area Limits (Box) To Y", form.AreaY2},
+                                s.AreaY1, s.AreaY2))
+        return error;
+    if (auto error = ReadLimits({"Area Limits (Box) Z", form.AreaZ1, "Area Limits (Box) To Z", form.AreaZ2},
+                                s.AreaZ1, s.AreaZ2))
+        return error;
+
+    settings = std::move(s);
+    return std::nullopt;
+}
+
+}  // namespace scatterwright
