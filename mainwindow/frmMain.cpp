@@ -1,0 +1,390 @@
+#include "frmMain.h"
+
+#include "ChooseFile.h"
+#include "ColorCatalogue.h"
+#include "FileExists.h"
+#include "MessageBox.h"
+#include "MinimisedDrawing.h"
+#include "ReplicationRun.h"
+#include "ReplicationSettings.h"
+#include "Shapes.h"
+#include "WindowGeometry.h"
+#include "frmAbout.h"
+#include "frmChooseFile.h"
+#include "frmInstructions.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRandomGenerator>
+#include <QScopedValueRollback>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <optional>
+#include <thread>
+
+#include <unistd.h>
+
+namespace scatterwright {
+
+namespace {
+
+const QString kDefaultSceneFile = QStringLiteral("SCATWRT.POV");
+const QString kSecondLine = QStringLiteral("\n\r");
+
+constexpr int kStepsPerCycle = 50;
+// Long enough for each size of the growing disc to be seen, short enough to
+// leave the processor idle most of the time.
+constexpr std::chrono::milliseconds kStepPause{8};
+
+// Removes exactly the named file; gives the system's reason when it cannot.
+std::optional<QString> removeFile(const QString& fileName)
+{
+    if (::unlink(QFile::encodeName(fileName).constData()) == 0)
+        return std::nullopt;
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+QString fromUtf8(const std::string& text) { return QString::fromStdString(text); }
+
+}  // namespace
+
+frmMain::frmMain()
+{
+    createControls();
+    connectHandlers();
+}
+
+frmMain::~frmMain() = default;
+
+void frmMain::connectHandlers()
+{
+    connect(optCreate, &QRadioButton::toggled, this, [this](bool selected) {
+        keepOnlySelectedOptionAsTabStop();
+        if (selected)
+            optCreate_Click();
+    });
+    connect(optAppend, &QRadioButton::toggled, this, [this](bool selected) {
+        if (selected)
+            optAppend_Click();
+    });
+    connect(RandomObjectColors, &QCheckBox::clicked, this, &frmMain::RandomObjectColors_Click);
+    connect(RandomObjectSizes, &QCheckBox::clicked, this, &frmMain::RandomObjectSizes_Click);
+    connect(cmdReplicate, &QPushButton::clicked, this, &frmMain::cmdReplicate_Click);
+    connect(OpenAppend, &QAction::triggered, this, &frmMain::OpenAppend_Click);
+    connect(OpenInclude, &QAction::triggered, this, &frmMain::OpenInclude_Click);
+    connect(Exit, &QAction::triggered, this, &frmMain::Exit_Click);
+    connect(Info, &QAction::triggered, this, &frmMain::Info_Click);
+    connect(About, &QAction::triggered, this, &frmMain::About_Click);
+    connect(qApp, &QApplication::focusChanged, this, &frmMain::focusMoved);
+    SelectedFile->installEventFilter(this);
+    IncludeFileName->installEventFilter(this);
+    cmdReplicate->installEventFilter(this);
+}
+
+bool frmMain::Form_Load()
+{
+    CentreOnScreen(this);
+    LoadChooseFile();
+    const std::string lister = QCoreApplication::applicationDirPath().toStdString() + "/scatterwright-colors";
+    const auto failure =
+        LoadColorCatalogue(lister, [this](const std::string& colorName) { appendColorToList(colorName); });
+    if (failure) {
+        MsgBox(fromUtf8(*failure), 16, QStringLiteral("Scatterwright"));
+        return false;
+    }
+    return true;
+}
+
+void frmMain::appendColorToList(const std::string& colorName)
+{
+    // Filling an empty list would otherwise replace the text the box starts with.
+    const QString shownText = ObjectColor->currentText();
+    ObjectColor->addItem(fromUtf8(colorName));
+    if (ObjectColor->count() == 1) {
+        ObjectColor->setCurrentIndex(-1);
+        ObjectColor->setEditText(shownText);
+    }
+}
+
+void frmMain::optCreate_Click()
+{
+    AppendToLabel->hide();
+    CreateLabel->show();
+    SelectedFile->setText(kDefaultSceneFile);
+    IncludeFileName->setEnabled(true);
+    IncludeFileNameLabel->setEnabled(true);
+    OpenInclude->setEnabled(true);
+    SelectedFile->setFocus(Qt::OtherFocusReason);
+}
+
+void frmMain::optAppend_Click()
+{
+    AppendToLabel->show();
+    CreateLabel->hide();
+    IncludeFileName->setEnabled(false);
+    IncludeFileNameLabel->setEnabled(false);
+    OpenInclude->setEnabled(false);
+    if (SelectedFile->text() == kDefaultSceneFile)
+        SelectedFile->clear();
+}
+
+void frmMain::RandomObjectColors_Click()
+{
+    const bool fixedColour = RandomObjectColors->checkState() == Qt::Unchecked;
+    LabelObjectColor->setEnabled(fixedColour);
+    ObjectColor->setEnabled(fixedColour);
+}
+
+void frmMain::RandomObjectSizes_Click()
+{
+    const bool randomSizes = RandomObjectSizes->checkState() != Qt::Unchecked;
+    LabelMinObjectSize->setEnabled(randomSizes);
+    LabelMaxObjectSize->setEnabled(randomSizes);
+    MinObjectSize->setEnabled(randomSizes);
+    MaxObjectSize->setEnabled(randomSizes);
+}
+
+void frmMain::IncludeFileName_DblClick() { pickIncludeFile(); }
+
+void frmMain::OpenInclude_Click() { pickIncludeFile(); }
+
+void frmMain::SelectedFile_DblClick() { pickSceneFile(); }
+
+void frmMain::OpenAppend_Click() { pickSceneFile(); }
+
+void frmMain::pickIncludeFile()
+{
+    if (optCreate->isChecked())
+        IncludeFileName->setText(chooseFileFor(QStringLiteral("IncludeFileName")));
+}
+
+void frmMain::pickSceneFile()
+{
+    if (optAppend->isChecked()) {
+        SelectedFile->setText(chooseFileFor(QStringLiteral("SelectedFile")));
+        return;
+    }
+    MsgBox(QStringLiteral("You must select the 'Append' option") + kSecondLine + QStringLiteral("to load an Append File."),
+           64, QStringLiteral("Info"));
+}
+
+QString frmMain::chooseFileFor(const QString& request)
+{
+    // Gives the chooser a drive to fall back on before its first successful drive change.
+    frmChooseFile* chooser = LoadChooseFile();
+    chooser->setLastGoodDrive(chooser->currentDrive());
+    return ChooseFile(request);
+}
+
+void frmMain::focusMoved(QWidget* old, QWidget* now)
+{
+    // Only a move to another control of this window counts: not a message box,
+    // the chooser or another program taking the focus, and not the menu bar.
+    if (old != SelectedFile || !now || now->window() != this || qobject_cast<QMenuBar*>(now))
+        return;
+    if (m_checkingOutputFile || m_outputCheckPending)
+        return;
+    // Runs once the event that moved the focus is complete, so that a message
+    // box does not open in the middle of a mouse press on a button.
+    m_outputCheckPending = true;
+    QMetaObject::invokeMethod(this, &frmMain::runPendingOutputFileCheck, Qt::QueuedConnection);
+}
+
+void frmMain::runPendingOutputFileCheck()
+{
+    if (!m_outputCheckPending)
+        return;
+    m_outputCheckPending = false;
+    SelectedFile_LostFocus();
+}
+
+void frmMain::SelectedFile_LostFocus()
+{
+    if (!optCreate->isChecked())
+        return;
+    // Moving the focus back from here must not start the check again.
+    const QScopedValueRollback checking(m_checkingOutputFile, true);
+    const QString fileName = SelectedFile->text();
+    if (!FileExists(fileName))
+        return;
+
+    const QString quoted = QLatin1Char('\'') + fileName + QLatin1Char('\'');
+    const int overwrite = MsgBox(QStringLiteral("The file to create: ") + quoted + QStringLiteral(" already Exists!")
+                                     + kSecondLine + QStringLiteral("Select OK to Overwrite, or Cancel to Rename."),
+                                 273, QStringLiteral("Warning!"));
+    if (overwrite != AnswerOK) {
+        SelectedFile->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    const int confirmed = MsgBox(QStringLiteral("Are you sure you want to DELETE ") + quoted + QStringLiteral(" ?"), 292,
+                                 QStringLiteral("File Will Be DELETED!"));
+    if (confirmed != AnswerYes) {
+        SelectedFile->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (const auto reason = removeFile(fileName)) {
+        MsgBox(QStringLiteral("The file ") + quoted + QStringLiteral(" could not be deleted:") + kSecondLine + *reason,
+               16, QStringLiteral("File Not Deleted"));
+        SelectedFile->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    MsgBox(QStringLiteral("File ") + quoted + QStringLiteral(" Deleted."), 64, QStringLiteral("Status"));
+}
+
+ReplicationForm frmMain::readForm() const
+{
+    ReplicationForm form;
+    form.CreateMode = optCreate->isChecked();
+    form.SelectedFile = SelectedFile->text().toStdString();
+    form.IncludeFileName = IncludeFileName->text().toStdString();
+    form.ObjectName = ObjectName->text().toStdString();
+    form.Replications = Replications->text().toStdString();
+    form.RandomObjectColors = RandomObjectColors->checkState() == Qt::Checked;
+    form.ObjectColor = ObjectColor->currentText().toStdString();
+    // The box separates its lines with line feeds; scene text lines end with CR LF.
+    form.Texture = Texture->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n")).toStdString();
+    form.RandomObjectRotation = RandomObjectRotation->checkState() == Qt::Checked;
+    form.RandomObjectSizes = RandomObjectSizes->checkState() == Qt::Checked;
+    form.MinObjectSize = MinObjectSize->text().toStdString();
+    form.MaxObjectSize = MaxObjectSize->text().toStdString();
+    form.AreaX1 = AreaX1->text().toStdString();
+    form.AreaY1 = AreaY1->text().toStdString();
+    form.AreaZ1 = AreaZ1->text().toStdString();
+    form.AreaX2 = AreaX2->text().toStdString();
+    form.AreaY2 = AreaY2->text().toStdString();
+    form.AreaZ2 = AreaZ2->text().toStdString();
+    return form;
+}
+
+void frmMain::cmdReplicate_Click()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    ReplicationSettings settings;
+    if (const auto invalid = ReadSettings(readForm(), settings)) {
+        QApplication::restoreOverrideCursor();
+        MsgBox(fromUtf8(invalid->message), 16, QStringLiteral("Replicate"));
+        return;
+    }
+
+    const RunHooks hooks{[this] { showProgressDisplay(); }, [this](std::int16_t copy) { showCopyNumber(copy); }};
+    const auto failure = RunReplication(settings, hooks);
+    if (failure) {
+        hideProgressDisplay();
+        QApplication::restoreOverrideCursor();
+        MsgBox(fromUtf8(failure->message), 16, QStringLiteral("Replicate"));
+        return;
+    }
+    QApplication::restoreOverrideCursor();
+    MsgBox(QStringLiteral("Finished Replicating.") + kSecondLine + QStringLiteral("Now render your scene!"), 0,
+           QStringLiteral("Status"));
+    hideProgressDisplay();
+}
+
+void frmMain::showProgressDisplay()
+{
+    ObjectNoCir->show();
+    ObjectNoLabel->show();
+    ObjectNo->show();
+    // The run gives the event loop no chance to draw them.
+    centralWidget()->repaint(ObjectNoCir->geometry().united(ObjectNoLabel->geometry()));
+}
+
+void frmMain::showCopyNumber(std::int16_t copy)
+{
+    ObjectNo->setText(QString::number(copy));
+    ObjectNo->repaint();
+}
+
+void frmMain::hideProgressDisplay()
+{
+    ObjectNo->hide();
+    ObjectNoLabel->hide();
+    ObjectNoCir->hide();
+}
+
+void frmMain::Info_Click() { ShowInstructions(); }
+
+void frmMain::About_Click() { ShowAbout(); }
+
+void frmMain::Exit_Click() { endProgram(); }
+
+void frmMain::closeEvent(QCloseEvent* event)
+{
+    event->accept();
+    endProgram();
+}
+
+void frmMain::endProgram()
+{
+    // Hidden windows must not keep the program alive, and an animation that is
+    // letting events run must stop rather than keep the loop going.
+    m_programEnding = true;
+    const auto windows = QApplication::topLevelWidgets();
+    for (QWidget* window : windows)
+        window->hide();
+    QCoreApplication::exit(0);
+}
+
+void frmMain::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        QMetaObject::invokeMethod(this, &frmMain::Form_Resize, Qt::QueuedConnection);
+}
+
+void frmMain::Form_Resize()
+{
+    if (!isMinimized() || m_programEnding)
+        return;
+    setWindowIcon(EmptyIcon());
+    MinimisedDrawing drawing(centralWidget()->palette().color(QPalette::Window));
+    do {
+        const QColor colour = SixteenColorPalette.at(QRandomGenerator::global()->bounded(15u));
+        for (int width = 1; width <= kStepsPerCycle && !m_programEnding; ++width) {
+            drawing.drawDot(colour, width);
+            setWindowIcon(drawing.icon());
+            std::this_thread::sleep_for(kStepPause);
+            QCoreApplication::processEvents();
+        }
+    } while (isMinimized() && !m_programEnding);
+    if (m_programEnding)
+        return;
+    setWindowIcon(EmptyIcon());
+    repaint();
+}
+
+bool frmMain::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonDblClick) {
+        if (watched == SelectedFile) {
+            SelectedFile_DblClick();
+            return true;
+        }
+        if (watched == IncludeFileName) {
+            IncludeFileName_DblClick();
+            return true;
+        }
+    }
+    if (watched == cmdReplicate && event->type() == QEvent::Shortcut) {
+        // Alt+R moves the focus to the button first, so that leaving the file
+        // name box checks it before anything is written; a refused overwrite
+        // puts the user back in the box and the run does not start.
+        cmdReplicate->setFocus(Qt::ShortcutFocusReason);
+        runPendingOutputFileCheck();
+        return focusWidget() != cmdReplicate;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+}  // namespace scatterwright

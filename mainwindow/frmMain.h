@@ -1,0 +1,133 @@
+#pragma once
+// The program's working window: every parameter of a replication run, the
+// Create and Append modes, the output file check and the Replicate command.
+
+#include <QMainWindow>
+
+#include <cstdint>
+#include <string>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace scatterwright {
+
+class FilledOval;
+struct ReplicationForm;
+
+class frmMain final : public QMainWindow {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(frmMain)
+public:
+    // Builds every control in its start state; the window stays hidden.
+    frmMain();
+    ~frmMain() override;
+
+    // Centres the window, loads the file chooser hidden and reads the colour
+    // catalogue into the colour table and the ObjectColor list. A catalogue
+    // that cannot be read is reported in a message box and gives false.
+    bool Form_Load();
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Building the window (frmMainLayout.cpp).
+    void createControls();
+    void createFileGroup(QWidget* client);
+    void createObjectGroup(QWidget* client);
+    void createAreaGroup(QWidget* client);
+    void createColorGroup(QWidget* client);
+    void createSizeGroup(QWidget* client);
+    void createCommand(QWidget* client);
+    void createProgressDisplay(QWidget* client);
+    void createMenus();
+    void arrangeTabOrder();
+    void connectHandlers();
+
+    // Handlers.
+    void optCreate_Click();
+    void optAppend_Click();
+    void RandomObjectColors_Click();
+    void RandomObjectSizes_Click();
+    void IncludeFileName_DblClick();
+    void OpenInclude_Click();
+    void SelectedFile_DblClick();
+    void OpenAppend_Click();
+    void SelectedFile_LostFocus();
+    void cmdReplicate_Click();
+    void Exit_Click();
+    void Info_Click();
+    void About_Click();
+    void Form_Resize();
+
+    void pickIncludeFile();
+    void pickSceneFile();
+    QString chooseFileFor(const QString& request);
+    void keepOnlySelectedOptionAsTabStop();
+    void focusMoved(QWidget* old, QWidget* now);
+    void runPendingOutputFileCheck();
+    void appendColorToList(const std::string& colorName);
+    ReplicationForm readForm() const;
+    void showProgressDisplay();
+    void showCopyNumber(std::int16_t copy);
+    void hideProgressDisplay();
+    void endProgram();
+
+    // Output file group.
+    QRadioButton* optAppend = nullptr;
+    QRadioButton* optCreate = nullptr;
+    QLabel* AppendToLabel = nullptr;
+    QLabel* CreateLabel = nullptr;
+    QLineEdit* SelectedFile = nullptr;
+    QLabel* IncludeFileNameLabel = nullptr;
+    QLineEdit* IncludeFileName = nullptr;
+    // Object group.
+    QLineEdit* ObjectName = nullptr;
+    QLineEdit* Replications = nullptr;
+    QPlainTextEdit* Texture = nullptr;
+    // Area limits group.
+    QLineEdit* AreaX1 = nullptr;
+    QLineEdit* AreaY1 = nullptr;
+    QLineEdit* AreaZ1 = nullptr;
+    QLineEdit* AreaX2 = nullptr;
+    QLineEdit* AreaY2 = nullptr;
+    QLineEdit* AreaZ2 = nullptr;
+    // Colour group.
+    QCheckBox* RandomObjectColors = nullptr;
+    QLabel* LabelObjectColor = nullptr;
+    QComboBox* ObjectColor = nullptr;
+    // Size group.
+    QCheckBox* RandomObjectSizes = nullptr;
+    QLabel* LabelMinObjectSize = nullptr;
+    QLineEdit* MinObjectSize = nullptr;
+    QLabel* LabelMaxObjectSize = nullptr;
+    QLineEdit* MaxObjectSize = nullptr;
+    // Rotation and command.
+    QCheckBox* RandomObjectRotation = nullptr;
+    QPushButton* cmdReplicate = nullptr;
+    // Progress display.
+    QLabel* ObjectNoLabel = nullptr;
+    FilledOval* ObjectNoCir = nullptr;
+    QLabel* ObjectNo = nullptr;
+    // Menus.
+    QAction* OpenAppend = nullptr;
+    QAction* OpenInclude = nullptr;
+    QAction* Exit = nullptr;
+    QAction* Info = nullptr;
+    QAction* About = nullptr;
+
+    bool m_outputCheckPending = false;
+    bool m_checkingOutputFile = false;
+    bool m_programEnding = false;
+};
+
+}  // namespace scatterwright
