@@ -1,0 +1,78 @@
+#include "DirectoryList.h"
+
+#include <QDir>
+#include <QKeyEvent>
+#include <QStyle>
+
+namespace scatterwright {
+
+namespace {
+
+constexpr int PathRole = Qt::UserRole;
+
+QString AbsoluteClean(const QString& path) { return QDir::cleanPath(QDir(path).absolutePath()); }
+
+}  // namespace
+
+DirectoryList::DirectoryList(QWidget* parent)
+    : QTreeWidget(parent)
+{
+    setHeaderHidden(true);
+    setRootIsDecorated(false);
+    setItemsExpandable(false);
+    setExpandsOnDoubleClick(false);
+    setIndentation(10);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    connect(this, &QTreeWidget::itemDoubleClicked, this, &DirectoryList::openEntry);
+}
+
+void DirectoryList::setPath(const QString& path)
+{
+    const QString directory = AbsoluteClean(path);
+    const bool moved = directory != m_path;
+    m_path = directory;
+    listPath();
+    if (moved)
+        emit pathChanged();
+}
+
+void DirectoryList::keyPressEvent(QKeyEvent* event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && currentItem()) {
+        openEntry(currentItem());
+        return;
+    }
+    QTreeWidget::keyPressEvent(event);
+}
+
+void DirectoryList::openEntry(QTreeWidgetItem* entry)
+{
+    setPath(entry->data(0, PathRole).toString());
+}
+
+void DirectoryList::listPath()
+{
+    clear();
+    QTreeWidgetItem* current = addEntry(nullptr, QStringLiteral("/"), QStringLiteral("/"), true);
+    QString walked;
+    for (const QString& step : m_path.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        walked += QLatin1Char('/') + step;
+        current = addEntry(current, step, walked, true);
+    }
+    const QDir directory(m_path);
+    for (const QString& name : directory.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase))
+        addEntry(current, name, directory.filePath(name), false);
+    expandAll();
+    setCurrentItem(current);
+}
+
+QTreeWidgetItem* DirectoryList::addEntry(QTreeWidgetItem* above, const QString& name, const QString& path, bool open)
+{
+    auto* entry = above ? new QTreeWidgetItem(above) : new QTreeWidgetItem(this);
+    entry->setText(0, name);
+    entry->setData(0, PathRole, path);
+    entry->setIcon(0, style()->standardIcon(open ? QStyle::SP_DirOpenIcon : QStyle::SP_DirClosedIcon));
+    return entry;
+}
+
+}  // namespace scatterwright

@@ -1,0 +1,36 @@
+#pragma once
+// The directory list: the current directory's path from the root down, each
+// step an open folder indented under the one before, then the current
+// directory's subdirectories. Opening an entry makes it the current directory.
+
+#include <QString>
+#include <QTreeWidget>
+
+namespace scatterwright {
+
+class DirectoryList final : public QTreeWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(DirectoryList)
+
+public:
+    explicit DirectoryList(QWidget* parent);
+
+    QString path() const { return m_path; }
+    // Lists the directory; emits pathChanged when it is another directory.
+    void setPath(const QString& path);
+
+signals:
+    void pathChanged();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void openEntry(QTreeWidgetItem* entry);
+    void listPath();
+    QTreeWidgetItem* addEntry(QTreeWidgetItem* above, const QString& name, const QString& path, bool open);
+
+    QString m_path;
+};
+
+}  // namespace scatterwright
