@@ -51,7 +51,7 @@ void AppendRotations(std::string& out)
 void WriteObjectBlock(SceneFile& file, const ReplicationSettings& settings, std::int16_t i)
 {
     std::string& out = file.buffer();
-    const std::string color = settings.RandomObjectColors ? RandColor() : settings.ObjectColor;
+    const std::string& color = settings.RandomObjectColors ? RandColor() : settings.ObjectColor;
 
     out += "// ";
     out += settings.ObjectName;

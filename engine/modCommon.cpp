@@ -14,35 +14,32 @@ std::int16_t ColorCount = 0;
 
 namespace {
 
-constexpr double kSecondsPerDay = 86400.0;
+constexpr std::int64_t kSecondsPerDay = 86400;
 
 // Local time differs from UTC by an offset that changes only at daylight-saving
 // transitions, so it is looked up again only when the wall-clock second moves on.
-double LocalOffsetSeconds(std::time_t now)
+std::int64_t LocalOffsetSeconds(std::time_t now)
 {
     static std::time_t cachedFor = -1;
-    static double cachedOffset = 0;
+    static std::int64_t cachedOffset = 0;
     if (now != cachedFor) {
         std::tm local{};
         localtime_r(&now, &local);
-        cachedOffset = static_cast<double>(local.tm_gmtoff);
+        cachedOffset = local.tm_gmtoff;
         cachedFor = now;
     }
     return cachedOffset;
 }
 
-TimeOfDayClock& Clock()
-{
-    static TimeOfDayClock clock = SystemTimeOfDay;
-    return clock;
-}
+TimeOfDayClock clockInUse = SystemTimeOfDay;
 
 // One generator for the whole program. Re-seeding mixes the clock into the
 // running state instead of replacing it, so two draws within one clock tick
 // still differ.
 class Generator final {
 public:
-    void reseed(double timeOfDay) { m_state ^= Mix(std::bit_cast<std::uint64_t>(timeOfDay)); }
+    // The output is mixed thoroughly, so the clock's bits can go into the state as they are.
+    void reseed(double timeOfDay) { m_state ^= std::bit_cast<std::uint64_t>(timeOfDay); }
 
     // A real in [0, 1) with 53 random bits.
     double next()
@@ -76,7 +73,7 @@ UniformSource& Substitute()
 
 double ReseedAndDraw()
 {
-    TheGenerator().reseed(Clock()());
+    TheGenerator().reseed(clockInUse());
     const double r = TheGenerator().next();
     return Substitute() ? Substitute()() : r;
 }
@@ -97,13 +94,16 @@ std::pair<double, double> RandIntBounds(double lower, std::int16_t upper)
 
 double SystemTimeOfDay()
 {
+    // The coarse clock is read from memory without asking the processor's
+    // time-stamp counter: every draw reads it, and its few milliseconds of
+    // resolution are plenty for a value that is folded into running state.
     timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    const double seconds = static_cast<double>(now.tv_sec) + LocalOffsetSeconds(now.tv_sec);
-    return std::fmod(seconds, kSecondsPerDay) + static_cast<double>(now.tv_nsec) * 1e-9;
+    clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    const auto local = static_cast<std::int64_t>(now.tv_sec) + LocalOffsetSeconds(now.tv_sec);
+    return static_cast<double>(local % kSecondsPerDay) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-void SetTimeOfDayClock(TimeOfDayClock clock) { Clock() = clock ? std::move(clock) : TimeOfDayClock(SystemTimeOfDay); }
+void SetTimeOfDayClock(TimeOfDayClock clock) { clockInUse = clock ? clock : SystemTimeOfDay; }
 
 void SetUniformSourceForTesting(UniformSource source) { Substitute() = std::move(source); }
 
@@ -125,11 +125,12 @@ std::int16_t RandInt(double lower, std::int16_t upper)
     return static_cast<std::int16_t>(std::clamp(std::floor(v), low, high));
 }
 
-std::string RandColor()
+const std::string& RandColor()
 {
+    static const std::string none;
     const double r = ReseedAndDraw();
     if (ColorCount <= 0 || ColorTable.empty())
-        return {};
+        return none;
     const auto row = static_cast<std::size_t>(std::floor(ColorCount * r));
     return ColorTable[std::min(row, ColorTable.size() - 1)].Color;
 }

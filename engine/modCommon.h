@@ -25,13 +25,13 @@ std::int16_t RandInt(double lower, std::int16_t upper);
 bool RandIntFitsInt16(double lower, std::int16_t upper);
 
 // A colour name drawn evenly from the rows of ColorTable; empty when the table is empty.
-std::string RandColor();
+const std::string& RandColor();
 
 // Seconds since local midnight, with the clock's full resolution. Every draw
 // re-seeds the generator from it; tests freeze it to prove that a re-seed from
 // an unchanged clock does not repeat a draw.
-using TimeOfDayClock = std::function<double()>;
-void SetTimeOfDayClock(TimeOfDayClock clock);  // an empty function restores the system clock
+using TimeOfDayClock = double (*)();
+void SetTimeOfDayClock(TimeOfDayClock clock);  // nullptr restores the system clock
 double SystemTimeOfDay();
 
 // Replaces the generator's reals in [0, 1), so that a test can pin every value

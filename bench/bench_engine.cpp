@@ -1,0 +1,117 @@
+// The engine's speed: one object block, a whole 32767-copy run to a file, and
+// a baseline that writes the same number of bytes to the same kind of file in
+// large chunks. Run: build/bench/bench_engine
+#include "ObjectBlock.h"
+#include "ReplicationRun.h"
+#include "SceneFile.h"
+#include "modCommon.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <sys/resource.h>
+#include <unistd.h>
+
+using namespace scatterwright;
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path ScratchFile(const char* name)
+{
+    return fs::temp_directory_path() / (std::string(name) + "-" + std::to_string(getpid()) + ".pov");
+}
+
+ReplicationSettings AllSwitchesOn(std::int16_t copies, const fs::path& file)
+{
+    ReplicationSettings s;
+    s.SelectedFile = file.string();
+    s.ObjectName = "Ring";
+    s.Replications = copies;
+    s.Texture = "  finish { phong 1 }";
+    return s;
+}
+
+void UseCatalogue()
+{
+    ColorTable = {{"1", "Red"}, {"2", "MediumForestGreen"}, {"3", "SkyBlue"}, {"4", "Gold"}};
+    ColorCount = static_cast<std::int16_t>(ColorTable.size());
+}
+
+long PeakResidentKiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+void BM_WriteObjectBlock(benchmark::State& state)
+{
+    UseCatalogue();
+    const fs::path path = ScratchFile("block");
+    const ReplicationSettings settings = AllSwitchesOn(1, path);
+    SceneFile file;
+    file.open(path.string());
+    for (auto _ : state) {
+        WriteObjectBlock(file, settings, 1234);
+        // Keep the file small: the block's formatting is what is measured here.
+        file.buffer().clear();
+    }
+    file.close();
+    fs::remove(path);
+}
+BENCHMARK(BM_WriteObjectBlock);
+
+void BM_Run(benchmark::State& state)
+{
+    UseCatalogue();
+    const fs::path path = ScratchFile("run");
+    const auto copies = static_cast<std::int16_t>(state.range(0));
+    std::uintmax_t bytes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::remove(path);
+        state.ResumeTiming();
+        if (RunReplication(AllSwitchesOn(copies, path)))
+            state.SkipWithError("run failed");
+        state.PauseTiming();
+        bytes = fs::file_size(path);
+        state.ResumeTiming();
+    }
+    fs::remove(path);
+    state.SetBytesProcessed(static_cast<std::int64_t>(bytes * state.iterations()));
+    state.counters["file_bytes"] = static_cast<double>(bytes);
+    state.counters["peak_rss_kib"] = static_cast<double>(PeakResidentKiB());
+}
+BENCHMARK(BM_Run)->Arg(1000)->Arg(32767)->Unit(benchmark::kMillisecond);
+
+// The same number of bytes as a 32767-copy run, written in 64 KiB chunks.
+void BM_BaselineChunkedWrite(benchmark::State& state)
+{
+    const fs::path sample = ScratchFile("sample");
+    RunReplication(AllSwitchesOn(32767, sample));
+    const std::uintmax_t total = fs::file_size(sample);
+    fs::remove(sample);
+
+    const fs::path path = ScratchFile("baseline");
+    const std::string chunk(1 << 16, 'x');
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::remove(path);
+        state.ResumeTiming();
+        std::FILE* file = std::fopen(path.c_str(), "ab");
+        std::setvbuf(file, nullptr, _IONBF, 0);
+        for (std::uintmax_t written = 0; written < total; written += chunk.size())
+            std::fwrite(chunk.data(), 1, std::min<std::uintmax_t>(chunk.size(), total - written), file);
+        std::fclose(file);
+    }
+    fs::remove(path);
+    state.SetBytesProcessed(static_cast<std::int64_t>(total * state.iterations()));
+}
+BENCHMARK(BM_BaselineChunkedWrite)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
