@@ -1,0 +1,19 @@
+#pragma once
+// What the program does from its start until the user works in the main window.
+
+namespace scatterwright {
+
+class frmMain;
+
+// Loads the main window without showing it, shows the About window modally
+// until OK puts it away, then shows the main window. Returns false, with the
+// main window never shown, when the main window could not load; it has then
+// told the user why.
+bool StartUp(frmMain& mainWindow);
+
+// The whole run of the program inside the application object: start-up, then
+// the event loop until the main window is closed or Exit is chosen. The result
+// is the process's exit status.
+int RunProgram();
+
+}  // namespace scatterwright

@@ -1,0 +1,159 @@
+#include "frmInstructions.h"
+
+#include "WindowGeometry.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QStringDecoder>
+
+namespace scatterwright {
+
+namespace {
+
+const QString InstructionsFile = QStringLiteral("scatwrt.dat");
+
+// Far more than any instructions text; a larger file is surely not one, and
+// reading it whole would stall the program.
+constexpr qint64 MaxInstructionsBytes = 16 * 1024 * 1024;
+
+const QRect ClientTwips{0, 0, 6735, 5520};
+const QRect Text1Twips{0, 0, 6732, 5532};
+const QRect FocusDiversionTwips{2760, 5640, 1932, 288};
+
+QRect PixelsOf(const QRect& twips) { return TwipsRect(twips.x(), twips.y(), twips.width(), twips.height()); }
+
+QString CannotRead(const QFile& file, const QString& reason)
+{
+    return QStringLiteral("The instructions file \"%1\" cannot be read: %2.")
+        .arg(QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath()), reason);
+}
+
+// The text to show for the instructions file: its content, or why it cannot be shown.
+// Opening it for reading and writing, as the file is opened, leaves a missing
+// file behind empty; an existing one is only read, so that a read-only file
+// still shows.
+QString ReadInstructions()
+{
+    QFile file(InstructionsFile);
+    if (!file.exists()) {
+        if (!file.open(QIODevice::ReadWrite))
+            return CannotRead(file, file.errorString());
+        return {};
+    }
+    if (!file.open(QIODevice::ReadOnly))
+        return CannotRead(file, file.errorString());
+    if (file.size() > MaxInstructionsBytes)
+        return CannotRead(file, QStringLiteral("it holds %1 bytes, more than the %2 an instructions text may have")
+                                    .arg(file.size())
+                                    .arg(MaxInstructionsBytes));
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return CannotRead(file, file.errorString());
+    return InstructionsText(bytes);
+}
+
+QPointer<frmInstructions>& LoadedInstructions()
+{
+    static QPointer<frmInstructions> window;
+    return window;
+}
+
+void UnloadInstructions() { delete LoadedInstructions(); }
+
+}  // namespace
+
+QString InstructionsText(const QByteArray& bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8.decode(bytes);
+    if (utf8.hasError())
+        text = QString::fromLatin1(bytes);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+
+frmInstructions::frmInstructions(QWidget* parent) : QWidget(parent, Qt::Window)
+{
+    setObjectName(QStringLiteral("frmInstructions"));
+    setWindowTitle(QStringLiteral("Instructions"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    // Left open beside the main window, it must not keep the program running once that has gone.
+    setAttribute(Qt::WA_QuitOnClose, false);
+    resize(PixelsOf(ClientTwips).size());
+
+    m_Text1 = new QPlainTextEdit(this);
+    m_Text1->setObjectName(QStringLiteral("Text1"));
+    m_Text1->setGeometry(PixelsOf(Text1Twips));
+    QFont font(QStringLiteral("Times New Roman"), 9, QFont::Bold);
+    font.setStyleHint(QFont::Serif);
+    m_Text1->setFont(font);
+    m_Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_Text1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_Text1->setTabChangesFocus(true);
+    m_Text1->viewport()->installEventFilter(this);
+
+    m_FocusDiversion = new QLineEdit(QStringLiteral("FocusDiversion"), this);
+    m_FocusDiversion->setObjectName(QStringLiteral("FocusDiversion"));
+    m_FocusDiversion->setGeometry(PixelsOf(FocusDiversionTwips));
+
+    setTabOrder(m_Text1, m_FocusDiversion);
+    m_Text1->setFocus();
+}
+
+void frmInstructions::Form_Load()
+{
+    CentreOnScreen(this);
+    m_Text1->setPlainText(ReadInstructions());
+}
+
+void frmInstructions::Text1_Click() { m_FocusDiversion->setFocus(Qt::MouseFocusReason); }
+
+bool frmInstructions::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_Text1->viewport() && event->type() == QEvent::MouseButtonRelease
+        && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+        Text1_Click();
+    return QWidget::eventFilter(watched, event);
+}
+
+// The controls keep their places when the window is resized, except that the
+// focus diversion stays below the bottom edge, where it is never seen.
+void frmInstructions::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeFocusDiversion();
+}
+
+void frmInstructions::placeFocusDiversion()
+{
+    const QRect start = PixelsOf(FocusDiversionTwips);
+    const int belowBottom = start.y() - PixelsOf(ClientTwips).height();
+    m_FocusDiversion->move(start.x(), height() + belowBottom);
+}
+
+void ShowInstructions()
+{
+    QPointer<frmInstructions>& window = LoadedInstructions();
+    if (window) {
+        if (window->isMinimized())
+            window->showNormal();
+        window->raise();
+        window->activateWindow();
+        return;
+    }
+    static const bool unloadsAtExit = (qAddPostRoutine(UnloadInstructions), true);
+    Q_UNUSED(unloadsAtExit);
+    window = new frmInstructions;
+    window->Form_Load();
+    window->show();
+}
+
+}  // namespace scatterwright

@@ -1,0 +1,177 @@
+// The About window: its picture, its embossed title, and its single loading.
+
+#include "WindowGeometry.h"
+#include "frmAbout.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QtEndian>
+#include <QtTest>
+
+#include <functional>
+
+using namespace scatterwright;
+
+namespace {
+
+QList<QWidget*> AboutWindows()
+{
+    QList<QWidget*> found;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->objectName() == QLatin1String("frmAbout"))
+            found.append(window);
+    return found;
+}
+
+// Runs `act` on the modal window as soon as the modal showing has started.
+void WhenModal(std::function<void(QWidget*)> act)
+{
+    QTimer::singleShot(0, qApp, [act = std::move(act)] {
+        QWidget* modal = QApplication::activeModalWidget();
+        QVERIFY(modal);
+        act(modal);
+    });
+}
+
+void PressOK(QWidget* about) { about->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click(); }
+
+quint32 Field32(const QByteArray& bytes, int offset) { return qFromLittleEndian<quint32>(bytes.constData() + offset); }
+quint16 Field16(const QByteArray& bytes, int offset) { return qFromLittleEndian<quint16>(bytes.constData() + offset); }
+
+// Twice the centre's x, so that half pixels compare exactly.
+int DoubleCentreX(const QWidget* widget) { return 2 * widget->x() + widget->width(); }
+
+}  // namespace
+
+class tst_frmAbout final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void pictureIsAnUncompressed256ColourBitmap();
+    void titleIsEmbossedByOnePixel();
+    void onlyTheTopLeftOfThePictureShows();
+    void okIsTheOnlyWayToPutItAway();
+    void loadedAndCentredOnceThenShownAtTheSamePlace();
+};
+
+void tst_frmAbout::pictureIsAnUncompressed256ColourBitmap()
+{
+    QFile file(QStringLiteral(":/scatterwright/about.bmp"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QCOMPARE(bytes.size(), 173880);
+    QCOMPARE(bytes.left(2), QByteArray("BM"));
+    QCOMPARE(Field32(bytes, 2), quint32(bytes.size()));
+    QCOMPARE(Field32(bytes, 18), 480u);
+    QCOMPARE(Field32(bytes, 22), 360u);
+    QCOMPARE(Field16(bytes, 28), quint16(8));
+    QCOMPARE(Field32(bytes, 30), 0u);  // no compression
+    QVERIFY(Field32(bytes, 46) == 0 || Field32(bytes, 46) == 256);
+
+    const QImage picture = QImage::fromData(bytes);
+    QCOMPARE(picture.size(), QSize(480, 360));
+    QCOMPARE(picture.format(), QImage::Format_Indexed8);
+    QCOMPARE(picture.colorCount(), 256);
+}
+
+void tst_frmAbout::titleIsEmbossedByOnePixel()
+{
+    frmAbout about;
+    const auto* face = about.findChild<QLabel*>(QStringLiteral("Label2"));
+    const auto* shadow = about.findChild<QLabel*>(QStringLiteral("Label6"));
+    const auto* highlight = about.findChild<QLabel*>(QStringLiteral("Label5"));
+    QVERIFY(face && shadow && highlight);
+
+    // Each label centres its text, so the texts lie as far apart as the labels' centres.
+    QCOMPARE(DoubleCentreX(shadow) - DoubleCentreX(face), 2);
+    QCOMPARE(shadow->y() - face->y(), 1);
+    QCOMPARE(DoubleCentreX(highlight) - DoubleCentreX(face), -2);
+    QCOMPARE(highlight->y() - face->y(), 0);
+
+    // The face lies in front of its shadow, which lies in front of the highlight.
+    const QObjectList& order = face->parentWidget()->children();
+    QVERIFY(order.indexOf(face) > order.indexOf(shadow));
+    QVERIFY(order.indexOf(shadow) > order.indexOf(highlight));
+}
+
+void tst_frmAbout::onlyTheTopLeftOfThePictureShows()
+{
+    frmAbout about;
+    QVERIFY(about.windowFlags().testFlag(Qt::FramelessWindowHint));
+    QVERIFY(about.windowTitle().isEmpty());
+    auto* client = about.findChild<QWidget*>(QStringLiteral("client"));
+    QVERIFY(client);
+    QCOMPARE(client->size(), QSize(384, 287));
+    QCOMPARE(about.size(), QSize(386, 289));
+    QCOMPARE(about.minimumSize(), about.maximumSize());
+
+    // The bottom-right corner of the client area carries no control: the picture
+    // shows there at its natural size, not scaled into the window.
+    const QImage picture(QStringLiteral(":/scatterwright/about.bmp"));
+    const QImage shown = client->grab().toImage();
+    for (const QPoint corner : {QPoint(383, 286), QPoint(300, 286), QPoint(383, 200)})
+        QCOMPARE(shown.pixelColor(corner), picture.pixelColor(corner));
+}
+
+void tst_frmAbout::okIsTheOnlyWayToPutItAway()
+{
+    frmAbout about;
+    QList<QWidget*> focusable;
+    for (QWidget* child : about.findChildren<QWidget*>())
+        if (child->focusPolicy() != Qt::NoFocus)
+            focusable.append(child);
+    QCOMPARE(focusable.size(), 1);
+    QCOMPARE(focusable.front()->objectName(), QStringLiteral("cmdOK"));
+
+    bool stayedAfterEscapeAndClose = false;
+    WhenModal([&](QWidget* modal) {
+        QTest::keyClick(modal, Qt::Key_Escape);
+        modal->close();
+        stayedAfterEscapeAndClose = modal->isVisible();
+        QTest::keyClick(modal, Qt::Key_Return);  // OK is the default button
+    });
+    about.exec();
+    QVERIFY(stayedAfterEscapeAndClose);
+    QVERIFY(about.isHidden());
+}
+
+void tst_frmAbout::loadedAndCentredOnceThenShownAtTheSamePlace()
+{
+    QVERIFY(AboutWindows().isEmpty());
+    bool pressedBeforeReturn = false;
+    QPoint firstPlace;
+    WhenModal([&](QWidget* modal) {
+        firstPlace = modal->pos();
+        pressedBeforeReturn = true;
+        PressOK(modal);
+    });
+    ShowAbout();
+    QVERIFY(pressedBeforeReturn);
+    QCOMPARE(AboutWindows().size(), 1);
+    QWidget* about = AboutWindows().front();
+    QVERIFY(about->isHidden());
+
+    const QRect screen = about->screen()->geometry();
+    QCOMPARE(firstPlace.x(), qRound((screen.width() - about->width()) / 2.0));
+    QCOMPARE(firstPlace.y(), qRound((screen.height() - about->height()) / 2.0));
+
+    // Centring it again would undo this move.
+    about->move(firstPlace - QPoint(40, 30));
+    QPoint secondPlace;
+    WhenModal([&](QWidget* modal) {
+        secondPlace = modal->pos();
+        PressOK(modal);
+    });
+    ShowAbout();
+    QCOMPARE(AboutWindows().size(), 1);
+    QCOMPARE(AboutWindows().front(), about);
+    QCOMPARE(secondPlace, firstPlace - QPoint(40, 30));
+}
+
+QTEST_MAIN(tst_frmAbout)
+#include "tst_frmAbout.moc"

@@ -1,0 +1,228 @@
+// The Instructions window: what it shows of scatwrt.dat, when it reads the
+// file again, and the focus diversion.
+
+#include "frmInstructions.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <unistd.h>
+
+using namespace scatterwright;
+
+namespace {
+
+frmInstructions* LoadedWindow()
+{
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->objectName() == QLatin1String("frmInstructions"))
+            return qobject_cast<frmInstructions*>(window);
+    return nullptr;
+}
+
+QPlainTextEdit* Text1Of(QWidget* window) { return window->findChild<QPlainTextEdit*>(QStringLiteral("Text1")); }
+QLineEdit* FocusDiversionOf(QWidget* window) { return window->findChild<QLineEdit*>(QStringLiteral("FocusDiversion")); }
+
+void WriteInstructions(const QByteArray& bytes)
+{
+    QFile file(QStringLiteral("scatwrt.dat"));
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// Closes the window through the window system and waits until it is gone.
+void CloseThroughWindowSystem(QWidget* window)
+{
+    QPointer<QWidget> watched(window);
+    QVERIFY(window->close());
+    QTRY_VERIFY(watched.isNull());
+}
+
+}  // namespace
+
+class tst_frmInstructions final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void showsTheFileAsText_data();
+    void showsTheFileAsText();
+    void missingFileLeavesAnEmptyFile();
+    void unreadableFileShowsWhy_data();
+    void unreadableFileShowsWhy();
+    void readAgainOnlyAfterClosing();
+    void clickDivertsFocusAndTabBringsItBack();
+    void focusDiversionStaysOutOfSight();
+
+private:
+    QTemporaryDir* m_folder = nullptr;
+    QString m_previousFolder;
+};
+
+void tst_frmInstructions::init()
+{
+    m_folder = new QTemporaryDir;
+    QVERIFY(m_folder->isValid());
+    m_previousFolder = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_folder->path()));
+}
+
+void tst_frmInstructions::cleanup()
+{
+    if (QWidget* window = LoadedWindow())
+        CloseThroughWindowSystem(window);
+    QDir::setCurrent(m_previousFolder);
+    delete m_folder;
+    m_folder = nullptr;
+}
+
+void tst_frmInstructions::showsTheFileAsText_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("empty file") << QByteArray() << QString();
+    QTest::newRow("CR LF lines") << QByteArray("Line one\r\nLine two\r\n") << QStringLiteral("Line one\nLine two\n");
+    QTest::newRow("UTF-8") << QByteArray("Gr\xc3\xb6\xc3\x9f" "e \xe2\x86\x92 POV") << QStringLiteral("Größe → POV");
+    QTest::newRow("Latin-1") << QByteArray("Gr\xf6\xdf" "e\r\n") << QStringLiteral("Größe\n");
+    QTest::newRow("lone CR") << QByteArray("a\rb") << QStringLiteral("a\nb");
+    QTest::newRow("NUL byte kept") << QByteArray("a\0b", 3) << QString::fromUtf8("a\0b", 3);
+}
+
+void tst_frmInstructions::showsTheFileAsText()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, shown);
+    WriteInstructions(bytes);
+
+    ShowInstructions();
+    frmInstructions* window = LoadedWindow();
+    QVERIFY(window);
+    QVERIFY(window->isVisible());
+    QCOMPARE(Text1Of(window)->toPlainText(), shown);
+    QCOMPARE(Text1Of(window)->textCursor().position(), 0);
+
+    QFile file(QStringLiteral("scatwrt.dat"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), bytes);
+}
+
+void tst_frmInstructions::missingFileLeavesAnEmptyFile()
+{
+    QVERIFY(!QFile::exists(QStringLiteral("scatwrt.dat")));
+    ShowInstructions();
+    QVERIFY(LoadedWindow());
+    QCOMPARE(Text1Of(LoadedWindow())->toPlainText(), QString());
+    QVERIFY(QFile::exists(QStringLiteral("scatwrt.dat")));
+    QCOMPARE(QFile(QStringLiteral("scatwrt.dat")).size(), 0);
+}
+
+void tst_frmInstructions::unreadableFileShowsWhy_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("directory") << "directory" << "directory";
+    QTest::newRow("no access") << "no access" << "Permission denied";
+    QTest::newRow("too large") << "too large" << "more than the 16777216";
+}
+
+void tst_frmInstructions::unreadableFileShowsWhy()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    const QString path = QDir::current().absoluteFilePath(QStringLiteral("scatwrt.dat"));
+    if (kind == QLatin1String("directory")) {
+        QVERIFY(QDir().mkdir(path));
+    } else if (kind == QLatin1String("no access")) {
+        if (geteuid() == 0)
+            QSKIP("Every file is readable for root.");
+        WriteInstructions("secret");
+        QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
+    } else {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(16 * 1024 * 1024 + 1));
+    }
+
+    ShowInstructions();
+    QVERIFY(LoadedWindow());
+    const QString shown = Text1Of(LoadedWindow())->toPlainText();
+    QVERIFY2(shown.startsWith(QStringLiteral("The instructions file \"%1\" cannot be read: ").arg(path)),
+             qPrintable(shown));
+    QVERIFY2(shown.contains(reason), qPrintable(shown));
+}
+
+void tst_frmInstructions::readAgainOnlyAfterClosing()
+{
+    WriteInstructions("first text");
+    ShowInstructions();
+    QPointer<frmInstructions> first = LoadedWindow();
+    QVERIFY(first);
+    const QRect screen = first->screen()->geometry();
+    QCOMPARE(first->pos(), QPoint(qRound((screen.width() - first->width()) / 2.0),
+                                  qRound((screen.height() - first->height()) / 2.0)));
+
+    // While it is loaded, showing it again neither reloads nor re-centres it.
+    first->move(first->pos() + QPoint(25, 35));
+    const QPoint moved = first->pos();
+    WriteInstructions("second text");
+    Text1Of(first)->appendPlainText(QStringLiteral(" edited"));
+    ShowInstructions();
+    QCOMPARE(LoadedWindow(), first.data());
+    QCOMPARE(Text1Of(first)->toPlainText(), QStringLiteral("first text\n edited"));
+    QCOMPARE(first->pos(), moved);
+
+    CloseThroughWindowSystem(first);
+    QVERIFY(!LoadedWindow());
+    ShowInstructions();
+    QVERIFY(LoadedWindow());
+    QCOMPARE(Text1Of(LoadedWindow())->toPlainText(), QStringLiteral("second text"));
+    QCOMPARE(QFile(QStringLiteral("scatwrt.dat")).size(), qint64(11));
+}
+
+void tst_frmInstructions::clickDivertsFocusAndTabBringsItBack()
+{
+    WriteInstructions("Some instructions\r\nover two lines");
+    ShowInstructions();
+    frmInstructions* window = LoadedWindow();
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QPlainTextEdit* text = Text1Of(window);
+    QLineEdit* diversion = FocusDiversionOf(window);
+    QTRY_COMPARE(QApplication::focusWidget(), text);
+
+    QTest::mouseClick(text->viewport(), Qt::LeftButton, {}, QPoint(60, 30));
+    QCOMPARE(QApplication::focusWidget(), diversion);
+
+    QTest::keyClick(diversion, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), text);
+}
+
+void tst_frmInstructions::focusDiversionStaysOutOfSight()
+{
+    ShowInstructions();
+    frmInstructions* window = LoadedWindow();
+    QVERIFY(window);
+    QCOMPARE(window->windowTitle(), QStringLiteral("Instructions"));
+    QCOMPARE(window->size(), QSize(449, 368));
+    QPlainTextEdit* text = Text1Of(window);
+    const QRect textPlace = text->geometry();
+    QVERIFY(textPlace.contains(window->rect()));
+    QVERIFY(FocusDiversionOf(window)->y() >= window->height());
+
+    window->resize(700, 600);
+    QTRY_COMPARE(window->size(), QSize(700, 600));
+    QCOMPARE(text->geometry(), textPlace);
+    QVERIFY(FocusDiversionOf(window)->y() >= window->height());
+}
+
+QTEST_MAIN(tst_frmInstructions)
+#include "tst_frmInstructions.moc"
