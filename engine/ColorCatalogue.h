@@ -1,9 +1,15 @@
 #pragma once
 // Reading the colour catalogue Colors.mdb into ColorTable.
 
+#include <chrono>
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
+
+#include "modCommon.h"
 
 namespace scatterwright {
 
@@ -16,5 +22,71 @@ using ColorNameSink = std::function<void(const std::string& colorName)>;
 // words when the catalogue cannot be read; the table is then left empty.
 std::optional<std::string> LoadColorCatalogue(const std::string& listerPath, const ColorNameSink& addToList,
                                               const std::string& databasePath = "Colors.mdb");
+
+// What the child reading the catalogue may use before it is stopped.
+struct CatalogueReaderLimits {
+    std::chrono::milliseconds wallClock;
+    unsigned cpuSeconds;
+    std::size_t addressSpaceBytes;  // 0 leaves the address space unlimited
+    std::size_t mostOutputBytes;
+};
+
+// Ten seconds, a gigabyte of address space (none under AddressSanitizer, which
+// reserves far more than that for itself) and 64 MiB of listing.
+CatalogueReaderLimits DefaultCatalogueReaderLimits();
+
+std::optional<std::string> LoadColorCatalogue(const std::string& listerPath, const ColorNameSink& addToList,
+                                              const std::string& databasePath, const CatalogueReaderLimits& limits);
+
+// The listing that `scatterwright-colors list` writes and LoadColorCatalogue
+// reads. One record or verdict per line, fields separated by tabs:
+//
+//   scatterwright-colors listing 1
+//   row <TAB> ID <TAB> Color          (once per record, in table order)
+//   end <TAB> number of rows          (the last line of a good listing)
+//   error <TAB> cause <TAB> detail    (the last line when the file cannot be read)
+//
+// Fields are UTF-8 with backslash, tab, line feed and carriage return written
+// as \\, \t, \n and \r and every other control character as \xHH, so that any
+// name survives the pipe and a line ends only at its line feed.
+namespace catalogue_listing {
+
+inline constexpr std::string_view kHeader = "scatterwright-colors listing 1";
+
+enum class Cause {
+    MissingFile,    // detail: the system's reason
+    UnreadableFile, // detail: the system's reason
+    NotJet,
+    NoTable,
+    NoField,        // detail: the field's name
+    NoColor,        // detail: the record's ID
+    BadText,        // detail: the record's ID
+    TooManyRecords,
+};
+
+struct Failure {
+    Cause cause;
+    std::string detail;
+};
+
+struct Listing {
+    std::vector<ColorRow> rows;
+    std::optional<Failure> failure;  // rows read before it are kept, but do not count
+};
+
+std::string HeaderLine();
+std::string RowLine(std::string_view id, std::string_view color);
+std::string EndLine(std::size_t rowCount);
+std::string ErrorLine(const Failure& failure);
+
+// The listing, or nothing when the output breaks any rule above: a missing
+// header, an unknown line, a bad escape, text that is not UTF-8, a count that
+// does not match, more than 32767 rows, anything after the last line.
+std::optional<Listing> Parse(std::string_view output);
+
+// The failure in the user's words, naming the catalogue file.
+std::string Describe(const Failure& failure, const std::string& databasePath);
+
+}  // namespace catalogue_listing
 
 }  // namespace scatterwright

@@ -1,0 +1,488 @@
+#include "ColorCatalogue.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <limits>
+#include <utility>
+
+namespace scatterwright {
+namespace catalogue_listing {
+namespace {
+
+constexpr std::size_t kMostRows = std::numeric_limits<std::int16_t>::max();
+
+struct CauseWord {
+    Cause cause;
+    std::string_view word;
+};
+
+constexpr std::array<CauseWord, 8> kCauseWords = {{
+    {Cause::MissingFile, "missing-file"},
+    {Cause::UnreadableFile, "unreadable-file"},
+    {Cause::NotJet, "not-jet"},
+    {Cause::NoTable, "no-table"},
+    {Cause::NoField, "no-field"},
+    {Cause::NoColor, "no-color"},
+    {Cause::BadText, "bad-text"},
+    {Cause::TooManyRecords, "too-many-records"},
+}};
+
+std::string_view WordOf(Cause cause) {
+    for (const CauseWord& entry : kCauseWords) {
+        if (entry.cause == cause) return entry.word;
+    }
+    return {};
+}
+
+std::optional<Cause> CauseOf(std::string_view word) {
+    for (const CauseWord& entry : kCauseWords) {
+        if (entry.word == word) return entry.cause;
+    }
+    return std::nullopt;
+}
+
+constexpr std::string_view kHexDigits = "0123456789ABCDEF";
+
+std::string Escape(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        switch (c) {
+            case '\\': out += "\\\\"; break;
+            case '\t': out += "\\t"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            default:
+                if (byte < 0x20 || byte == 0x7F) {
+                    out += "\\x";
+                    out += kHexDigits[byte >> 4];
+                    out += kHexDigits[byte & 0x0F];
+                } else {
+                    out += c;
+                }
+        }
+    }
+    return out;
+}
+
+std::optional<int> HexValue(char c) {
+    const auto at = kHexDigits.find(c);
+    if (at == std::string_view::npos) return std::nullopt;
+    return static_cast<int>(at);
+}
+
+// The escapes written by Escape and nothing else; \xHH only for the bytes that
+// Escape spells that way.
+std::optional<std::string> Unescape(std::string_view field) {
+    std::string out;
+    out.reserve(field.size());
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        const char c = field[i];
+        if (c != '\\') {
+            out += c;
+            continue;
+        }
+        if (++i == field.size()) return std::nullopt;
+        switch (field[i]) {
+            case '\\': out += '\\'; break;
+            case 't': out += '\t'; break;
+            case 'n': out += '\n'; break;
+            case 'r': out += '\r'; break;
+            case 'x': {
+                if (field.size() - i < 3) return std::nullopt;
+                const auto high = HexValue(field[i + 1]);
+                const auto low = HexValue(field[i + 2]);
+                if (!high || !low) return std::nullopt;
+                const int byte = *high * 16 + *low;
+                if (!(byte < 0x20 || byte == 0x7F) || byte == '\t' || byte == '\n' || byte == '\r') {
+                    return std::nullopt;
+                }
+                out += static_cast<char>(byte);
+                i += 2;
+                break;
+            }
+            default: return std::nullopt;
+        }
+    }
+    return out;
+}
+
+// Well-formed UTF-8 without raw control characters: escapes carry those.
+bool IsCleanUtf8(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        if (lead < 0x80) {
+            if (lead < 0x20 || lead == 0x7F) return false;
+            ++i;
+            continue;
+        }
+        int length = 0;
+        char32_t lowest = 0;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+            lowest = 0x80;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            lowest = 0x800;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            lowest = 0x10000;
+        } else {
+            return false;
+        }
+        if (text.size() - i < static_cast<std::size_t>(length)) return false;
+        char32_t c = lead & (0x7Fu >> length);
+        for (int k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
+            if ((next & 0xC0) != 0x80) return false;
+            c = (c << 6) | (next & 0x3Fu);
+        }
+        if (c < lowest || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
+        i += static_cast<std::size_t>(length);
+    }
+    return true;
+}
+
+std::vector<std::string_view> SplitTabs(std::string_view line) {
+    std::vector<std::string_view> fields;
+    std::size_t start = 0;
+    while (true) {
+        const auto tab = line.find('\t', start);
+        fields.push_back(line.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start));
+        if (tab == std::string_view::npos) return fields;
+        start = tab + 1;
+    }
+}
+
+// Plain decimal digits without sign or leading zero.
+std::optional<std::size_t> ParseCount(std::string_view text) {
+    if (text.empty() || text.size() > 9 || (text.size() > 1 && text[0] == '0')) return std::nullopt;
+    std::size_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+}  // namespace
+
+std::string HeaderLine() { return std::string(kHeader) + "\n"; }
+
+std::string RowLine(std::string_view id, std::string_view color) {
+    return "row\t" + Escape(id) + "\t" + Escape(color) + "\n";
+}
+
+std::string EndLine(std::size_t rowCount) { return "end\t" + std::to_string(rowCount) + "\n"; }
+
+std::string ErrorLine(const Failure& failure) {
+    return "error\t" + std::string(WordOf(failure.cause)) + "\t" + Escape(failure.detail) + "\n";
+}
+
+std::optional<Listing> Parse(std::string_view output) {
+    if (output.empty() || output.back() != '\n') return std::nullopt;
+    output.remove_suffix(1);
+    Listing listing;
+    bool sawHeader = false;
+    bool finished = false;
+    std::size_t start = 0;
+    while (start <= output.size()) {
+        const auto newline = output.find('\n', start);
+        const std::string_view line =
+            output.substr(start, newline == std::string_view::npos ? std::string_view::npos : newline - start);
+        start = newline == std::string_view::npos ? output.size() + 1 : newline + 1;
+        if (finished) return std::nullopt;
+        if (!sawHeader) {
+            if (line != kHeader) return std::nullopt;
+            sawHeader = true;
+            continue;
+        }
+        const auto fields = SplitTabs(line);
+        for (const std::string_view field : fields) {
+            if (!IsCleanUtf8(field)) return std::nullopt;
+        }
+        if (fields[0] == "row" && fields.size() == 3) {
+            if (listing.rows.size() == kMostRows) return std::nullopt;
+            auto id = Unescape(fields[1]);
+            auto color = Unescape(fields[2]);
+            if (!id || !color) return std::nullopt;
+            listing.rows.push_back({std::move(*id), std::move(*color)});
+        } else if (fields[0] == "end" && fields.size() == 2) {
+            const auto count = ParseCount(fields[1]);
+            if (!count || *count != listing.rows.size()) return std::nullopt;
+            finished = true;
+        } else if (fields[0] == "error" && fields.size() == 3) {
+            const auto cause = CauseOf(fields[1]);
+            auto detail = Unescape(fields[2]);
+            if (!cause || !detail) return std::nullopt;
+            listing.failure = Failure{*cause, std::move(*detail)};
+            finished = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!finished) return std::nullopt;
+    return listing;
+}
+
+std::string Describe(const Failure& failure, const std::string& databasePath) {
+    const std::string file = "The colour catalogue " + Quoted(databasePath);
+    const std::string table = "The table \"tblColors\" of the colour catalogue " + Quoted(databasePath);
+    switch (failure.cause) {
+        case Cause::MissingFile: return file + " was not found.";
+        case Cause::UnreadableFile: return file + " cannot be opened: " + failure.detail + ".";
+        case Cause::NotJet: return file + " is not a Microsoft Access (Jet) database, or it is damaged.";
+        case Cause::NoTable: return file + " has no table \"tblColors\".";
+        case Cause::NoField: return table + " has no field " + Quoted(failure.detail) + ".";
+        case Cause::NoColor:
+            return table + " has a record without a colour name: the field \"Color\" of the record with ID " +
+                   Quoted(failure.detail) + " is empty.";
+        case Cause::BadText:
+            return table + " has a colour name that is not readable text, in the record with ID " +
+                   Quoted(failure.detail) + ".";
+        case Cause::TooManyRecords:
+            return table + " holds more than " + std::to_string(kMostRows) + " records, more than the program can use.";
+    }
+    return file + " cannot be read.";
+}
+
+}  // namespace catalogue_listing
+
+namespace {
+
+// A file descriptor closed when it goes out of scope.
+class OwnedFd final {
+public:
+    OwnedFd() = default;
+    explicit OwnedFd(int fd) : m_fd(fd) {}
+    OwnedFd(const OwnedFd&) = delete;
+    OwnedFd& operator=(const OwnedFd&) = delete;
+    OwnedFd(OwnedFd&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+    OwnedFd& operator=(OwnedFd&& other) noexcept {
+        if (this != &other) {
+            Reset();
+            m_fd = std::exchange(other.m_fd, -1);
+        }
+        return *this;
+    }
+    ~OwnedFd() { Reset(); }
+
+    int Get() const { return m_fd; }
+    void Reset() {
+        if (m_fd >= 0) ::close(m_fd);
+        m_fd = -1;
+    }
+
+private:
+    int m_fd = -1;
+};
+
+struct Pipe {
+    OwnedFd read;
+    OwnedFd write;
+};
+
+std::optional<Pipe> MakePipe() {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return std::nullopt;
+    return Pipe{OwnedFd(fds[0]), OwnedFd(fds[1])};
+}
+
+// What became of the child.
+struct ChildOutcome {
+    enum class Kind { Finished, NotStarted, TimedOut, TooMuchOutput, Broken } kind;
+    int exitStatus = 0;   // Finished: the child's exit code
+    int startError = 0;   // NotStarted: errno of the failed start
+    std::string output;   // the child's standard output
+};
+
+void SetLimit(int resource, rlim_t value) {
+    const rlimit limit{value, value};
+    ::setrlimit(resource, &limit);
+}
+
+// Runs in the forked child, where only async-signal-safe calls are allowed.
+[[noreturn]] void BecomeLister(char* const argv[], int devNull, int out, int err, int startReport,
+                               const CatalogueReaderLimits& limits) {
+    ::dup2(devNull, STDIN_FILENO);
+    ::dup2(out, STDOUT_FILENO);
+    ::dup2(err, STDERR_FILENO);
+    SetLimit(RLIMIT_CPU, limits.cpuSeconds);
+    if (limits.addressSpaceBytes > 0) SetLimit(RLIMIT_AS, limits.addressSpaceBytes);
+    SetLimit(RLIMIT_CORE, 0);
+    SetLimit(RLIMIT_FSIZE, 0);
+    ::execv(argv[0], argv);
+    const int error = errno;
+    [[maybe_unused]] const auto written = ::write(startReport, &error, sizeof error);
+    ::_exit(127);
+}
+
+// Reads the child's output and error streams until both close, the deadline
+// passes or the output grows past its limit. Error output is drained and
+// dropped: it is libmdb's chatter, not something to show the user.
+ChildOutcome::Kind Drain(int out, int err, std::string& output, const CatalogueReaderLimits& limits) {
+    const auto deadline = std::chrono::steady_clock::now() + limits.wallClock;
+    std::array<pollfd, 2> streams = {{{out, POLLIN, 0}, {err, POLLIN, 0}}};
+    std::array<char, 65536> buffer{};
+    int open = 2;
+    while (open > 0) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return ChildOutcome::Kind::TimedOut;
+        const int ready = ::poll(streams.data(), streams.size(), static_cast<int>(left.count()));
+        if (ready < 0 && errno != EINTR) return ChildOutcome::Kind::Broken;
+        for (pollfd& stream : streams) {
+            if (stream.fd < 0 || stream.revents == 0) continue;
+            const ssize_t got = ::read(stream.fd, buffer.data(), buffer.size());
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) {
+                stream.fd = -1;
+                --open;
+                continue;
+            }
+            if (stream.fd == out) {
+                output.append(buffer.data(), static_cast<std::size_t>(got));
+                if (output.size() > limits.mostOutputBytes) return ChildOutcome::Kind::TooMuchOutput;
+            }
+        }
+    }
+    return ChildOutcome::Kind::Finished;
+}
+
+int WaitFor(pid_t pid) {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return status;
+}
+
+ChildOutcome RunLister(const std::string& listerPath, const std::string& databasePath,
+                       const CatalogueReaderLimits& limits) {
+    ChildOutcome outcome{ChildOutcome::Kind::Broken, 0, 0, {}};
+    std::string program = listerPath;
+    std::string mode = "list";
+    std::string separator = "--";
+    std::string database = databasePath;
+    std::array<char*, 5> argv = {program.data(), mode.data(), separator.data(), database.data(), nullptr};
+
+    OwnedFd devNull(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+    auto out = MakePipe();
+    auto err = MakePipe();
+    auto startReport = MakePipe();
+    if (devNull.Get() < 0 || !out || !err || !startReport) return outcome;
+
+    const pid_t pid = ::fork();
+    if (pid < 0) return outcome;
+    if (pid == 0) {
+        BecomeLister(argv.data(), devNull.Get(), out->write.Get(), err->write.Get(), startReport->write.Get(), limits);
+    }
+    out->write.Reset();
+    err->write.Reset();
+    startReport->write.Reset();
+
+    int startError = 0;
+    ssize_t got = 0;
+    do {
+        got = ::read(startReport->read.Get(), &startError, sizeof startError);
+    } while (got < 0 && errno == EINTR);
+    if (got == static_cast<ssize_t>(sizeof startError)) {
+        WaitFor(pid);
+        outcome.kind = ChildOutcome::Kind::NotStarted;
+        outcome.startError = startError;
+        return outcome;
+    }
+
+    const auto drained = Drain(out->read.Get(), err->read.Get(), outcome.output, limits);
+    if (drained != ChildOutcome::Kind::Finished) {
+        ::kill(pid, SIGKILL);
+        WaitFor(pid);
+        outcome.kind = drained;
+        return outcome;
+    }
+    const int status = WaitFor(pid);
+    if (WIFEXITED(status)) {
+        outcome.kind = ChildOutcome::Kind::Finished;
+        outcome.exitStatus = WEXITSTATUS(status);
+    }
+    return outcome;
+}
+
+std::string CannotRead(const std::string& databasePath, const std::string& reason) {
+    return "The colour catalogue \"" + databasePath + "\" could not be read: " + reason;
+}
+
+// The listing, or the reason in the user's words why there is none.
+struct ReadResult {
+    std::vector<ColorRow> rows;
+    std::optional<std::string> error;
+};
+
+ReadResult ReadCatalogue(const std::string& listerPath, const std::string& databasePath,
+                         const CatalogueReaderLimits& limits) {
+    const ChildOutcome outcome = RunLister(listerPath, databasePath, limits);
+    switch (outcome.kind) {
+        case ChildOutcome::Kind::NotStarted:
+            return {{}, CannotRead(databasePath, "its reader \"" + listerPath + "\" could not be started (" +
+                                                     std::strerror(outcome.startError) + ").")};
+        case ChildOutcome::Kind::TimedOut:
+            return {{}, CannotRead(databasePath, "reading it took longer than " +
+                                                     std::to_string((limits.wallClock.count() + 999) / 1000) +
+                                                     " seconds. The file may be damaged.")};
+        case ChildOutcome::Kind::TooMuchOutput:
+            return {{}, CannotRead(databasePath, "it holds far more data than a colour catalogue does. The file may be damaged.")};
+        case ChildOutcome::Kind::Broken:
+            return {{}, CannotRead(databasePath, "reading it broke off. The file seems to be damaged.")};
+        case ChildOutcome::Kind::Finished: break;
+    }
+    auto listing = catalogue_listing::Parse(outcome.output);
+    const bool consistent =
+        listing && ((!listing->failure && outcome.exitStatus == 0) || (listing->failure && outcome.exitStatus == 1));
+    if (!consistent) {
+        return {{}, CannotRead(databasePath, "its reader gave an answer that makes no sense. The file seems to be damaged.")};
+    }
+    if (listing->failure) return {{}, catalogue_listing::Describe(*listing->failure, databasePath)};
+    return {std::move(listing->rows), std::nullopt};
+}
+
+}  // namespace
+
+CatalogueReaderLimits DefaultCatalogueReaderLimits() {
+    std::size_t addressSpace = std::size_t{1} << 30;
+#if defined(__SANITIZE_ADDRESS__)
+    addressSpace = 0;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    addressSpace = 0;
+#endif
+#endif
+    return {std::chrono::milliseconds(10000), 10, addressSpace, std::size_t{64} << 20};
+}
+
+std::optional<std::string> LoadColorCatalogue(const std::string& listerPath, const ColorNameSink& addToList,
+                                              const std::string& databasePath) {
+    return LoadColorCatalogue(listerPath, addToList, databasePath, DefaultCatalogueReaderLimits());
+}
+
+std::optional<std::string> LoadColorCatalogue(const std::string& listerPath, const ColorNameSink& addToList,
+                                              const std::string& databasePath, const CatalogueReaderLimits& limits) {
+    ColorTable.clear();
+    ColorCount = 0;
+    ReadResult result = ReadCatalogue(listerPath, databasePath, limits);
+    if (result.error) return result.error;
+    ColorTable = std::move(result.rows);
+    ColorCount = static_cast<std::int16_t>(ColorTable.size());
+    for (const ColorRow& row : ColorTable) addToList(row.Color);
+    return std::nullopt;
+}
+
+}  // namespace scatterwright
