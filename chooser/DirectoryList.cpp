@@ -64,6 +64,8 @@ void DirectoryList::listPath()
         addEntry(current, name, directory.filePath(name), false);
     expandAll();
     setCurrentItem(current);
+    // A deep path would push the subdirectories, the entries a user opens next, out of sight.
+    scrollToItem(current, QAbstractItemView::PositionAtTop);
 }
 
 QTreeWidgetItem* DirectoryList::addEntry(QTreeWidgetItem* above, const QString& name, const QString& path, bool open)
