@@ -24,6 +24,9 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // Indentation alone shows the path: every entry is open, so there is
+    // nothing to expand or collapse.
+    void drawBranches(QPainter*, const QRect&, const QModelIndex&) const override {}
 
 private:
     void openEntry(QTreeWidgetItem* entry);
