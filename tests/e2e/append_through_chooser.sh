@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Append mode through the file chooser: the old text stays byte for byte and
+# one more creation comment, the blocks and the footer follow.
+. "$(dirname "$0")/lib.sh"
+start_x
+prepare_folder
+cp "$(dirname "$0")/ring.inc" "$FOLDER/"
+# A scene as Create mode writes it: Basic.dat, the include line, some rings.
+{ cat "$FOLDER/Basic.dat"; printf '\r\n#include "ring.inc"\r\n \r\nobject { Ring pigment { Red } }\r\n'; } >"$FOLDER/SCATWRT.POV"
+cp "$FOLDER/SCATWRT.POV" "$WORK/before.pov"
+start_program
+wait_window "" >/dev/null
+key Return
+main=$(wait_window "Scatterwright")
+focus "$main"
+
+menu_height=$(( $(xdotool getwindowgeometry --shell "$main" | sed -n 's/^HEIGHT=//p') - 345 ))
+click_at "$main" 100 $((menu_height + 81)) double      # SelectedFile
+chooser=$(wait_window "File Selection")
+screenshot "$chooser" file-selection
+click_at "$chooser" 60 112 double                        # the first file in Files
+key alt+o
+wait_gone "File Selection"
+focus "$main"
+
+key Tab Tab;   type_text "3"                             # Replications
+key Tab Tab Tab Tab Tab Tab Tab                           # Texture and the six area limits
+key space                                                 # RandomObjectColors off: fixed colour
+key Tab Tab;   type_text "Green"                          # ObjectColor
+key Tab Tab Tab Tab space                                 # RandomObjectRotation off
+screenshot "$main" filled-in
+key alt+r
+wait_window "Status" >/dev/null
+key Return
+wait_gone "Status"
+
+scene="$FOLDER/SCATWRT.POV"
+before_size=$(stat -c %s "$WORK/before.pov")
+cmp -n "$before_size" "$scene" "$WORK/before.pov" || fail "the old text changed"
+added=$(tail -c +$((before_size + 1)) "$scene")
+[ "$(grep -c '^// The following was created by Scatterwright on ' <<<"$added")" -eq 1 ] || fail "not one new creation comment"
+[ "$(grep -c $'^object { Ring\r$' <<<"$added")" -eq 3 ] || fail "not 3 new blocks"
+[ "$(grep -c $'^  pigment { Green }\r$' <<<"$added")" -eq 3 ] || fail "the colour is not fixed"
+grep -q 'rotate' <<<"$added" && fail "rotation was not switched off"
+grep -q "//  End of Replication" <<<"$added" || fail "no footer"
+render "$scene" "$WORK/scene.png"
+
+focus "$main"
+key alt+f x
+[ "$(wait_exit)" -eq 0 ] || fail "Exit did not end the program cleanly"
+expect_quiet_console
+echo "append_through_chooser: passed"

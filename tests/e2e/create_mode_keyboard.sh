@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Create mode, keyboard only: the scene file starts with Basic.dat, names the
+# include file, holds the blocks asked for within their limits, and renders.
+. "$(dirname "$0")/lib.sh"
+start_x
+prepare_folder
+cp "$(dirname "$0")/ring.inc" "$FOLDER/"
+start_program
+
+about=$(wait_window "")
+screenshot "$about" about
+key Return
+main=$(wait_window "Scatterwright")
+focus "$main"
+screenshot "$main" main-window
+
+key Right                                  # optAppend -> optCreate: Create mode, focus in the file name box
+key Tab;  type_text "ring.inc"             # IncludeFileName
+key Tab;  type_text "Ring"                 # ObjectName
+key Tab;  type_text "12"                   # Replications
+key Tab                                    # Texture
+key Tab;  type_text "-5"                   # AreaX1
+key Tab;  type_text "0"                    # AreaY1
+key Tab;  type_text "-4"                   # AreaZ1
+key Tab;  type_text "5"                    # AreaX2
+key Tab;  type_text "3"                    # AreaY2
+key Tab;  type_text "6"                    # AreaZ2
+key Tab Tab                                # RandomObjectColors, RandomObjectSizes
+key Tab;  type_text "1"                    # MinObjectSize
+key Tab;  type_text "2"                    # MaxObjectSize
+screenshot "$main" filled-in
+key alt+r
+status=$(wait_window "Status")
+screenshot "$status" finished
+key Return
+wait_gone "Status"
+
+scene="$FOLDER/SCATWRT.POV"
+[ -f "$scene" ] || fail "no scene file written"
+basic_size=$(stat -c %s "$FOLDER/Basic.dat")
+cmp -n "$basic_size" "$scene" "$FOLDER/Basic.dat" || fail "the scene does not start with Basic.dat"
+grep -q $'^#include "ring.inc"\r$' "$scene" || fail "no include line"
+grep -q "^// The following was created by Scatterwright on $(date +%m-%d-%Y) @ " "$scene" || fail "no creation comment with today's date"
+[ "$(grep -c $'^object { Ring\r$' "$scene")" -eq 12 ] || fail "not 12 blocks"
+awk -F'[<> ]+' '/^  translate/ { if ($3 < -5 || $3 > 5 || $4 < 0 || $4 > 3 || $5 < -4 || $5 > 6) bad = 1 }
+                /^  scale/ { if ($3 < 1 || $3 > 2) bad = 1 }
+                END { exit bad }' "$scene" || fail "a block lies outside its limits"
+tail -c 30 "$scene" | grep -q "//  End of Replication" || fail "no footer"
+render "$scene" "$WORK/scene.png"
+cp "$WORK/scene.png" "$ARTEFACTS/$TEST_NAME-render.png"
+cp "$scene" "$ARTEFACTS/$TEST_NAME-SCATWRT.POV"
+
+focus "$main"
+key alt+f x
+[ "$(wait_exit)" -eq 0 ] || fail "Exit did not end the program cleanly"
+expect_quiet_console
+echo "create_mode_keyboard: passed"
