@@ -71,12 +71,20 @@ void DoubleClick(QAbstractItemView* view, const QModelIndex& index)
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
 }
 
-void OpenDirectory(QWidget* dialog, const QString& name)
+enum class Opening { DoubleClick, Keyboard };
+
+void OpenDirectory(QWidget* dialog, const QString& name, Opening opening = Opening::DoubleClick)
 {
     QTreeWidget* tree = Directory(dialog);
     const QList<QTreeWidgetItem*> found = tree->findItems(name, Qt::MatchExactly | Qt::MatchRecursive);
     QVERIFY2(found.size() == 1, qPrintable(name));
-    DoubleClick(tree, tree->indexFromItem(found.front()));
+    if (opening == Opening::DoubleClick) {
+        DoubleClick(tree, tree->indexFromItem(found.front()));
+        return;
+    }
+    tree->setFocus();
+    tree->setCurrentItem(found.front());
+    QTest::keyClick(tree, Qt::Key_Return);
 }
 
 void DoubleClickFile(QWidget* dialog, const QString& name)
@@ -248,10 +256,13 @@ void tst_frmChooseFile::openingADirectoryListsItsFiles_data()
     QTest::addColumn<QString>("pattern");
     QTest::addColumn<QString>("path");
     QTest::addColumn<QStringList>("files");
+    QTest::addColumn<bool>("byKeyboard");
 
-    QTest::newRow("subdirectory") << "objects" << "*.inc" << "A/scenes/objects" << QStringList{"chair.inc", "lamp.INC"};
-    QTest::newRow("no match") << "empty" << "*.pov" << "A/scenes/empty" << QStringList{};
-    QTest::newRow("one up the path") << "A" << "*.pov" << "A" << QStringList{};
+    const QStringList objects{"chair.inc", "lamp.INC"};
+    QTest::newRow("subdirectory") << "objects" << "*.inc" << "A/scenes/objects" << objects << false;
+    QTest::newRow("no match") << "empty" << "*.pov" << "A/scenes/empty" << QStringList{} << false;
+    QTest::newRow("one up the path") << "A" << "*.pov" << "A" << QStringList{} << false;
+    QTest::newRow("Enter opens") << "objects" << "*.inc" << "A/scenes/objects" << objects << true;
 }
 
 void tst_frmChooseFile::openingADirectoryListsItsFiles()
@@ -260,11 +271,12 @@ void tst_frmChooseFile::openingADirectoryListsItsFiles()
     QFETCH(QString, pattern);
     QFETCH(QString, path);
     QFETCH(QStringList, files);
+    QFETCH(bool, byKeyboard);
 
     frmChooseFile* chooser = shownChooser();
     TypePattern(chooser, pattern);
     Box(chooser, "SelectedFile")->setText(QStringLiteral("chosen earlier"));
-    OpenDirectory(chooser, entry);
+    OpenDirectory(chooser, entry, byKeyboard ? Opening::Keyboard : Opening::DoubleClick);
 
     QCOMPARE(DirectoryPath(chooser), at(path));
     QCOMPARE(Box(chooser, "SelectedPath")->text(), at(path));
