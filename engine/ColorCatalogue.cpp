@@ -315,6 +315,7 @@ void SetLimit(int resource, rlim_t value) {
 // Runs in the forked child, where only async-signal-safe calls are allowed.
 [[noreturn]] void BecomeLister(char* const argv[], int devNull, int out, int err, int startReport,
                                const CatalogueReaderLimits& limits) {
+    ::setpgid(0, 0);  // its own group, so that a time-out ends whatever it started too
     ::dup2(devNull, STDIN_FILENO);
     ::dup2(out, STDOUT_FILENO);
     ::dup2(err, STDERR_FILENO);
@@ -386,6 +387,7 @@ ChildOutcome RunLister(const std::string& listerPath, const std::string& databas
     if (pid == 0) {
         BecomeLister(argv.data(), devNull.Get(), out->write.Get(), err->write.Get(), startReport->write.Get(), limits);
     }
+    ::setpgid(pid, pid);
     out->write.Reset();
     err->write.Reset();
     startReport->write.Reset();
@@ -404,7 +406,7 @@ ChildOutcome RunLister(const std::string& listerPath, const std::string& databas
 
     const auto drained = Drain(out->read.Get(), err->read.Get(), outcome.output, limits);
     if (drained != ChildOutcome::Kind::Finished) {
-        ::kill(pid, SIGKILL);
+        ::kill(-pid, SIGKILL);
         WaitFor(pid);
         outcome.kind = drained;
         return outcome;
@@ -434,10 +436,12 @@ ReadResult ReadCatalogue(const std::string& listerPath, const std::string& datab
         case ChildOutcome::Kind::NotStarted:
             return {{}, CannotRead(databasePath, "its reader \"" + listerPath + "\" could not be started (" +
                                                      std::strerror(outcome.startError) + ").")};
-        case ChildOutcome::Kind::TimedOut:
-            return {{}, CannotRead(databasePath, "reading it took longer than " +
-                                                     std::to_string((limits.wallClock.count() + 999) / 1000) +
-                                                     " seconds. The file may be damaged.")};
+        case ChildOutcome::Kind::TimedOut: {
+            const auto seconds = (limits.wallClock.count() + 999) / 1000;
+            return {{}, CannotRead(databasePath, "reading it took longer than " + std::to_string(seconds) +
+                                                     (seconds == 1 ? " second." : " seconds.") +
+                                                     " The file may be damaged.")};
+        }
         case ChildOutcome::Kind::TooMuchOutput:
             return {{}, CannotRead(databasePath, "it holds far more data than a colour catalogue does. The file may be damaged.")};
         case ChildOutcome::Kind::Broken:

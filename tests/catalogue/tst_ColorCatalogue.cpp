@@ -1,0 +1,338 @@
+// LoadColorCatalogue: the catalogue read through the listing tool in a child
+// process, the listing's rules, and what becomes of a catalogue or a child
+// that misbehaves.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "CatalogueTesting.h"
+#include "ColorCatalogue.h"
+#include "modCommon.h"
+
+namespace scatterwright::testing {
+namespace {
+
+namespace listing = catalogue_listing;
+
+struct Loaded {
+    std::optional<std::string> error;
+    std::vector<std::string> listed;  // what the sink received
+};
+
+Loaded Load(const std::string& catalogue, const std::string& lister = ColorsTool(),
+            const CatalogueReaderLimits& limits = DefaultCatalogueReaderLimits()) {
+    Loaded loaded;
+    loaded.error = LoadColorCatalogue(
+        lister, [&](const std::string& name) { loaded.listed.push_back(name); }, catalogue, limits);
+    return loaded;
+}
+
+void ExpectTable(const std::vector<std::string>& names) {
+    ASSERT_EQ(ColorCount, static_cast<std::int16_t>(names.size()));
+    ASSERT_EQ(ColorTable.size(), names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        EXPECT_EQ(ColorTable[i].ID, std::to_string(i + 1));
+        EXPECT_EQ(ColorTable[i].Color, names[i]);
+    }
+}
+
+void ExpectEmptyTable() {
+    EXPECT_EQ(ColorCount, 0);
+    EXPECT_TRUE(ColorTable.empty());
+}
+
+// Starts every test from a filled table, so that a failed load can be seen
+// to empty it.
+class ColorCatalogueTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ColorTable = {{"9", "Stale"}};
+        ColorCount = 1;
+    }
+    TemporaryFolder m_folder;
+};
+
+TEST_F(ColorCatalogueTest, TheShippedCatalogueLoadsEveryNameOfTheListInOrder) {
+    const std::string namesText = ReadFile(SourceFolder() + "/data/ColorNames.txt");
+    std::vector<std::string> names;
+    for (std::size_t start = 0; start < namesText.size();) {
+        const auto end = namesText.find('\n', start);
+        names.push_back(namesText.substr(start, end - start));
+        start = end + 1;
+    }
+    const Loaded loaded = Load(DataFolder() + "/Colors.mdb");
+    ASSERT_FALSE(loaded.error) << *loaded.error;
+    ExpectTable(names);
+    EXPECT_EQ(loaded.listed, names);
+}
+
+struct VersionCase {
+    std::string option;
+    std::vector<std::string> names;
+};
+
+class ColorCatalogueVersions : public ColorCatalogueTest, public ::testing::WithParamInterface<VersionCase> {};
+
+TEST_P(ColorCatalogueVersions, ReadsTheRowsInOrderAsUtf8) {
+    const auto& [option, names] = GetParam();
+    const std::string catalogue = m_folder.File("Colors.mdb");
+    ASSERT_EQ(WriteCatalogue(m_folder.File("names.txt"), names, catalogue, option).exitCode, 0);
+    const Loaded loaded = Load(catalogue);
+    ASSERT_FALSE(loaded.error) << *loaded.error;
+    ExpectTable(names);
+    EXPECT_EQ(loaded.listed, names);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ColorCatalogueVersions,
+                         ::testing::Values(VersionCase{"--jet3", {"Rouge foncé", "Red", "Red", "Œillet €", "A\tB"}},
+                                           VersionCase{"--jet4", {"Синий", "Red", "Red", "藍色", "Grün", "A\tB"}},
+                                           VersionCase{"--jet4", {}}));
+
+TEST_F(ColorCatalogueTest, AnEmptyCatalogueLeavesTheListEmptyAndRandColorEmpty) {
+    const std::string catalogue = m_folder.File("Colors.mdb");
+    ASSERT_EQ(WriteCatalogue(m_folder.File("names.txt"), {}, catalogue, "--jet4").exitCode, 0);
+    const Loaded loaded = Load(catalogue);
+    ASSERT_FALSE(loaded.error) << *loaded.error;
+    ExpectEmptyTable();
+    EXPECT_TRUE(loaded.listed.empty());
+    EXPECT_EQ(RandColor(), "");
+}
+
+// Byte surgery on a good Jet 4 catalogue: page 4 defines tblColors, page 5
+// holds its first rows, the first of them ending at the end of the page with
+// its null mask.
+constexpr std::size_t kPage = 4096;
+
+std::string Ucs2(const std::string& ascii) {
+    std::string out;
+    for (const char c : ascii) {
+        out += c;
+        out += '\0';
+    }
+    return out;
+}
+
+void ReplaceWithin(std::string& bytes, std::size_t from, std::size_t to, const std::string& what, const std::string& with) {
+    const auto at = bytes.find(what, from);
+    ASSERT_TRUE(at != std::string::npos && at + what.size() <= to) << "fixture: " << what << " not found";
+    bytes.replace(at, what.size(), with);
+}
+
+struct DamageCase {
+    std::string label;
+    void (*damage)(std::string& bytes);
+    std::string message;
+};
+
+class ColorCatalogueFailures : public ColorCatalogueTest, public ::testing::WithParamInterface<DamageCase> {};
+
+TEST_P(ColorCatalogueFailures, NameTheFileAndTheCauseAndLeaveTheTableEmpty) {
+    const DamageCase& test = GetParam();
+    const std::string catalogue = m_folder.File("Colors.mdb");
+    ASSERT_EQ(WriteCatalogue(m_folder.File("names.txt"), {"Red", "Green", "Blue"}, catalogue, "--jet4").exitCode, 0);
+    std::string bytes = ReadFile(catalogue);
+    test.damage(bytes);
+    WriteFile(catalogue, bytes);
+    const Loaded loaded = Load(catalogue);
+    ASSERT_TRUE(loaded.error);
+    EXPECT_NE(loaded.error->find("\"" + catalogue + "\""), std::string::npos) << *loaded.error;
+    EXPECT_NE(loaded.error->find(test.message), std::string::npos) << *loaded.error;
+    ExpectEmptyTable();
+    EXPECT_TRUE(loaded.listed.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ColorCatalogueFailures,
+    ::testing::Values(
+        DamageCase{"not_a_database", [](std::string& bytes) { bytes = "Red\nGreen\nBlue\n"; },
+                   "is not a Microsoft Access (Jet) database"},
+        DamageCase{"empty_file", [](std::string& bytes) { bytes.clear(); }, "is not a Microsoft Access (Jet) database"},
+        DamageCase{"no_table",
+                   [](std::string& bytes) { ReplaceWithin(bytes, 3 * kPage, 4 * kPage, Ucs2("tblColors"), Ucs2("tblColour")); },
+                   "has no table \"tblColors\""},
+        DamageCase{"no_field_color",
+                   [](std::string& bytes) { ReplaceWithin(bytes, 4 * kPage, 5 * kPage, Ucs2("Color"), Ucs2("Colxr")); },
+                   "has no field \"Color\""},
+        DamageCase{"no_field_id",
+                   [](std::string& bytes) { ReplaceWithin(bytes, 4 * kPage, 5 * kPage, Ucs2("ID"), Ucs2("IX")); },
+                   "has no field \"ID\""},
+        DamageCase{"null_color", [](std::string& bytes) { bytes[6 * kPage - 1] &= ~'\x02'; },
+                   "the field \"Color\" of the record with ID \"1\" is empty"},
+        DamageCase{"cut_short", [](std::string& bytes) { bytes.resize(2 * kPage); }, "\""}),
+    [](const auto& testCase) { return testCase.param.label; });
+
+TEST_F(ColorCatalogueTest, AMissingCatalogueIsNamed) {
+    const Loaded loaded = Load(m_folder.File("Colors.mdb"));
+    ASSERT_TRUE(loaded.error);
+    EXPECT_EQ(*loaded.error, "The colour catalogue \"" + m_folder.File("Colors.mdb") + "\" was not found.");
+    ExpectEmptyTable();
+}
+
+TEST_F(ColorCatalogueTest, AFolderInPlaceOfTheCatalogueIsRefused) {
+    ::mkdir(m_folder.File("Colors.mdb").c_str(), 0755);
+    const Loaded loaded = Load(m_folder.File("Colors.mdb"));
+    ASSERT_TRUE(loaded.error);
+    EXPECT_NE(loaded.error->find("cannot be opened: it is not a file"), std::string::npos) << *loaded.error;
+}
+
+// Listers that misbehave in every way the loader must survive.
+class MisbehavingLister : public ColorCatalogueTest {
+protected:
+    std::string Lister(const std::string& body) {
+        const std::string path = m_folder.File("lister");
+        WriteFile(path, "#!/bin/sh\n" + body + "\n");
+        ::chmod(path.c_str(), 0755);
+        return path;
+    }
+    static CatalogueReaderLimits Quick() {
+        CatalogueReaderLimits limits = DefaultCatalogueReaderLimits();
+        limits.wallClock = std::chrono::milliseconds(500);
+        return limits;
+    }
+    std::string Catalogue() const { return m_folder.File("Colors.mdb"); }
+};
+
+TEST_F(MisbehavingLister, EscapedNamesSurviveThePipeExactly) {
+    const Loaded loaded = Load(Catalogue(), Lister(R"(printf 'scatterwright-colors listing 1\nrow\t7\\t1\tTab\\there\nrow\t8\tLine\\nbreak \\\\ \\r\\x01\\x7F\nrow\t9\tΚόκκινο 藍色\nend\t3\n')"));
+    ASSERT_FALSE(loaded.error) << *loaded.error;
+    ASSERT_EQ(ColorCount, 3);
+    EXPECT_EQ(ColorTable[0].ID, "7\t1");
+    EXPECT_EQ(ColorTable[0].Color, "Tab\there");
+    EXPECT_EQ(ColorTable[1].Color, "Line\nbreak \\ \r\x01\x7f");
+    EXPECT_EQ(ColorTable[2].Color, "Κόκκινο 藍色");
+    EXPECT_EQ(loaded.listed, (std::vector<std::string>{"Tab\there", "Line\nbreak \\ \r\x01\x7f", "Κόκκινο 藍色"}));
+}
+
+struct ListerCase {
+    std::string label;
+    std::string body;
+    std::string message;
+};
+
+class MisbehavingListers : public MisbehavingLister, public ::testing::WithParamInterface<ListerCase> {};
+
+TEST_P(MisbehavingListers, GiveACatalogueErrorAndAnEmptyTable) {
+    const ListerCase& test = GetParam();
+    const Loaded loaded = Load(Catalogue(), Lister(test.body), Quick());
+    ASSERT_TRUE(loaded.error);
+    EXPECT_EQ(loaded.error->rfind("The colour catalogue \"" + Catalogue() + "\" could not be read: ", 0), 0u)
+        << *loaded.error;
+    EXPECT_NE(loaded.error->find(test.message), std::string::npos) << *loaded.error;
+    EXPECT_EQ(loaded.error->find("secret chatter"), std::string::npos) << "the child's error output was shown";
+    ExpectEmptyTable();
+    EXPECT_TRUE(loaded.listed.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MisbehavingListers,
+    ::testing::Values(
+        ListerCase{"crashes", "echo secret chatter >&2; printf 'scatterwright-colors listing 1\\n'; kill -SEGV $$",
+                   "reading it broke off"},
+        ListerCase{"crashes_after_a_complete_listing",
+                   "printf 'scatterwright-colors listing 1\\nrow\\t1\\tRed\\nend\\t1\\n'; kill -ABRT $$",
+                   "reading it broke off"},
+        ListerCase{"hangs", "exec sleep 30", "took longer than 1 second."},
+        ListerCase{"hangs_with_the_pipe_open_in_a_grandchild", "sleep 30 & printf 'x'; wait", "took longer than"},
+        ListerCase{"prints_garbage", "echo secret chatter >&2; echo 'Red'; echo 'Green'", "makes no sense"},
+        ListerCase{"wrong_count", "printf 'scatterwright-colors listing 1\\nrow\\t1\\tRed\\nend\\t2\\n'", "makes no sense"},
+        ListerCase{"good_listing_but_failure_status", "printf 'scatterwright-colors listing 1\\nend\\t0\\n'; exit 3",
+                   "makes no sense"}),
+    [](const auto& testCase) { return testCase.param.label; });
+
+TEST_F(MisbehavingLister, FloodingIsCutAtTheOutputLimit) {
+    CatalogueReaderLimits limits = Quick();
+    limits.wallClock = std::chrono::milliseconds(5000);
+    limits.mostOutputBytes = 1000;
+    const Loaded loaded = Load(Catalogue(), Lister("yes 'row\t1\tRed'"), limits);
+    ASSERT_TRUE(loaded.error);
+    EXPECT_NE(loaded.error->find("far more data"), std::string::npos) << *loaded.error;
+}
+
+TEST_F(MisbehavingLister, AListerThatCannotStartIsNamed) {
+    const std::string missing = m_folder.File("no-such-lister");
+    const Loaded loaded = Load(Catalogue(), missing);
+    ASSERT_TRUE(loaded.error);
+    EXPECT_NE(loaded.error->find("its reader \"" + missing + "\" could not be started (No such file or directory)"),
+              std::string::npos)
+        << *loaded.error;
+    ExpectEmptyTable();
+}
+
+TEST_F(MisbehavingLister, AFailureReportedByTheListerIsWordedForTheUser) {
+    const Loaded loaded = Load(
+        Catalogue(), Lister("printf 'scatterwright-colors listing 1\\nrow\\t1\\tRed\\nerror\\tno-color\\t2\\n'; exit 1"));
+    ASSERT_TRUE(loaded.error);
+    EXPECT_EQ(*loaded.error, "The table \"tblColors\" of the colour catalogue \"" + Catalogue() +
+                                 "\" has a record without a colour name: the field \"Color\" of the record with ID "
+                                 "\"2\" is empty.");
+    ExpectEmptyTable();
+}
+
+TEST(CatalogueListing, RowsRoundTripThroughTheListing) {
+    const std::vector<ColorRow> rows = {{"1", "plain"},
+                                        {"2", "back\\slash"},
+                                        {"a\tb", "tab\tline\nreturn\rend"},
+                                        {"4", std::string("\x01\x1f\x7f", 3)},
+                                        {"5", "Œillet Синий 藍色 \xF0\x9F\x8E\xA8"},
+                                        {"", "\\x41 \\t"}};
+    std::string text = listing::HeaderLine();
+    for (const ColorRow& row : rows) {
+        const std::string line = listing::RowLine(row.ID, row.Color);
+        EXPECT_EQ(line.find('\n'), line.size() - 1) << "a raw line feed inside a row";
+        text += line;
+    }
+    text += listing::EndLine(rows.size());
+    const auto parsed = listing::Parse(text);
+    ASSERT_TRUE(parsed);
+    EXPECT_FALSE(parsed->failure);
+    ASSERT_EQ(parsed->rows.size(), rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(parsed->rows[i].ID, rows[i].ID);
+        EXPECT_EQ(parsed->rows[i].Color, rows[i].Color);
+    }
+}
+
+TEST(CatalogueListing, EveryCauseRoundTrips) {
+    using listing::Cause;
+    for (const Cause cause : {Cause::MissingFile, Cause::UnreadableFile, Cause::NotJet, Cause::NoTable, Cause::NoField,
+                              Cause::NoColor, Cause::BadText, Cause::TooManyRecords}) {
+        const auto parsed = listing::Parse(listing::HeaderLine() + listing::ErrorLine({cause, "de\ttail"}));
+        ASSERT_TRUE(parsed && parsed->failure);
+        EXPECT_EQ(parsed->failure->cause, cause);
+        EXPECT_EQ(parsed->failure->detail, "de\ttail");
+    }
+}
+
+class MalformedListings : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(MalformedListings, AreRefused) { EXPECT_FALSE(listing::Parse(GetParam())) << GetParam(); }
+
+const std::string kHead = "scatterwright-colors listing 1\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MalformedListings,
+    ::testing::Values(std::string(), kHead, "scatterwright-colors listing 2\nend\t0\n", kHead + "end\t0",
+                      kHead + "end\t0\n\n", kHead + "end\t0\nrow\t1\tRed\n", kHead + "row\t1\tRed\n",
+                      kHead + "row\t1\tRed\nend\t01\n", kHead + "end\t+0\n", kHead + "end\t-0\n", kHead + "end\t\n",
+                      kHead + "row\t1\n", kHead + "row\t1\tRed\textra\nend\t1\n", kHead + "row\t1\tRe\\qd\nend\t1\n",
+                      kHead + "row\t1\tRed\\\nend\t1\n", kHead + "row\t1\tRed\\x4\nend\t1\n",
+                      kHead + "row\t1\tRed\\x41\nend\t1\n", kHead + "row\t1\tRed\\x0A\nend\t1\n",
+                      kHead + "row\t1\tR\red\nend\t1\n", kHead + "row\t1\tR\xff" "ed\nend\t1\n",
+                      kHead + "row\t1\t\xc0\xaf\nend\t1\n", kHead + "row\t1\t\xed\xa0\x80\nend\t1\n",
+                      kHead + "error\tno-such-cause\t\n", kHead + "error\tnot-jet\n", kHead + "ROW\t1\tRed\nend\t1\n",
+                      std::string("scatterwright-colors listing 1\0\nend\t0\n", 39)));
+
+TEST(CatalogueListing, AcceptsAtMost32767Rows) {
+    std::string text = listing::HeaderLine();
+    for (int i = 0; i < 32767; ++i) text += "row\t1\tRed\n";
+    const auto full = listing::Parse(text + listing::EndLine(32767));
+    ASSERT_TRUE(full);
+    EXPECT_EQ(full->rows.size(), 32767u);
+    EXPECT_FALSE(listing::Parse(text + "row\t1\tRed\n" + listing::EndLine(32768)));
+}
+
+}  // namespace
+}  // namespace scatterwright::testing

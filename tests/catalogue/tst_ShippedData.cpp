@@ -1,0 +1,119 @@
+// The data files that come with the program: the catalogue is what the tool
+// makes of the names of colors.inc, and a scene made from them renders.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "CatalogueTesting.h"
+#include "ColorCatalogue.h"
+#include "ReplicationRun.h"
+#include "ReplicationSettings.h"
+#include "modCommon.h"
+
+namespace scatterwright::testing {
+namespace {
+
+const std::string kColorsInc = "/usr/share/povray-3.7/include/colors.inc";
+
+TEST(ShippedData, TheNameListHoldsTheColourDeclarationsOfColorsInc) {
+    if (!std::filesystem::exists(kColorsInc)) GTEST_SKIP() << "POV-Ray's include files are not installed";
+    const CommandResult names = RunCommand({ColorsTool(), "names", kColorsInc});
+    ASSERT_EQ(names.exitCode, 0) << names.err;
+    EXPECT_EQ(names.out, ReadFile(SourceFolder() + "/data/ColorNames.txt"));
+}
+
+TEST(ShippedData, TheCatalogueIsExactlyWhatTheToolWritesFromTheNameList) {
+    TemporaryFolder folder;
+    const CommandResult written =
+        RunCommand({ColorsTool(), "write", SourceFolder() + "/data/ColorNames.txt", folder.File("Colors.mdb")});
+    ASSERT_EQ(written.exitCode, 0) << written.err;
+    EXPECT_EQ(ReadFile(folder.File("Colors.mdb")), ReadFile(SourceFolder() + "/data/Colors.mdb"))
+        << "data/Colors.mdb is stale: build the target regenerate-colors";
+    EXPECT_EQ(ReadFile(SourceFolder() + "/data/Colors.mdb"), ReadFile(DataFolder() + "/Colors.mdb"));
+}
+
+TEST(ShippedData, TheBasicSceneStartsWithItsVersionAndEndsEveryLineWithCrLf) {
+    const std::string basic = ReadFile(DataFolder() + "/Basic.dat");
+    EXPECT_EQ(basic.rfind("#version 3.7;\r\n", 0), 0u);
+    EXPECT_NE(basic.find("#include \"colors.inc\"\r\n"), std::string::npos);
+    for (std::size_t at = basic.find('\n'); at != std::string::npos; at = basic.find('\n', at + 1)) {
+        ASSERT_TRUE(at > 0 && basic[at - 1] == '\r') << "a bare line feed at byte " << at;
+    }
+    EXPECT_EQ(basic.substr(basic.size() - 2), "\r\n");
+}
+
+TEST(ShippedData, TheInstructionsExplainEveryFieldOfTheMainWindow) {
+    const std::string text = ReadFile(DataFolder() + "/scatwrt.dat");
+    for (const char* caption :
+         {"Append", "Create", "Filename to", "#Include Filename", "Object to Replicate", "# of Replications",
+          "Additional Texture Modifiers", "Area Limits (Box)", "Random Object Colors", "Color", "Random Object Sizes",
+          "Minimum Size", "Maximum Size", "Random Object Rotation", "Replicate !", "Colors.mdb", "tblColors", "povray"}) {
+        EXPECT_NE(text.find(caption), std::string::npos) << caption;
+    }
+}
+
+// The pigments of the objects: the word after every "pigment { " that
+// follows the creation comment.
+std::set<std::string> Pigments(const std::string& scene) {
+    std::set<std::string> pigments;
+    const std::string marker = "  pigment { ";
+    const auto objects = scene.find("// The following was created by Scatterwright on ");
+    for (auto at = scene.find(marker, objects); at != std::string::npos; at = scene.find(marker, at + 1)) {
+        const auto start = at + marker.size();
+        pigments.insert(scene.substr(start, scene.find(' ', start) - start));
+    }
+    return pigments;
+}
+
+TEST(ShippedData, ASceneWithRandomColoursFromTheCatalogueRendersInPovRay) {
+    if (!std::filesystem::exists(kColorsInc)) GTEST_SKIP() << "POV-Ray's include files are not installed";
+    TemporaryFolder folder;
+    ASSERT_FALSE(LoadColorCatalogue(ColorsTool(), [](const std::string&) {}, DataFolder() + "/Colors.mdb"));
+    std::filesystem::copy_file(DataFolder() + "/Basic.dat", folder.File("Basic.dat"));
+    WriteFile(folder.File("pebbles.inc"),
+              "#declare Pebble = union {\r\n"
+              "  sphere { < 0, 1, 0 >, 1 }\r\n"
+              "  box { < -0.8, 0, -0.8 >, < 0.8, 0.6, 0.8 > }\r\n"
+              "}\r\n");
+
+    ReplicationForm form;
+    form.CreateMode = true;
+    form.SelectedFile = folder.File("SCATWRT.POV");
+    form.IncludeFileName = "pebbles.inc";
+    form.ObjectName = "Pebble";
+    form.Replications = "60";
+    form.Texture = "  finish { phong 0.4 }";
+    form.MinObjectSize = "1";
+    form.MaxObjectSize = "4";
+    ReplicationSettings settings;
+    ASSERT_FALSE(ReadSettings(form, settings));
+    RunPaths paths;
+    paths.basicScene = folder.File("Basic.dat");
+    const auto failure = RunReplication(settings, {}, paths);
+    ASSERT_FALSE(failure) << failure->message;
+
+    const std::string scene = ReadFile(form.SelectedFile);
+    const auto pigments = Pigments(scene);
+    EXPECT_GT(pigments.size(), 5u) << "the colours do not vary";
+    for (const std::string& pigment : pigments) {
+        EXPECT_TRUE(std::any_of(ColorTable.begin(), ColorTable.end(), [&](const ColorRow& row) { return row.Color == pigment; }))
+            << pigment;
+    }
+
+    std::filesystem::create_directory(folder.Path() / "home");
+    const CommandResult render =
+        RunCommand({"povray", "+ISCATWRT.POV", "+OSCATWRT.png", "+W64", "+H48", "-D", "-P", "+FN"},
+                   {"HOME=" + folder.File("home")}, folder.Path().string());
+    const std::string output = render.out + render.err;
+    EXPECT_EQ(render.exitCode, 0) << output;
+    EXPECT_EQ(output.find("Parse Error"), std::string::npos) << output;
+    EXPECT_EQ(output.find("Possible Parse Error"), std::string::npos) << output;
+    EXPECT_TRUE(std::filesystem::file_size(folder.File("SCATWRT.png")) > 0);
+}
+
+}  // namespace
+}  // namespace scatterwright::testing
