@@ -106,9 +106,9 @@ void frmChooseFile::setLastGoodDrive(const QString& drive)
 
 void frmChooseFile::setPatternText(const QString& pattern)
 {
-    // Setting the same text would list the files anew and lose the highlight.
-    if (m_selectPattern->text() != pattern)
-        m_selectPattern->setText(pattern);
+    // The box reports only a real change, so the same pattern keeps the
+    // listed files and the highlighted one.
+    m_selectPattern->setText(pattern);
 }
 
 void frmChooseFile::closeEvent(QCloseEvent* event)

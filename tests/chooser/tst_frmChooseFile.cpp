@@ -450,6 +450,11 @@ void tst_frmChooseFile::cancelReturnsThePathConfirmedBefore()
     QCOMPARE(Box(chooser, "SelectedFile")->text(), at("A/scenes/objects/lamp.INC"));
     QCOMPARE(Box(chooser, "SelectedPath")->text(), at("A/scenes/objects"));
     QCOMPARE(Highlighted(Files(chooser)), QStringLiteral("lamp.INC"));
+    QString highlightedOnReopening;
+    ChooseWith(
+        "IncludeFileName", [&](frmChooseFile* shown) { highlightedOnReopening = Highlighted(Files(shown)); },
+        Leave::Cancel);
+    QCOMPARE(highlightedOnReopening, QStringLiteral("lamp.INC"));
 }
 
 void tst_frmChooseFile::enterAndEscapeDoNotPutItAway()
