@@ -18,6 +18,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -87,6 +88,8 @@ void frmMain::connectHandlers()
     connect(Info, &QAction::triggered, this, &frmMain::Info_Click);
     connect(About, &QAction::triggered, this, &frmMain::About_Click);
     connect(qApp, &QApplication::focusChanged, this, &frmMain::focusMoved);
+    optAppend->installEventFilter(this);
+    optCreate->installEventFilter(this);
     SelectedFile->installEventFilter(this);
     IncludeFileName->installEventFilter(this);
     cmdReplicate->installEventFilter(this);
@@ -252,8 +255,7 @@ ReplicationForm frmMain::readForm() const
     form.Replications = Replications->text().toStdString();
     form.RandomObjectColors = RandomObjectColors->checkState() == Qt::Checked;
     form.ObjectColor = ObjectColor->currentText().toStdString();
-    // The box separates its lines with line feeds; scene text lines end with CR LF.
-    form.Texture = Texture->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n")).toStdString();
+    form.Texture = Texture->toPlainText().toStdString();
     form.RandomObjectRotation = RandomObjectRotation->checkState() == Qt::Checked;
     form.RandomObjectSizes = RandomObjectSizes->checkState() == Qt::Checked;
     form.MinObjectSize = MinObjectSize->text().toStdString();
@@ -339,8 +341,15 @@ void frmMain::endProgram()
 void frmMain::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange)
-        QMetaObject::invokeMethod(this, &frmMain::Form_Resize, Qt::QueuedConnection);
+    if (event->type() != QEvent::WindowStateChange)
+        return;
+    // Window managers that ignore the missing maximise button still offer the
+    // command; the fixed layout has no use for a maximised window.
+    if (isMaximized() || isFullScreen()) {
+        QMetaObject::invokeMethod(this, &QWidget::showNormal, Qt::QueuedConnection);
+        return;
+    }
+    QMetaObject::invokeMethod(this, &frmMain::Form_Resize, Qt::QueuedConnection);
 }
 
 void frmMain::Form_Resize()
@@ -366,6 +375,21 @@ void frmMain::Form_Resize()
 
 bool frmMain::eventFilter(QObject* watched, QEvent* event)
 {
+    if ((watched == optAppend || watched == optCreate) && event->type() == QEvent::KeyPress) {
+        switch (static_cast<QKeyEvent*>(event)->key()) {
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Up:
+        case Qt::Key_Down: {
+            // The focus moves first, so that entering Create mode can move it on to the file name box.
+            QRadioButton* other = watched == optAppend ? optCreate : optAppend;
+            other->setFocus(Qt::TabFocusReason);
+            other->setChecked(true);
+            return true;
+        }
+        default: break;
+        }
+    }
     if (event->type() == QEvent::MouseButtonDblClick) {
         if (watched == SelectedFile) {
             SelectedFile_DblClick();

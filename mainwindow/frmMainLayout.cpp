@@ -7,6 +7,7 @@
 #include "Shapes.h"
 #include "WindowGeometry.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -44,9 +45,12 @@ void setColour(QWidget* control, QPalette::ColorRole role, const QColor& colour)
     control->setPalette(palette);
 }
 
+// Set on each control, since platform themes may give some kinds of control a palette of their own.
 void fillBackground(QWidget* control, const QColor& colour)
 {
     setColour(control, QPalette::Window, colour);
+    // Buttons fill their background with the button colour.
+    setColour(control, control->backgroundRole(), colour);
     control->setAutoFillBackground(true);
 }
 
@@ -56,7 +60,7 @@ QLabel* label(QWidget* parent, const char* name, const QString& caption, int lef
     auto* control = place(new QLabel(caption, parent), name, left, top, width, height);
     control->setAlignment(alignment | Qt::AlignTop);
     // Labels cover the outlines that run behind them.
-    control->setAutoFillBackground(true);
+    fillBackground(control, kCyan);
     return control;
 }
 
@@ -85,7 +89,7 @@ QCheckBox* checkBox(QWidget* parent, const char* name, const QString& caption, i
 {
     auto* control = place(new QCheckBox(caption, parent), name, left, top, width, height);
     control->setChecked(true);
-    control->setAutoFillBackground(true);
+    fillBackground(control, kCyan);
     return control;
 }
 
@@ -93,7 +97,7 @@ QRadioButton* optionButton(QWidget* frame, const char* name, const QString& capt
                            int height)
 {
     auto* control = place(new QRadioButton(caption, frame), name, left, top, width, height);
-    control->setAutoFillBackground(true);
+    fillBackground(control, kCyan);
     return control;
 }
 
@@ -106,6 +110,15 @@ QFont timesNewRoman(int pointSize, bool bold)
 {
     QFont font(QStringLiteral("Times New Roman"), pointSize, bold ? QFont::Bold : QFont::Normal);
     font.setStyleHint(QFont::Serif);
+    return font;
+}
+
+// The toolkit's default face at the size of the classic 8-point dialog font,
+// so that the captions fit the rectangles the window was designed with.
+QFont dialogFont()
+{
+    QFont font = QApplication::font();
+    font.setPointSize(8);
     return font;
 }
 
@@ -130,6 +143,7 @@ void frmMain::createControls()
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("client"));
     fillBackground(client, kCyan);
+    client->setFont(dialogFont());
     setCentralWidget(client);
 
     // The outlines are created first so that every caption lies in front of them.
@@ -150,6 +164,7 @@ void frmMain::createControls()
 void frmMain::createFileGroup(QWidget* client)
 {
     auto* Frame1 = place(new QGroupBox(QStringLiteral("File"), client), "Frame1", 120, 120, 3132, 612);
+    fillBackground(Frame1, kCyan);
     optAppend = optionButton(Frame1, "optAppend", QStringLiteral("Append"), 120, 240, 1332, 252);
     optCreate = optionButton(Frame1, "optCreate", QStringLiteral("Create"), 1800, 240, 1092, 252);
     optAppend->setChecked(true);

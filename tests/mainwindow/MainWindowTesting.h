@@ -1,0 +1,110 @@
+#pragma once
+// Helpers shared by the main window's tests.
+
+#include "MessageBox.h"
+#include "frmMain.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+namespace scatterwright::testing {
+
+template <typename Control = QWidget>
+Control* control(const QWidget& window, const char* name)
+{
+    auto* found = window.findChild<Control*>(QString::fromLatin1(name));
+    if (!found)
+        qFatal("no control %s", name);
+    return found;
+}
+
+// Message boxes answered without a window for the life of the object.
+struct SeamedMessages {
+    SeamedMessages() { MsgBoxSeam::activate(); }
+    ~SeamedMessages() { MsgBoxSeam::deactivate(); }
+    SeamedMessages(const SeamedMessages&) = delete;
+    SeamedMessages& operator=(const SeamedMessages&) = delete;
+
+    static QStringList titles()
+    {
+        QStringList result;
+        for (const ShownMessage& message : MsgBoxSeam::shown())
+            result << message.title;
+        return result;
+    }
+};
+
+// A fresh temporary folder as the working directory, where bare file names go.
+class TemporaryWorkingDir {
+public:
+    TemporaryWorkingDir() : m_previous(QDir::currentPath()) { QDir::setCurrent(m_dir.path()); }
+    ~TemporaryWorkingDir() { QDir::setCurrent(m_previous); }
+    TemporaryWorkingDir(const TemporaryWorkingDir&) = delete;
+    TemporaryWorkingDir& operator=(const TemporaryWorkingDir&) = delete;
+
+    QString path() const { return m_dir.path(); }
+    QString filePath(const QString& name) const { return m_dir.filePath(name); }
+
+private:
+    QString m_previous;
+    QTemporaryDir m_dir;
+};
+
+inline void writeFile(const QString& path, const QByteArray& content)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+        qFatal("cannot write %s", qPrintable(path));
+}
+
+inline QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A shown, active main window, as the user meets it.
+inline std::unique_ptr<frmMain> shownMainWindow()
+{
+    auto window = std::make_unique<frmMain>();
+    window->show();
+    window->activateWindow();
+    if (!QTest::qWaitForWindowActive(window.get()))
+        qFatal("main window not active");
+    return window;
+}
+
+// Replaces the text of a box by typing, as the user would.
+inline void typeInto(QLineEdit* box, const QString& text)
+{
+    box->setFocus(Qt::MouseFocusReason);
+    box->selectAll();
+    QTest::keyClick(box, Qt::Key_Delete);
+    QTest::keyClicks(box, text);
+}
+
+// Runs `answer` on the next modal window once it is up (a real message box or dialog).
+inline void whenModalShown(std::function<void(QWidget*)> answer)
+{
+    auto* poll = new QTimer;
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, answer = std::move(answer)] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        answer(modal);
+    });
+    poll->start();
+}
+
+}  // namespace scatterwright::testing

@@ -1,0 +1,105 @@
+// Runs the main window in a process of its own, for the tests that need the
+// process to end or a real X server:
+//   exit-while-minimised  chooses Exit while the minimised drawing runs
+//   close-with-other-window  closes the main window while another window is open
+//   screenshot FILE  saves the framed window as it appears on screen
+// Prints what it did on standard output; the exit status is the program's.
+
+#include "frmMain.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QScreen>
+#include <QTimer>
+#include <QWindow>
+
+#include <cstdio>
+
+using scatterwright::frmMain;
+
+namespace {
+
+void say(const QString& line)
+{
+    std::printf("%s\n", qPrintable(line));
+    std::fflush(stdout);
+}
+
+// Calls `action` once `ready` holds, checking from the event loop.
+void whenReady(std::function<bool()> ready, std::function<void()> action)
+{
+    auto* poll = new QTimer(qApp);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, ready = std::move(ready), action = std::move(action)] {
+        if (!ready())
+            return;
+        poll->stop();
+        action();
+    });
+    poll->start(20);
+}
+
+void exitWhileMinimised(frmMain& window)
+{
+    window.showMinimized();
+    // The icon changes only while the drawing runs.
+    const qint64 iconAtStart = window.windowIcon().cacheKey();
+    whenReady([&window, iconAtStart] { return window.isMinimized() && window.windowIcon().cacheKey() != iconAtStart; },
+              [&window] {
+                  say(QStringLiteral("exit while minimised"));
+                  window.findChild<QAction*>(QStringLiteral("Exit"))->trigger();
+              });
+}
+
+void closeWithOtherWindow(frmMain& window, QWidget& other, QWidget& hidden)
+{
+    window.show();
+    other.setWindowTitle(QStringLiteral("Another window"));
+    other.show();
+    hidden.show();
+    hidden.hide();
+    whenReady([&window, &other] { return window.isVisible() && other.isVisible(); },
+              [&window] {
+                  say(QStringLiteral("closing the main window"));
+                  window.close();
+              });
+}
+
+void screenshot(frmMain& window, const QString& path)
+{
+    window.show();
+    // Waits until the window manager has framed the window and it is on screen.
+    whenReady([&window] { return window.windowHandle()->isExposed() && window.frameGeometry() != window.geometry(); },
+              [&window, path] {
+                  QTimer::singleShot(300, &window, [&window, path] {
+                      const QRect frame = window.frameGeometry();
+                      const QPixmap shot = window.screen()->grabWindow(0, frame.x(), frame.y(), frame.width(),
+                                                                     frame.height());
+                      const QPoint client = window.centralWidget()->mapToGlobal(QPoint(0, 0)) - frame.topLeft();
+                      say(QStringLiteral("client %1 %2").arg(client.x()).arg(client.y()));
+                      QCoreApplication::exit(shot.save(path) ? 0 : 3);
+                  });
+              });
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments();
+    const QString mode = arguments.value(1);
+    frmMain window;
+    QWidget other;
+    QWidget hidden;
+    if (mode == QLatin1String("exit-while-minimised"))
+        exitWhileMinimised(window);
+    else if (mode == QLatin1String("close-with-other-window"))
+        closeWithOtherWindow(window, other, hidden);
+    else if (mode == QLatin1String("screenshot") && arguments.size() == 3)
+        screenshot(window, arguments.at(2));
+    else
+        return 2;
+    const int status = app.exec();
+    say(QStringLiteral("ended"));
+    return status;
+}

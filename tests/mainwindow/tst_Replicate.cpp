@@ -1,0 +1,250 @@
+// The Replicate command: the controls' contents at the moment it is pressed
+// become scene text, with the progress display up while it is written.
+
+#include "MainWindowTesting.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QtTest>
+
+using namespace scatterwright;
+using namespace scatterwright::testing;
+
+namespace {
+
+const QString kFinished = QStringLiteral("Finished Replicating.\n\rNow render your scene!");
+const QString kCreationComment =
+    QStringLiteral(R"(// The following was created by Scatterwright on \d\d-\d\d-\d{4} @ \d\d:\d\d (AM|PM)\r\n)");
+
+// Records what the progress label shows each time it is painted, and whether it was ever shown.
+class PaintRecorder final : public QObject {
+public:
+    explicit PaintRecorder(QLabel* label) : m_label(label) { label->installEventFilter(this); }
+    QStringList painted;
+    int shows = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_label && event->type() == QEvent::Paint)
+            painted << m_label->text();
+        if (watched == m_label && event->type() == QEvent::Show)
+            ++shows;
+        return false;
+    }
+
+private:
+    QLabel* m_label;
+};
+
+QString escaped(const QByteArray& text) { return QRegularExpression::escape(QString::fromUtf8(text)); }
+
+}  // namespace
+
+class tst_Replicate final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_folder = std::make_unique<TemporaryWorkingDir>();
+        m_window = shownMainWindow();
+    }
+    void cleanup()
+    {
+        m_window.reset();
+        m_folder.reset();
+        MsgBoxSeam::deactivate();
+    }
+
+    void createModeWithIncludeFile();
+    void appendModeOntoExistingFile();
+    void progressDisplayDuringTheRun();
+    void settingsErrorWritesNothing_data();
+    void settingsErrorWritesNothing();
+    void fileErrorIsReported();
+
+private:
+    template <typename Control = QWidget>
+    Control* c(const char* name) const
+    {
+        return control<Control>(*m_window, name);
+    }
+    void type(const char* box, const QString& text) { typeInto(c<QLineEdit>(box), text); }
+    void pressReplicate() { QTest::mouseClick(c("cmdReplicate"), Qt::LeftButton); }
+    QString scene(const char* name) const
+    {
+        return QString::fromUtf8(readFile(m_folder->filePath(QString::fromLatin1(name))));
+    }
+
+    std::unique_ptr<TemporaryWorkingDir> m_folder;
+    std::unique_ptr<frmMain> m_window;
+};
+
+void tst_Replicate::createModeWithIncludeFile()
+{
+    const SeamedMessages messages;
+    const QByteArray basic = "#include \"colors.inc\"\r\ncamera { location <0, 2, -10> }";
+    writeFile(m_folder->filePath(QStringLiteral("Basic.dat")), basic);
+
+    QTest::mouseClick(c("optCreate"), Qt::LeftButton);
+    type("SelectedFile", QStringLiteral("forest.pov"));
+    type("IncludeFileName", QStringLiteral("trees.inc"));
+    type("ObjectName", QStringLiteral("Tree"));
+    type("Replications", QStringLiteral("2"));
+    QTest::mouseClick(c("RandomObjectColors"), Qt::LeftButton);
+    auto* colour = c<QComboBox>("ObjectColor");
+    colour->lineEdit()->selectAll();
+    QTest::keyClicks(colour, QStringLiteral("ForestGreen"));
+    c("Texture")->setFocus(Qt::MouseFocusReason);
+    QTest::keyClicks(c("Texture"), QStringLiteral("finish { phong 1 }"));
+    QTest::keyClick(c("Texture"), Qt::Key_Return);
+    QTest::keyClicks(c("Texture"), QStringLiteral("normal { bumps 0.4 }"));
+    QTest::mouseClick(c("RandomObjectRotation"), Qt::LeftButton);
+    QTest::mouseClick(c("RandomObjectSizes"), Qt::LeftButton);
+    for (const char* box : {"AreaX1", "AreaY1", "AreaZ1", "AreaX2", "AreaY2", "AreaZ2"})
+        type(box, QStringLiteral("3"));
+    pressReplicate();
+
+    QString block;
+    for (int copy = 1; copy <= 2; ++copy) {
+        block += QStringLiteral("// Tree #%1\r\nobject { Tree\r\n  texture { \r\n  pigment { ForestGreen }\r\n"
+                                "finish { phong 1 }\r\nnormal { bumps 0.4 }\r\n          }\r\n \r\n"
+                                "  translate < 3 3 3 >\r\n       }\r\n \r\n")
+                     .arg(copy);
+    }
+    const QRegularExpression expected(QLatin1Char('^') + escaped(basic) + QStringLiteral("\r\n")
+                                      + QRegularExpression::escape(QStringLiteral("#include \"trees.inc\"\r\n \r\n"))
+                                      + kCreationComment + QStringLiteral(" \r\n") + QRegularExpression::escape(block)
+                                      + QRegularExpression::escape(QStringLiteral(" \r\n//  End of Replication\r\n \r\n"))
+                                      + QLatin1Char('$'));
+    QVERIFY2(expected.match(scene("forest.pov")).hasMatch(), qPrintable(scene("forest.pov")));
+
+    QCOMPARE(SeamedMessages::titles(), QStringList{QStringLiteral("Status")});
+    QCOMPARE(MsgBoxSeam::shown().back().text, kFinished);
+    QCOMPARE(MsgBoxSeam::shown().back().style, 0);
+    QVERIFY(!c("ObjectNo")->isVisible());
+    QVERIFY(!c("ObjectNoLabel")->isVisible());
+    QVERIFY(!c("ObjectNoCir")->isVisible());
+    QVERIFY(!QApplication::overrideCursor());
+}
+
+void tst_Replicate::appendModeOntoExistingFile()
+{
+    const SeamedMessages messages;
+    const QByteArray existing = "// my scene\r\nsphere { <0, 0, 0>, 1 }\r\n";
+    writeFile(m_folder->filePath(QStringLiteral("mine.pov")), existing);
+
+    type("SelectedFile", QStringLiteral("mine.pov"));
+    type("ObjectName", QStringLiteral("Rock"));
+    type("Replications", QStringLiteral(" 3 "));
+    type("MinObjectSize", QStringLiteral("2"));
+    type("MaxObjectSize", QStringLiteral("2"));
+    pressReplicate();
+
+    const QString block = QStringLiteral(
+        R"(// Rock #\d\r\nobject { Rock\r\n  texture { \r\n  pigment {  }\r\n          }\r\n \r\n)"
+        R"(  rotate < \d+, 0, 0 >\r\n  rotate < 0, \d+, 0 >\r\n  rotate < 0, 0, \d+ >\r\n  scale < 2 2 2 >\r\n)"
+        R"(  translate < \d+ \d+ \d+ >\r\n       }\r\n \r\n)");
+    const QRegularExpression expected(QLatin1Char('^') + escaped(existing) + kCreationComment + QStringLiteral(" \r\n")
+                                      + block + block + block
+                                      + QRegularExpression::escape(QStringLiteral(" \r\n//  End of Replication\r\n \r\n"))
+                                      + QLatin1Char('$'));
+    QVERIFY2(expected.match(scene("mine.pov")).hasMatch(), qPrintable(scene("mine.pov")));
+    QVERIFY2(scene("mine.pov").contains(QLatin1String("// Rock #3\r\n")), qPrintable(scene("mine.pov")));
+    // Append mode never reads, nor leaves behind, the basic scene text.
+    QVERIFY(!QFile::exists(m_folder->filePath(QStringLiteral("Basic.dat"))));
+    QCOMPARE(MsgBoxSeam::shown().back().text, kFinished);
+}
+
+void tst_Replicate::progressDisplayDuringTheRun()
+{
+    type("SelectedFile", QStringLiteral("progress.pov"));
+    type("ObjectName", QStringLiteral("Tree"));
+    type("Replications", QStringLiteral("3"));
+    PaintRecorder number(c<QLabel>("ObjectNo"));
+    PaintRecorder caption(c<QLabel>("ObjectNoLabel"));
+
+    // What the window shows while the real completion message is up.
+    QString boxTitle;
+    bool displayShown = false;
+    QString numberShown;
+    bool hourglass = true;
+    whenModalShown([&](QWidget* modal) {
+        boxTitle = modal->windowTitle();
+        displayShown = c("ObjectNo")->isVisible() && c("ObjectNoLabel")->isVisible() && c("ObjectNoCir")->isVisible();
+        numberShown = c<QLabel>("ObjectNo")->text();
+        hourglass = QApplication::overrideCursor() != nullptr;
+        QTest::keyClick(modal, Qt::Key_Enter);
+    });
+    pressReplicate();
+
+    QCOMPARE(boxTitle, QStringLiteral("Status"));
+    QVERIFY(displayShown);
+    QCOMPARE(numberShown, QStringLiteral("3"));
+    QVERIFY(!hourglass);
+    // Each number was painted during the run, before the next copy, since the
+    // run gives the event loop no chance to paint.
+    QCOMPARE(number.painted.mid(0, 3), (QStringList{"1", "2", "3"}));
+    QVERIFY(!caption.painted.isEmpty());
+    QVERIFY(!c("ObjectNo")->isVisible());
+}
+
+void tst_Replicate::settingsErrorWritesNothing_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("copies not a number") << "Replications" << "many" << "# of Replications";
+    QTest::newRow("copies beyond 16 bits") << "Replications" << "40000" << "# of Replications";
+    QTest::newRow("no scene file") << "SelectedFile" << "" << "Filename to Create";
+    QTest::newRow("upper bound beyond 16 bits") << "AreaX2" << "99999" << "X";
+}
+
+void tst_Replicate::settingsErrorWritesNothing()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, text);
+    QFETCH(QString, named);
+    const SeamedMessages messages;
+    QTest::mouseClick(c("optCreate"), Qt::LeftButton);
+    type("SelectedFile", QStringLiteral("scene.pov"));
+    type("ObjectName", QStringLiteral("Tree"));
+    type("Replications", QStringLiteral("3"));
+    typeInto(control<QLineEdit>(*m_window, qPrintable(box)), text);
+    PaintRecorder number(c<QLabel>("ObjectNo"));
+    pressReplicate();
+
+    QCOMPARE(MsgBoxSeam::shown().size(), std::size_t{1});
+    const ShownMessage& shown = MsgBoxSeam::shown().front();
+    QCOMPARE(shown.style, 16);
+    QVERIFY2(shown.text.contains(text) && shown.text.contains(named), qPrintable(shown.text));
+    QCOMPARE(number.shows, 0);
+    QVERIFY(QDir(m_folder->path()).isEmpty());
+    QVERIFY(!QApplication::overrideCursor());
+}
+
+void tst_Replicate::fileErrorIsReported()
+{
+    const SeamedMessages messages;
+    const QString unreachable = m_folder->filePath(QStringLiteral("no-such-folder/scene.pov"));
+    type("SelectedFile", unreachable);
+    type("ObjectName", QStringLiteral("Tree"));
+    type("Replications", QStringLiteral("2"));
+    PaintRecorder number(c<QLabel>("ObjectNo"));
+    pressReplicate();
+
+    QCOMPARE(MsgBoxSeam::shown().size(), std::size_t{1});
+    QCOMPARE(MsgBoxSeam::shown().front().style, 16);
+    QVERIFY2(MsgBoxSeam::shown().front().text.contains(unreachable), qPrintable(MsgBoxSeam::shown().front().text));
+    QCOMPARE(number.shows, 0);
+    QVERIFY(QDir(m_folder->path()).isEmpty());
+    QVERIFY(!QApplication::overrideCursor());
+}
+
+QTEST_MAIN(tst_Replicate)
+#include "tst_Replicate.moc"

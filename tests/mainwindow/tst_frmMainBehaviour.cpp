@@ -1,0 +1,309 @@
+// What the main window does in answer to the user: the two modes, the
+// check-box rules, the file-picking commands, the information windows, the
+// colour catalogue at load time and the drawing while minimised.
+
+#include "ChooseFile.h"
+#include "MainWindowTesting.h"
+#include "MinimisedDrawing.h"
+#include "modCommon.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest>
+
+using namespace scatterwright;
+using namespace scatterwright::testing;
+
+namespace {
+
+const QString kModeMessage = QStringLiteral("You must select the 'Append' option\n\rto load an Append File.");
+
+QMap<QString, bool> enabledStates(const QWidget& window)
+{
+    QMap<QString, bool> states;
+    for (const QWidget* widget : window.findChildren<QWidget*>()) {
+        if (!widget->objectName().isEmpty())
+            states.insert(widget->objectName(), widget->isEnabled());
+    }
+    return states;
+}
+
+// Answers the file chooser, once it is up, with the given path and OK.
+void answerChooser(const QString& path, QString* patternShown)
+{
+    whenModalShown([path, patternShown](QWidget* chooser) {
+        *patternShown = control<QLineEdit>(*chooser, "SelectPattern")->text();
+        control<QLineEdit>(*chooser, "SelectedFile")->setText(path);
+        QTest::mouseClick(control(*chooser, "cmdOK"), Qt::LeftButton);
+    });
+}
+
+QColor iconPixel(const QWidget& window)
+{
+    const QImage image = window.windowIcon().pixmap(64, 64).toImage();
+    if (image.isNull())
+        return {};
+    return image.pixelColor(MinimisedDrawing::dotCentre().toPoint());
+}
+
+}  // namespace
+
+class tst_frmMainBehaviour final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { m_window = shownMainWindow(); }
+    void cleanup()
+    {
+        m_window.reset();
+        MsgBoxSeam::deactivate();
+    }
+
+    void createModeSwitchesControls();
+    void appendModeClearsOnlyTheDefaultName_data();
+    void appendModeClearsOnlyTheDefaultName();
+    void checkBoxesEnableTheirControls();
+    void sceneFileCommandsInCreateModeShowInfo();
+    void sceneFileCommandsInAppendModeOpenTheChooser();
+    void includeFileCommandsOpenTheChooser();
+    void aboutIsModalInstructionsAreNot();
+    void catalogueFailureStopsTheLoad();
+    void catalogueFillsTheColourList();
+    void minimisedWindowDrawsIntoItsIcon();
+
+private:
+    template <typename Control = QWidget>
+    Control* c(const char* name) const
+    {
+        return control<Control>(*m_window, name);
+    }
+    QAction* menuItem(const char* name) const { return m_window->findChild<QAction*>(QString::fromLatin1(name)); }
+
+    std::unique_ptr<frmMain> m_window;
+};
+
+void tst_frmMainBehaviour::createModeSwitchesControls()
+{
+    const SeamedMessages messages;
+    typeInto(c<QLineEdit>("SelectedFile"), QStringLiteral("picked.pov"));
+    QTest::mouseClick(c("optCreate"), Qt::LeftButton);
+
+    QVERIFY(c<QRadioButton>("optCreate")->isChecked());
+    QVERIFY(!c<QRadioButton>("optAppend")->isChecked());
+    QVERIFY(c("CreateLabel")->isVisible());
+    QVERIFY(!c("AppendToLabel")->isVisible());
+    QVERIFY(c("IncludeFileName")->isEnabled());
+    QVERIFY(c("IncludeFileNameLabel")->isEnabled());
+    QVERIFY(menuItem("OpenInclude")->isEnabled());
+    QVERIFY(menuItem("OpenAppend")->isEnabled());
+    QCOMPARE(c<QLineEdit>("SelectedFile")->text(), QStringLiteral("SCATWRT.POV"));
+    QCOMPARE(QApplication::focusWidget(), c("SelectedFile"));
+
+    typeInto(c<QLineEdit>("IncludeFileName"), QStringLiteral("trees.inc"));
+    QTest::mouseClick(c("optAppend"), Qt::LeftButton);
+    QVERIFY(!c("CreateLabel")->isVisible());
+    QVERIFY(c("AppendToLabel")->isVisible());
+    QVERIFY(!c("IncludeFileName")->isEnabled());
+    QVERIFY(!c("IncludeFileNameLabel")->isEnabled());
+    QVERIFY(!menuItem("OpenInclude")->isEnabled());
+    QVERIFY(c("SelectedFile")->isEnabled());
+    // Switching keeps the include file for the next time Create is chosen.
+    QCOMPARE(c<QLineEdit>("IncludeFileName")->text(), QStringLiteral("trees.inc"));
+    QTest::mouseClick(c("optCreate"), Qt::LeftButton);
+    QCOMPARE(c<QLineEdit>("IncludeFileName")->text(), QStringLiteral("trees.inc"));
+    QVERIFY(MsgBoxSeam::shown().empty());
+}
+
+void tst_frmMainBehaviour::appendModeClearsOnlyTheDefaultName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("afterAppend");
+    QTest::newRow("default name") << "SCATWRT.POV" << "";
+    QTest::newRow("small letters") << "scatwrt.pov" << "scatwrt.pov";
+    QTest::newRow("with a folder") << "./SCATWRT.POV" << "./SCATWRT.POV";
+    QTest::newRow("another name") << "forest.pov" << "forest.pov";
+}
+
+void tst_frmMainBehaviour::appendModeClearsOnlyTheDefaultName()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, afterAppend);
+    const SeamedMessages messages;
+    const TemporaryWorkingDir folder;
+    QTest::mouseClick(c("optCreate"), Qt::LeftButton);
+    typeInto(c<QLineEdit>("SelectedFile"), name);
+    QTest::mouseClick(c("optAppend"), Qt::LeftButton);
+    QCOMPARE(c<QLineEdit>("SelectedFile")->text(), afterAppend);
+    // Append mode does not move the focus.
+    QCOMPARE(QApplication::focusWidget(), c("optAppend"));
+}
+
+void tst_frmMainBehaviour::checkBoxesEnableTheirControls()
+{
+    QTest::mouseClick(c("RandomObjectColors"), Qt::LeftButton);
+    QVERIFY(c("LabelObjectColor")->isEnabled());
+    QVERIFY(c("ObjectColor")->isEnabled());
+    QCOMPARE(c<QComboBox>("ObjectColor")->currentText(), QStringLiteral("Red"));
+    QTest::mouseClick(c("RandomObjectColors"), Qt::LeftButton);
+    QVERIFY(!c("LabelObjectColor")->isEnabled());
+    QVERIFY(!c("ObjectColor")->isEnabled());
+
+    typeInto(c<QLineEdit>("MinObjectSize"), QStringLiteral("2"));
+    QTest::mouseClick(c("RandomObjectSizes"), Qt::LeftButton);
+    for (const char* name : {"LabelMinObjectSize", "LabelMaxObjectSize", "MinObjectSize", "MaxObjectSize"})
+        QVERIFY2(!c(name)->isEnabled(), name);
+    QTest::keyClick(c("RandomObjectSizes"), Qt::Key_Space);
+    for (const char* name : {"LabelMinObjectSize", "LabelMaxObjectSize", "MinObjectSize", "MaxObjectSize"})
+        QVERIFY2(c(name)->isEnabled(), name);
+    QCOMPARE(c<QLineEdit>("MinObjectSize")->text(), QStringLiteral("2"));
+
+    const auto before = enabledStates(*m_window);
+    QTest::mouseClick(c("RandomObjectRotation"), Qt::LeftButton);
+    QVERIFY(!c<QCheckBox>("RandomObjectRotation")->isChecked());
+    QCOMPARE(enabledStates(*m_window), before);
+}
+
+void tst_frmMainBehaviour::sceneFileCommandsInCreateModeShowInfo()
+{
+    const SeamedMessages messages;
+    QTest::mouseClick(c("optCreate"), Qt::LeftButton);
+    typeInto(c<QLineEdit>("SelectedFile"), QStringLiteral("kept.pov"));
+
+    QTest::mouseDClick(c("SelectedFile"), Qt::LeftButton);
+    menuItem("OpenAppend")->trigger();
+
+    QCOMPARE(MsgBoxSeam::shown().size(), std::size_t{2});
+    for (const ShownMessage& message : MsgBoxSeam::shown()) {
+        QCOMPARE(message.text, kModeMessage);
+        QCOMPARE(message.style, 64);
+        QCOMPARE(message.title, QStringLiteral("Info"));
+    }
+    QCOMPARE(c<QLineEdit>("SelectedFile")->text(), QStringLiteral("kept.pov"));
+    QVERIFY(!QApplication::activeModalWidget());
+}
+
+void tst_frmMainBehaviour::sceneFileCommandsInAppendModeOpenTheChooser()
+{
+    const TemporaryWorkingDir folder;
+    QString pattern;
+    answerChooser(folder.filePath(QStringLiteral("old.pov")), &pattern);
+    QTest::mouseDClick(c("SelectedFile"), Qt::LeftButton);
+    QCOMPARE(pattern, QStringLiteral("*.pov"));
+    QCOMPARE(c<QLineEdit>("SelectedFile")->text(), folder.filePath(QStringLiteral("old.pov")));
+
+    answerChooser(folder.filePath(QStringLiteral("other.pov")), &pattern);
+    menuItem("OpenAppend")->trigger();
+    QCOMPARE(pattern, QStringLiteral("*.pov"));
+    QCOMPARE(c<QLineEdit>("SelectedFile")->text(), folder.filePath(QStringLiteral("other.pov")));
+}
+
+void tst_frmMainBehaviour::includeFileCommandsOpenTheChooser()
+{
+    const SeamedMessages messages;
+    const TemporaryWorkingDir folder;
+    QTest::mouseClick(c("optCreate"), Qt::LeftButton);
+    MsgBoxSeam::deactivate();
+
+    QString pattern;
+    answerChooser(QStringLiteral("/objects/trees.inc"), &pattern);
+    QTest::mouseDClick(c("IncludeFileName"), Qt::LeftButton);
+    QCOMPARE(pattern, QStringLiteral("*.inc"));
+    QCOMPARE(c<QLineEdit>("IncludeFileName")->text(), QStringLiteral("/objects/trees.inc"));
+
+    answerChooser(QStringLiteral("/objects/rocks.inc"), &pattern);
+    menuItem("OpenInclude")->trigger();
+    QCOMPARE(pattern, QStringLiteral("*.inc"));
+    QCOMPARE(c<QLineEdit>("IncludeFileName")->text(), QStringLiteral("/objects/rocks.inc"));
+}
+
+void tst_frmMainBehaviour::aboutIsModalInstructionsAreNot()
+{
+    const TemporaryWorkingDir folder;
+    writeFile(folder.filePath(QStringLiteral("scatwrt.dat")), "How to use the program.\r\n");
+
+    bool aboutWasModal = false;
+    whenModalShown([&aboutWasModal](QWidget* about) {
+        aboutWasModal = about->objectName() == QLatin1String("frmAbout");
+        QTest::mouseClick(control(*about, "cmdOK"), Qt::LeftButton);
+    });
+    menuItem("About")->trigger();
+    QVERIFY(aboutWasModal);
+    QVERIFY(!QApplication::activeModalWidget());
+
+    menuItem("Info")->trigger();
+    QWidget* instructions = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->objectName() == QLatin1String("frmInstructions"))
+            instructions = window;
+    }
+    QVERIFY(instructions);
+    QVERIFY(instructions->isVisible());
+    QVERIFY(!QApplication::activeModalWidget());
+    QVERIFY(m_window->isEnabled());
+    instructions->hide();
+}
+
+void tst_frmMainBehaviour::catalogueFailureStopsTheLoad()
+{
+    const SeamedMessages messages;
+    const TemporaryWorkingDir emptyFolder;
+    QVERIFY(!m_window->Form_Load());
+    QCOMPARE(MsgBoxSeam::shown().size(), std::size_t{1});
+    const ShownMessage& shown = MsgBoxSeam::shown().front();
+    QVERIFY2(shown.text.contains(QLatin1String("Colors.mdb")), qPrintable(shown.text));
+    QVERIFY(shown.style == 16 || shown.style == 0);
+    QCOMPARE(c<QComboBox>("ObjectColor")->count(), 0);
+}
+
+void tst_frmMainBehaviour::catalogueFillsTheColourList()
+{
+    const QString sourceDir = qEnvironmentVariable("SCATTERWRIGHT_SOURCE_DIR");
+    const QString catalogue = sourceDir + QStringLiteral("/data/Colors.mdb");
+    if (!QFile::exists(catalogue))
+        QSKIP("no colour catalogue to load");
+    const SeamedMessages messages;
+    const TemporaryWorkingDir folder;
+    QVERIFY(QFile::copy(catalogue, folder.filePath(QStringLiteral("Colors.mdb"))));
+
+    QVERIFY(m_window->Form_Load());
+    QVERIFY(MsgBoxSeam::shown().empty());
+    auto* colours = c<QComboBox>("ObjectColor");
+    QVERIFY(colours->count() > 0);
+    QCOMPARE(colours->count(), int(ColorCount));
+    for (int row = 0; row < colours->count(); ++row)
+        QCOMPARE(colours->itemText(row).toStdString(), ColorTable.at(std::size_t(row)).Color);
+    // The box keeps the text it starts with.
+    QCOMPARE(colours->currentText(), QStringLiteral("Red"));
+}
+
+void tst_frmMainBehaviour::minimisedWindowDrawsIntoItsIcon()
+{
+    const QColor background = m_window->centralWidget()->palette().color(QPalette::Window);
+    bool sawDrawing = false;
+    // Watches the icon from inside the animation's event processing and
+    // restores the window once a dot has been drawn.
+    QTimer watcher;
+    watcher.setInterval(5);
+    connect(&watcher, &QTimer::timeout, this, [&] {
+        const QColor pixel = iconPixel(*m_window);
+        if (m_window->isMinimized() && pixel.isValid() && pixel.alpha() == 255 && pixel != background) {
+            sawDrawing = true;
+            watcher.stop();
+            m_window->showNormal();
+        }
+    });
+    watcher.start();
+    m_window->showMinimized();
+    QTRY_VERIFY_WITH_TIMEOUT(sawDrawing, 20000);
+    QTRY_VERIFY(!m_window->isMinimized());
+    // Afterwards the window keeps an empty icon, not the drawing and not the program's icon.
+    QCoreApplication::sendPostedEvents();
+    QTRY_COMPARE(iconPixel(*m_window).alpha(), 0);
+}
+
+QTEST_MAIN(tst_frmMainBehaviour)
+#include "tst_frmMainBehaviour.moc"
