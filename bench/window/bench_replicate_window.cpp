@@ -1,0 +1,146 @@
+// A 32767-copy replication started with the main window's Replicate button,
+// beside the engine's run of the same settings and the cost of repainting
+// the progress label alone, on the offscreen platform.
+// Run: QT_QPA_PLATFORM=offscreen build/bench/window/bench_replicate_window
+
+#include "MessageBox.h"
+#include "ReplicationRun.h"
+#include "ReplicationSettings.h"
+#include "frmMain.h"
+#include "modCommon.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+
+using namespace scatterwright;
+
+namespace {
+
+constexpr int kCopies = 32767;
+
+struct Scratch {
+    QTemporaryDir folder;
+    std::string scene() const { return folder.filePath(QStringLiteral("bench.pov")).toStdString(); }
+};
+
+void UseCatalogue()
+{
+    ColorTable = {{"1", "Red"}, {"2", "MediumForestGreen"}, {"3", "SkyBlue"}, {"4", "Gold"}};
+    ColorCount = static_cast<std::int16_t>(ColorTable.size());
+}
+
+// Every switch on, Append mode: what the window's controls hold in the window run.
+ReplicationForm Form(const std::string& scene)
+{
+    ReplicationForm form;
+    form.SelectedFile = scene;
+    form.ObjectName = "Ring";
+    form.Replications = std::to_string(kCopies);
+    form.Texture = "  finish { phong 1 }";
+    return form;
+}
+
+void FillWindow(frmMain& window, const ReplicationForm& form)
+{
+    window.findChild<QLineEdit*>(QStringLiteral("SelectedFile"))->setText(QString::fromStdString(form.SelectedFile));
+    window.findChild<QLineEdit*>(QStringLiteral("ObjectName"))->setText(QString::fromStdString(form.ObjectName));
+    window.findChild<QLineEdit*>(QStringLiteral("Replications"))->setText(QString::fromStdString(form.Replications));
+    window.findChild<QPlainTextEdit*>(QStringLiteral("Texture"))->setPlainText(QString::fromStdString(form.Texture));
+}
+
+void BM_ReplicateEngineOnly(benchmark::State& state)
+{
+    UseCatalogue();
+    const Scratch scratch;
+    ReplicationSettings settings;
+    if (ReadSettings(Form(scratch.scene()), settings)) {
+        state.SkipWithError("settings rejected");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::remove(scratch.scene().c_str());
+        state.ResumeTiming();
+        if (RunReplication(settings))
+            state.SkipWithError("run failed");
+    }
+    state.counters["copies"] = kCopies;
+}
+
+void BM_ReplicateThroughWindow(benchmark::State& state)
+{
+    UseCatalogue();
+    const Scratch scratch;
+    MsgBoxSeam::activate();
+    frmMain window;
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window)) {
+        state.SkipWithError("window not shown");
+        return;
+    }
+    FillWindow(window, Form(scratch.scene()));
+    auto* replicate = window.findChild<QPushButton*>(QStringLiteral("cmdReplicate"));
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::remove(scratch.scene().c_str());
+        state.ResumeTiming();
+        replicate->click();
+    }
+    // Every run must have ended with the completion message and nothing else.
+    for (const ShownMessage& message : MsgBoxSeam::shown()) {
+        if (message.title != QLatin1String("Status"))
+            state.SkipWithError(qPrintable(message.text));
+    }
+    MsgBoxSeam::deactivate();
+    state.counters["copies"] = kCopies;
+}
+
+// What the window adds per copy at the least: a new number in a small label, painted at once.
+void BM_RepaintProgressLabel(benchmark::State& state)
+{
+    frmMain window;
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window)) {
+        state.SkipWithError("window not shown");
+        return;
+    }
+    auto* number = window.findChild<QLabel*>(QStringLiteral("ObjectNo"));
+    number->show();
+    for (auto _ : state) {
+        for (int copy = 1; copy <= kCopies; ++copy) {
+            number->setText(QString::number(copy));
+            number->repaint();
+        }
+    }
+    state.counters["copies"] = kCopies;
+}
+
+}  // namespace
+
+BENCHMARK(BM_ReplicateEngineOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReplicateThroughWindow)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepaintProgressLabel)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
