@@ -251,6 +251,29 @@ TEST_F(MisbehavingLister, FloodingIsCutAtTheOutputLimit) {
     EXPECT_NE(loaded.error->find("far more data"), std::string::npos) << *loaded.error;
 }
 
+TEST_F(MisbehavingLister, TheChildRunsUnderTheMemoryLimit) {
+    // The shell keeps the whole output of the command substitution in memory.
+    const std::string greedy = Lister(
+        "x=$(head -c 100000000 /dev/zero | tr '\\0' a)\n"
+        "printf 'scatterwright-colors listing 1\\nend\\t0\\n'");
+    CatalogueReaderLimits limits = DefaultCatalogueReaderLimits();
+    limits.addressSpaceBytes = 0;
+    ASSERT_FALSE(Load(Catalogue(), greedy, limits).error) << "the fixture needs its memory when nothing limits it";
+    limits.addressSpaceBytes = std::size_t{32} << 20;
+    const Loaded loaded = Load(Catalogue(), greedy, limits);
+    ASSERT_TRUE(loaded.error);
+    EXPECT_NE(loaded.error->find("could not be read"), std::string::npos) << *loaded.error;
+}
+
+TEST_F(MisbehavingLister, TheChildRunsUnderTheProcessorTimeLimit) {
+    CatalogueReaderLimits limits = DefaultCatalogueReaderLimits();
+    limits.cpuSeconds = 1;
+    limits.wallClock = std::chrono::milliseconds(20000);
+    const Loaded loaded = Load(Catalogue(), Lister("while :; do :; done"), limits);
+    ASSERT_TRUE(loaded.error);
+    EXPECT_NE(loaded.error->find("reading it broke off"), std::string::npos) << *loaded.error;
+}
+
 TEST_F(MisbehavingLister, AListerThatCannotStartIsNamed) {
     const std::string missing = m_folder.File("no-such-lister");
     const Loaded loaded = Load(Catalogue(), missing);

@@ -30,28 +30,32 @@ public:
     }
     std::size_t Line() const { return m_line; }
 
-    // The next token: an identifier or keyword, a directive such as "#declare"
-    // (blanks allowed after the number sign), or a single other character.
-    std::string_view Next() {
+    struct Token {
+        bool directive;  // "#declare": the word after the number sign, blanks allowed between
+        std::string_view text;
+    };
+
+    // The next token: a directive, an identifier or keyword, a string, or a
+    // single other character.
+    Token Next() {
         SkipSpaceAndComments();
         const std::size_t start = m_at;
         if (m_text[m_at] == '"') {
             SkipString();
-            return m_text.substr(start, m_at - start);
+            return {false, m_text.substr(start, m_at - start)};
         }
         if (m_text[m_at] == '#') {
             ++m_at;
             while (m_at < m_text.size() && IsBlank(m_text[m_at])) ++m_at;
             const std::size_t word = m_at;
             while (m_at < m_text.size() && IsIdentifierPart(m_text[m_at])) ++m_at;
-            m_directive = std::string(1, '#') + std::string(m_text.substr(word, m_at - word));
-            return m_directive;
+            return {true, m_text.substr(word, m_at - word)};
         }
         if (IsIdentifierStart(m_text[m_at])) {
             while (m_at < m_text.size() && IsIdentifierPart(m_text[m_at])) ++m_at;
-            return m_text.substr(start, m_at - start);
+            return {false, m_text.substr(start, m_at - start)};
         }
-        return m_text.substr(m_at++, 1);
+        return {false, m_text.substr(m_at++, 1)};
     }
 
 private:
@@ -90,7 +94,6 @@ private:
     std::string_view m_text;
     std::size_t m_at = 0;
     std::size_t m_line = 1;
-    std::string m_directive;
 };
 
 bool IsColorKeyword(std::string_view token) {
@@ -119,12 +122,19 @@ std::vector<SourceName> ReadNameList(std::string_view text) {
 std::vector<SourceName> ReadColorDeclarations(std::string_view text) {
     std::vector<SourceName> names;
     SceneTextScanner scanner(text);
+    const auto plainWord = [&scanner](std::string_view word) {
+        if (scanner.AtEnd()) return false;
+        const auto token = scanner.Next();
+        return !token.directive && token.text == word;
+    };
     while (!scanner.AtEnd()) {
-        if (scanner.Next() != "#declare" || scanner.AtEnd()) continue;
+        const auto directive = scanner.Next();
+        if (!directive.directive || directive.text != "declare" || scanner.AtEnd()) continue;
         const std::size_t line = scanner.Line();
-        const std::string name(scanner.Next());
-        if (!IsIdentifierStart(name.front()) || scanner.AtEnd() || scanner.Next() != "=" || scanner.AtEnd()) continue;
-        if (IsColorKeyword(scanner.Next())) names.push_back({name, line});
+        const auto name = scanner.Next();
+        if (name.directive || !IsIdentifierStart(name.text.front()) || !plainWord("=") || scanner.AtEnd()) continue;
+        const auto value = scanner.Next();
+        if (!value.directive && IsColorKeyword(value.text)) names.push_back({std::string(name.text), line});
     }
     return names;
 }

@@ -1,0 +1,19 @@
+// Fuzzes the listing mode of scatterwright-colors: any bytes as a catalogue.
+// The program runs this code in a child process, so a crash inside libmdb is
+// contained there; a crash in the lister itself, or a listing that the
+// program's parser refuses, is a fault of ours.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "CatalogueLister.h"
+#include "ColorCatalogue.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::vector<std::uint8_t> bytes(data, data + size);
+    const auto listing = scatterwright::ListCatalogueBuffer(bytes.data(), bytes.size());
+    const auto parsed = scatterwright::catalogue_listing::Parse(listing.text);
+    if (!parsed || parsed->failure.has_value() != (listing.exitCode == 1)) __builtin_trap();
+    return 0;
+}
