@@ -109,7 +109,9 @@ void tst_ChooserScreenshot::pictureShowsTheLayout()
     QFile::remove(picturePath);
 
     QProcess snapshot;
-    snapshot.setProcessEnvironment(OnDisplay());
+    QProcessEnvironment environment = OnDisplay();
+    environment.insert(QStringLiteral("LSAN_OPTIONS"), QStringLiteral("suppressions=" LEAK_SUPPRESSIONS));
+    snapshot.setProcessEnvironment(environment);
     snapshot.setWorkingDirectory(scenes.path());
     snapshot.start(QStringLiteral(SNAPSHOT_PROGRAM), {picturePath});
     QVERIFY(snapshot.waitForFinished(60000));
