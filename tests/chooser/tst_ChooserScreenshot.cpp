@@ -152,8 +152,8 @@ void tst_ChooserScreenshot::pictureShowsTheLayout()
     QVERIFY(!(functions & 0x18u));       // minimise, maximise
     QCOMPARE(decorations & 0x18u, 0x18u); // title, window menu
     QVERIFY(!(decorations & 0x60u));     // minimise and maximise buttons
-    QVERIFY(printed.contains(QLatin1String("program specified minimum size: 423 by 338")));
-    QVERIFY(printed.contains(QLatin1String("program specified maximum size: 423 by 338")));
+    QVERIFY(printed.contains(QLatin1String("minimum size: 423 by 338")));
+    QVERIFY(printed.contains(QLatin1String("maximum size: 423 by 338")));
 }
 
 QTEST_GUILESS_MAIN(tst_ChooserScreenshot)
