@@ -2,7 +2,7 @@
 
 #include "WindowGeometry.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QFont>
 #include <QLabel>
 #include <QPainter>
@@ -24,6 +24,15 @@ QFont TimesNewRoman(int points)
 {
     QFont font(QStringLiteral("Times New Roman"), points, QFont::Bold);
     font.setStyleHint(QFont::Serif);
+    return font;
+}
+
+// The toolkit's default face at the size of the classic 8-point dialog font,
+// so that the captions fit the rectangles the window was designed with.
+QFont DialogFont()
+{
+    QFont font = QApplication::font();
+    font.setPointSize(8);
     return font;
 }
 
@@ -128,6 +137,7 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Frameless
     QPalette palette = m_client->palette();
     palette.setColor(QPalette::Window, Qt::white);
     m_client->setPalette(palette);
+    m_client->setFont(DialogFont());
 
     buildControls();
 }

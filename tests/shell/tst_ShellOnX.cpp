@@ -1,0 +1,323 @@
+// The About and Instructions windows as a real X server with a window manager
+// shows them, saved as screenshots, and the installed program run through its
+// launcher from the splash screen to its end. Starts its own Xvfb and openbox;
+// every test skips when they are not installed.
+
+#include "frmAbout.h"
+#include "frmInstructions.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPixmap>
+#include <QProcess>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <QtTest>
+
+#include <csignal>
+#include <functional>
+
+#include <sys/prctl.h>
+
+using namespace scatterwright;
+
+namespace {
+
+const QString TestDisplay = QStringLiteral(":75");
+
+QProcessEnvironment DisplayEnvironment()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), TestDisplay);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    return environment;
+}
+
+// Runs a short X client to its end and gives its standard output.
+QString RunClient(const QString& program, const QStringList& arguments, int* exitCode = nullptr)
+{
+    QProcess client;
+    client.setProcessEnvironment(DisplayEnvironment());
+    client.start(program, arguments);
+    const bool finished = client.waitForFinished(10000);
+    if (exitCode)
+        *exitCode = finished && client.exitStatus() == QProcess::NormalExit ? client.exitCode() : -1;
+    return QString::fromLocal8Bit(client.readAllStandardOutput()).trimmed();
+}
+
+// X clients started here end with the test, also when it crashes.
+void EndsWithThisProcess(QProcess& process)
+{
+    process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
+}
+
+bool PollUntil(const std::function<bool()>& condition, int milliseconds)
+{
+    QDeadlineTimer deadline(milliseconds);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(50);
+    }
+    return true;
+}
+
+// Xvfb on the display with openbox managing its windows, for the life of the object.
+class XServer final {
+public:
+    XServer() { m_problem = start(); }
+    ~XServer()
+    {
+        for (QProcess* process : {&m_windowManager, &m_server}) {
+            if (process->state() != QProcess::NotRunning) {
+                process->terminate();
+                if (!process->waitForFinished(5000))
+                    process->kill();
+                process->waitForFinished(5000);
+            }
+        }
+    }
+    Q_DISABLE_COPY_MOVE(XServer)
+
+    // Empty when the server and its window manager are up.
+    QString problem() const { return m_problem; }
+
+private:
+    QString start()
+    {
+        for (const char* tool : {"Xvfb", "openbox", "xdotool", "xprop"})
+            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+                return QStringLiteral("%1 is not installed").arg(QString::fromLatin1(tool));
+        EndsWithThisProcess(m_server);
+        EndsWithThisProcess(m_windowManager);
+        m_server.start(QStringLiteral("Xvfb"),
+                       {TestDisplay, QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1024x768x24"),
+                        QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        if (!m_server.waitForStarted())
+            return QStringLiteral("Xvfb could not be started");
+        if (!PollUntil([this] { return m_server.state() != QProcess::Running || ServerAnswers(); }, 20000)
+            || m_server.state() != QProcess::Running)
+            return QStringLiteral("Xvfb did not start on %1").arg(TestDisplay);
+        m_windowManager.setProcessEnvironment(DisplayEnvironment());
+        m_windowManager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+        if (!PollUntil([] { return RunClient(QStringLiteral("xprop"), {QStringLiteral("-root"),
+                                                                     QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
+                                       .contains(QLatin1String("window id")); },
+                       20000))
+            return QStringLiteral("openbox did not start on %1").arg(TestDisplay);
+        return {};
+    }
+
+    static bool ServerAnswers()
+    {
+        int exitCode = -1;
+        RunClient(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("-len"), QStringLiteral("0")},
+                  &exitCode);
+        return exitCode == 0;
+    }
+
+    QProcess m_server;
+    QProcess m_windowManager;
+    QString m_problem;
+};
+
+QString Xdotool(const QStringList& arguments) { return RunClient(QStringLiteral("xdotool"), arguments); }
+
+// The ids of the visible windows of a process, of those with a matching caption when one is given.
+QStringList VisibleWindows(qint64 pid, const QString& captionPattern = {})
+{
+    QStringList arguments{QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
+                          QStringLiteral("--pid"), QString::number(pid)};
+    if (!captionPattern.isEmpty())
+        arguments << QStringLiteral("--name") << captionPattern;
+    return Xdotool(arguments).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// What the screen shows of a window, its frame included.
+QImage OnScreen(const QWidget* window)
+{
+    const QRect frame = window->frameGeometry();
+    return window->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height()).toImage();
+}
+
+void SaveArtefact(const QImage& image, const QString& name)
+{
+    QVERIFY(QDir().mkpath(QStringLiteral(SCATTERWRIGHT_ARTEFACTS_DIR)));
+    const QString path = QStringLiteral(SCATTERWRIGHT_ARTEFACTS_DIR "/") + name;
+    QVERIFY2(image.save(path), qPrintable(path));
+    qInfo("Screenshot: %s", qPrintable(path));
+}
+
+void CopyFile(const QString& from, const QString& to)
+{
+    QVERIFY2(QFile::copy(from, to), qPrintable(from + QStringLiteral(" -> ") + to));
+}
+
+QString SourceFile(const QString& relativePath)
+{
+    return qEnvironmentVariable("SCATTERWRIGHT_SOURCE_DIR") + QLatin1Char('/') + relativePath;
+}
+
+}  // namespace
+
+class tst_ShellOnX final : public QObject {
+    Q_OBJECT
+
+public:
+    explicit tst_ShellOnX(QString problem) : m_problem(std::move(problem)) {}
+
+private slots:
+    void init();
+    void aboutWindowHasOnlyItsThinBorder();
+    void instructionsWindowHasAnOrdinaryFrame();
+    void installedProgramStartsWithTheAboutWindowAndEndsWithTheMainWindow();
+
+private:
+    QString m_problem;
+};
+
+void tst_ShellOnX::init()
+{
+    if (!m_problem.isEmpty())
+        QSKIP(qPrintable(m_problem));
+}
+
+void tst_ShellOnX::aboutWindowHasOnlyItsThinBorder()
+{
+    const QImage picture(QStringLiteral(":/scatterwright/about.bmp"));
+    QImage shown;
+    QRect frame;
+    QRect client;
+    QTimer::singleShot(0, qApp, [&] {
+        QWidget* about = QApplication::activeModalWidget();
+        QVERIFY(about);
+        auto putAway = qScopeGuard([about] { about->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click(); });
+        QVERIFY(QTest::qWaitForWindowExposed(about));
+        // The screen shows the window once its picture is drawn at the client's corner.
+        QTRY_COMPARE(OnScreen(about).pixelColor(384, 287).rgb(), picture.pixelColor(383, 286).rgb());
+        shown = OnScreen(about);
+        frame = about->frameGeometry();
+        client = about->geometry();
+    });
+    ShowAbout();
+
+    QVERIFY(!shown.isNull());
+    SaveArtefact(shown, QStringLiteral("about.png"));
+    QCOMPARE(frame, client);  // no title bar and no frame from the window manager
+    QCOMPARE(frame.size(), QSize(386, 289));
+    for (const QPoint edge : {QPoint(0, 0), QPoint(385, 0), QPoint(0, 288), QPoint(200, 288)})
+        QCOMPARE(shown.pixelColor(edge).rgb(), qRgb(0, 0, 0));
+}
+
+void tst_ShellOnX::instructionsWindowHasAnOrdinaryFrame()
+{
+    QTemporaryDir folder;
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(folder.path()));
+    auto back = qScopeGuard([&] { QDir::setCurrent(previous); });
+    CopyFile(SourceFile(QStringLiteral("data/scatwrt.dat")), QStringLiteral("scatwrt.dat"));
+
+    ShowInstructions();
+    QWidget* window = nullptr;
+    for (QWidget* candidate : QApplication::topLevelWidgets())
+        if (candidate->objectName() == QLatin1String("frmInstructions"))
+            window = candidate;
+    QVERIFY(window);
+    auto close = qScopeGuard([window] { window->close(); });
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QTRY_VERIFY(window->frameGeometry().height() > window->height() + 10);  // the title bar
+    const QPoint clientInFrame = window->geometry().topLeft() - window->frameGeometry().topLeft();
+    QTRY_COMPARE(OnScreen(window).pixelColor(clientInFrame + QPoint(2, 2)).rgb(),
+                 window->palette().color(QPalette::Base).rgb());
+
+    SaveArtefact(OnScreen(window), QStringLiteral("instructions.png"));
+    QCOMPARE(window->size(), QSize(449, 368));
+}
+
+void tst_ShellOnX::installedProgramStartsWithTheAboutWindowAndEndsWithTheMainWindow()
+{
+    // The installed layout: the launcher and the program in bin, the data files in share.
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    const QString bin = root.filePath(QStringLiteral("prefix/bin"));
+    const QString data = root.filePath(QStringLiteral("prefix/share/scatterwright"));
+    const QString home = root.filePath(QStringLiteral("home"));
+    QVERIFY(QDir().mkpath(bin) && QDir().mkpath(data) && QDir().mkpath(home));
+    CopyFile(QStringLiteral(SCATTERWRIGHT_LAUNCHER), bin + QStringLiteral("/scatterwright-start"));
+    QVERIFY(QFile::link(QStringLiteral(SCATTERWRIGHT_PROGRAM), bin + QStringLiteral("/scatterwright")));
+    CopyFile(SourceFile(QStringLiteral("data/Basic.dat")), data + QStringLiteral("/Basic.dat"));
+    CopyFile(SourceFile(QStringLiteral("data/scatwrt.dat")), data + QStringLiteral("/scatwrt.dat"));
+    QProcess catalogue;
+    catalogue.start(QStringLiteral(SCATTERWRIGHT_COLORS_TOOL),
+                    {QStringLiteral("write"), SourceFile(QStringLiteral("data/ColorNames.txt")),
+                     data + QStringLiteral("/Colors.mdb")});
+    QVERIFY(catalogue.waitForFinished(30000));
+    QVERIFY2(catalogue.exitCode() == 0, catalogue.readAllStandardError().constData());
+
+    QProcess program;
+    QProcessEnvironment environment = DisplayEnvironment();
+    environment.insert(QStringLiteral("HOME"), home);
+    program.setProcessEnvironment(environment);
+    EndsWithThisProcess(program);
+    program.start(bin + QStringLiteral("/scatterwright-start"), {});
+    QVERIFY(program.waitForStarted());
+    auto stop = qScopeGuard([&] {
+        if (program.state() != QProcess::NotRunning) {
+            program.kill();
+            program.waitForFinished();
+        }
+    });
+    const qint64 pid = program.processId();
+
+    // First the About window alone: the only window of the program, and of the About window's size.
+    QTRY_COMPARE_WITH_TIMEOUT(VisibleWindows(pid).size(), qsizetype(1), 20000);
+    const QString about = VisibleWindows(pid).front();
+    QVERIFY(Xdotool({QStringLiteral("getwindowgeometry"), about}).contains(QLatin1String("386x289")));
+    for (const char* name : {"Basic.dat", "scatwrt.dat", "Colors.mdb"})
+        QVERIFY2(QFile::exists(home + QStringLiteral("/Scatterwright/") + QLatin1String(name)), name);
+
+    // OK: the About window goes and the main window comes.
+    Xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), about});
+    Xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+    QTRY_VERIFY_WITH_TIMEOUT(!VisibleWindows(pid).contains(about), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(VisibleWindows(pid).size(), qsizetype(1), 20000);
+    const QString mainWindow = VisibleWindows(pid).front();
+    QCOMPARE(Xdotool({QStringLiteral("getwindowname"), mainWindow}), QStringLiteral("Scatterwright"));
+
+    // Help > Instructions opens a window that stays open beside the main window.
+    Xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), mainWindow});
+    Xdotool({QStringLiteral("key"), QStringLiteral("alt+h"), QStringLiteral("i")});
+    QTRY_COMPARE_WITH_TIMEOUT(VisibleWindows(pid, QStringLiteral("^Instructions$")).size(), qsizetype(1), 20000);
+
+    // Closing the main window through the window manager ends the process.
+    Xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), mainWindow});
+    Xdotool({QStringLiteral("key"), QStringLiteral("alt+F4")});
+    QVERIFY2(program.waitForFinished(20000), "the program still runs after its main window was closed");
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+}
+
+int main(int argc, char* argv[])
+{
+    const XServer server;
+    qputenv("QT_QPA_PLATFORM", server.problem().isEmpty() ? "xcb" : "offscreen");
+    if (server.problem().isEmpty())
+        qputenv("DISPLAY", TestDisplay.toLatin1());
+    int result = 0;
+    {
+        QApplication app(argc, argv);
+        tst_ShellOnX test(server.problem());
+        result = QTest::qExec(&test, argc, argv);
+    }
+    return result;
+}
+
+#include "tst_ShellOnX.moc"

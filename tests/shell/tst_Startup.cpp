@@ -1,0 +1,178 @@
+// The start-up sequence with the real main window: what the user sees first,
+// what a catalogue failure stops, and what ends the program.
+
+#include "MessageBox.h"
+#include "Startup.h"
+#include "frmInstructions.h"
+#include "frmMain.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+
+using namespace scatterwright;
+
+namespace {
+
+// Records, in order, every window that is shown, by object name and caption.
+class ShownWindows final : public QObject {
+public:
+    ShownWindows() { qApp->installEventFilter(this); }
+    ~ShownWindows() override { qApp->removeEventFilter(this); }
+    Q_DISABLE_COPY_MOVE(ShownWindows)
+
+    QStringList names;
+    QStringList captions;
+    std::function<void(QWidget*)> onShow;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Show && widget && widget->isWindow()) {
+            names << widget->objectName();
+            captions << widget->windowTitle();
+            if (onShow)
+                QTimer::singleShot(0, widget, [this, widget] { onShow(widget); });
+        }
+        return false;
+    }
+};
+
+void WhenModal(std::function<void(QWidget*)> act)
+{
+    QTimer::singleShot(0, qApp, [act = std::move(act)] {
+        QWidget* modal = QApplication::activeModalWidget();
+        QVERIFY(modal);
+        act(modal);
+    });
+}
+
+void PressOK(QWidget* about) { about->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click(); }
+
+QWidget* TopLevel(const QString& name)
+{
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->objectName() == name)
+            return window;
+    return nullptr;
+}
+
+}  // namespace
+
+class tst_Startup final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void catalogueFailureEndsTheProgramBeforeTheAboutWindow();
+    void aboutWindowFirstThenTheMainWindowAfterOK();
+    void closingTheMainWindowEndsTheEventLoop();
+
+private:
+    void writeCatalogue();
+
+    QTemporaryDir* m_folder = nullptr;
+    QString m_previousFolder;
+};
+
+void tst_Startup::init()
+{
+    m_folder = new QTemporaryDir;
+    QVERIFY(m_folder->isValid());
+    m_previousFolder = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_folder->path()));
+}
+
+void tst_Startup::cleanup()
+{
+    MsgBoxSeam::deactivate();
+    QDir::setCurrent(m_previousFolder);
+    delete m_folder;
+    m_folder = nullptr;
+}
+
+// A small Colors.mdb in the working folder, written by the program's catalogue tool.
+void tst_Startup::writeCatalogue()
+{
+    QFile names(QStringLiteral("names.txt"));
+    QVERIFY(names.open(QIODevice::WriteOnly));
+    names.write("Red\nGreen\nBlue\n");
+    names.close();
+    QProcess tool;
+    tool.start(QCoreApplication::applicationDirPath() + QStringLiteral("/scatterwright-colors"),
+               {QStringLiteral("write"), QStringLiteral("names.txt"), QStringLiteral("Colors.mdb")});
+    QVERIFY(tool.waitForFinished(30000));
+    QVERIFY2(tool.exitCode() == 0, tool.readAllStandardError().constData());
+}
+
+void tst_Startup::catalogueFailureEndsTheProgramBeforeTheAboutWindow()
+{
+    MsgBoxSeam::activate();
+    ShownWindows shown;
+    QVERIFY(!QFile::exists(QStringLiteral("Colors.mdb")));
+
+    QCOMPARE_NE(RunProgram(), 0);
+    QCOMPARE(MsgBoxSeam::shown().size(), size_t(1));
+    QVERIFY2(MsgBoxSeam::shown().front().text.contains(QStringLiteral("Colors.mdb")),
+             qPrintable(MsgBoxSeam::shown().front().text));
+    QCOMPARE(shown.names, QStringList());
+    QVERIFY(!TopLevel(QStringLiteral("frmAbout")));
+}
+
+void tst_Startup::aboutWindowFirstThenTheMainWindowAfterOK()
+{
+    writeCatalogue();
+    ShownWindows shown;
+    frmMain mainWindow;
+    bool mainWindowLoadedAndHidden = false;
+    WhenModal([&](QWidget* modal) {
+        QCOMPARE(modal->objectName(), QStringLiteral("frmAbout"));
+        const auto* colours = mainWindow.findChild<QComboBox*>(QStringLiteral("ObjectColor"));
+        mainWindowLoadedAndHidden = mainWindow.isHidden() && colours && colours->count() == 3;
+        PressOK(modal);
+    });
+
+    QVERIFY(StartUp(mainWindow));
+    QVERIFY(mainWindowLoadedAndHidden);
+    QVERIFY(mainWindow.isVisible());
+    QVERIFY(TopLevel(QStringLiteral("frmAbout"))->isHidden());
+    QCOMPARE(shown.names, QStringList({QStringLiteral("frmAbout"), QStringLiteral("frmMain")}));
+    QVERIFY(!shown.captions.contains(QStringLiteral("Loader")));
+}
+
+void tst_Startup::closingTheMainWindowEndsTheEventLoop()
+{
+    writeCatalogue();
+    ShownWindows shown;
+    bool instructionsOpenAtClose = false;
+    WhenModal(PressOK);
+    shown.onShow = [&](QWidget* window) {
+        if (window->objectName() == QLatin1String("frmMain")) {
+            ShowInstructions();
+        } else if (window->objectName() == QLatin1String("frmInstructions")) {
+            instructionsOpenAtClose = window->isVisible();
+            TopLevel(QStringLiteral("frmMain"))->close();
+        }
+    };
+
+    // Returns only when the event loop has ended, with the About window and
+    // the file chooser hidden and the Instructions window open.
+    QCOMPARE(RunProgram(), 0);
+    QVERIFY(instructionsOpenAtClose);
+    QCOMPARE(shown.names, QStringList({QStringLiteral("frmAbout"), QStringLiteral("frmMain"),
+                                       QStringLiteral("frmInstructions")}));
+}
+
+QTEST_MAIN(tst_Startup)
+#include "tst_Startup.moc"
