@@ -346,7 +346,8 @@ INSTANTIATE_TEST_SUITE_P(
                       kHead + "row\t1\tR\red\nend\t1\n", kHead + "row\t1\tR\xff" "ed\nend\t1\n",
                       kHead + "row\t1\t\xc0\xaf\nend\t1\n", kHead + "row\t1\t\xed\xa0\x80\nend\t1\n",
                       kHead + "error\tno-such-cause\t\n", kHead + "error\tnot-jet\n", kHead + "ROW\t1\tRed\nend\t1\n",
-                      std::string("scatterwright-colors listing 1\0\nend\t0\n", 39)));
+                      std::string("scatterwright-colors listing 1\0\nend\t0\n", 38),
+                      kHead + std::string("row\t1\tR\0d\nend\t1\n", 16)));
 
 TEST(CatalogueListing, AcceptsAtMost32767Rows) {
     std::string text = listing::HeaderLine();
