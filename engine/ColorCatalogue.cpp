@@ -348,7 +348,8 @@ ChildOutcome::Kind Drain(int out, int err, std::string& output, const CatalogueR
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) return ChildOutcome::Kind::TimedOut;
         const int ready = ::poll(streams.data(), streams.size(), static_cast<int>(left.count()));
-        if (ready < 0 && errno != EINTR) return ChildOutcome::Kind::Broken;
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready < 0) return ChildOutcome::Kind::Broken;
         for (pollfd& stream : streams) {
             if (stream.fd < 0 || stream.revents == 0) continue;
             const ssize_t got = ::read(stream.fd, buffer.data(), buffer.size());
