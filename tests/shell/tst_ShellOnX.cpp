@@ -166,6 +166,21 @@ QString SourceFile(const QString& relativePath)
     return qEnvironmentVariable("SCATTERWRIGHT_SOURCE_DIR") + QLatin1Char('/') + relativePath;
 }
 
+// openbox may drop a window mapped while it is still starting, even after it
+// has announced itself; so a probe window is shown, again if need be, until
+// the window manager takes it.
+bool WindowManagerTakesWindows()
+{
+    QWidget probe;
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        probe.show();
+        if (QTest::qWaitForWindowExposed(&probe, 2000))
+            return true;
+        probe.hide();
+    }
+    return false;
+}
+
 }  // namespace
 
 class tst_ShellOnX final : public QObject {
@@ -200,7 +215,7 @@ void tst_ShellOnX::aboutWindowHasOnlyItsThinBorder()
         QWidget* about = QApplication::activeModalWidget();
         QVERIFY(about);
         auto putAway = qScopeGuard([about] { about->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click(); });
-        QVERIFY(QTest::qWaitForWindowExposed(about));
+        QVERIFY(QTest::qWaitForWindowExposed(about, 20000));
         // The screen shows the window once its picture is drawn at the client's corner.
         QTRY_COMPARE(OnScreen(about).pixelColor(384, 287).rgb(), picture.pixelColor(383, 286).rgb());
         shown = OnScreen(about);
@@ -232,7 +247,7 @@ void tst_ShellOnX::instructionsWindowHasAnOrdinaryFrame()
             window = candidate;
     QVERIFY(window);
     auto close = qScopeGuard([window] { window->close(); });
-    QVERIFY(QTest::qWaitForWindowActive(window));
+    QVERIFY(QTest::qWaitForWindowActive(window, 20000));
     QTRY_VERIFY(window->frameGeometry().height() > window->height() + 10);  // the title bar
     const QPoint clientInFrame = window->geometry().topLeft() - window->frameGeometry().topLeft();
     QTRY_COMPARE(OnScreen(window).pixelColor(clientInFrame + QPoint(2, 2)).rgb(),
@@ -314,7 +329,10 @@ int main(int argc, char* argv[])
     int result = 0;
     {
         QApplication app(argc, argv);
-        tst_ShellOnX test(server.problem());
+        QString problem = server.problem();
+        if (problem.isEmpty() && !WindowManagerTakesWindows())
+            problem = QStringLiteral("openbox on %1 does not show windows").arg(TestDisplay);
+        tst_ShellOnX test(problem);
         result = QTest::qExec(&test, argc, argv);
     }
     return result;

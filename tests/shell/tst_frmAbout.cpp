@@ -1,16 +1,14 @@
-// The About window: its picture, its embossed title, and its single loading.
+// The About window: its embossed title, its picture's place, and its single loading.
 
 #include "WindowGeometry.h"
 #include "frmAbout.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
-#include <QtEndian>
 #include <QtTest>
 
 #include <functional>
@@ -40,9 +38,6 @@ void WhenModal(std::function<void(QWidget*)> act)
 
 void PressOK(QWidget* about) { about->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click(); }
 
-quint32 Field32(const QByteArray& bytes, int offset) { return qFromLittleEndian<quint32>(bytes.constData() + offset); }
-quint16 Field16(const QByteArray& bytes, int offset) { return qFromLittleEndian<quint16>(bytes.constData() + offset); }
-
 // Twice the centre's x, so that half pixels compare exactly.
 int DoubleCentreX(const QWidget* widget) { return 2 * widget->x() + widget->width(); }
 
@@ -52,32 +47,11 @@ class tst_frmAbout final : public QObject {
     Q_OBJECT
 
 private slots:
-    void pictureIsAnUncompressed256ColourBitmap();
     void titleIsEmbossedByOnePixel();
     void onlyTheTopLeftOfThePictureShows();
     void okIsTheOnlyWayToPutItAway();
     void loadedAndCentredOnceThenShownAtTheSamePlace();
 };
-
-void tst_frmAbout::pictureIsAnUncompressed256ColourBitmap()
-{
-    QFile file(QStringLiteral(":/scatterwright/about.bmp"));
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const QByteArray bytes = file.readAll();
-    QCOMPARE(bytes.size(), 173880);
-    QCOMPARE(bytes.left(2), QByteArray("BM"));
-    QCOMPARE(Field32(bytes, 2), quint32(bytes.size()));
-    QCOMPARE(Field32(bytes, 18), 480u);
-    QCOMPARE(Field32(bytes, 22), 360u);
-    QCOMPARE(Field16(bytes, 28), quint16(8));
-    QCOMPARE(Field32(bytes, 30), 0u);  // no compression
-    QVERIFY(Field32(bytes, 46) == 0 || Field32(bytes, 46) == 256);
-
-    const QImage picture = QImage::fromData(bytes);
-    QCOMPARE(picture.size(), QSize(480, 360));
-    QCOMPARE(picture.format(), QImage::Format_Indexed8);
-    QCOMPARE(picture.colorCount(), 256);
-}
 
 void tst_frmAbout::titleIsEmbossedByOnePixel()
 {

@@ -1,0 +1,62 @@
+// The images built into the program: the About picture and the program's icon.
+
+#include "ProgramIcon.h"
+
+#include <QFile>
+#include <QImage>
+#include <QSet>
+#include <QtEndian>
+#include <QtTest>
+
+using namespace scatterwright;
+
+namespace {
+
+quint32 Field32(const QByteArray& bytes, int offset) { return qFromLittleEndian<quint32>(bytes.constData() + offset); }
+quint16 Field16(const QByteArray& bytes, int offset) { return qFromLittleEndian<quint16>(bytes.constData() + offset); }
+
+}  // namespace
+
+class tst_ProgramImages final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void pictureIsAnUncompressed256ColourBitmap();
+    void iconIs32By32In16Colours();
+};
+
+void tst_ProgramImages::pictureIsAnUncompressed256ColourBitmap()
+{
+    QFile file(QStringLiteral(":/scatterwright/about.bmp"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QCOMPARE(bytes.size(), 173880);
+    QCOMPARE(bytes.left(2), QByteArray("BM"));
+    QCOMPARE(Field32(bytes, 2), quint32(bytes.size()));
+    QCOMPARE(Field32(bytes, 18), 480u);
+    QCOMPARE(Field32(bytes, 22), 360u);
+    QCOMPARE(Field16(bytes, 28), quint16(8));
+    QCOMPARE(Field32(bytes, 30), 0u);  // no compression
+    QVERIFY(Field32(bytes, 46) == 0 || Field32(bytes, 46) == 256);
+
+    const QImage picture = QImage::fromData(bytes);
+    QCOMPARE(picture.size(), QSize(480, 360));
+    QCOMPARE(picture.format(), QImage::Format_Indexed8);
+    QCOMPARE(picture.colorCount(), 256);
+}
+
+void tst_ProgramImages::iconIs32By32In16Colours()
+{
+    const QIcon icon = ProgramIcon();
+    QCOMPARE(icon.availableSizes(), QList<QSize>({QSize(32, 32)}));
+    const QImage image = icon.pixmap(32, 32).toImage();
+    QCOMPARE(image.size(), QSize(32, 32));
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            colours.insert(image.pixel(x, y));
+    QVERIFY2(colours.size() > 4 && colours.size() <= 16, qPrintable(QString::number(colours.size())));
+}
+
+QTEST_MAIN(tst_ProgramImages)
+#include "tst_ProgramImages.moc"
