@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -163,6 +164,24 @@ INSTANTIATE_TEST_SUITE_P(
                    "the field \"Color\" of the record with ID \"1\" is empty"},
         DamageCase{"cut_short", [](std::string& bytes) { bytes.resize(2 * kPage); }, "\""}),
     [](const auto& testCase) { return testCase.param.label; });
+
+// Files on which libmdb itself crashes, found by fuzzing (tools/fuzz): the
+// crash stays in the child, and the program gets an error.
+TEST_F(ColorCatalogueTest, CataloguesThatCrashTheReaderGiveAnError) {
+    const std::filesystem::path damaged = SourceFolder() + "/tests/catalogue/damaged";
+    std::size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(damaged)) {
+        SCOPED_TRACE(entry.path().filename().string());
+        ++files;
+        ColorTable = {{"9", "Stale"}};
+        const Loaded loaded = Load(entry.path().string());
+        ASSERT_TRUE(loaded.error);
+        EXPECT_EQ(loaded.error->rfind("The colour catalogue \"" + entry.path().string() + "\"", 0), 0u) << *loaded.error;
+        ExpectEmptyTable();
+        EXPECT_TRUE(loaded.listed.empty());
+    }
+    EXPECT_GT(files, 0u);
+}
 
 TEST_F(ColorCatalogueTest, AMissingCatalogueIsNamed) {
     const Loaded loaded = Load(m_folder.File("Colors.mdb"));
