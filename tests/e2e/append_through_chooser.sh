@@ -9,9 +9,9 @@ cp "$(dirname "$0")/ring.inc" "$FOLDER/"
 { cat "$FOLDER/Basic.dat"; printf '\r\n#include "ring.inc"\r\n \r\nobject { Ring pigment { Red } }\r\n'; } >"$FOLDER/SCATWRT.POV"
 cp "$FOLDER/SCATWRT.POV" "$WORK/before.pov"
 start_program
-wait_window "" >/dev/null
+wait_about >/dev/null
 key Return
-main=$(wait_window "Scatterwright")
+main=$(wait_main)
 focus "$main"
 
 menu_height=$(( $(xdotool getwindowgeometry --shell "$main" | sed -n 's/^HEIGHT=//p') - 345 ))
@@ -23,10 +23,11 @@ key alt+o
 wait_gone "File Selection"
 focus "$main"
 
-key Tab Tab;   type_text "3"                             # Replications
-key Tab Tab Tab Tab Tab Tab Tab                           # Texture and the six area limits
+key Tab;       type_text "Ring"                          # ObjectName
+key Tab;       type_text "3"                             # Replications
+key Tab Tab Tab Tab Tab Tab Tab Tab                       # Texture, the six area limits, RandomObjectColors
 key space                                                 # RandomObjectColors off: fixed colour
-key Tab Tab;   type_text "Green"                          # ObjectColor
+key Tab;       type_text "Green"                          # ObjectColor
 key Tab Tab Tab Tab space                                 # RandomObjectRotation off
 screenshot "$main" filled-in
 key alt+r

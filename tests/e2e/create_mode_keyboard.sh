@@ -7,10 +7,10 @@ prepare_folder
 cp "$(dirname "$0")/ring.inc" "$FOLDER/"
 start_program
 
-about=$(wait_window "")
+about=$(wait_about)
 screenshot "$about" about
 key Return
-main=$(wait_window "Scatterwright")
+main=$(wait_main)
 focus "$main"
 screenshot "$main" main-window
 

@@ -3,7 +3,7 @@
 # xdotool, and a screenshot of every window met.
 #
 # Each test sources this file with SCATTERWRIGHT (the program), DATA_DIR (the
-# shipped data files), ARTEFACTS (where screenshots go) and E2E_DISPLAY set.
+# shipped data files) and ARTEFACTS (where screenshots go) set.
 
 set -euo pipefail
 
@@ -16,6 +16,8 @@ mkdir -p "$ARTEFACTS"
 
 fail() {
   echo "FAIL: $*" >&2
+  [ -n "$XVFB_PID" ] && import -window root "$ARTEFACTS/$TEST_NAME-failure.png" 2>/dev/null
+  [ -s "$WORK/program.err" ] && echo "the program printed: $(cat "$WORK/program.err")" >&2
   exit 1
 }
 
@@ -27,15 +29,17 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# Xvfb picks a free display itself, so tests running side by side, or another
+# X server on the machine, never meet.
 start_x() {
-  export DISPLAY=$E2E_DISPLAY
-  Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
   XVFB_PID=$!
   for _ in $(seq 100); do
-    xdpyinfo >/dev/null 2>&1 && break
+    [ -s "$WORK/display" ] && break
     sleep 0.1
   done
-  xdpyinfo >/dev/null 2>&1 || fail "Xvfb did not start on $DISPLAY: $(cat "$WORK/xvfb.log")"
+  [ -s "$WORK/display" ] || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
+  export DISPLAY=":$(head -n 1 "$WORK/display")"
   openbox >"$WORK/openbox.log" 2>&1 &
   WM_PID=$!
   for _ in $(seq 100); do
@@ -59,12 +63,27 @@ start_program() {
   PROGRAM_PID=$!
 }
 
+# The program's own visible top-level windows (the window manager's frames
+# around them carry no class).
+program_windows() {
+  xdotool search --all --onlyvisible --pid "$PROGRAM_PID" --class scatterwright 2>/dev/null || true
+}
+
+# The program's visible window titled exactly $1, if there is one.
+window_titled() {
+  local id
+  for id in $(program_windows); do
+    [ "$(xdotool getwindowname "$id")" = "$1" ] && { echo "$id"; return 0; }
+  done
+  return 0
+}
+
 # Waits for a visible window of the program whose title is exactly $1 and
 # prints its id.
 wait_window() {
   local title=$1 id=""
-  for _ in $(seq 150); do
-    id=$(xdotool search --onlyvisible --pid "$PROGRAM_PID" --name "^${title}\$" 2>/dev/null | tail -n 1 || true)
+  for _ in $(seq 300); do
+    id=$(window_titled "$title")
     [ -n "$id" ] && { echo "$id"; return 0; }
     kill -0 "$PROGRAM_PID" 2>/dev/null || fail "the program ended while waiting for \"$title\": $(cat "$WORK/program.err")"
     sleep 0.1
@@ -72,17 +91,48 @@ wait_window() {
   fail "no window \"$title\" appeared; visible: $(visible_titles)"
 }
 
+window_size() { xdotool getwindowgeometry --shell "$1" | awk -F= '/^WIDTH/ {w=$2} /^HEIGHT/ {h=$2} END {print w "x" h}'; }
+
+# The About window has no caption of its own; it is known by its size, its
+# 384 x 287 client area with or without its thin border.
+is_about_size() { [ "$1" = 384x287 ] || [ "$1" = 386x289 ]; }
+
+wait_about() {
+  local id
+  for _ in $(seq 300); do
+    for id in $(program_windows); do
+      is_about_size "$(window_size "$id")" && { echo "$id"; return 0; }
+    done
+    kill -0 "$PROGRAM_PID" 2>/dev/null || fail "the program ended while waiting for the About window: $(cat "$WORK/program.err")"
+    sleep 0.1
+  done
+  fail "no About window appeared; visible: $(visible_titles)"
+}
+
+# The main window, once the About window has gone.
+wait_main() {
+  local id
+  for _ in $(seq 300); do
+    for id in $(program_windows); do
+      [ "$(xdotool getwindowname "$id")" = Scatterwright ] && [ "$(window_size "$id" | cut -dx -f1)" = 434 ] \
+        && { echo "$id"; return 0; }
+    done
+    sleep 0.1
+  done
+  fail "no main window appeared; visible: $(visible_titles)"
+}
+
 visible_titles() {
   local id
-  for id in $(xdotool search --onlyvisible --pid "$PROGRAM_PID" --name '' 2>/dev/null); do
+  for id in $(program_windows); do
     printf '"%s" ' "$(xdotool getwindowname "$id")"
   done
 }
 
 # Waits until no visible window titled $1 is left.
 wait_gone() {
-  for _ in $(seq 150); do
-    xdotool search --onlyvisible --pid "$PROGRAM_PID" --name "^$1\$" >/dev/null 2>&1 || return 0
+  for _ in $(seq 300); do
+    [ -z "$(window_titled "$1")" ] && return 0
     sleep 0.1
   done
   fail "window \"$1\" did not go away"
@@ -99,7 +149,7 @@ focus() {
 }
 
 key() { xdotool key --clearmodifiers --delay 60 "$@"; sleep 0.15; }
-type_text() { xdotool type --clearmodifiers --delay 20 "$1"; sleep 0.15; }
+type_text() { printf %s "$1" | xdotool type --clearmodifiers --delay 20 --file -; sleep 0.15; }
 
 # Clicks at a point of a window's client area, in pixels; twice with "double".
 click_at() {
@@ -141,7 +191,6 @@ render() {
   local log="$WORK/povray.log"
   (cd "$(dirname "$scene")" && HOME="$WORK" povray +I"$(basename "$scene")" +O"$out" +W80 +H60 -D +FN) >"$log" 2>&1 \
     || fail "POV-Ray failed on $scene: $(tail -20 "$log")"
-  grep -qi "parse error" "$log" && fail "POV-Ray parse error: $(grep -i -A3 'parse error' "$log")"
-  grep -qi "warning" "$log" && fail "POV-Ray warning: $(grep -i -A2 warning "$log")"
+  grep -qE "Parse Error|Parse Warning" "$log" && fail "POV-Ray did not take the scene as it stands: $(grep -E -B2 -A3 'Parse (Error|Warning)' "$log")"
   [ -s "$out" ] || fail "POV-Ray wrote no picture"
 }

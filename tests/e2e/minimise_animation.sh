@@ -5,9 +5,9 @@
 start_x
 prepare_folder
 start_program
-wait_window "" >/dev/null
+wait_about >/dev/null
 key Return
-main=$(wait_window "Scatterwright")
+main=$(wait_main)
 focus "$main"
 
 icon() { xprop -id "$main" -notype _NET_WM_ICON 2>/dev/null | md5sum; }

@@ -8,15 +8,14 @@ rm "$FOLDER/Colors.mdb"
 start_program
 
 for _ in $(seq 150); do
-  ids=$(xdotool search --onlyvisible --pid "$PROGRAM_PID" --name '' 2>/dev/null || true)
+  ids=$(program_windows)
   [ -n "$ids" ] && break
   sleep 0.1
 done
 [ -n "$ids" ] || fail "no window appeared"
 [ "$(wc -w <<<"$ids")" -eq 1 ] || fail "more than one window: $(visible_titles)"
 box=$ids
-title=$(xdotool getwindowname "$box")
-[ -n "$title" ] || fail "the first window has no title: the About window came first"
+is_about_size "$(window_size "$box")" && fail "the About window came before the catalogue error"
 screenshot "$box" catalogue-error
 focus "$box"
 key Return

@@ -6,9 +6,9 @@ start_x
 prepare_folder
 printf 'sphere { 0, 1 }\r\n' >"$FOLDER/SCATWRT.POV"
 start_program
-key_about() { wait_window "" >/dev/null; key Return; }
-key_about
-main=$(wait_window "Scatterwright")
+wait_about >/dev/null
+key Return
+main=$(wait_main)
 focus "$main"
 
 key Right                                   # Create mode puts SCATWRT.POV in the box
