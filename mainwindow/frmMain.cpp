@@ -66,7 +66,11 @@ frmMain::frmMain()
     connectHandlers();
 }
 
-frmMain::~frmMain() = default;
+frmMain::~frmMain()
+{
+    // Destroying the controls moves the focus; this window must not hear of it any more.
+    disconnect(m_focusTracking);
+}
 
 void frmMain::connectHandlers()
 {
@@ -87,7 +91,7 @@ void frmMain::connectHandlers()
     connect(Exit, &QAction::triggered, this, &frmMain::Exit_Click);
     connect(Info, &QAction::triggered, this, &frmMain::Info_Click);
     connect(About, &QAction::triggered, this, &frmMain::About_Click);
-    connect(qApp, &QApplication::focusChanged, this, &frmMain::focusMoved);
+    m_focusTracking = connect(qApp, &QApplication::focusChanged, this, &frmMain::focusMoved);
     optAppend->installEventFilter(this);
     optCreate->installEventFilter(this);
     SelectedFile->installEventFilter(this);

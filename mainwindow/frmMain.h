@@ -125,6 +125,7 @@ private:
     QAction* Info = nullptr;
     QAction* About = nullptr;
 
+    QMetaObject::Connection m_focusTracking;
     bool m_outputCheckPending = false;
     bool m_checkingOutputFile = false;
     bool m_programEnding = false;

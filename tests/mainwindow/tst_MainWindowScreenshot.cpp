@@ -87,6 +87,8 @@ void tst_MainWindowScreenshot::windowAsShown()
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DISPLAY"), kDisplay);
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    // In sanitizer builds: the X11 platform's D-Bus connection is never freed, by design of libdbus.
+    environment.insert(QStringLiteral("LSAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
     window.setProcessEnvironment(environment);
     window.start(QCoreApplication::applicationDirPath() + QStringLiteral("/mainwindow_test_helper"),
                  {QStringLiteral("screenshot"), picture});
