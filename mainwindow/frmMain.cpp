@@ -275,6 +275,13 @@ ReplicationForm frmMain::readForm() const
 
 void frmMain::cmdReplicate_Click()
 {
+    // A press that came in one batch of input with the move away from the file
+    // name box waits for that box's check; a refused overwrite ends it here.
+    if (m_outputCheckPending) {
+        runPendingOutputFileCheck();
+        if (focusWidget() != cmdReplicate)
+            return;
+    }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     ReplicationSettings settings;
     if (const auto invalid = ReadSettings(readForm(), settings)) {

@@ -20,7 +20,7 @@ const QString kWarningTitle = QStringLiteral("Warning!");
 const QString kConfirmTitle = QStringLiteral("File Will Be DELETED!");
 const QString kStatusTitle = QStringLiteral("Status");
 
-enum class Leave { Tab, BackTab, Click, Mnemonic };
+enum class Leave { Tab, BackTab, Click, ClickReplicate, Mnemonic };
 
 }  // namespace
 
@@ -37,7 +37,9 @@ private slots:
     void answers();
     void everyWayOfLeavingChecks_data();
     void everyWayOfLeavingChecks();
+    void overwriteThenReplicateWritesANewFile();
     void refusedNameIsCheckedAgain();
+    void realBoxesGiveTheFocusBack();
     void appendModeNeverChecks();
     void anotherWindowTakingTheFocusDoesNotCheck();
     void failedDeletionIsReported();
@@ -173,6 +175,8 @@ void tst_OutputFileCheck::everyWayOfLeavingChecks_data()
     QTest::newRow("Shift+Tab") << int(Leave::BackTab);
     QTest::newRow("click in another box") << int(Leave::Click);
     QTest::newRow("Alt+R") << int(Leave::Mnemonic);
+    // Press and release arrive together, before the check queued by the press has run.
+    QTest::newRow("click on Replicate") << int(Leave::ClickReplicate);
 }
 
 void tst_OutputFileCheck::everyWayOfLeavingChecks()
@@ -188,15 +192,35 @@ void tst_OutputFileCheck::everyWayOfLeavingChecks()
     case Leave::BackTab: QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab); break;
     case Leave::Click: QTest::mouseClick(c("ObjectName"), Qt::LeftButton); break;
     case Leave::Mnemonic: QTest::keyClick(m_window.get(), Qt::Key_R, Qt::AltModifier); break;
+    case Leave::ClickReplicate: QTest::mouseClick(c("cmdReplicate"), Qt::LeftButton); break;
     }
     finishPendingChecks();
 
     QCOMPARE(SeamedMessages::titles(), QStringList{kWarningTitle});
     QCOMPARE(QApplication::focusWidget(), c("SelectedFile"));
-    // Refusing the overwrite at Alt+R also keeps the run from starting.
+    // Refusing the overwrite on the way to Replicate also keeps the run from starting.
     QVERIFY(!c<QPushButton>("cmdReplicate")->isDown());
-    QCOMPARE(replicatePressed.count(), 0);
+    QCOMPARE(replicatePressed.count(), Leave(leave) == Leave::ClickReplicate ? 1 : 0);
     QCOMPARE(readFile(m_folder->filePath(QStringLiteral("old.pov"))), QByteArray("// old\r\n"));
+}
+
+void tst_OutputFileCheck::overwriteThenReplicateWritesANewFile()
+{
+    writeFile(m_folder->filePath(QStringLiteral("Basic.dat")), "// basic scene");
+    writeFile(m_folder->filePath(QStringLiteral("old.pov")), "// old scene\r\n");
+    typeInto(c<QLineEdit>("ObjectName"), QStringLiteral("Tree"));
+    typeInto(c<QLineEdit>("Replications"), QStringLiteral("1"));
+    enterCreateModeWith(QStringLiteral("old.pov"));
+    MsgBoxSeam::queueAnswer(AnswerOK);
+    MsgBoxSeam::queueAnswer(AnswerYes);
+    QTest::mouseClick(c("cmdReplicate"), Qt::LeftButton);
+    finishPendingChecks();
+
+    QCOMPARE(SeamedMessages::titles(), (QStringList{kWarningTitle, kConfirmTitle, kStatusTitle, kStatusTitle}));
+    QCOMPARE(MsgBoxSeam::shown().back().text, QStringLiteral("Finished Replicating.\n\rNow render your scene!"));
+    const QByteArray scene = readFile(m_folder->filePath(QStringLiteral("old.pov")));
+    QVERIFY2(scene.startsWith("// basic scene\r\n// The following was created by Scatterwright on "), scene.constData());
+    QVERIFY(!scene.contains("// old scene"));
 }
 
 void tst_OutputFileCheck::refusedNameIsCheckedAgain()
@@ -215,6 +239,36 @@ void tst_OutputFileCheck::refusedNameIsCheckedAgain()
     finishPendingChecks();
     QCOMPARE(SeamedMessages::titles(), (QStringList{kWarningTitle, kWarningTitle, kConfirmTitle}));
     QCOMPARE(QApplication::focusWidget(), c("SelectedFile"));
+}
+
+void tst_OutputFileCheck::realBoxesGiveTheFocusBack()
+{
+    writeFile(m_folder->filePath(QStringLiteral("old.pov")), "// old\r\n");
+    enterCreateModeWith(QStringLiteral("old.pov"));
+    m_messages.reset();
+
+    // Presses Enter, the default button, in every box that comes up.
+    QStringList answered;
+    QTimer answerer;
+    answerer.setInterval(10);
+    connect(&answerer, &QTimer::timeout, this, [&answered] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (box && box->isVisible()) {
+            answered << box->windowTitle();
+            QTest::keyClick(box, Qt::Key_Enter);
+        }
+    });
+    answerer.start();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTRY_COMPARE(answered, QStringList{kWarningTitle});
+    // The focus went back to the file name box, and getting it back from the box started no second check.
+    QTRY_COMPARE(m_window->focusWidget(), c("SelectedFile"));
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    QCOMPARE(QApplication::focusWidget(), c("SelectedFile"));
+    finishPendingChecks();
+    QCOMPARE(answered, QStringList{kWarningTitle});
+    QVERIFY(FileExists(m_folder->filePath(QStringLiteral("old.pov"))));
 }
 
 void tst_OutputFileCheck::appendModeNeverChecks()
