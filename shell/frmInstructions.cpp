@@ -29,16 +29,29 @@ const QRect FocusDiversionTwips{2760, 5640, 1932, 288};
 
 QRect PixelsOf(const QRect& twips) { return TwipsRect(twips.x(), twips.y(), twips.width(), twips.height()); }
 
+// The file's bytes as the text to show: UTF-8 when they are valid UTF-8,
+// otherwise Latin-1; CR LF and a lone CR end lines as LF does.
+QString InstructionsText(const QByteArray& bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8.decode(bytes);
+    if (utf8.hasError())
+        text = QString::fromLatin1(bytes);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+
 QString CannotRead(const QFile& file, const QString& reason)
 {
     return QStringLiteral("The instructions file \"%1\" cannot be read: %2.")
         .arg(QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath()), reason);
 }
 
-// The text to show for the instructions file: its content, or why it cannot be shown.
-// Opening it for reading and writing, as the file is opened, leaves a missing
-// file behind empty; an existing one is only read, so that a read-only file
-// still shows.
+// The text to show for the instructions file: its content, or why it cannot be
+// shown. A missing file is left behind empty, as opening it for reading and
+// writing always did; an existing one is opened for reading only, so that a
+// read-only file still shows.
 QString ReadInstructions()
 {
     QFile file(InstructionsFile);
@@ -68,17 +81,6 @@ QPointer<frmInstructions>& LoadedInstructions()
 void UnloadInstructions() { delete LoadedInstructions(); }
 
 }  // namespace
-
-QString InstructionsText(const QByteArray& bytes)
-{
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString text = utf8.decode(bytes);
-    if (utf8.hasError())
-        text = QString::fromLatin1(bytes);
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return text;
-}
 
 frmInstructions::frmInstructions(QWidget* parent) : QWidget(parent, Qt::Window)
 {
@@ -129,11 +131,6 @@ bool frmInstructions::eventFilter(QObject* watched, QEvent* event)
 void frmInstructions::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    placeFocusDiversion();
-}
-
-void frmInstructions::placeFocusDiversion()
-{
     const QRect start = PixelsOf(FocusDiversionTwips);
     const int belowBottom = start.y() - PixelsOf(ClientTwips).height();
     m_FocusDiversion->move(start.x(), height() + belowBottom);
@@ -142,7 +139,8 @@ void frmInstructions::placeFocusDiversion()
 void ShowInstructions()
 {
     QPointer<frmInstructions>& window = LoadedInstructions();
-    if (window) {
+    // A window closed a moment ago is hidden until its deletion comes round.
+    if (window && window->isVisible()) {
         if (window->isMinimized())
             window->showNormal();
         window->raise();

@@ -25,15 +25,10 @@ protected:
 
 private:
     void Text1_Click();
-    void placeFocusDiversion();
 
     QPlainTextEdit* m_Text1 = nullptr;
     QLineEdit* m_FocusDiversion = nullptr;
 };
-
-// The file's bytes as the text to show: UTF-8 when they are valid UTF-8,
-// otherwise Latin-1; CR LF and lone CR end lines as LF does.
-QString InstructionsText(const QByteArray& bytes);
 
 // Shows the Instructions window without waiting for it. A loaded window is
 // only activated; a window closed through the window system was destroyed and

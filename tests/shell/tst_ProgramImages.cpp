@@ -5,15 +5,22 @@
 #include <QFile>
 #include <QImage>
 #include <QSet>
-#include <QtEndian>
 #include <QtTest>
 
 using namespace scatterwright;
 
 namespace {
 
-quint32 Field32(const QByteArray& bytes, int offset) { return qFromLittleEndian<quint32>(bytes.constData() + offset); }
-quint16 Field16(const QByteArray& bytes, int offset) { return qFromLittleEndian<quint16>(bytes.constData() + offset); }
+// A little-endian field of the bitmap's headers.
+quint32 Field(const QByteArray& bytes, int offset, int size)
+{
+    quint32 value = 0;
+    for (int i = size - 1; i >= 0; --i)
+        value = value << 8 | quint8(bytes.at(offset + i));
+    return value;
+}
+quint32 Field32(const QByteArray& bytes, int offset) { return Field(bytes, offset, 4); }
+quint16 Field16(const QByteArray& bytes, int offset) { return quint16(Field(bytes, offset, 2)); }
 
 }  // namespace
 
