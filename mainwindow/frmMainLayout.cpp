@@ -165,6 +165,10 @@ void frmMain::createFileGroup(QWidget* client)
 {
     auto* Frame1 = place(new QGroupBox(QStringLiteral("File"), client), "Frame1", 120, 120, 3132, 612);
     fillBackground(Frame1, kCyan);
+    // A plain line round the options, broken by the caption that sits on it.
+    Frame1->setStyleSheet(QStringLiteral("QGroupBox#Frame1 { border: 1px solid black; margin-top: 7px; }"
+                                         "QGroupBox#Frame1::title { subcontrol-origin: margin; left: 6px;"
+                                         " padding: 0px 2px; }"));
     optAppend = optionButton(Frame1, "optAppend", QStringLiteral("Append"), 120, 240, 1332, 252);
     optCreate = optionButton(Frame1, "optCreate", QStringLiteral("Create"), 1800, 240, 1092, 252);
     optAppend->setChecked(true);
