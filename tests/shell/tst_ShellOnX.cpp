@@ -10,6 +10,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPixmap>
 #include <QProcess>
@@ -277,6 +278,16 @@ void tst_ShellOnX::installedProgramStartsWithTheAboutWindowAndEndsWithTheMainWin
     QVERIFY(catalogue.waitForFinished(30000));
     QVERIFY2(catalogue.exitCode() == 0, catalogue.readAllStandardError().constData());
 
+    // A working folder from an earlier run, with instructions the user has edited.
+    const QString folder = home + QStringLiteral("/Scatterwright");
+    QVERIFY(QDir().mkpath(folder));
+    const QByteArray usersInstructions("My own notes\r\n");
+    {
+        QFile edited(folder + QStringLiteral("/scatwrt.dat"));
+        QVERIFY(edited.open(QIODevice::WriteOnly));
+        QCOMPARE(edited.write(usersInstructions), usersInstructions.size());
+    }
+
     QProcess program;
     QProcessEnvironment environment = DisplayEnvironment();
     environment.insert(QStringLiteral("HOME"), home);
@@ -296,8 +307,12 @@ void tst_ShellOnX::installedProgramStartsWithTheAboutWindowAndEndsWithTheMainWin
     QTRY_COMPARE_WITH_TIMEOUT(VisibleWindows(pid).size(), qsizetype(1), 20000);
     const QString about = VisibleWindows(pid).front();
     QVERIFY(Xdotool({QStringLiteral("getwindowgeometry"), about}).contains(QLatin1String("386x289")));
-    for (const char* name : {"Basic.dat", "scatwrt.dat", "Colors.mdb"})
-        QVERIFY2(QFile::exists(home + QStringLiteral("/Scatterwright/") + QLatin1String(name)), name);
+    for (const char* name : {"Basic.dat", "Colors.mdb"})
+        QCOMPARE(QFileInfo(folder + QLatin1Char('/') + QLatin1String(name)).size(),
+                 QFileInfo(data + QLatin1Char('/') + QLatin1String(name)).size());
+    QFile kept(folder + QStringLiteral("/scatwrt.dat"));
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), usersInstructions);
 
     // OK: the About window goes and the main window comes.
     Xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), about});
