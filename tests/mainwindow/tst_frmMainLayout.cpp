@@ -71,6 +71,7 @@ private slots:
     void tabOrder();
     void arrowKeysMoveBetweenOptions();
     void onlyAltRPressesReplicate();
+    void menuAccessKeys();
 
 private:
     std::unique_ptr<frmMain> m_window;
@@ -378,6 +379,42 @@ void tst_frmMainLayout::onlyAltRPressesReplicate()
 
     QTest::keyClick(window.get(), Qt::Key_R, Qt::AltModifier);
     QTRY_COMPARE(pressed.count(), 1);
+}
+
+void tst_frmMainLayout::menuAccessKeys()
+{
+    const SeamedMessages messages;
+    m_window.reset();
+    auto window = shownMainWindow();
+    QTest::mouseClick(control(*window, "optCreate"), Qt::LeftButton);
+
+    auto openMenu = [&window](Qt::Key key) {
+        QTest::keyClick(window.get(), key, Qt::AltModifier);
+        QWidget* popup = QApplication::activePopupWidget();
+        return popup ? popup->objectName() : QString();
+    };
+    QCOMPARE(openMenu(Qt::Key_F), QStringLiteral("File"));
+    // Open Append file, which in Create mode only explains itself.
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_A);
+    QVERIFY(!QApplication::activePopupWidget());
+    QCOMPARE(SeamedMessages::titles(), QStringList{QStringLiteral("Info")});
+
+    QTest::mouseClick(control(*window, "optAppend"), Qt::LeftButton);
+    QCOMPARE(openMenu(Qt::Key_F), QStringLiteral("File"));
+    // Open Include File is disabled in Append mode: its key chooses nothing.
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_I);
+    QCOMPARE(SeamedMessages::titles(), QStringList{QStringLiteral("Info")});
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+    QTRY_VERIFY(!QApplication::activePopupWidget());
+
+    QString modalShown;
+    whenModalShown([&modalShown](QWidget* about) {
+        modalShown = about->objectName();
+        QTest::mouseClick(control(*about, "cmdOK"), Qt::LeftButton);
+    });
+    QCOMPARE(openMenu(Qt::Key_H), QStringLiteral("Help"));
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_A);
+    QCOMPARE(modalShown, QStringLiteral("frmAbout"));
 }
 
 QTEST_MAIN(tst_frmMainLayout)
