@@ -24,7 +24,7 @@ struct SeenBox {
 };
 
 // Notes what the box offers, then presses `key` in it.
-void inspectAndPress(SeenBox* seen, Qt::Key key)
+void noteAndPress(SeenBox* seen, Qt::Key key)
 {
     whenModalShown([seen, key](QWidget* modal) {
         auto* box = qobject_cast<QMessageBox*>(modal);
@@ -87,7 +87,7 @@ void tst_MessageBoxStyles::styles()
     std::sort(buttons.begin(), buttons.end());
 
     SeenBox seen;
-    inspectAndPress(&seen, Qt::Key_Enter);
+    noteAndPress(&seen, Qt::Key_Enter);
     QCOMPARE(MsgBox(QStringLiteral("Text"), style, QStringLiteral("Title")), enterAnswer);
     QCOMPARE(seen.buttons, buttons);
     QCOMPARE(int(seen.icon), icon);
@@ -95,14 +95,14 @@ void tst_MessageBoxStyles::styles()
     QCOMPARE(seen.title, QStringLiteral("Title"));
 
     SeenBox escaped;
-    inspectAndPress(&escaped, Qt::Key_Escape);
+    noteAndPress(&escaped, Qt::Key_Escape);
     QCOMPARE(MsgBox(QStringLiteral("Text"), style, QStringLiteral("Title")), escapeAnswer);
 }
 
 void tst_MessageBoxStyles::twoLineText()
 {
     SeenBox seen;
-    inspectAndPress(&seen, Qt::Key_Enter);
+    noteAndPress(&seen, Qt::Key_Enter);
     MsgBox(QStringLiteral("Finished Replicating.\n\rNow render your scene!"), 0, QStringLiteral("Status"));
     QCOMPARE(seen.lines, (QStringList{"Finished Replicating.", "Now render your scene!"}));
 }
