@@ -303,9 +303,17 @@ void tst_ShellOnX::installedProgramStartsWithTheAboutWindowAndEndsWithTheMainWin
     });
     const qint64 pid = program.processId();
 
+    // A window list taken while windows come and go can miss some; so each wait
+    // is for a list of the expected shape, and that very list is used.
+    QStringList windows;
+    const auto waitForWindows = [&](const std::function<bool(const QStringList&)>& expected,
+                                    const QString& captionPattern = {}) {
+        return QTest::qWaitFor([&] { return expected(windows = VisibleWindows(pid, captionPattern)); }, 20000);
+    };
+
     // First the About window alone: the only window of the program, and of the About window's size.
-    QTRY_COMPARE_WITH_TIMEOUT(VisibleWindows(pid).size(), qsizetype(1), 20000);
-    const QString about = VisibleWindows(pid).front();
+    QVERIFY(waitForWindows([](const QStringList& shown) { return shown.size() == 1; }));
+    const QString about = windows.front();
     QVERIFY(Xdotool({QStringLiteral("getwindowgeometry"), about}).contains(QLatin1String("386x289")));
     for (const char* name : {"Basic.dat", "Colors.mdb"})
         QCOMPARE(QFileInfo(folder + QLatin1Char('/') + QLatin1String(name)).size(),
@@ -317,15 +325,15 @@ void tst_ShellOnX::installedProgramStartsWithTheAboutWindowAndEndsWithTheMainWin
     // OK: the About window goes and the main window comes.
     Xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), about});
     Xdotool({QStringLiteral("key"), QStringLiteral("Return")});
-    QTRY_VERIFY_WITH_TIMEOUT(!VisibleWindows(pid).contains(about), 20000);
-    QTRY_COMPARE_WITH_TIMEOUT(VisibleWindows(pid).size(), qsizetype(1), 20000);
-    const QString mainWindow = VisibleWindows(pid).front();
+    QVERIFY2(waitForWindows([&](const QStringList& shown) { return shown.size() == 1 && shown.front() != about; }),
+             qPrintable(windows.join(QLatin1Char(' '))));
+    const QString mainWindow = windows.front();
     QCOMPARE(Xdotool({QStringLiteral("getwindowname"), mainWindow}), QStringLiteral("Scatterwright"));
 
     // Help > Instructions opens a window that stays open beside the main window.
     Xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), mainWindow});
     Xdotool({QStringLiteral("key"), QStringLiteral("alt+h"), QStringLiteral("i")});
-    QTRY_COMPARE_WITH_TIMEOUT(VisibleWindows(pid, QStringLiteral("^Instructions$")).size(), qsizetype(1), 20000);
+    QVERIFY(waitForWindows([](const QStringList& shown) { return shown.size() == 1; }, QStringLiteral("^Instructions$")));
 
     // Closing the main window through the window manager ends the process.
     Xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), mainWindow});
