@@ -17,6 +17,7 @@ mkdir -p "$ARTEFACTS"
 fail() {
   echo "FAIL: $*" >&2
   [ -n "$XVFB_PID" ] && import -window root "$ARTEFACTS/$TEST_NAME-failure.png" 2>/dev/null
+  [ -n "$WM_PID" ] && ! kill -0 "$WM_PID" 2>/dev/null && echo "openbox had ended: $(cat "$WORK/openbox.log")" >&2
   [ -s "$WORK/program.err" ] && echo "the program printed: $(cat "$WORK/program.err")" >&2
   exit 1
 }
@@ -29,17 +30,26 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Xvfb picks a free display itself, so tests running side by side, or another
-# X server on the machine, never meet.
+# Each test takes a display of its own far above the ones desktops and other
+# tests use; a number already taken makes Xvfb give up, and the next is tried.
 start_x() {
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
-  XVFB_PID=$!
-  for _ in $(seq 100); do
-    [ -s "$WORK/display" ] && break
-    sleep 0.1
+  local display
+  for display in $(shuf -i 200-899 -n 20); do
+    # -noreset: a server that resets when its last client leaves refuses the next one for a moment.
+    Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp -noreset >"$WORK/xvfb.log" 2>&1 &
+    XVFB_PID=$!
+    for _ in $(seq 50); do
+      kill -0 "$XVFB_PID" 2>/dev/null || break
+      [ -S "/tmp/.X11-unix/X$display" ] && DISPLAY=":$display" xdpyinfo >/dev/null 2>&1 && break
+      sleep 0.1
+    done
+    if kill -0 "$XVFB_PID" 2>/dev/null; then
+      export DISPLAY=":$display"
+      break
+    fi
+    XVFB_PID=""
   done
-  [ -s "$WORK/display" ] || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
-  export DISPLAY=":$(head -n 1 "$WORK/display")"
+  [ -n "$XVFB_PID" ] || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
   openbox >"$WORK/openbox.log" 2>&1 &
   WM_PID=$!
   for _ in $(seq 100); do
