@@ -3,6 +3,7 @@
 
 #include "frmMain.h"
 
+#include "Fonts.h"
 #include "ProgramIcon.h"
 #include "Shapes.h"
 #include "WindowGeometry.h"
@@ -106,22 +107,6 @@ RoundedOutline* outline(QWidget* parent, const char* name, int left, int top, in
     return place(new RoundedOutline(parent), name, left, top, width, height);
 }
 
-QFont timesNewRoman(int pointSize, bool bold)
-{
-    QFont font(QStringLiteral("Times New Roman"), pointSize, bold ? QFont::Bold : QFont::Normal);
-    font.setStyleHint(QFont::Serif);
-    return font;
-}
-
-// The toolkit's default face at the size of the classic 8-point dialog font,
-// so that the captions fit the rectangles the window was designed with.
-QFont dialogFont()
-{
-    QFont font = QApplication::font();
-    font.setPointSize(8);
-    return font;
-}
-
 QAction* menuItem(QMenu* menu, const char* name, const QString& caption)
 {
     QAction* item = menu->addAction(caption);
@@ -143,7 +128,7 @@ void frmMain::createControls()
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("client"));
     fillBackground(client, kCyan);
-    client->setFont(dialogFont());
+    client->setFont(DialogFont());
     setCentralWidget(client);
 
     // The outlines are created first so that every caption lies in front of them.
@@ -252,7 +237,7 @@ void frmMain::createCommand(QWidget* client)
     RandomObjectRotation =
         checkBox(client, "RandomObjectRotation", QStringLiteral("Random Object Rotation"), 3600, 4200, 2412, 252);
     cmdReplicate = place(new QPushButton(QStringLiteral("&Replicate !"), client), "cmdReplicate", 4080, 4680, 1692, 372);
-    cmdReplicate->setFont(timesNewRoman(12, false));
+    cmdReplicate->setFont(TimesNewRoman(12, false));
     // Neither default nor cancel button: Enter and Escape never start a run.
     cmdReplicate->setAutoDefault(false);
     cmdReplicate->setDefault(false);
@@ -266,7 +251,7 @@ void frmMain::createProgressDisplay(QWidget* client)
     ObjectNoLabel->setWordWrap(true);
     fillBackground(ObjectNoLabel, kYellow);
     ObjectNo = centredLabel(client, "ObjectNo", QString(), 2280, 2520, 852, 372);
-    ObjectNo->setFont(timesNewRoman(18, true));
+    ObjectNo->setFont(TimesNewRoman(18, true));
     fillBackground(ObjectNo, kYellow);
     ObjectNoCir->hide();
     ObjectNoLabel->hide();

@@ -15,6 +15,8 @@ inline QRect TwipsRect(int left, int top, int width, int height)
     return {TwipsToPixels(left), TwipsToPixels(top), TwipsToPixels(width), TwipsToPixels(height)};
 }
 
+inline QRect TwipsRect(const QRect& twips) { return TwipsRect(twips.x(), twips.y(), twips.width(), twips.height()); }
+
 // Places the window, by its outer size, in the middle of its screen.
 void CentreOnScreen(QWidget* window);
 

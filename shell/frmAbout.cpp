@@ -1,9 +1,9 @@
 #include "frmAbout.h"
 
+#include "Fonts.h"
 #include "WindowGeometry.h"
 
 #include <QApplication>
-#include <QFont>
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
@@ -20,23 +20,6 @@ const QRect ClientTwips{0, 0, 5760, 4305};
 
 const QColor LightGrey{192, 192, 192};
 
-QFont TimesNewRoman(int points)
-{
-    QFont font(QStringLiteral("Times New Roman"), points, QFont::Bold);
-    font.setStyleHint(QFont::Serif);
-    return font;
-}
-
-// The toolkit's default face at the size of the classic 8-point dialog font,
-// so that the captions fit the rectangles the window was designed with.
-QFont DialogFont()
-{
-    QFont font = QApplication::font();
-    font.setPointSize(8);
-    return font;
-}
-
-QRect PixelsOf(const QRect& twips) { return TwipsRect(twips.x(), twips.y(), twips.width(), twips.height()); }
 
 // A rounded rectangle with a solid light-grey fill and a black outline.
 class RoundedShape final : public QWidget {
@@ -73,7 +56,7 @@ const TitleLayer TitleHighlight{"Label5", Qt::white, {480, 204, 4788, 492}};
 // both centre their text on the same fraction of a pixel.
 QRect TitleLayerRect(const QRect& faceTwips, const QRect& layerTwips)
 {
-    const QRect face = PixelsOf(faceTwips);
+    const QRect face = TwipsRect(faceTwips);
     const int dx = qRound((2 * layerTwips.x() + layerTwips.width() - 2 * faceTwips.x() - faceTwips.width()) / 30.0);
     const int dy = qRound((layerTwips.y() - faceTwips.y()) / 15.0);
     int width = TwipsToPixels(layerTwips.width());
@@ -97,7 +80,7 @@ void AddTitleLayer(QWidget* client, const TitleLayer& layer)
 {
     QLabel* label = AddLabel(client, layer.name, QStringLiteral("Scatterwright"),
                              TitleLayerRect(TitleFace.twips, layer.twips));
-    label->setFont(TimesNewRoman(18));
+    label->setFont(TimesNewRoman(18, true));
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, layer.colour);
     label->setPalette(palette);
@@ -107,7 +90,7 @@ void AddShape(QWidget* client, const char* name, const QRect& twips)
 {
     auto* shape = new RoundedShape(client);
     shape->setObjectName(QString::fromLatin1(name));
-    shape->setGeometry(PixelsOf(twips));
+    shape->setGeometry(TwipsRect(twips));
 }
 
 QPointer<frmAbout>& LoadedAbout()
@@ -128,7 +111,7 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Frameless
     // Hidden between showings; it must not keep the program running once the main window has gone.
     setAttribute(Qt::WA_QuitOnClose, false);
 
-    const QRect client = PixelsOf(ClientTwips);
+    const QRect client = TwipsRect(ClientTwips);
     setFixedSize(client.width() + 2 * BorderWidth, client.height() + 2 * BorderWidth);
     m_client = new QWidget(this);
     m_client->setObjectName(QStringLiteral("client"));
@@ -148,18 +131,18 @@ void frmAbout::buildControls()
     auto* picture = new QLabel(m_client);
     picture->setObjectName(QStringLiteral("Image1"));
     picture->setPixmap(QPixmap(QStringLiteral(":/scatterwright/about.bmp")));
-    picture->setGeometry(PixelsOf({0, 0, 7200, 5400}));
+    picture->setGeometry(TwipsRect({0, 0, 7200, 5400}));
 
     AddShape(m_client, "Shape2", {240, 3360, 2412, 732});
     AddShape(m_client, "Shape1", {360, 120, 5052, 1092});
 
-    AddLabel(m_client, "Label3", QStringLiteral("by the Scatterwright team"), PixelsOf({360, 3720, 2172, 252}))
-        ->setFont(TimesNewRoman(12));
+    AddLabel(m_client, "Label3", QStringLiteral("by the Scatterwright team"), TwipsRect({360, 3720, 2172, 252}))
+        ->setFont(TimesNewRoman(12, true));
     AddLabel(m_client, "Label4",
              QStringLiteral("Creates multiple copies of an object with random pigment, rotation, size etc. for "
                             "rendering with POV 2.0"),
-             PixelsOf({480, 720, 4812, 492}));
-    AddLabel(m_client, "Label1", QStringLiteral("Version 1.0     2/13/94"), PixelsOf({360, 3480, 2172, 252}));
+             TwipsRect({480, 720, 4812, 492}));
+    AddLabel(m_client, "Label1", QStringLiteral("Version 1.0     2/13/94"), TwipsRect({360, 3480, 2172, 252}));
 
     AddTitleLayer(m_client, TitleHighlight);
     AddTitleLayer(m_client, TitleShadow);
@@ -167,7 +150,7 @@ void frmAbout::buildControls()
 
     m_cmdOK = new QPushButton(QStringLiteral("&OK"), m_client);
     m_cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    m_cmdOK->setGeometry(PixelsOf({4200, 3360, 1332, 732}));
+    m_cmdOK->setGeometry(TwipsRect({4200, 3360, 1332, 732}));
     m_cmdOK->setDefault(true);
     connect(m_cmdOK, &QPushButton::clicked, this, &frmAbout::cmdOK_Click);
 }

@@ -1,5 +1,6 @@
 #include "frmInstructions.h"
 
+#include "Fonts.h"
 #include "WindowGeometry.h"
 
 #include <QCoreApplication>
@@ -27,7 +28,6 @@ const QRect ClientTwips{0, 0, 6735, 5520};
 const QRect Text1Twips{0, 0, 6732, 5532};
 const QRect FocusDiversionTwips{2760, 5640, 1932, 288};
 
-QRect PixelsOf(const QRect& twips) { return TwipsRect(twips.x(), twips.y(), twips.width(), twips.height()); }
 
 // The file's bytes as the text to show: UTF-8 when they are valid UTF-8,
 // otherwise Latin-1; CR LF and a lone CR end lines as LF does.
@@ -89,14 +89,12 @@ frmInstructions::frmInstructions(QWidget* parent) : QWidget(parent, Qt::Window)
     setAttribute(Qt::WA_DeleteOnClose);
     // Left open beside the main window, it must not keep the program running once that has gone.
     setAttribute(Qt::WA_QuitOnClose, false);
-    resize(PixelsOf(ClientTwips).size());
+    resize(TwipsRect(ClientTwips).size());
 
     m_Text1 = new QPlainTextEdit(this);
     m_Text1->setObjectName(QStringLiteral("Text1"));
-    m_Text1->setGeometry(PixelsOf(Text1Twips));
-    QFont font(QStringLiteral("Times New Roman"), 9, QFont::Bold);
-    font.setStyleHint(QFont::Serif);
-    m_Text1->setFont(font);
+    m_Text1->setGeometry(TwipsRect(Text1Twips));
+    m_Text1->setFont(TimesNewRoman(9, true));
     m_Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_Text1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_Text1->setTabChangesFocus(true);
@@ -104,7 +102,7 @@ frmInstructions::frmInstructions(QWidget* parent) : QWidget(parent, Qt::Window)
 
     m_FocusDiversion = new QLineEdit(QStringLiteral("FocusDiversion"), this);
     m_FocusDiversion->setObjectName(QStringLiteral("FocusDiversion"));
-    m_FocusDiversion->setGeometry(PixelsOf(FocusDiversionTwips));
+    m_FocusDiversion->setGeometry(TwipsRect(FocusDiversionTwips));
 
     setTabOrder(m_Text1, m_FocusDiversion);
     m_Text1->setFocus();
@@ -131,8 +129,8 @@ bool frmInstructions::eventFilter(QObject* watched, QEvent* event)
 void frmInstructions::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    const QRect start = PixelsOf(FocusDiversionTwips);
-    const int belowBottom = start.y() - PixelsOf(ClientTwips).height();
+    const QRect start = TwipsRect(FocusDiversionTwips);
+    const int belowBottom = start.y() - TwipsRect(ClientTwips).height();
     m_FocusDiversion->move(start.x(), height() + belowBottom);
 }
 
