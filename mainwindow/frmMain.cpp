@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFile>
@@ -104,8 +105,10 @@ bool frmMain::Form_Load()
     CentreOnScreen(this);
     LoadChooseFile();
     const std::string lister = QCoreApplication::applicationDirPath().toStdString() + "/scatterwright-colors";
-    const auto failure =
-        LoadColorCatalogue(lister, [this](const std::string& colorName) { appendColorToList(colorName); });
+    // The full path tells a user who started the program in the wrong folder where it looked.
+    const std::string catalogue = QDir::current().absoluteFilePath(QStringLiteral("Colors.mdb")).toStdString();
+    const auto failure = LoadColorCatalogue(
+        lister, [this](const std::string& colorName) { appendColorToList(colorName); }, catalogue);
     if (failure) {
         MsgBox(fromUtf8(*failure), 16, QStringLiteral("Scatterwright"));
         return false;

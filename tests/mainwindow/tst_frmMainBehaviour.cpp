@@ -254,7 +254,8 @@ void tst_frmMainBehaviour::catalogueFailureStopsTheLoad()
     QVERIFY(!m_window->Form_Load());
     QCOMPARE(MsgBoxSeam::shown().size(), std::size_t{1});
     const ShownMessage& shown = MsgBoxSeam::shown().front();
-    QVERIFY2(shown.text.contains(QLatin1String("Colors.mdb")), qPrintable(shown.text));
+    // Names the file and the folder it was looked for in.
+    QVERIFY2(shown.text.contains(QDir::current().absoluteFilePath(QStringLiteral("Colors.mdb"))), qPrintable(shown.text));
     QVERIFY(shown.style == 16 || shown.style == 0);
     QCOMPARE(c<QComboBox>("ObjectColor")->count(), 0);
 }
