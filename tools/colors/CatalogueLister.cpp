@@ -136,8 +136,4 @@ CatalogueListingText ListCatalogueFile(const std::string& path) {
     return ListOpened(mdb_open(path.c_str(), MDB_NOFLAGS));
 }
 
-CatalogueListingText ListCatalogueBuffer(void* bytes, std::size_t length) {
-    return ListOpened(mdb_open_buffer(bytes, length, MDB_NOFLAGS));
-}
-
 }  // namespace scatterwright

@@ -4,7 +4,6 @@
 // format is described in ColorCatalogue.h). The program runs this in a child
 // process, because libmdb is not safe against damaged files.
 
-#include <cstddef>
 #include <string>
 
 namespace scatterwright {
@@ -15,8 +14,5 @@ struct CatalogueListingText {
 };
 
 CatalogueListingText ListCatalogueFile(const std::string& path);
-
-// The same for a database held in memory, for fuzzing the reading path.
-CatalogueListingText ListCatalogueBuffer(void* bytes, std::size_t length);
 
 }  // namespace scatterwright

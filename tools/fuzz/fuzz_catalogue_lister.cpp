@@ -5,14 +5,14 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 #include "CatalogueLister.h"
 #include "ColorCatalogue.h"
+#include "MemoryFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    std::vector<std::uint8_t> bytes(data, data + size);
-    const auto listing = scatterwright::ListCatalogueBuffer(bytes.data(), bytes.size());
+    const MemoryFile file(data, size);
+    const auto listing = scatterwright::ListCatalogueFile(file.Path());
     const auto parsed = scatterwright::catalogue_listing::Parse(listing.text);
     if (!parsed || parsed->failure.has_value() != (listing.exitCode == 1)) __builtin_trap();
     return 0;
