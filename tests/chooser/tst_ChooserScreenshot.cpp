@@ -2,6 +2,8 @@
 // manager, keeps it as file-selection.png among the build's artefacts, and
 // looks at the colours where the layout puts its controls.
 
+#include "VirtualDisplay.h"
+
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -10,49 +12,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace scatterwright;
+
 namespace {
 
-const QString VirtualDisplay = QStringLiteral(":74");
-
-// A process that is stopped when the test is done with it, pass or fail.
-class Background final {
-    Q_DISABLE_COPY_MOVE(Background)
-
-public:
-    Background() = default;
-    ~Background()
-    {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        m_process.terminate();
-        if (!m_process.waitForFinished(5000))
-            m_process.kill();
-        m_process.waitForFinished(5000);
-    }
-
-    QProcess& process() { return m_process; }
-
-private:
-    QProcess m_process;
-};
-
-QProcessEnvironment OnDisplay()
-{
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DISPLAY"), VirtualDisplay);
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    return environment;
-}
-
 QPoint Pixels(int leftTwips, int topTwips) { return {(leftTwips + 7) / 15, (topTwips + 7) / 15}; }
-
-bool WindowManagerRunning()
-{
-    QProcess root;
-    root.setProcessEnvironment(OnDisplay());
-    root.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
-    return root.waitForFinished(5000) && root.readAllStandardOutput().contains("window id");
-}
 
 // The fields of "_MOTIF_WM_HINTS(_MOTIF_WM_HINTS) = 0x3, 0x26, 0x1e, 0x0, 0x0":
 // flags, functions, decorations.
@@ -79,23 +43,12 @@ private slots:
 
 void tst_ChooserScreenshot::pictureShowsTheLayout()
 {
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-    const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
-    if (xvfb.isEmpty() || openbox.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("xprop")).isEmpty())
-        QSKIP("Xvfb, openbox and xprop are needed for the picture");
-
-    Background server;
-    server.process().start(xvfb, {VirtualDisplay, QStringLiteral("-screen"), QStringLiteral("0"),
-                                  QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-    QVERIFY(server.process().waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(QStringLiteral("/tmp/.X11-unix/X74")), 10000);
-    QCOMPARE(server.process().state(), QProcess::Running);
-
-    Background windowManager;
-    windowManager.process().setProcessEnvironment(OnDisplay());
-    windowManager.process().start(openbox, {});
-    QVERIFY(windowManager.process().waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(WindowManagerRunning(), 10000);
+    if (const QString missing = VirtualDisplay::MissingProgram(); !missing.isEmpty())
+        QSKIP(qPrintable(missing + QStringLiteral(" is needed for the picture")));
+    if (QStandardPaths::findExecutable(QStringLiteral("xprop")).isEmpty())
+        QSKIP("xprop is needed for the picture");
+    const VirtualDisplay display;
+    QVERIFY2(display.problem().isEmpty(), qPrintable(display.problem()));
 
     // The chooser lists the working directory: give it a scene file or two.
     QTemporaryDir scenes;
@@ -109,7 +62,7 @@ void tst_ChooserScreenshot::pictureShowsTheLayout()
     QFile::remove(picturePath);
 
     QProcess snapshot;
-    QProcessEnvironment environment = OnDisplay();
+    QProcessEnvironment environment = display.environment();
     environment.insert(QStringLiteral("LSAN_OPTIONS"), QStringLiteral("suppressions=" LEAK_SUPPRESSIONS));
     snapshot.setProcessEnvironment(environment);
     snapshot.setWorkingDirectory(scenes.path());

@@ -1,38 +1,18 @@
 // The main window on a real X server with a window manager, saved as an
 // artefact for a person to look at, with a few checks of what it shows.
 
+#include "VirtualDisplay.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QtTest>
 
-namespace {
+#include <optional>
 
-const QString kDisplay = QStringLiteral(":76");
-const QString kDisplaySocket = QStringLiteral("/tmp/.X11-unix/X76");
-
-bool windowManagerRunning()
-{
-    QProcess query;
-    query.start(QStringLiteral("xprop"), {QStringLiteral("-display"), kDisplay, QStringLiteral("-root"),
-                                          QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
-    return query.waitForFinished(5000) && query.readAllStandardOutput().contains("window id");
-}
-
-void stop(QProcess& process)
-{
-    if (process.state() == QProcess::NotRunning)
-        return;
-    process.terminate();
-    if (!process.waitForFinished(5000))
-        process.kill();
-    process.waitForFinished(5000);
-}
-
-}  // namespace
+using namespace scatterwright;
 
 class tst_MainWindowScreenshot final : public QObject {
     Q_OBJECT
@@ -43,38 +23,18 @@ private slots:
     void windowAsShown();
 
 private:
-    QProcess m_server;
-    QProcess m_windowManager;
+    std::optional<VirtualDisplay> m_display;
 };
 
 void tst_MainWindowScreenshot::initTestCase()
 {
-    for (const char* tool : {"Xvfb", "openbox", "xprop"}) {
-        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
-            QSKIP(qPrintable(QStringLiteral("%1 is not installed").arg(QString::fromLatin1(tool))));
-    }
-    if (QFile::exists(kDisplaySocket))
-        QSKIP("display :76 is taken");
-    m_server.start(QStringLiteral("Xvfb"), {kDisplay, QStringLiteral("-screen"), QStringLiteral("0"),
-                                            QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
-                                            QStringLiteral("tcp")});
-    QVERIFY(m_server.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(kDisplaySocket) || m_server.state() == QProcess::NotRunning, 20000);
-    QVERIFY2(m_server.state() == QProcess::Running, m_server.readAllStandardError().constData());
-
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DISPLAY"), kDisplay);
-    m_windowManager.setProcessEnvironment(environment);
-    m_windowManager.start(QStringLiteral("openbox"), {});
-    QVERIFY(m_windowManager.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(windowManagerRunning(), 20000);
+    if (const QString missing = VirtualDisplay::MissingProgram(); !missing.isEmpty())
+        QSKIP(qPrintable(QStringLiteral("%1 is not installed").arg(missing)));
+    m_display.emplace();
+    QVERIFY2(m_display->problem().isEmpty(), qPrintable(m_display->problem()));
 }
 
-void tst_MainWindowScreenshot::cleanupTestCase()
-{
-    stop(m_windowManager);
-    stop(m_server);
-}
+void tst_MainWindowScreenshot::cleanupTestCase() { m_display.reset(); }
 
 void tst_MainWindowScreenshot::windowAsShown()
 {
@@ -84,9 +44,7 @@ void tst_MainWindowScreenshot::windowAsShown()
     QFile::remove(picture);
 
     QProcess window;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DISPLAY"), kDisplay);
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    QProcessEnvironment environment = m_display->environment();
     // In sanitizer builds: the X11 platform's D-Bus connection is never freed, by design of libdbus.
     environment.insert(QStringLiteral("LSAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
     window.setProcessEnvironment(environment);

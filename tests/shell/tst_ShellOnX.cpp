@@ -5,9 +5,9 @@
 
 #include "frmAbout.h"
 #include "frmInstructions.h"
+#include "VirtualDisplay.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -19,12 +19,12 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTimer>
 #include <QtTest>
 
 #include <csignal>
 #include <functional>
+#include <optional>
 
 #include <sys/prctl.h>
 
@@ -32,25 +32,12 @@ using namespace scatterwright;
 
 namespace {
 
-const QString TestDisplay = QStringLiteral(":75");
-
-QProcessEnvironment DisplayEnvironment()
-{
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DISPLAY"), TestDisplay);
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    return environment;
-}
-
 // Runs a short X client to its end and gives its standard output.
-QString RunClient(const QString& program, const QStringList& arguments, int* exitCode = nullptr)
+QString RunClient(const QString& program, const QStringList& arguments)
 {
     QProcess client;
-    client.setProcessEnvironment(DisplayEnvironment());
     client.start(program, arguments);
-    const bool finished = client.waitForFinished(10000);
-    if (exitCode)
-        *exitCode = finished && client.exitStatus() == QProcess::NormalExit ? client.exitCode() : -1;
+    client.waitForFinished(10000);
     return QString::fromLocal8Bit(client.readAllStandardOutput()).trimmed();
 }
 
@@ -59,76 +46,6 @@ void EndsWithThisProcess(QProcess& process)
 {
     process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
 }
-
-bool PollUntil(const std::function<bool()>& condition, int milliseconds)
-{
-    QDeadlineTimer deadline(milliseconds);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(50);
-    }
-    return true;
-}
-
-// Xvfb on the display with openbox managing its windows, for the life of the object.
-class XServer final {
-public:
-    XServer() { m_problem = start(); }
-    ~XServer()
-    {
-        for (QProcess* process : {&m_windowManager, &m_server}) {
-            if (process->state() != QProcess::NotRunning) {
-                process->terminate();
-                if (!process->waitForFinished(5000))
-                    process->kill();
-                process->waitForFinished(5000);
-            }
-        }
-    }
-    Q_DISABLE_COPY_MOVE(XServer)
-
-    // Empty when the server and its window manager are up.
-    QString problem() const { return m_problem; }
-
-private:
-    QString start()
-    {
-        for (const char* tool : {"Xvfb", "openbox", "xdotool", "xprop"})
-            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
-                return QStringLiteral("%1 is not installed").arg(QString::fromLatin1(tool));
-        EndsWithThisProcess(m_server);
-        EndsWithThisProcess(m_windowManager);
-        m_server.start(QStringLiteral("Xvfb"),
-                       {TestDisplay, QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1024x768x24"),
-                        QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-        if (!m_server.waitForStarted())
-            return QStringLiteral("Xvfb could not be started");
-        if (!PollUntil([this] { return m_server.state() != QProcess::Running || ServerAnswers(); }, 20000)
-            || m_server.state() != QProcess::Running)
-            return QStringLiteral("Xvfb did not start on %1").arg(TestDisplay);
-        m_windowManager.setProcessEnvironment(DisplayEnvironment());
-        m_windowManager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-        if (!PollUntil([] { return RunClient(QStringLiteral("xprop"), {QStringLiteral("-root"),
-                                                                     QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
-                                       .contains(QLatin1String("window id")); },
-                       20000))
-            return QStringLiteral("openbox did not start on %1").arg(TestDisplay);
-        return {};
-    }
-
-    static bool ServerAnswers()
-    {
-        int exitCode = -1;
-        RunClient(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("-len"), QStringLiteral("0")},
-                  &exitCode);
-        return exitCode == 0;
-    }
-
-    QProcess m_server;
-    QProcess m_windowManager;
-    QString m_problem;
-};
 
 QString Xdotool(const QStringList& arguments) { return RunClient(QStringLiteral("xdotool"), arguments); }
 
@@ -167,19 +84,12 @@ QString SourceFile(const QString& relativePath)
     return qEnvironmentVariable("SCATTERWRIGHT_SOURCE_DIR") + QLatin1Char('/') + relativePath;
 }
 
-// openbox may drop a window mapped while it is still starting, even after it
-// has announced itself; so a probe window is shown, again if need be, until
-// the window manager takes it.
-bool WindowManagerTakesWindows()
+// What the tests need beside the X server: the first program of them not installed.
+QString MissingProgram()
 {
-    QWidget probe;
-    for (int attempt = 0; attempt < 10; ++attempt) {
-        probe.show();
-        if (QTest::qWaitForWindowExposed(&probe, 2000))
-            return true;
-        probe.hide();
-    }
-    return false;
+    if (const QString missing = VirtualDisplay::MissingProgram(); !missing.isEmpty())
+        return missing;
+    return QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty() ? QStringLiteral("xdotool") : QString();
 }
 
 }  // namespace
@@ -188,7 +98,10 @@ class tst_ShellOnX final : public QObject {
     Q_OBJECT
 
 public:
-    explicit tst_ShellOnX(QString problem) : m_problem(std::move(problem)) {}
+    tst_ShellOnX(QString missingProgram, QString problem)
+        : m_missingProgram(std::move(missingProgram)), m_problem(std::move(problem))
+    {
+    }
 
 private slots:
     void init();
@@ -197,13 +110,16 @@ private slots:
     void installedProgramStartsWithTheAboutWindowAndEndsWithTheMainWindow();
 
 private:
+    QString m_missingProgram;
     QString m_problem;
 };
 
 void tst_ShellOnX::init()
 {
+    if (!m_missingProgram.isEmpty())
+        QSKIP(qPrintable(QStringLiteral("%1 is not installed").arg(m_missingProgram)));
     if (!m_problem.isEmpty())
-        QSKIP(qPrintable(m_problem));
+        QFAIL(qPrintable(m_problem));
 }
 
 void tst_ShellOnX::aboutWindowHasOnlyItsThinBorder()
@@ -289,7 +205,7 @@ void tst_ShellOnX::installedProgramStartsWithTheAboutWindowAndEndsWithTheMainWin
     }
 
     QProcess program;
-    QProcessEnvironment environment = DisplayEnvironment();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("HOME"), home);
     program.setProcessEnvironment(environment);
     EndsWithThisProcess(program);
@@ -343,19 +259,23 @@ void tst_ShellOnX::installedProgramStartsWithTheAboutWindowAndEndsWithTheMainWin
     QCOMPARE(program.exitCode(), 0);
 }
 
+// The test itself is a client of its X server, so the server is up before
+// the application is made; DISPLAY then leads every program started here to it.
 int main(int argc, char* argv[])
 {
-    const XServer server;
-    qputenv("QT_QPA_PLATFORM", server.problem().isEmpty() ? "xcb" : "offscreen");
-    if (server.problem().isEmpty())
-        qputenv("DISPLAY", TestDisplay.toLatin1());
+    const QString missingProgram = MissingProgram();
+    std::optional<VirtualDisplay> server;
+    if (missingProgram.isEmpty())
+        server.emplace();
+    const QString problem = server ? server->problem() : QString();
+    const bool onServer = server && problem.isEmpty();
+    qputenv("QT_QPA_PLATFORM", onServer ? "xcb" : "offscreen");
+    if (onServer)
+        qputenv("DISPLAY", server->display().toLatin1());
     int result = 0;
     {
         QApplication app(argc, argv);
-        QString problem = server.problem();
-        if (problem.isEmpty() && !WindowManagerTakesWindows())
-            problem = QStringLiteral("openbox on %1 does not show windows").arg(TestDisplay);
-        tst_ShellOnX test(problem);
+        tst_ShellOnX test(missingProgram, problem);
         result = QTest::qExec(&test, argc, argv);
     }
     return result;
