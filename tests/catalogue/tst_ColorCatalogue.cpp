@@ -162,7 +162,10 @@ INSTANTIATE_TEST_SUITE_P(
                    "has no field \"ID\""},
         DamageCase{"null_color", [](std::string& bytes) { bytes[6 * kPage - 1] &= ~'\x02'; },
                    "the field \"Color\" of the record with ID \"1\" is empty"},
-        DamageCase{"cut_short", [](std::string& bytes) { bytes.resize(2 * kPage); }, "\""}),
+        DamageCase{"cut_within_the_system_pages", [](std::string& bytes) { bytes.resize(2 * kPage); },
+                   "is not a Microsoft Access (Jet) database, or it is damaged"},
+        DamageCase{"cut_before_the_table_definition", [](std::string& bytes) { bytes.resize(4 * kPage); },
+                   "is not a Microsoft Access (Jet) database, or it is damaged"}),
     [](const auto& testCase) { return testCase.param.label; });
 
 // Files on which libmdb itself crashes, found by fuzzing (tools/fuzz): the

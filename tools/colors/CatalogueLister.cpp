@@ -60,6 +60,17 @@ std::optional<int> FindColumn(MdbTableDef* table, const char* name) {
     return std::nullopt;
 }
 
+// Whether the system catalogue names the table, for telling a table that is
+// not there from one whose definition cannot be read.
+bool IsListed(const GPtrArray* catalog, const char* name) {
+    if (catalog == nullptr) return false;
+    for (unsigned i = 0; i < catalog->len; ++i) {
+        const auto* entry = static_cast<const MdbCatalogEntry*>(g_ptr_array_index(catalog, i));
+        if (entry->object_type == MDB_TABLE && g_ascii_strcasecmp(entry->object_name, name) == 0) return true;
+    }
+    return false;
+}
+
 bool IsText(const std::string& value) { return DecodeUtf8(value).has_value(); }
 
 class ListingBuilder final {
@@ -81,7 +92,8 @@ CatalogueListingText ListTable(MdbHandle* mdb) {
     if (mdb_read_catalog(mdb, MDB_TABLE) == nullptr) return listing.Fail(Cause::NotJet);
     char tableName[] = "tblColors";
     const Table table(mdb_read_table_by_name(mdb, tableName, MDB_TABLE));
-    if (!table) return listing.Fail(Cause::NoTable);
+    // The table lookup may read the catalogue afresh: ask the handle for it.
+    if (!table) return listing.Fail(IsListed(mdb->catalog, tableName) ? Cause::NotJet : Cause::NoTable);
     if (mdb_read_columns(table.get()) == nullptr) return listing.Fail(Cause::NotJet);
     const auto idColumn = FindColumn(table.get(), "ID");
     if (!idColumn) return listing.Fail(Cause::NoField, "ID");
