@@ -7,6 +7,7 @@
 #include "MinimisedDrawing.h"
 #include "ReplicationRun.h"
 #include "ReplicationSettings.h"
+#include "modCommon.h"
 #include "Shapes.h"
 #include "WindowGeometry.h"
 #include "frmAbout.h"
@@ -26,7 +27,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRandomGenerator>
 #include <QScopedValueRollback>
 
 #include <cerrno>
@@ -373,7 +373,8 @@ void frmMain::Form_Resize()
     setWindowIcon(EmptyIcon());
     MinimisedDrawing drawing(centralWidget()->palette().color(QPalette::Window));
     do {
-        const QColor colour = SixteenColorPalette.at(QRandomGenerator::global()->bounded(15u));
+        // floor(15 r): entries 0 to 14, so white never comes up.
+        const QColor colour = SixteenColorPalette.at(static_cast<std::size_t>(RandInt(0, 14)));
         for (int width = 1; width <= kStepsPerCycle && !m_programEnding; ++width) {
             drawing.drawDot(colour, width);
             setWindowIcon(drawing.icon());
