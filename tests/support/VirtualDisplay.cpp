@@ -81,6 +81,9 @@ void Stop(QProcess& process)
     process.waitForFinished(5000);
 }
 
+// Without an event loop a process's state is only brought up to date by waiting on it.
+bool Ended(QProcess& process) { return process.state() == QProcess::NotRunning || process.waitForFinished(0); }
+
 QString ErrorOutput(QProcess& process)
 {
     return QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
@@ -221,7 +224,7 @@ QString VirtualDisplay::startWindowManager()
         return QStringLiteral("cannot connect to Xvfb on %1").arg(m_display);
     const QDeadlineTimer deadline(StartTimeoutMs);
     while (!probe.framedWithin(2000)) {
-        if (m_windowManager.state() != QProcess::Running)
+        if (Ended(m_windowManager))
             return QStringLiteral("openbox on %1 ended: %2").arg(m_display, ErrorOutput(m_windowManager));
         if (deadline.hasExpired())
             return QStringLiteral("openbox on %1 does not manage windows").arg(m_display);
