@@ -57,7 +57,10 @@ QString ReadLine(int fd, QDeadlineTimer deadline)
     QByteArray line;
     while (!line.endsWith('\n')) {
         pollfd readable{fd, POLLIN, 0};
-        if (poll(&readable, 1, static_cast<int>(deadline.remainingTime())) <= 0)
+        const int ready = poll(&readable, 1, static_cast<int>(deadline.remainingTime()));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
             return {};
         char chunk[16];
         const ssize_t count = read(fd, chunk, sizeof chunk);
@@ -190,7 +193,8 @@ QString VirtualDisplay::startServer()
 {
     Pipe displayNumber;
     if (!displayNumber.opened())
-        return QStringLiteral("no pipe for Xvfb's display number: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        return QStringLiteral("no pipe for Xvfb's display number: %1")
+            .arg(QString::fromLocal8Bit(std::strerror(errno)));
     const int writeEnd = displayNumber.writeEnd();
     m_server.setChildProcessModifier([writeEnd] {
         fcntl(writeEnd, F_SETFD, 0);
