@@ -50,13 +50,31 @@ start_x() {
     XVFB_PID=""
   done
   [ -n "$XVFB_PID" ] || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
-  openbox >"$WORK/openbox.log" 2>&1 &
+  openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
   WM_PID=$!
-  for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && return 0
-    sleep 0.1
+  wait_for_window_manager
+}
+
+# openbox announces itself before it takes windows, and can drop one mapped in
+# that moment: a probe window is shown until openbox lists it as managed.
+wait_for_window_manager() {
+  local probe
+  for _ in $(seq 10); do
+    kill -0 "$WM_PID" 2>/dev/null || fail "openbox ended: $(cat "$WORK/openbox.log")"
+    xmessage -name probe "probe" >/dev/null 2>&1 &
+    probe=$!
+    for _ in $(seq 20); do
+      if xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -q '0x'; then
+        kill "$probe"
+        wait "$probe" 2>/dev/null || true
+        return 0
+      fi
+      sleep 0.1
+    done
+    kill "$probe"
+    wait "$probe" 2>/dev/null || true
   done
-  fail "openbox did not start"
+  fail "openbox did not take windows"
 }
 
 # A fresh working folder holding the shipped data files.
