@@ -19,14 +19,17 @@ void AppendNumber(std::string& out, int value)
     out.append(digits, end);
 }
 
+// Components are separated by commas: POV-Ray reads "< 3 -5 2 >" as the
+// two-component "< 3-5, 2 >", which would put every copy with a negative
+// coordinate in the wrong place.
 void AppendVectorLine(std::string& out, std::string_view keyword, int a, int b, int c)
 {
     out += keyword;
     out += " < ";
     AppendNumber(out, a);
-    out += ' ';
+    out += ", ";
     AppendNumber(out, b);
-    out += ' ';
+    out += ", ";
     AppendNumber(out, c);
     out += " >";
     out += kLineEnd;

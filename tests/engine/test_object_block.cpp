@@ -108,8 +108,8 @@ TEST_F(ObjectBlock, EveryLineWithAllSwitchesOn)
               "  rotate < 1, 0, 0 >\r\n"
               "  rotate < 0, 360, 0 >\r\n"
               "  rotate < 0, 0, 181 >\r\n"
-              "  scale < 3 3 3 >\r\n"
-              "  translate < 25 -5 5 >\r\n"
+              "  scale < 3, 3, 3 >\r\n"
+              "  translate < 25, -5, 5 >\r\n"
               "       }\r\n"
               " \r\n");
     EXPECT_EQ(draws.left(), 0u);
@@ -130,7 +130,7 @@ TEST_F(ObjectBlock, FixedColourNoRotationNoSizesNoTexture)
               "  pigment { Red }\r\n"
               "          }\r\n"
               " \r\n"
-              "  translate < 0 0 1 >\r\n"
+              "  translate < 0, 0, 1 >\r\n"
               "       }\r\n"
               " \r\n");
     EXPECT_EQ(draws.left(), 0u);
@@ -156,7 +156,7 @@ TEST_F(ObjectBlock, EmptyNameEmptyColourAndATwoLineTextureEndingInABreak)
               "\r\n"
               "          }\r\n"
               " \r\n"
-              "  translate < 0 -5 10 >\r\n"
+              "  translate < 0, -5, 10 >\r\n"
               "       }\r\n"
               " \r\n");
 }

@@ -114,7 +114,7 @@ void tst_Replicate::createModeWithIncludeFile()
     for (int copy = 1; copy <= 2; ++copy) {
         block += QStringLiteral("// Tree #%1\r\nobject { Tree\r\n  texture { \r\n  pigment { ForestGreen }\r\n"
                                 "finish { phong 1 }\r\nnormal { bumps 0.4 }\r\n          }\r\n \r\n"
-                                "  translate < 3 3 3 >\r\n       }\r\n \r\n")
+                                "  translate < 3, 3, 3 >\r\n       }\r\n \r\n")
                      .arg(copy);
     }
     const QRegularExpression expected(QLatin1Char('^') + escaped(basic) + QStringLiteral("\r\n")
@@ -148,8 +148,8 @@ void tst_Replicate::appendModeOntoExistingFile()
 
     const QString block = QStringLiteral(
         R"(// Rock #\d\r\nobject { Rock\r\n  texture { \r\n  pigment {  }\r\n          }\r\n \r\n)"
-        R"(  rotate < \d+, 0, 0 >\r\n  rotate < 0, \d+, 0 >\r\n  rotate < 0, 0, \d+ >\r\n  scale < 2 2 2 >\r\n)"
-        R"(  translate < \d+ \d+ \d+ >\r\n       }\r\n \r\n)");
+        R"(  rotate < \d+, 0, 0 >\r\n  rotate < 0, \d+, 0 >\r\n  rotate < 0, 0, \d+ >\r\n  scale < 2, 2, 2 >\r\n)"
+        R"(  translate < \d+, \d+, \d+ >\r\n       }\r\n \r\n)");
     const QRegularExpression expected(QLatin1Char('^') + escaped(existing) + kCreationComment + QStringLiteral(" \r\n")
                                       + block + block + block
                                       + QRegularExpression::escape(QStringLiteral(" \r\n//  End of Replication\r\n \r\n"))
