@@ -115,7 +115,7 @@ Bytes StoreAscii(const JetLayout& layout, std::string_view text) {
     return out;
 }
 
-struct ColumnSpec {
+struct ColumnDefinition {
     std::string_view name;
     std::uint8_t type;
     std::uint16_t length;  // bytes; 0 for long values
@@ -123,13 +123,13 @@ struct ColumnSpec {
 };
 
 struct PlacedColumn {
-    ColumnSpec spec;
+    ColumnDefinition definition;
     std::uint16_t number;
     std::uint16_t varIndex;
     std::uint16_t fixedOffset;
 };
 
-struct TableSpec {
+struct TableDefinition {
     std::string_view name;
     std::uint8_t kind;
     std::vector<PlacedColumn> columns;
@@ -137,13 +137,13 @@ struct TableSpec {
     std::size_t varCount;
 };
 
-TableSpec PlaceColumns(std::string_view name, std::uint8_t kind, const std::vector<ColumnSpec>& specs) {
-    TableSpec table{name, kind, {}, 0, 0};
-    for (const ColumnSpec& spec : specs) {
-        PlacedColumn placed{spec, static_cast<std::uint16_t>(table.columns.size()), 0, 0};
-        if (spec.fixed) {
+TableDefinition PlaceColumns(std::string_view name, std::uint8_t kind, const std::vector<ColumnDefinition>& definitions) {
+    TableDefinition table{name, kind, {}, 0, 0};
+    for (const ColumnDefinition& definition : definitions) {
+        PlacedColumn placed{definition, static_cast<std::uint16_t>(table.columns.size()), 0, 0};
+        if (definition.fixed) {
             placed.fixedOffset = static_cast<std::uint16_t>(table.fixedLength);
-            table.fixedLength += spec.length;
+            table.fixedLength += definition.length;
         } else {
             placed.varIndex = static_cast<std::uint16_t>(table.varCount++);
         }
@@ -156,7 +156,7 @@ std::uint16_t TextLength(const JetLayout& layout) {
     return static_cast<std::uint16_t>(kTextFieldCharacters * layout.textUnit);
 }
 
-TableSpec SystemObjectsTable(const JetLayout& layout) {
+TableDefinition SystemObjectsTable(const JetLayout& layout) {
     return PlaceColumns("MSysObjects", kSystemTable,
                         {{"Id", kTypeLong, 4, true},
                          {"ParentId", kTypeLong, 4, true},
@@ -168,7 +168,7 @@ TableSpec SystemObjectsTable(const JetLayout& layout) {
                          {"LvProp", kTypeOle, 0, false}});
 }
 
-TableSpec ColorsTable(const JetLayout& layout) {
+TableDefinition ColorsTable(const JetLayout& layout) {
     return PlaceColumns("tblColors", kUserTable,
                         {{"ID", kTypeLong, 4, true}, {"Color", kTypeText, TextLength(layout), false}});
 }
@@ -179,7 +179,7 @@ using Record = std::vector<std::optional<Bytes>>;
 // A record as the format lays it out: column count, fixed columns, variable
 // columns, then the variable columns' offsets read backwards from the end,
 // and last the null mask.
-Bytes EncodeRecord(const JetLayout& layout, const TableSpec& table, const Record& values) {
+Bytes EncodeRecord(const JetLayout& layout, const TableDefinition& table, const Record& values) {
     Bytes out;
     AppendWidth(out, layout.fieldWidth, table.columns.size());
     Bytes fixedArea(table.fixedLength, 0);
@@ -189,7 +189,7 @@ Bytes EncodeRecord(const JetLayout& layout, const TableSpec& table, const Record
         const auto& value = values[column.number];
         if (!value) continue;
         nullMask[column.number / 8] |= static_cast<std::uint8_t>(1u << (column.number % 8));
-        if (column.spec.fixed) {
+        if (column.definition.fixed) {
             std::copy(value->begin(), value->end(), fixedArea.begin() + column.fixedOffset);
         } else {
             varValues[column.varIndex] = &*value;
@@ -253,7 +253,7 @@ struct PageMapRows {
     std::uint32_t freePages;
 };
 
-Bytes TableDefinitionPage(const JetLayout& layout, const TableSpec& table, std::size_t rowCount, PageMapRows maps) {
+Bytes TableDefinitionPage(const JetLayout& layout, const TableDefinition& table, std::size_t rowCount, PageMapRows maps) {
     Bytes page(layout.pageSize, 0);
     page[0] = 0x02;
     page[1] = 0x01;
@@ -278,9 +278,9 @@ Bytes TableDefinitionPage(const JetLayout& layout, const TableSpec& table, std::
     Append32(body, maps.usedPages);
     Append32(body, maps.freePages);
     for (const PlacedColumn& column : table.columns) {
-        const bool text = column.spec.type == kTypeText;
-        const std::uint8_t flags = column.spec.fixed ? kColumnFixed | kColumnNullable : kColumnNullable;
-        Append8(body, column.spec.type);
+        const bool text = column.definition.type == kTypeText;
+        const std::uint8_t flags = column.definition.fixed ? kColumnFixed | kColumnNullable : kColumnNullable;
+        Append8(body, column.definition.type);
         if (jet4) Append32(body, 0);
         Append16(body, column.number);
         Append16(body, column.varIndex);
@@ -298,10 +298,10 @@ Bytes TableDefinitionPage(const JetLayout& layout, const TableSpec& table, std::
             Append8(body, flags);
         }
         Append16(body, column.fixedOffset);
-        Append16(body, column.spec.length);
+        Append16(body, column.definition.length);
     }
     for (const PlacedColumn& column : table.columns) {
-        const Bytes name = StoreAscii(layout, column.spec.name);
+        const Bytes name = StoreAscii(layout, column.definition.name);
         AppendWidth(body, layout.fieldWidth, name.size());
         body.insert(body.end(), name.begin(), name.end());
     }
@@ -388,8 +388,8 @@ std::vector<std::uint8_t> WriteJetCatalogue(JetVersion version, const std::vecto
     const JetLayout& layout = LayoutOf(version);
     if (colorNames.size() > kMostColorNames) throw std::length_error("more names than a catalogue holds");
 
-    const TableSpec systemTable = SystemObjectsTable(layout);
-    const TableSpec colorsTable = ColorsTable(layout);
+    const TableDefinition systemTable = SystemObjectsTable(layout);
+    const TableDefinition colorsTable = ColorsTable(layout);
 
     std::vector<Bytes> colorRows;
     colorRows.reserve(colorNames.size());
