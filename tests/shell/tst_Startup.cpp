@@ -2,6 +2,7 @@
 // what a catalogue failure stops, and what ends the program.
 
 #include "MessageBox.h"
+#include "ModalTesting.h"
 #include "Startup.h"
 #include "frmInstructions.h"
 #include "frmMain.h"
@@ -19,6 +20,7 @@
 #include <functional>
 
 using namespace scatterwright;
+using namespace scatterwright::testing;
 
 namespace {
 
@@ -46,17 +48,6 @@ protected:
         return false;
     }
 };
-
-void WhenModal(std::function<void(QWidget*)> act)
-{
-    QTimer::singleShot(0, qApp, [act = std::move(act)] {
-        QWidget* modal = QApplication::activeModalWidget();
-        QVERIFY(modal);
-        act(modal);
-    });
-}
-
-void PressOK(QWidget* about) { about->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click(); }
 
 QWidget* TopLevel(const QString& name)
 {

@@ -1,5 +1,6 @@
 // The About window: its embossed title, its picture's place, and its single loading.
 
+#include "ModalTesting.h"
 #include "WindowGeometry.h"
 #include "frmAbout.h"
 
@@ -14,6 +15,7 @@
 #include <functional>
 
 using namespace scatterwright;
+using namespace scatterwright::testing;
 
 namespace {
 
@@ -25,18 +27,6 @@ QList<QWidget*> AboutWindows()
             found.append(window);
     return found;
 }
-
-// Runs `act` on the modal window as soon as the modal showing has started.
-void WhenModal(std::function<void(QWidget*)> act)
-{
-    QTimer::singleShot(0, qApp, [act = std::move(act)] {
-        QWidget* modal = QApplication::activeModalWidget();
-        QVERIFY(modal);
-        act(modal);
-    });
-}
-
-void PressOK(QWidget* about) { about->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click(); }
 
 // Twice the centre's x, so that half pixels compare exactly.
 int DoubleCentreX(const QWidget* widget) { return 2 * widget->x() + widget->width(); }
