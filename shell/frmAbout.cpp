@@ -136,7 +136,7 @@ void frmAbout::buildControls()
     AddShape(m_client, "Shape2", {240, 3360, 2412, 732});
     AddShape(m_client, "Shape1", {360, 120, 5052, 1092});
 
-    AddLabel(m_client, "Label3", QStringLiteral("by the Scatterwright team"), TwipsRect({360, 3720, 2172, 252}))
+    AddLabel(m_client, "Label3", QStringLiteral("Scatterwright team"), TwipsRect({360, 3720, 2172, 252}))
         ->setFont(TimesNewRoman(12, true));
     AddLabel(m_client, "Label4",
              QStringLiteral("Creates multiple copies of an object with random pigment, rotation, size etc. for "
