@@ -19,9 +19,9 @@ void AppendNumber(std::string& out, int value)
     out.append(digits, end);
 }
 
-// Components are separated by commas: POV-Ray reads "< 3 -5 2 >" as the
-// two-component "< 3-5, 2 >", which would put every copy with a negative
-// coordinate in the wrong place.
+// "  keyword < a, b, c >". Commas separate the components in every vector:
+// POV-Ray reads "< 3 -5 2 >" as the two-component "< 3-5, 2 >", which would
+// put every copy with a negative coordinate in the wrong place.
 void AppendVectorLine(std::string& out, std::string_view keyword, int a, int b, int c)
 {
     out += keyword;
@@ -37,16 +37,13 @@ void AppendVectorLine(std::string& out, std::string_view keyword, int a, int b, 
 
 void AppendRotations(std::string& out)
 {
+    // Three separate draws, one rotation statement about each axis in turn.
     const int rx = RandInt(1, 360);
     const int ry = RandInt(1, 360);
     const int rz = RandInt(1, 360);
-    out += "  rotate < ";
-    AppendNumber(out, rx);
-    out += ", 0, 0 >\r\n  rotate < 0, ";
-    AppendNumber(out, ry);
-    out += ", 0 >\r\n  rotate < 0, 0, ";
-    AppendNumber(out, rz);
-    out += " >\r\n";
+    AppendVectorLine(out, "  rotate", rx, 0, 0);
+    AppendVectorLine(out, "  rotate", 0, ry, 0);
+    AppendVectorLine(out, "  rotate", 0, 0, rz);
 }
 
 }  // namespace
