@@ -6,6 +6,8 @@
 
 #include <QApplication>
 
+#include <csignal>
+
 namespace scatterwright {
 
 bool StartUp(frmMain& mainWindow)
@@ -19,6 +21,9 @@ bool StartUp(frmMain& mainWindow)
 
 int RunProgram()
 {
+    // Past a file size limit a write then fails with an error, which the
+    // replication run reports and undoes, instead of the signal ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     QApplication::setApplicationName(QStringLiteral("Scatterwright"));
     QApplication::setDesktopFileName(QStringLiteral("scatterwright"));
     QApplication::setWindowIcon(ProgramIcon());
