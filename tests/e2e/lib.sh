@@ -38,15 +38,17 @@ start_x() {
     # -noreset: a server that resets when its last client leaves refuses the next one for a moment.
     Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp -noreset >"$WORK/xvfb.log" 2>&1 &
     XVFB_PID=$!
+    # The display is ours once its lock file names our server and it answers.
     for _ in $(seq 50); do
       kill -0 "$XVFB_PID" 2>/dev/null || break
-      [ -S "/tmp/.X11-unix/X$display" ] && DISPLAY=":$display" xdpyinfo >/dev/null 2>&1 && break
+      if [ "$( { tr -d ' ' <"/tmp/.X$display-lock"; } 2>/dev/null)" = "$XVFB_PID" ] \
+         && DISPLAY=":$display" xdpyinfo >/dev/null 2>&1; then
+        export DISPLAY=":$display"
+        break 2
+      fi
       sleep 0.1
     done
-    if kill -0 "$XVFB_PID" 2>/dev/null; then
-      export DISPLAY=":$display"
-      break
-    fi
+    kill "$XVFB_PID" 2>/dev/null || true
     XVFB_PID=""
   done
   [ -n "$XVFB_PID" ] || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
