@@ -5,6 +5,7 @@
 #include "DriveError.h"
 #include "DriveList.h"
 #include "FileList.h"
+#include "Fonts.h"
 #include "MessageBox.h"
 #include "SystemBeep.h"
 #include "WindowGeometry.h"
@@ -78,6 +79,7 @@ frmChooseFile::frmChooseFile(QWidget* parent)
     setObjectName(QStringLiteral("frmChooseFile"));
     setWindowTitle(QStringLiteral("File Selection"));
     setFixedSize(TwipsRect(0, 0, ClientWidth, ClientHeight).size());
+    setFont(DialogFont());
     createControls();
     placeControls();
     colourControls();
