@@ -19,11 +19,6 @@ public:
     // false and error() holds the system's reason.
     bool open(const std::string& path);
 
-    void write(std::string_view text)
-    {
-        m_buffer.append(text);
-        flushIfFull();
-    }
     // Scene text lines end with CR LF.
     void writeLine(std::string_view text)
     {
