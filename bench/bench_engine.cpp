@@ -1,10 +1,10 @@
 // The engine's speed: one object block, a whole 32767-copy run to a file, and
 // a baseline that writes the same number of bytes to the same kind of file in
 // large chunks. Run: build/bench/bench_engine
-#include "ObjectBlock.h"
-#include "ReplicationRun.h"
-#include "SceneFile.h"
-#include "modCommon.h"
+#include "engine/ObjectBlock.h"
+#include "engine/ReplicationRun.h"
+#include "engine/SceneFile.h"
+#include "engine/modCommon.h"
 
 #include <benchmark/benchmark.h>
 

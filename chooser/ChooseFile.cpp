@@ -1,6 +1,6 @@
-#include "ChooseFile.h"
+#include "chooser/ChooseFile.h"
 
-#include "frmChooseFile.h"
+#include "chooser/frmChooseFile.h"
 
 #include <QCoreApplication>
 #include <QPointer>

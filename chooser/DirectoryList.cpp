@@ -1,4 +1,4 @@
-#include "DirectoryList.h"
+#include "chooser/DirectoryList.h"
 
 #include <QDir>
 #include <QKeyEvent>

@@ -1,4 +1,4 @@
-#include "DriveError.h"
+#include "chooser/DriveError.h"
 
 #include <cerrno>
 

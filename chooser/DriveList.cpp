@@ -1,4 +1,4 @@
-#include "DriveList.h"
+#include "chooser/DriveList.h"
 
 #include <QDir>
 #include <QSignalBlocker>

@@ -3,7 +3,7 @@
 // current directory, as drives always have: at first the process's working
 // directory for the drive holding it, the mount point for the others.
 
-#include "Drives.h"
+#include "chooser/Drives.h"
 
 #include <QComboBox>
 #include <QHash>

@@ -1,4 +1,4 @@
-#include "Drives.h"
+#include "chooser/Drives.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "FileList.h"
+#include "chooser/FileList.h"
 
 #include <QDir>
 

@@ -1,4 +1,4 @@
-#include "SystemBeep.h"
+#include "chooser/SystemBeep.h"
 
 #include <QApplication>
 

@@ -1,14 +1,14 @@
-#include "frmChooseFile.h"
+#include "chooser/frmChooseFile.h"
 
-#include "ChooseFile.h"
-#include "DirectoryList.h"
-#include "DriveError.h"
-#include "DriveList.h"
-#include "FileList.h"
-#include "Fonts.h"
-#include "MessageBox.h"
-#include "SystemBeep.h"
-#include "WindowGeometry.h"
+#include "chooser/ChooseFile.h"
+#include "chooser/DirectoryList.h"
+#include "chooser/DriveError.h"
+#include "chooser/DriveList.h"
+#include "chooser/FileList.h"
+#include "shell/Fonts.h"
+#include "shell/MessageBox.h"
+#include "chooser/SystemBeep.h"
+#include "shell/WindowGeometry.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>

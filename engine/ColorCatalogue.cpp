@@ -1,4 +1,4 @@
-#include "ColorCatalogue.h"
+#include "engine/ColorCatalogue.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "modCommon.h"
+#include "engine/modCommon.h"
 
 namespace scatterwright {
 

@@ -1,7 +1,7 @@
-#include "ObjectBlock.h"
+#include "engine/ObjectBlock.h"
 
-#include "SceneFile.h"
-#include "modCommon.h"
+#include "engine/SceneFile.h"
+#include "engine/modCommon.h"
 
 #include <charconv>
 

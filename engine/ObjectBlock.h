@@ -1,7 +1,7 @@
 #pragma once
 // The text of one copy: a POV-Ray object statement with its random values.
 
-#include "ReplicationSettings.h"
+#include "engine/ReplicationSettings.h"
 
 #include <cstdint>
 #include <string>

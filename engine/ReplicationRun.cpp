@@ -1,8 +1,8 @@
-#include "ReplicationRun.h"
+#include "engine/ReplicationRun.h"
 
-#include "ObjectBlock.h"
-#include "SceneFile.h"
-#include "modCommon.h"
+#include "engine/ObjectBlock.h"
+#include "engine/SceneFile.h"
+#include "engine/modCommon.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,7 +1,7 @@
 #pragma once
 // The replication run: header, one object block per copy, footer.
 
-#include "ReplicationSettings.h"
+#include "engine/ReplicationSettings.h"
 
 #include <cstdint>
 #include <ctime>

@@ -1,6 +1,6 @@
-#include "ReplicationSettings.h"
+#include "engine/ReplicationSettings.h"
 
-#include "modCommon.h"
+#include "engine/modCommon.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "SceneFile.h"
+#include "engine/SceneFile.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "modCommon.h"
+#include "engine/modCommon.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,4 +1,4 @@
-#include "FileExists.h"
+#include "mainwindow/FileExists.h"
 
 #include <QFile>
 

@@ -1,4 +1,4 @@
-#include "MinimisedDrawing.h"
+#include "mainwindow/MinimisedDrawing.h"
 
 #include <QPainter>
 #include <QPixmap>

@@ -1,4 +1,4 @@
-#include "Shapes.h"
+#include "mainwindow/Shapes.h"
 
 #include <QPainter>
 

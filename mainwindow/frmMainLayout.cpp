@@ -1,12 +1,12 @@
 // The main window's controls, menus and tab order. Positions are in twips
 // from the top left of the client area, as the window was designed.
 
-#include "frmMain.h"
+#include "mainwindow/frmMain.h"
 
-#include "Fonts.h"
-#include "ProgramIcon.h"
-#include "Shapes.h"
-#include "WindowGeometry.h"
+#include "shell/Fonts.h"
+#include "shell/ProgramIcon.h"
+#include "mainwindow/Shapes.h"
+#include "shell/WindowGeometry.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,4 +1,4 @@
-#include "WindowGeometry.h"
+#include "shell/WindowGeometry.h"
 
 #include <QGuiApplication>
 #include <QScreen>

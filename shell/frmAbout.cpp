@@ -1,7 +1,7 @@
-#include "frmAbout.h"
+#include "shell/frmAbout.h"
 
-#include "Fonts.h"
-#include "WindowGeometry.h"
+#include "shell/Fonts.h"
+#include "shell/WindowGeometry.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,7 +1,7 @@
-#include "frmInstructions.h"
+#include "shell/frmInstructions.h"
 
-#include "Fonts.h"
-#include "WindowGeometry.h"
+#include "shell/Fonts.h"
+#include "shell/WindowGeometry.h"
 
 #include <QCoreApplication>
 #include <QDir>

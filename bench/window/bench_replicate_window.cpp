@@ -3,11 +3,11 @@
 // the progress label alone, on the offscreen platform.
 // Run: QT_QPA_PLATFORM=offscreen build/bench/window/bench_replicate_window
 
-#include "MessageBox.h"
-#include "ReplicationRun.h"
-#include "ReplicationSettings.h"
-#include "frmMain.h"
-#include "modCommon.h"
+#include "shell/MessageBox.h"
+#include "engine/ReplicationRun.h"
+#include "engine/ReplicationSettings.h"
+#include "mainwindow/frmMain.h"
+#include "engine/modCommon.h"
 
 #include <QApplication>
 #include <QCheckBox>

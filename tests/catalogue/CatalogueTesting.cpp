@@ -1,4 +1,4 @@
-#include "CatalogueTesting.h"
+#include "tests/catalogue/CatalogueTesting.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "modCommon.h"
+#include "engine/modCommon.h"
 
 namespace scatterwright::testing {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "CatalogueTesting.h"
+#include "tests/catalogue/CatalogueTesting.h"
 
 namespace scatterwright::testing {
 namespace {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "CatalogueTesting.h"
-#include "ColorCatalogue.h"
-#include "modCommon.h"
+#include "tests/catalogue/CatalogueTesting.h"
+#include "engine/ColorCatalogue.h"
+#include "engine/modCommon.h"
 
 namespace scatterwright::testing {
 namespace {

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "ColorNameSources.h"
+#include "tools/colors/ColorNameSources.h"
 
 namespace scatterwright {
 namespace {

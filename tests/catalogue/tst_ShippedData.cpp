@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "CatalogueTesting.h"
-#include "ColorCatalogue.h"
-#include "ReplicationRun.h"
-#include "ReplicationSettings.h"
-#include "modCommon.h"
+#include "tests/catalogue/CatalogueTesting.h"
+#include "engine/ColorCatalogue.h"
+#include "engine/ReplicationRun.h"
+#include "engine/ReplicationSettings.h"
+#include "engine/modCommon.h"
 
 namespace scatterwright::testing {
 namespace {

@@ -2,7 +2,7 @@
 // manager, keeps it as file-selection.png among the build's artefacts, and
 // looks at the colours where the layout puts its controls.
 
-#include "VirtualDisplay.h"
+#include "tests/support/VirtualDisplay.h"
 
 #include <QDir>
 #include <QFile>

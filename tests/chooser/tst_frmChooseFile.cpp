@@ -2,12 +2,12 @@
 // OK and Cancel, the recovery from drive errors and its life between openings.
 // Drives are folders of a temporary directory supplied through DriveSeam.
 
-#include "ChooseFile.h"
-#include "Drives.h"
-#include "FileList.h"
-#include "MessageBox.h"
-#include "SystemBeep.h"
-#include "frmChooseFile.h"
+#include "chooser/ChooseFile.h"
+#include "chooser/Drives.h"
+#include "chooser/FileList.h"
+#include "shell/MessageBox.h"
+#include "chooser/SystemBeep.h"
+#include "chooser/frmChooseFile.h"
 
 #include <QApplication>
 #include <QComboBox>

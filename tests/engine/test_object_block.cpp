@@ -1,8 +1,8 @@
 // The text of one object block, pinned line by line with the random draws fed
 // in a known order.
-#include "ObjectBlock.h"
-#include "SceneFile.h"
-#include "modCommon.h"
+#include "engine/ObjectBlock.h"
+#include "engine/SceneFile.h"
+#include "engine/modCommon.h"
 
 #include <gtest/gtest.h>
 

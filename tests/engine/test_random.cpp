@@ -1,6 +1,6 @@
 // RandInt and RandColor: the value sets and frequencies their formulas give.
 // Tolerances are many standard deviations wide, so chance alone never fails them.
-#include "modCommon.h"
+#include "engine/modCommon.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Whole runs against real files: the header and footer of both modes, large
 // runs, and failures that must leave the scene file as it was.
-#include "ReplicationRun.h"
+#include "engine/ReplicationRun.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 // Helpers shared by the main window's tests.
 
-#include "MessageBox.h"
-#include "frmMain.h"
+#include "shell/MessageBox.h"
+#include "mainwindow/frmMain.h"
 
 #include <QApplication>
 #include <QDir>

@@ -5,7 +5,7 @@
 //   screenshot FILE  saves the framed window as it appears on screen
 // Prints what it did on standard output; the exit status is the program's.
 
-#include "frmMain.h"
+#include "mainwindow/frmMain.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,7 +1,7 @@
 // The main window on a real X server with a window manager, saved as an
 // artefact for a person to look at, with a few checks of what it shows.
 
-#include "VirtualDisplay.h"
+#include "tests/support/VirtualDisplay.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 // The real message box behind MsgBox, for every style value the windows use:
 // its buttons, icon and default button, and two-line texts.
 
-#include "MainWindowTesting.h"
+#include "tests/mainwindow/MainWindowTesting.h"
 
 #include <QLabel>
 #include <QMessageBox>

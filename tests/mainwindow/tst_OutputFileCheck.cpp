@@ -1,8 +1,8 @@
 // The check of the scene file name when the focus leaves its box in Create
 // mode, and the FileExists test it relies on.
 
-#include "FileExists.h"
-#include "MainWindowTesting.h"
+#include "mainwindow/FileExists.h"
+#include "tests/mainwindow/MainWindowTesting.h"
 
 #include <QPushButton>
 #include <QRadioButton>

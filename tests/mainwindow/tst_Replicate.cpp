@@ -1,7 +1,7 @@
 // The Replicate command: the controls' contents at the moment it is pressed
 // become scene text, with the progress display up while it is written.
 
-#include "MainWindowTesting.h"
+#include "tests/mainwindow/MainWindowTesting.h"
 
 #include <QCheckBox>
 #include <QComboBox>

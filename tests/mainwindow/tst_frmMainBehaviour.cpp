@@ -2,10 +2,10 @@
 // check-box rules, the file-picking commands, the information windows, the
 // colour catalogue at load time and the drawing while minimised.
 
-#include "ChooseFile.h"
-#include "MainWindowTesting.h"
-#include "MinimisedDrawing.h"
-#include "modCommon.h"
+#include "chooser/ChooseFile.h"
+#include "tests/mainwindow/MainWindowTesting.h"
+#include "mainwindow/MinimisedDrawing.h"
+#include "engine/modCommon.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,9 +1,9 @@
 // The main window as it starts: every control's place, caption and state,
 // colours and fonts, the menus, the tab order and the keys of the command.
 
-#include "MainWindowTesting.h"
-#include "Shapes.h"
-#include "WindowGeometry.h"
+#include "tests/mainwindow/MainWindowTesting.h"
+#include "mainwindow/Shapes.h"
+#include "shell/WindowGeometry.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

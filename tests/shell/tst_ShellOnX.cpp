@@ -3,9 +3,9 @@
 // launcher from the splash screen to its end. Starts its own Xvfb and openbox;
 // every test skips when they are not installed.
 
-#include "frmAbout.h"
-#include "frmInstructions.h"
-#include "VirtualDisplay.h"
+#include "shell/frmAbout.h"
+#include "shell/frmInstructions.h"
+#include "tests/support/VirtualDisplay.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,11 +1,11 @@
 // The start-up sequence with the real main window: what the user sees first,
 // what a catalogue failure stops, and what ends the program.
 
-#include "MessageBox.h"
-#include "ModalTesting.h"
-#include "Startup.h"
-#include "frmInstructions.h"
-#include "frmMain.h"
+#include "shell/MessageBox.h"
+#include "tests/shell/ModalTesting.h"
+#include "app/Startup.h"
+#include "shell/frmInstructions.h"
+#include "mainwindow/frmMain.h"
 
 #include <QApplication>
 #include <QComboBox>

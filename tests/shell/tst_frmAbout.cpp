@@ -1,8 +1,8 @@
 // The About window: its embossed title, its picture's place, and its single loading.
 
-#include "ModalTesting.h"
-#include "WindowGeometry.h"
-#include "frmAbout.h"
+#include "tests/shell/ModalTesting.h"
+#include "shell/WindowGeometry.h"
+#include "shell/frmAbout.h"
 
 #include <QApplication>
 #include <QImage>

@@ -1,7 +1,7 @@
 // The Instructions window: what it shows of scatwrt.dat, when it reads the
 // file again, and the focus diversion.
 
-#include "frmInstructions.h"
+#include "shell/frmInstructions.h"
 
 #include <QApplication>
 #include <QDir>

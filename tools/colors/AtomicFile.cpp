@@ -1,4 +1,4 @@
-#include "AtomicFile.h"
+#include "tools/colors/AtomicFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "ToolError.h"
+#include "tools/colors/ToolError.h"
 
 namespace scatterwright {
 namespace {

@@ -1,4 +1,4 @@
-#include "CatalogueLister.h"
+#include "tools/colors/CatalogueLister.h"
 
 // libmdb's header includes glib inside extern "C"; glib must come first.
 #include <glib.h>
@@ -14,8 +14,8 @@
 #include <optional>
 #include <vector>
 
-#include "ColorCatalogue.h"
-#include "TextEncoding.h"
+#include "engine/ColorCatalogue.h"
+#include "tools/colors/TextEncoding.h"
 
 namespace scatterwright {
 namespace {

@@ -1,4 +1,4 @@
-#include "ColorNameSources.h"
+#include "tools/colors/ColorNameSources.h"
 
 #include <algorithm>
 #include <array>

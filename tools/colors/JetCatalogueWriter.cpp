@@ -1,4 +1,4 @@
-#include "JetCatalogueWriter.h"
+#include "tools/colors/JetCatalogueWriter.h"
 
 #include <algorithm>
 #include <array>

@@ -1,9 +1,9 @@
-#include "StoredNames.h"
+#include "tools/colors/StoredNames.h"
 
 #include <algorithm>
 
-#include "TextEncoding.h"
-#include "ToolError.h"
+#include "tools/colors/TextEncoding.h"
+#include "tools/colors/ToolError.h"
 
 namespace scatterwright {
 namespace {

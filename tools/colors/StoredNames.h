@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "ColorNameSources.h"
-#include "JetCatalogueWriter.h"
+#include "tools/colors/ColorNameSources.h"
+#include "tools/colors/JetCatalogueWriter.h"
 
 namespace scatterwright {
 

@@ -1,4 +1,4 @@
-#include "TextEncoding.h"
+#include "tools/colors/TextEncoding.h"
 
 #include <array>
 

@@ -10,12 +10,12 @@
 #include <string_view>
 #include <vector>
 
-#include "AtomicFile.h"
-#include "CatalogueLister.h"
-#include "ColorNameSources.h"
-#include "JetCatalogueWriter.h"
-#include "StoredNames.h"
-#include "ToolError.h"
+#include "tools/colors/AtomicFile.h"
+#include "tools/colors/CatalogueLister.h"
+#include "tools/colors/ColorNameSources.h"
+#include "tools/colors/JetCatalogueWriter.h"
+#include "tools/colors/StoredNames.h"
+#include "tools/colors/ToolError.h"
 
 namespace scatterwright {
 namespace {

@@ -6,9 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "CatalogueLister.h"
-#include "ColorCatalogue.h"
-#include "MemoryFile.h"
+#include "tools/colors/CatalogueLister.h"
+#include "engine/ColorCatalogue.h"
+#include "tools/fuzz/MemoryFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const MemoryFile file(data, size);

@@ -9,10 +9,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "CatalogueLister.h"
-#include "ColorCatalogue.h"
-#include "JetCatalogueWriter.h"
-#include "MemoryFile.h"
+#include "tools/colors/CatalogueLister.h"
+#include "engine/ColorCatalogue.h"
+#include "tools/colors/JetCatalogueWriter.h"
+#include "tools/fuzz/MemoryFile.h"
 
 namespace {
 

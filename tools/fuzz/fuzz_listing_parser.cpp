@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "ColorCatalogue.h"
+#include "engine/ColorCatalogue.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     namespace listing = scatterwright::catalogue_listing;

@@ -1,8 +1,8 @@
-#include "Startup.h"
+#include "app/Startup.h"
 
-#include "ProgramIcon.h"
-#include "frmAbout.h"
-#include "frmMain.h"
+#include "shell/ProgramIcon.h"
+#include "shell/frmAbout.h"
+#include "mainwindow/frmMain.h"
 
 #include <QApplication>
 
