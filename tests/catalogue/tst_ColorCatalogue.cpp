@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -59,8 +60,9 @@ protected:
 TEST_F(ColorCatalogueTest, TheShippedCatalogueLoadsEveryNameOfTheListInOrder) {
     const std::string namesText = ReadFile(SourceFolder() + "/data/ColorNames.txt");
     std::vector<std::string> names;
+    // A last line without its line feed ends at the end of the text.
     for (std::size_t start = 0; start < namesText.size();) {
-        const auto end = namesText.find('\n', start);
+        const auto end = std::min(namesText.find('\n', start), namesText.size());
         names.push_back(namesText.substr(start, end - start));
         start = end + 1;
     }

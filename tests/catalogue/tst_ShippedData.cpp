@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/catalogue/CatalogueTesting.h"
@@ -54,6 +55,24 @@ TEST(ShippedData, TheInstructionsExplainEveryFieldOfTheMainWindow) {
           "Minimum Size", "Maximum Size", "Random Object Rotation", "Replicate !", "Colors.mdb", "tblColors", "povray"}) {
         EXPECT_NE(text.find(caption), std::string::npos) << caption;
     }
+}
+
+// POV-Ray's fatal "Parse Error", told apart from the warning "Possible Parse
+// Error", which holds the same words and has a check of its own.
+bool HasParseError(const std::string& output) {
+    const std::string error = "Parse Error";
+    for (auto at = output.find(error); at != std::string::npos; at = output.find(error, at + 1)) {
+        if (!std::string_view(output).substr(0, at).ends_with("Possible "))
+            return true;
+    }
+    return false;
+}
+
+TEST(ShippedData, AFatalParseErrorIsToldApartFromAWarning) {
+    EXPECT_TRUE(HasParseError("File 'b.pov' line 4: Parse Error: No matching } in 'pigment'"));
+    EXPECT_TRUE(HasParseError("Parse Error: Expected 'object'"));
+    EXPECT_FALSE(HasParseError("Possible Parse Error: assumed_gamma not specified"));
+    EXPECT_FALSE(HasParseError("Parse Warning: Suspicious identifier"));
 }
 
 // The pigments of the objects: the word after every "pigment { " that
@@ -110,7 +129,7 @@ TEST(ShippedData, ASceneWithRandomColoursFromTheCatalogueRendersInPovRay) {
                    {"HOME=" + folder.File("home")}, folder.Path().string());
     const std::string output = render.out + render.err;
     EXPECT_EQ(render.exitCode, 0) << output;
-    EXPECT_EQ(output.find("Parse Error"), std::string::npos) << output;
+    EXPECT_FALSE(HasParseError(output)) << output;
     EXPECT_EQ(output.find("Possible Parse Error"), std::string::npos) << output;
     EXPECT_TRUE(std::filesystem::file_size(folder.File("SCATWRT.png")) > 0);
 }

@@ -42,9 +42,10 @@ cmp -n "$basic_size" "$scene" "$FOLDER/Basic.dat" || fail "the scene does not st
 grep -q $'^#include "ring.inc"\r$' "$scene" || fail "no include line"
 grep -q "^// The following was created by Scatterwright on $(date +%m-%d-%Y) @ " "$scene" || fail "no creation comment with today's date"
 [ "$(grep -c $'^object { Ring\r$' "$scene")" -eq 12 ] || fail "not 12 blocks"
-awk -F'[<>, ]+' '/^  translate/ { if ($3 < -5 || $3 > 5 || $4 < 0 || $4 > 3 || $5 < -4 || $5 > 6) bad = 1 }
-                /^  scale/ { if ($3 < 1 || $3 > 2) bad = 1 }
-                END { exit bad }' "$scene" || fail "a block lies outside its limits"
+awk -F'[<>, ]+' '/^  translate/ { ++translates; if ($3 < -5 || $3 > 5 || $4 < 0 || $4 > 3 || $5 < -4 || $5 > 6) bad = 1 }
+                /^  scale/ { ++scales; if ($3 < 1 || $3 > 2) bad = 1 }
+                END { exit bad || translates != 12 || scales != 12 }' "$scene" \
+  || fail "not 12 blocks each with a translate and a scale within their limits"
 tail -c 30 "$scene" | grep -q "//  End of Replication" || fail "no footer"
 render "$scene" "$WORK/scene.png"
 cp "$WORK/scene.png" "$ARTEFACTS/$TEST_NAME-render.png"

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -34,6 +35,33 @@ std::size_t Count(const std::string& text, const std::string& piece)
     for (auto at = text.find(piece); at != std::string::npos; at = text.find(piece, at + piece.size()))
         ++n;
     return n;
+}
+
+// A short, escaped piece of the text from `at`, for failure messages about texts too long to print whole.
+std::string Excerpt(const std::string& text, std::size_t at)
+{
+    std::string excerpt;
+    for (const char c : text.substr(std::min(at, text.size()), 60)) {
+        if (c == '\r')
+            excerpt += "\\r";
+        else if (c == '\n')
+            excerpt += "\\n";
+        else
+            excerpt += c;
+    }
+    return '"' + excerpt + '"';
+}
+
+// Equal texts; otherwise where they part and a little of each from there, not the whole of two long texts.
+testing::AssertionResult SameText(const std::string& actual, const std::string& expected)
+{
+    if (actual == expected)
+        return testing::AssertionSuccess();
+    const auto parted = std::mismatch(actual.begin(), actual.end(), expected.begin(), expected.end());
+    const auto at = static_cast<std::size_t>(parted.first - actual.begin());
+    return testing::AssertionFailure() << "the text has " << actual.size() << " bytes, " << expected.size()
+                                       << " expected; they part at byte " << at << ": " << Excerpt(actual, at)
+                                       << " where " << Excerpt(expected, at) << " was expected";
 }
 
 const std::regex kComment(R"(// The following was created by Scatterwright on \d\d-\d\d-\d{4} @ \d\d:\d\d (AM|PM)\r\n \r\n)");
@@ -232,7 +260,7 @@ TEST_F(SizeLimitedRun, AnExistingFileIsTruncatedBackToItsOldText)
     const std::string message = runUnderLimit(200000);
     EXPECT_NE(message.find("File too large"), std::string::npos) << message;
     EXPECT_NE(message.find("left as it was"), std::string::npos) << message;
-    EXPECT_EQ(scene(), old);
+    EXPECT_TRUE(SameText(scene(), old));
 }
 
 TEST_F(SizeLimitedRun, AFileTheRunCreatedIsRemoved)

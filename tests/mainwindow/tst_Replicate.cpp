@@ -64,9 +64,8 @@ private slots:
     void createModeWithIncludeFile();
     void appendModeOntoExistingFile();
     void progressDisplayDuringTheRun();
-    void settingsErrorWritesNothing_data();
-    void settingsErrorWritesNothing();
-    void fileErrorIsReported();
+    void errorWritesNothing_data();
+    void errorWritesNothing();
 
 private:
     template <typename Control = QWidget>
@@ -194,24 +193,30 @@ void tst_Replicate::progressDisplayDuringTheRun()
     QVERIFY(!c("ObjectNo")->isVisible());
 }
 
-void tst_Replicate::settingsErrorWritesNothing_data()
+void tst_Replicate::errorWritesNothing_data()
 {
+    QTest::addColumn<bool>("createMode");
     QTest::addColumn<QString>("box");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("named");
-    QTest::newRow("copies not a number") << "Replications" << "many" << "# of Replications";
-    QTest::newRow("copies beyond 16 bits") << "Replications" << "40000" << "# of Replications";
-    QTest::newRow("no scene file") << "SelectedFile" << "" << "Filename to Create";
-    QTest::newRow("upper bound beyond 16 bits") << "AreaX2" << "99999" << "X";
+    QTest::newRow("copies not a number") << true << "Replications" << "many" << "# of Replications";
+    QTest::newRow("copies beyond 16 bits") << true << "Replications" << "40000" << "# of Replications";
+    QTest::newRow("no scene file") << true << "SelectedFile" << "" << "Filename to Create";
+    QTest::newRow("upper bound beyond 16 bits") << true << "AreaX2" << "99999" << "X";
+    // Append mode, so that the run reaches the scene file without reading the basic scene.
+    QTest::newRow("scene file in a missing folder")
+        << false << "SelectedFile" << "no-such-folder/scene.pov" << "no-such-folder/scene.pov";
 }
 
-void tst_Replicate::settingsErrorWritesNothing()
+void tst_Replicate::errorWritesNothing()
 {
+    QFETCH(bool, createMode);
     QFETCH(QString, box);
     QFETCH(QString, text);
     QFETCH(QString, named);
     const SeamedMessages messages;
-    QTest::mouseClick(c("optCreate"), Qt::LeftButton);
+    if (createMode)
+        QTest::mouseClick(c("optCreate"), Qt::LeftButton);
     type("SelectedFile", QStringLiteral("scene.pov"));
     type("ObjectName", QStringLiteral("Tree"));
     type("Replications", QStringLiteral("3"));
@@ -222,25 +227,8 @@ void tst_Replicate::settingsErrorWritesNothing()
     QCOMPARE(MsgBoxSeam::shown().size(), std::size_t{1});
     const ShownMessage& shown = MsgBoxSeam::shown().front();
     QCOMPARE(shown.style, 16);
+    QCOMPARE(shown.title, QStringLiteral("Replicate"));
     QVERIFY2(shown.text.contains(text) && shown.text.contains(named), qPrintable(shown.text));
-    QCOMPARE(number.shows, 0);
-    QVERIFY(QDir(m_folder->path()).isEmpty());
-    QVERIFY(!QApplication::overrideCursor());
-}
-
-void tst_Replicate::fileErrorIsReported()
-{
-    const SeamedMessages messages;
-    const QString unreachable = m_folder->filePath(QStringLiteral("no-such-folder/scene.pov"));
-    type("SelectedFile", unreachable);
-    type("ObjectName", QStringLiteral("Tree"));
-    type("Replications", QStringLiteral("2"));
-    PaintRecorder number(c<QLabel>("ObjectNo"));
-    pressReplicate();
-
-    QCOMPARE(MsgBoxSeam::shown().size(), std::size_t{1});
-    QCOMPARE(MsgBoxSeam::shown().front().style, 16);
-    QVERIFY2(MsgBoxSeam::shown().front().text.contains(unreachable), qPrintable(MsgBoxSeam::shown().front().text));
     QCOMPARE(number.shows, 0);
     QVERIFY(QDir(m_folder->path()).isEmpty());
     QVERIFY(!QApplication::overrideCursor());

@@ -256,7 +256,7 @@ void tst_frmMainBehaviour::catalogueFailureStopsTheLoad()
     const ShownMessage& shown = MsgBoxSeam::shown().front();
     // Names the file and the folder it was looked for in.
     QVERIFY2(shown.text.contains(QDir::current().absoluteFilePath(QStringLiteral("Colors.mdb"))), qPrintable(shown.text));
-    QVERIFY(shown.style == 16 || shown.style == 0);
+    QCOMPARE(shown.style, 16);
     QCOMPARE(c<QComboBox>("ObjectColor")->count(), 0);
 }
 

@@ -37,14 +37,28 @@ void tst_ProgramImages::pictureIsAnUncompressed256ColourBitmap()
     QFile file(QStringLiteral(":/scatterwright/about.bmp"));
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
-    QCOMPARE(bytes.size(), 173880);
+    QVERIFY(bytes.size() > 54);
     QCOMPARE(bytes.left(2), QByteArray("BM"));
     QCOMPARE(Field32(bytes, 2), quint32(bytes.size()));
-    QCOMPARE(Field32(bytes, 18), 480u);
-    QCOMPARE(Field32(bytes, 22), 360u);
+    QCOMPARE(Field32(bytes, 14), 40u);  // the Windows information header
+    const quint32 width = Field32(bytes, 18);
+    const quint32 height = Field32(bytes, 22);
+    QCOMPARE(width, 480u);
+    QCOMPARE(height, 360u);
     QCOMPARE(Field16(bytes, 28), quint16(8));
     QCOMPARE(Field32(bytes, 30), 0u);  // no compression
     QVERIFY(Field32(bytes, 46) == 0 || Field32(bytes, 46) == 256);
+
+    // The pixels follow the headers and the 256-entry palette, each row padded
+    // to four bytes; writers may pad the file itself to four bytes too.
+    const quint32 pixelsAt = Field32(bytes, 10);
+    QCOMPARE(pixelsAt, 14u + 40u + 256u * 4u);
+    const quint32 rowBytes = (width * 8 + 31) / 32 * 4;
+    const quint32 pixelBytes = rowBytes * height;
+    const quint32 storedPixelBytes = Field32(bytes, 34);
+    QVERIFY2(storedPixelBytes == 0 || storedPixelBytes == pixelBytes, qPrintable(QString::number(storedPixelBytes)));
+    QVERIFY(quint32(bytes.size()) >= pixelsAt + pixelBytes);
+    QVERIFY2(quint32(bytes.size()) < pixelsAt + pixelBytes + 4, qPrintable(QString::number(bytes.size())));
 
     const QImage picture = QImage::fromData(bytes);
     QCOMPARE(picture.size(), QSize(480, 360));
