@@ -1,6 +1,7 @@
 // The engine's speed: one object block, a whole 32767-copy run to a file, and
 // a baseline that writes the same number of bytes to the same kind of file in
-// large chunks. Run: build/bench/bench_engine
+// large chunks; and the memory a Create run takes for a large basic scene text.
+// Run: build/bench/bench_engine
 #include "engine/ObjectBlock.h"
 #include "engine/ReplicationRun.h"
 #include "engine/SceneFile.h"
@@ -86,6 +87,38 @@ void BM_Run(benchmark::State& state)
     state.counters["peak_rss_kib"] = static_cast<double>(PeakResidentKiB());
 }
 BENCHMARK(BM_Run)->Arg(1000)->Arg(32767)->Unit(benchmark::kMillisecond);
+
+// A Create run whose Basic.dat holds range(0) MiB. Its peak resident size is
+// read best on its own: build/bench/bench_engine --benchmark_filter=BM_CreateWithLargeBasicScene
+void BM_CreateWithLargeBasicScene(benchmark::State& state)
+{
+    UseCatalogue();
+    const fs::path basicScene = ScratchFile("basic");
+    {
+        const std::string line(1023, 'x');
+        std::FILE* file = std::fopen(basicScene.c_str(), "wb");
+        for (std::int64_t kib = 0; kib < state.range(0) * 1024; ++kib)
+            std::fprintf(file, "%s\n", line.c_str());
+        std::fclose(file);
+    }
+    const fs::path path = ScratchFile("large");
+    ReplicationSettings settings = AllSwitchesOn(10, path);
+    settings.CreateMode = true;
+    RunPaths paths;
+    paths.basicScene = basicScene.string();
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::remove(path);
+        state.ResumeTiming();
+        if (RunReplication(settings, {}, paths))
+            state.SkipWithError("run failed");
+    }
+    fs::remove(path);
+    fs::remove(basicScene);
+    state.SetBytesProcessed(state.range(0) * 1024 * 1024 * static_cast<std::int64_t>(state.iterations()));
+    state.counters["peak_rss_kib"] = static_cast<double>(PeakResidentKiB());
+}
+BENCHMARK(BM_CreateWithLargeBasicScene)->Arg(100)->Unit(benchmark::kMillisecond);
 
 // The same number of bytes as a 32767-copy run, written in 64 KiB chunks.
 void BM_BaselineChunkedWrite(benchmark::State& state)
