@@ -1,13 +1,13 @@
 #include "engine/ReplicationRun.h"
 
 #include "engine/ObjectBlock.h"
+#include "engine/PlainFile.h"
 #include "engine/SceneFile.h"
 #include "engine/modCommon.h"
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace scatterwright {
@@ -26,28 +26,25 @@ RunError FileError(const std::string& path, const std::string& what, const std::
 // nothing is ever written to it.
 std::optional<RunError> ReadBasicScene(const std::string& path, std::string& text)
 {
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM))
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return FileError(path, "Cannot open the basic scene text", std::strerror(errno));
+    PlainFile file = PlainFile::Open(path, O_RDWR | O_CREAT);
+    if (!file.isOpen() && (file.openError() == EACCES || file.openError() == EROFS || file.openError() == EPERM))
+        file = PlainFile::Open(path, O_RDONLY);
+    if (!file.isOpen())
+        return FileError(path, "Cannot open the basic scene text", file.reason());
 
     text.clear();
     char chunk[1 << 16];
     for (;;) {
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        const ssize_t n = ::read(file.descriptor(), chunk, sizeof chunk);
         if (n == 0)
             break;
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            const int error = errno;
-            ::close(fd);
-            return FileError(path, "Cannot read the basic scene text", std::strerror(error));
+            return FileError(path, "Cannot read the basic scene text", std::strerror(errno));
         }
         text.append(chunk, static_cast<std::size_t>(n));
     }
-    ::close(fd);
     return std::nullopt;
 }
 

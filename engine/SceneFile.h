@@ -2,7 +2,9 @@
 // A scene file opened for appending, written in large chunks, that can be put
 // back exactly as it was found when a run fails part-way.
 
-#include <cstdio>
+#include "engine/PlainFile.h"
+
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,10 +15,11 @@ public:
     SceneFile() = default;
     SceneFile(const SceneFile&) = delete;
     SceneFile& operator=(const SceneFile&) = delete;
-    ~SceneFile();
 
-    // Opens path for appending, creating it when missing. On failure returns
-    // false and error() holds the system's reason.
+    // Opens path for appending, creating it when missing, and takes an
+    // exclusive lock on it, so that no other run writes to it at the same time.
+    // Refuses anything but a regular file and a file another run has locked. On
+    // failure returns false and error() holds the reason.
     bool open(const std::string& path);
 
     // Scene text lines end with CR LF.
@@ -34,10 +37,12 @@ public:
             flush();
     }
 
-    // Writes what is buffered and closes the file; false on any write error so far.
+    // Writes what is buffered and closes the file, which ends the lock; false on
+    // any write error so far. The file then stays open and locked for rollBack().
     bool close();
-    // Truncates the file back to its length before open(), or removes it when
-    // open() created it; false when the file could not be put back.
+    // Truncates the file back to its length when the lock was taken, or removes
+    // it when open() created it, then closes it; false when the file could not
+    // be put back.
     bool rollBack();
 
     bool failed() const { return !m_error.empty(); }
@@ -46,12 +51,16 @@ public:
 private:
     static constexpr std::size_t kChunk = 1 << 16;
     void flush();
+    bool openOrCreate(const std::string& path);
+    bool lock();
+    bool removeCreatedFile();
 
-    std::FILE* m_file = nullptr;
-    std::string m_path;
+    std::optional<PlainFile> m_file;
+    // The name the file was created under, after following dangling links.
+    std::string m_createdPath;
     std::string m_buffer;
     std::string m_error;
-    long long m_lengthBefore = 0;
+    off_t m_lengthBefore = 0;
     bool m_created = false;
 };
 

@@ -5,12 +5,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <functional>
+#include <poll.h>
 #include <sstream>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -211,20 +218,18 @@ TEST_F(Run, ABasicSceneThatCannotBeReadStopsBeforeTheSceneFile)
     EXPECT_FALSE(fs::exists(m_settings.SelectedFile));
 }
 
-TEST_F(Run, AFullDeviceIsReportedNotFinished)
-{
-    m_settings.SelectedFile = "/dev/full";
-    m_settings.Replications = 100;
-    const auto error = run();
-    ASSERT_TRUE(error);
-    EXPECT_NE(error->message.find("No space left on device"), std::string::npos) << error->message;
-}
-
-// Runs the replication in a child process whose file size limit stops the
-// write part-way, as a full disk would.
-class SizeLimitedRun : public Run {
+// Runs the replication in a child process, so that a run that blocks is
+// noticed and ended, and so that a file size limit can stop the write part-way,
+// as a full disk would. Gives the run's message, "finished", or "blocked" when
+// the run did not end within the time allowed.
+class ChildRun : public Run {
 protected:
-    std::string runUnderLimit(rlim_t bytes)
+    struct Child {
+        pid_t pid;
+        int messages;
+    };
+
+    Child startInChild(std::optional<rlim_t> sizeLimit = std::nullopt)
     {
         int pipeFds[2];
         EXPECT_EQ(pipe(pipeFds), 0);
@@ -232,32 +237,65 @@ protected:
         if (child == 0) {
             close(pipeFds[0]);
             std::signal(SIGXFSZ, SIG_IGN);
-            const rlimit limit{bytes, bytes};
-            setrlimit(RLIMIT_FSIZE, &limit);
-            const auto error = run();
+            if (sizeLimit) {
+                const rlimit limit{*sizeLimit, *sizeLimit};
+                setrlimit(RLIMIT_FSIZE, &limit);
+            }
+            const auto error = run(m_childHooks);
             const std::string message = error ? error->message : "finished";
             (void)!write(pipeFds[1], message.data(), message.size());
             _exit(0);
         }
         close(pipeFds[1]);
-        std::string message;
-        char chunk[512];
-        for (ssize_t n; (n = read(pipeFds[0], chunk, sizeof chunk)) > 0;)
-            message.append(chunk, static_cast<std::size_t>(n));
-        close(pipeFds[0]);
+        return {child, pipeFds[0]};
+    }
+
+    static std::string finish(Child child, std::chrono::milliseconds allowed = std::chrono::seconds(10))
+    {
+        std::string message = ReadUntilClosed(child.messages, std::chrono::steady_clock::now() + allowed);
+        close(child.messages);
+        if (message == "blocked")
+            kill(child.pid, SIGKILL);
         int status = 0;
-        waitpid(child, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status));
+        waitpid(child.pid, &status, 0);
         return message;
     }
+
+    std::string runInChild(std::optional<rlim_t> sizeLimit = std::nullopt,
+                           std::chrono::milliseconds allowed = std::chrono::seconds(10))
+    {
+        return finish(startInChild(sizeLimit), allowed);
+    }
+
+    RunHooks m_childHooks;
+
+private:
+    static std::string ReadUntilClosed(int fd, std::chrono::steady_clock::time_point deadline)
+    {
+        std::string text;
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            pollfd ready{fd, POLLIN, 0};
+            if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) == 0)
+                return "blocked";
+            char chunk[512];
+            const ssize_t n = read(fd, chunk, sizeof chunk);
+            if (n <= 0)
+                return text;
+            text.append(chunk, static_cast<std::size_t>(n));
+        }
+    }
 };
+
+using SizeLimitedRun = ChildRun;
 
 TEST_F(SizeLimitedRun, AnExistingFileIsTruncatedBackToItsOldText)
 {
     const std::string old = "// the user's own scene\r\nsphere { 0, 1 }\r\n";
     Write(m_settings.SelectedFile, old);
     m_settings.Replications = 32767;
-    const std::string message = runUnderLimit(200000);
+    const std::string message = runInChild(200000);
     EXPECT_NE(message.find("File too large"), std::string::npos) << message;
     EXPECT_NE(message.find("left as it was"), std::string::npos) << message;
     EXPECT_TRUE(SameText(scene(), old));
@@ -266,7 +304,201 @@ TEST_F(SizeLimitedRun, AnExistingFileIsTruncatedBackToItsOldText)
 TEST_F(SizeLimitedRun, AFileTheRunCreatedIsRemoved)
 {
     m_settings.Replications = 32767;
-    const std::string message = runUnderLimit(100000);
+    const std::string message = runInChild(100000);
     EXPECT_NE(message.find("File too large"), std::string::npos) << message;
     EXPECT_FALSE(fs::exists(m_settings.SelectedFile));
+}
+
+namespace {
+
+// A run in a child process that holds the scene file open, and so locked, at
+// its first copy until released.
+class HeldRun final {
+public:
+    explicit HeldRun(RunHooks& hooks)
+    {
+        EXPECT_EQ(pipe(m_ready), 0);
+        EXPECT_EQ(pipe(m_release), 0);
+        hooks.copyStarted = [this](std::int16_t copy) {
+            if (copy != 1)
+                return;
+            char byte = 'r';
+            (void)!write(m_ready[1], &byte, 1);
+            (void)!read(m_release[0], &byte, 1);
+        };
+    }
+    HeldRun(const HeldRun&) = delete;
+    HeldRun& operator=(const HeldRun&) = delete;
+    ~HeldRun()
+    {
+        for (const int fd : {m_ready[0], m_ready[1], m_release[0], m_release[1]})
+            close(fd);
+    }
+
+    // In the parent, once the child is started: true when it reached its first copy.
+    bool waitUntilHeld()
+    {
+        close(m_ready[1]);
+        m_ready[1] = -1;
+        char byte = 0;
+        return read(m_ready[0], &byte, 1) == 1;
+    }
+    void release()
+    {
+        char byte = 'g';
+        (void)!write(m_release[1], &byte, 1);
+    }
+
+private:
+    int m_ready[2] = {-1, -1};
+    int m_release[2] = {-1, -1};
+};
+
+// What stands at a file's name: a named pipe, a device or a socket.
+void MakeFifo(const fs::path& path) { ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); }
+void LinkTo(const char* target, const fs::path& path) { fs::create_symlink(target, path); }
+void MakeSocket(const fs::path& path)
+{
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(path.string().size(), sizeof address.sun_path);
+    std::strcpy(address.sun_path, path.c_str());
+    ASSERT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    // The socket stays bound; the test's folder goes with it.
+}
+
+}  // namespace
+
+// Each of these used to block in open or read, run out of memory, or write to
+// a device; each is now refused within a second, and no scene text is written.
+TEST_F(ChildRun, FilesThatAreNotPlainFilesAreRefusedAtOnce)
+{
+    struct Case {
+        const char* name;
+        bool basicScene;  // in place of Basic.dat (Create mode), or of the scene file
+        std::function<void(const fs::path&)> make;
+        const char* kind;
+    };
+    const Case cases[] = {
+        {"zero", true, [](const fs::path& p) { LinkTo("/dev/zero", p); }, "a character device"},
+        {"urandom", true, [](const fs::path& p) { LinkTo("/dev/urandom", p); }, "a character device"},
+        {"pipe", true, MakeFifo, "a named pipe"},
+        {"socket", true, MakeSocket, "a socket"},
+        {"dir", true, [](const fs::path& p) { fs::create_directory(p); }, "Is a directory"},
+        {"pipe", false, MakeFifo, "a named pipe"},
+        {"full", false, [](const fs::path& p) { LinkTo("/dev/full", p); }, "a character device"},
+        {"null", false, [](const fs::path& p) { LinkTo("/dev/null", p); }, "a character device"},
+        {"socket", false, MakeSocket, "a socket"},
+    };
+    for (const Case& c : cases) {
+        for (const bool createMode : {false, true}) {
+            if (c.basicScene && !createMode)
+                continue;  // Basic.dat is read in Create mode only
+            SCOPED_TRACE(std::string(c.name) + (c.basicScene ? " as Basic.dat" : " as the scene file") +
+                         (createMode ? ", Create mode" : ", Append mode"));
+            const fs::path special = m_dir / (std::string(c.basicScene ? "b-" : "s-") + c.name + (createMode ? "c" : "a"));
+            c.make(special);
+            const fs::path scene = m_dir / "scene.pov";
+            m_settings.CreateMode = createMode;
+            m_settings.SelectedFile = (c.basicScene ? scene : special).string();
+            m_paths.basicScene = (c.basicScene ? special : m_dir / "Basic.dat").string();
+
+            const std::string message = runInChild(std::nullopt, std::chrono::seconds(1));
+            EXPECT_NE(message.find("\"" + special.string() + "\": "), std::string::npos) << message;
+            EXPECT_NE(message.find(c.kind), std::string::npos) << message;
+            if (std::string_view(c.kind).starts_with("a ")) {
+                EXPECT_NE(message.find(", not a plain file."), std::string::npos) << message;
+            }
+            EXPECT_FALSE(fs::exists(scene));
+        }
+    }
+}
+
+TEST_F(ChildRun, ASecondRunOnALockedFileIsRefusedAtOnceAndWritesNothing)
+{
+    const std::string old = "// the user's own scene\r\n";
+    Write(m_settings.SelectedFile, old);
+    m_settings.Replications = 3;
+    HeldRun held(m_childHooks);
+    const Child first = startInChild();
+    ASSERT_TRUE(held.waitUntilHeld());
+
+    m_childHooks = {};
+    const std::string second = runInChild(std::nullopt, std::chrono::seconds(1));
+    EXPECT_NE(second.find("\"" + m_settings.SelectedFile + "\": it is being written by another run."),
+              std::string::npos)
+        << second;
+    EXPECT_EQ(scene(), old);
+
+    held.release();
+    EXPECT_EQ(finish(first), "finished");
+    const std::string text = scene();
+    EXPECT_TRUE(text.starts_with(old + "// The following was created"));
+    EXPECT_EQ(Count(text, "//  End of Replication"), 1u);
+    EXPECT_EQ(Count(text, "object { Ring"), 3u);
+}
+
+// The undo of a failed run cuts at the length it found under its lock, which
+// no other run can have added to.
+TEST_F(ChildRun, AFailedRunUndoesWhileItStillHoldsTheLock)
+{
+    const std::string old = "// the user's own scene\r\n";
+    Write(m_settings.SelectedFile, old);
+    m_settings.Replications = 32767;
+    HeldRun held(m_childHooks);
+    const Child failing = startInChild(100000);
+    ASSERT_TRUE(held.waitUntilHeld());
+
+    m_childHooks = {};
+    m_settings.Replications = 1;
+    EXPECT_NE(runInChild(std::nullopt, std::chrono::seconds(1)).find("being written by another run"),
+              std::string::npos);
+
+    held.release();
+    const std::string message = finish(failing);
+    EXPECT_NE(message.find("File too large"), std::string::npos) << message;
+    EXPECT_NE(message.find("left as it was"), std::string::npos) << message;
+    EXPECT_EQ(scene(), old);
+    // The lock went with the failed run: the next run writes.
+    EXPECT_EQ(runInChild(), "finished");
+}
+
+TEST_F(Run, ADanglingLinkGetsItsTargetCreatedAndStaysALink)
+{
+    fs::create_directory(m_dir / "links");
+    const fs::path link = m_dir / "links" / "scene.pov";
+    fs::create_symlink("../target.pov", link);
+    m_settings.SelectedFile = link.string();
+    ASSERT_FALSE(run());
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(Count(Read(m_dir / "target.pov"), "object { Ring"), 2u);
+}
+
+TEST_F(SizeLimitedRun, AFileCreatedThroughDanglingLinksIsRemovedAndTheLinksStay)
+{
+    const fs::path first = m_dir / "scene.pov";
+    const fs::path second = m_dir / "second.pov";
+    fs::create_symlink("second.pov", first);
+    fs::create_symlink(m_dir / "target.pov", second);
+    m_settings.SelectedFile = first.string();
+    m_settings.Replications = 32767;
+    const std::string message = runInChild(100000);
+    EXPECT_NE(message.find("File too large"), std::string::npos) << message;
+    EXPECT_NE(message.find("left as it was"), std::string::npos) << message;
+    EXPECT_FALSE(fs::exists(m_dir / "target.pov"));
+    EXPECT_TRUE(fs::is_symlink(first));
+    EXPECT_TRUE(fs::is_symlink(second));
+}
+
+TEST_F(SizeLimitedRun, AnExistingFileReachedThroughALinkIsTruncatedBack)
+{
+    const std::string old = "sphere { 0, 1 }\r\n";
+    Write(m_dir / "target.pov", old);
+    fs::create_symlink("target.pov", m_settings.SelectedFile);
+    m_settings.Replications = 32767;
+    const std::string message = runInChild(100000);
+    EXPECT_NE(message.find("left as it was"), std::string::npos) << message;
+    EXPECT_EQ(Read(m_dir / "target.pov"), old);
+    EXPECT_TRUE(fs::is_symlink(m_settings.SelectedFile));
 }
