@@ -10,8 +10,9 @@ namespace scatterwright {
 // 75 path/file access error (every other failure), 76 path not found.
 int DriveErrorNumber(int systemError);
 
-// "Error # 71  Put a Diskette in the Drive & try again." for the two numbers
-// a missing medium gives, "Error # 76" for the others.
+// "Error # " and the failure's own number, e.g. "Error # 76"; for the two
+// numbers a missing medium gives, 68 and 71, followed by "  Put a Diskette in
+// the Drive & try again."
 QString DriveErrorMessage(int errorNumber);
 
 }  // namespace scatterwright

@@ -23,7 +23,7 @@ namespace scatterwright {
 namespace {
 
 const QString DefaultPattern = QStringLiteral("*.pov");
-constexpr int ErrorBoxStyle = 17;  // OK and Cancel, stop icon
+constexpr int ErrorBoxStyle = MsgBoxStyle::OkCancel + MsgBoxStyle::Stop;
 
 struct Placement {
     const char* name;
@@ -141,24 +141,24 @@ void frmChooseFile::keyPressEvent(QKeyEvent* event)
 
 void frmChooseFile::createControls()
 {
-    m_label1 = Named(new QLabel(QStringLiteral("Please choose a file:"), this), "Label1");
-    m_label5 = Named(new QLabel(QStringLiteral("Selected File"), this), "Label5");
+    m_prompt = Named(new QLabel(QStringLiteral("Please choose a file:"), this), "Label1");
+    m_selectedFileLabel = Named(new QLabel(QStringLiteral("Selected File"), this), "Label5");
     m_selectedFile = Named(new QLineEdit(this), "SelectedFile");
-    m_label6 = Named(new QLabel(QStringLiteral("Path"), this), "Label6");
+    m_pathLabel = Named(new QLabel(QStringLiteral("Path"), this), "Label6");
     m_selectedPath = Named(new QLineEdit(this), "SelectedPath");
     m_fileNamesLabel = Named(new QLabel(QStringLiteral("Files"), this), "FileNamesLabel");
     m_files = Named(new FileList(this), "Files");
-    m_label3 = Named(new QLabel(QStringLiteral("Directories"), this), "Label3");
+    m_directoriesLabel = Named(new QLabel(QStringLiteral("Directories"), this), "Label3");
     m_directory = Named(new DirectoryList(this), "Directory");
-    m_label2 = Named(new QLabel(QStringLiteral("Search Pattern"), this), "Label2");
+    m_patternLabel = Named(new QLabel(QStringLiteral("Search Pattern"), this), "Label2");
     m_selectPattern = Named(new QLineEdit(this), "SelectPattern");
-    m_label4 = Named(new QLabel(QStringLiteral("Drives"), this), "Label4");
+    m_drivesLabel = Named(new QLabel(QStringLiteral("Drives"), this), "Label4");
     m_drives = Named(new DriveList(this), "Drives");
     m_cmdCancel = Named(new QPushButton(QStringLiteral("&Cancel"), this), "cmdCancel");
     m_cmdOK = Named(new QPushButton(QStringLiteral("&OK"), this), "cmdOK");
 
-    m_label1->setAlignment(Qt::AlignCenter);
-    m_label1->setFrameStyle(QFrame::Box | QFrame::Plain);
+    m_prompt->setAlignment(Qt::AlignCenter);
+    m_prompt->setFrameStyle(QFrame::Box | QFrame::Plain);
     for (QPushButton* button : {m_cmdCancel, m_cmdOK}) {
         // A dialog would otherwise make the first button its default.
         button->setAutoDefault(false);
@@ -176,13 +176,13 @@ void frmChooseFile::placeControls()
 void frmChooseFile::colourControls()
 {
     SetBackground(this, QPalette::Window, White);
-    for (QLabel* label : {m_label5, m_label6, m_fileNamesLabel, m_label3, m_label2, m_label4}) {
+    for (QLabel* label : {m_selectedFileLabel, m_pathLabel, m_fileNamesLabel, m_directoriesLabel, m_patternLabel, m_drivesLabel}) {
         label->setAutoFillBackground(true);
         label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         SetBackground(label, QPalette::Window, White);
     }
-    m_label1->setAutoFillBackground(true);
-    SetBackground(m_label1, QPalette::Window, LightYellow);
+    m_prompt->setAutoFillBackground(true);
+    SetBackground(m_prompt, QPalette::Window, LightYellow);
     for (QWidget* box : std::initializer_list<QWidget*>{m_selectedFile, m_selectedPath, m_selectPattern, m_files,
                                                         m_directory, m_drives}) {
         SetBackground(box, QPalette::Base, White);

@@ -58,18 +58,18 @@ private:
     bool recoverFromDriveError(int errorNumber);
     void noteGoodDrive();
 
-    QLabel* m_label1 = nullptr;
-    QLabel* m_label5 = nullptr;
+    QLabel* m_prompt = nullptr;
+    QLabel* m_selectedFileLabel = nullptr;
     QLineEdit* m_selectedFile = nullptr;
-    QLabel* m_label6 = nullptr;
+    QLabel* m_pathLabel = nullptr;
     QLineEdit* m_selectedPath = nullptr;
     QLabel* m_fileNamesLabel = nullptr;
     FileList* m_files = nullptr;
-    QLabel* m_label3 = nullptr;
+    QLabel* m_directoriesLabel = nullptr;
     DirectoryList* m_directory = nullptr;
-    QLabel* m_label2 = nullptr;
+    QLabel* m_patternLabel = nullptr;
     QLineEdit* m_selectPattern = nullptr;
-    QLabel* m_label4 = nullptr;
+    QLabel* m_drivesLabel = nullptr;
     DriveList* m_drives = nullptr;
     QPushButton* m_cmdCancel = nullptr;
     QPushButton* m_cmdOK = nullptr;

@@ -44,6 +44,12 @@ namespace {
 const QString kDefaultSceneFile = QStringLiteral("SCATWRT.POV");
 const QString kSecondLine = QStringLiteral("\n\r");
 
+constexpr int kErrorStyle = MsgBoxStyle::OkOnly + MsgBoxStyle::Stop;
+constexpr int kInformationStyle = MsgBoxStyle::OkOnly + MsgBoxStyle::Information;
+// Cancel is the default, so that Enter keeps the file.
+constexpr int kOverwriteWarningStyle = MsgBoxStyle::OkCancel + MsgBoxStyle::Stop + MsgBoxStyle::SecondIsDefault;
+constexpr int kDeleteQuestionStyle = MsgBoxStyle::YesNo + MsgBoxStyle::Question + MsgBoxStyle::SecondIsDefault;
+
 constexpr int kStepsPerCycle = 50;
 // Long enough for each size of the growing disc to be seen, short enough to
 // leave the processor idle most of the time.
@@ -110,7 +116,7 @@ bool frmMain::Form_Load()
     const auto failure = LoadColorCatalogue(
         lister, [this](const std::string& colorName) { appendColorToList(colorName); }, catalogue);
     if (failure) {
-        MsgBox(fromUtf8(*failure), 16, QStringLiteral("Scatterwright"));
+        MsgBox(fromUtf8(*failure), kErrorStyle, QStringLiteral("Scatterwright"));
         return false;
     }
     return true;
@@ -186,7 +192,7 @@ void frmMain::pickSceneFile()
         return;
     }
     MsgBox(QStringLiteral("You must select the 'Append' option") + kSecondLine + QStringLiteral("to load an Append File."),
-           64, QStringLiteral("Info"));
+           kInformationStyle, QStringLiteral("Info"));
 }
 
 QString frmMain::chooseFileFor(const QString& request)
@@ -232,24 +238,24 @@ void frmMain::SelectedFile_LostFocus()
     const QString quoted = QLatin1Char('\'') + fileName + QLatin1Char('\'');
     const int overwrite = MsgBox(QStringLiteral("The file to create: ") + quoted + QStringLiteral(" already Exists!")
                                      + kSecondLine + QStringLiteral("Select OK to Overwrite, or Cancel to Rename."),
-                                 273, QStringLiteral("Warning!"));
+                                 kOverwriteWarningStyle, QStringLiteral("Warning!"));
     if (overwrite != AnswerOK) {
         SelectedFile->setFocus(Qt::OtherFocusReason);
         return;
     }
-    const int confirmed = MsgBox(QStringLiteral("Are you sure you want to DELETE ") + quoted + QStringLiteral(" ?"), 292,
-                                 QStringLiteral("File Will Be DELETED!"));
+    const int confirmed = MsgBox(QStringLiteral("Are you sure you want to DELETE ") + quoted + QStringLiteral(" ?"),
+                                 kDeleteQuestionStyle, QStringLiteral("File Will Be DELETED!"));
     if (confirmed != AnswerYes) {
         SelectedFile->setFocus(Qt::OtherFocusReason);
         return;
     }
     if (const auto reason = removeFile(fileName)) {
         MsgBox(QStringLiteral("The file ") + quoted + QStringLiteral(" could not be deleted:") + kSecondLine + *reason,
-               16, QStringLiteral("File Not Deleted"));
+               kErrorStyle, QStringLiteral("File Not Deleted"));
         SelectedFile->setFocus(Qt::OtherFocusReason);
         return;
     }
-    MsgBox(QStringLiteral("File ") + quoted + QStringLiteral(" Deleted."), 64, QStringLiteral("Status"));
+    MsgBox(QStringLiteral("File ") + quoted + QStringLiteral(" Deleted."), kInformationStyle, QStringLiteral("Status"));
 }
 
 ReplicationForm frmMain::readForm() const
@@ -289,7 +295,7 @@ void frmMain::cmdReplicate_Click()
     ReplicationSettings settings;
     if (const auto invalid = ReadSettings(readForm(), settings)) {
         QApplication::restoreOverrideCursor();
-        MsgBox(fromUtf8(invalid->message), 16, QStringLiteral("Replicate"));
+        MsgBox(fromUtf8(invalid->message), kErrorStyle, QStringLiteral("Replicate"));
         return;
     }
 
@@ -298,12 +304,12 @@ void frmMain::cmdReplicate_Click()
     if (failure) {
         hideProgressDisplay();
         QApplication::restoreOverrideCursor();
-        MsgBox(fromUtf8(failure->message), 16, QStringLiteral("Replicate"));
+        MsgBox(fromUtf8(failure->message), kErrorStyle, QStringLiteral("Replicate"));
         return;
     }
     QApplication::restoreOverrideCursor();
-    MsgBox(QStringLiteral("Finished Replicating.") + kSecondLine + QStringLiteral("Now render your scene!"), 0,
-           QStringLiteral("Status"));
+    MsgBox(QStringLiteral("Finished Replicating.") + kSecondLine + QStringLiteral("Now render your scene!"),
+           MsgBoxStyle::OkOnly, QStringLiteral("Status"));
     hideProgressDisplay();
 }
 
@@ -390,40 +396,54 @@ void frmMain::Form_Resize()
 
 bool frmMain::eventFilter(QObject* watched, QEvent* event)
 {
-    if ((watched == optAppend || watched == optCreate) && event->type() == QEvent::KeyPress) {
-        switch (static_cast<QKeyEvent*>(event)->key()) {
-        case Qt::Key_Left:
-        case Qt::Key_Right:
-        case Qt::Key_Up:
-        case Qt::Key_Down: {
-            // The focus moves first, so that entering Create mode can move it on to the file name box.
-            QRadioButton* other = watched == optAppend ? optCreate : optAppend;
-            other->setFocus(Qt::TabFocusReason);
-            other->setChecked(true);
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        if ((watched == optAppend || watched == optCreate)
+            && switchModeByArrowKey(static_cast<QRadioButton*>(watched), static_cast<QKeyEvent*>(event)->key()))
+            return true;
+        break;
+    case QEvent::MouseButtonDblClick:
+        if (watched == SelectedFile || watched == IncludeFileName) {
+            fileBoxDoubleClicked(watched);
             return true;
         }
-        default: break;
-        }
-    }
-    if (event->type() == QEvent::MouseButtonDblClick) {
-        if (watched == SelectedFile) {
-            SelectedFile_DblClick();
-            return true;
-        }
-        if (watched == IncludeFileName) {
-            IncludeFileName_DblClick();
-            return true;
-        }
-    }
-    if (watched == cmdReplicate && event->type() == QEvent::Shortcut) {
-        // Alt+R moves the focus to the button first, so that leaving the file
-        // name box checks it before anything is written; a refused overwrite
-        // puts the user back in the box and the run does not start.
-        cmdReplicate->setFocus(Qt::ShortcutFocusReason);
-        runPendingOutputFileCheck();
-        return focusWidget() != cmdReplicate;
+        break;
+    case QEvent::Shortcut:
+        if (watched == cmdReplicate)
+            return checkOutputFileBeforeReplicateShortcut();
+        break;
+    default: break;
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+bool frmMain::switchModeByArrowKey(QRadioButton* mode, int key)
+{
+    if (key != Qt::Key_Left && key != Qt::Key_Right && key != Qt::Key_Up && key != Qt::Key_Down)
+        return false;
+    // The focus moves first, so that entering Create mode can move it on to the file name box.
+    QRadioButton* other = mode == optAppend ? optCreate : optAppend;
+    other->setFocus(Qt::TabFocusReason);
+    other->setChecked(true);
+    return true;
+}
+
+void frmMain::fileBoxDoubleClicked(QObject* box)
+{
+    if (box == SelectedFile)
+        SelectedFile_DblClick();
+    else
+        IncludeFileName_DblClick();
+}
+
+bool frmMain::checkOutputFileBeforeReplicateShortcut()
+{
+    // Alt+R moves the focus to the button first, so that leaving the file
+    // name box checks it before anything is written; a refused overwrite
+    // puts the user back in the box and the run does not start.
+    cmdReplicate->setFocus(Qt::ShortcutFocusReason);
+    runPendingOutputFileCheck();
+    return focusWidget() != cmdReplicate;
 }
 
 }  // namespace scatterwright

@@ -69,6 +69,13 @@ private:
     void About_Click();
     void Form_Resize();
 
+    // The event filter's three jobs: arrow keys between the two modes, double
+    // clicks that open the chooser, and Alt+R waiting for the output file check.
+    // Those that give a bool give true when they have taken the event.
+    bool switchModeByArrowKey(QRadioButton* mode, int key);
+    void fileBoxDoubleClicked(QObject* box);
+    bool checkOutputFileBeforeReplicateShortcut();
+
     void pickIncludeFile();
     void pickSceneFile();
     QString chooseFileFor(const QString& request);

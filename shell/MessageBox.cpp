@@ -21,25 +21,28 @@ Seam& seam()
     return s;
 }
 
-int buttonSet(int style) { return style & 7; }
-bool secondIsDefault(int style) { return (style & 256) != 0; }
+constexpr int ButtonSetBits = 7;
+constexpr int IconBits = 0x70;
+
+int buttonSet(int style) { return style & ButtonSetBits; }
+bool secondIsDefault(int style) { return (style & MsgBoxStyle::SecondIsDefault) != 0; }
 
 int defaultAnswer(int style)
 {
     switch (buttonSet(style)) {
-    case 1: return secondIsDefault(style) ? AnswerCancel : AnswerOK;
-    case 4: return secondIsDefault(style) ? AnswerNo : AnswerYes;
+    case MsgBoxStyle::OkCancel: return secondIsDefault(style) ? AnswerCancel : AnswerOK;
+    case MsgBoxStyle::YesNo: return secondIsDefault(style) ? AnswerNo : AnswerYes;
     default: return AnswerOK;
     }
 }
 
 QMessageBox::Icon iconFor(int style)
 {
-    switch (style & 0x70) {
-    case 16: return QMessageBox::Critical;
-    case 32: return QMessageBox::Question;
-    case 48: return QMessageBox::Warning;
-    case 64: return QMessageBox::Information;
+    switch (style & IconBits) {
+    case MsgBoxStyle::Stop: return QMessageBox::Critical;
+    case MsgBoxStyle::Question: return QMessageBox::Question;
+    case MsgBoxStyle::Exclamation: return QMessageBox::Warning;
+    case MsgBoxStyle::Information: return QMessageBox::Information;
     default: return QMessageBox::NoIcon;
     }
 }
@@ -61,12 +64,12 @@ int MsgBox(const QString& text, int style, const QString& title)
     QPushButton* first = nullptr;
     QPushButton* second = nullptr;
     switch (buttonSet(style)) {
-    case 1:
+    case MsgBoxStyle::OkCancel:
         first = box.addButton(QMessageBox::Ok);
         second = box.addButton(QMessageBox::Cancel);
         box.setEscapeButton(second);
         break;
-    case 4:
+    case MsgBoxStyle::YesNo:
         first = box.addButton(QMessageBox::Yes);
         second = box.addButton(QMessageBox::No);
         box.setEscapeButton(second);
@@ -83,7 +86,7 @@ int MsgBox(const QString& text, int style, const QString& title)
     case QMessageBox::Ok: return AnswerOK;
     case QMessageBox::Yes: return AnswerYes;
     case QMessageBox::No: return AnswerNo;
-    default: return buttonSet(style) == 4 ? AnswerNo : AnswerCancel;
+    default: return buttonSet(style) == MsgBoxStyle::YesNo ? AnswerNo : AnswerCancel;
     }
 }
 

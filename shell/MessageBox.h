@@ -1,13 +1,28 @@
 #pragma once
-// Modal message boxes described by the platform's style values:
-// buttons (0 OK, 1 OK and Cancel, 4 Yes and No) + icon (16 stop, 32 question,
-// 64 information) + default button (256 = the second).
+// Modal message boxes described by the platform's style values: a button
+// set, an icon and the default button, added together.
 
 #include <QString>
 
 #include <vector>
 
 namespace scatterwright {
+
+// The parts of a style value; a box takes one of each group, e.g.
+// MsgBoxStyle::OkCancel + MsgBoxStyle::Stop + MsgBoxStyle::SecondIsDefault.
+namespace MsgBoxStyle {
+// Buttons.
+constexpr int OkOnly = 0;
+constexpr int OkCancel = 1;
+constexpr int YesNo = 4;
+// Icons; none when no icon is added.
+constexpr int Stop = 16;
+constexpr int Question = 32;
+constexpr int Exclamation = 48;
+constexpr int Information = 64;
+// The default button; the first when this is not added.
+constexpr int SecondIsDefault = 256;
+}  // namespace MsgBoxStyle
 
 enum MsgBoxAnswer { AnswerOK = 1, AnswerCancel = 2, AnswerYes = 6, AnswerNo = 7 };
 
