@@ -1,35 +1,18 @@
 #include "chooser/ChooseFile.h"
 
 #include "chooser/frmChooseFile.h"
-
-#include <QCoreApplication>
-#include <QPointer>
+#include "shell/LoadedWindow.h"
 
 namespace scatterwright {
 
 QString ChosenFile;
 
-namespace {
-
-QPointer<frmChooseFile>& LoadedChooser()
-{
-    static QPointer<frmChooseFile> chooser;
-    return chooser;
-}
-
-}  // namespace
-
 frmChooseFile* LoadChooseFile()
 {
-    QPointer<frmChooseFile>& chooser = LoadedChooser();
     // Closed through its window menu, it waits only for its deferred deletion.
-    if (chooser && chooser->closedThroughWindowMenu())
-        delete chooser.data();
-    if (!chooser) {
-        chooser = new frmChooseFile;
-        QObject::connect(qApp, &QCoreApplication::aboutToQuit, chooser.data(), &QObject::deleteLater);
-    }
-    return chooser;
+    if (frmChooseFile* loaded = LoadedWindow<frmChooseFile>::find(); loaded && loaded->closedThroughWindowMenu())
+        LoadedWindow<frmChooseFile>::unload();
+    return LoadedWindow<frmChooseFile>::findOrLoad([] { return new frmChooseFile; });
 }
 
 QString ChooseFile(const QString& fieldName)

@@ -7,6 +7,7 @@
 #include "chooser/FileList.h"
 #include "shell/Fonts.h"
 #include "shell/MessageBox.h"
+#include "shell/Palette.h"
 #include "chooser/SystemBeep.h"
 #include "shell/WindowGeometry.h"
 
@@ -62,13 +63,6 @@ Control* Named(Control* control, const char* name)
 {
     control->setObjectName(QLatin1String(name));
     return control;
-}
-
-void SetBackground(QWidget* control, QPalette::ColorRole role, const QColor& colour)
-{
-    QPalette palette = control->palette();
-    palette.setColor(role, colour);
-    control->setPalette(palette);
 }
 
 }  // namespace
@@ -175,18 +169,18 @@ void frmChooseFile::placeControls()
 
 void frmChooseFile::colourControls()
 {
-    SetBackground(this, QPalette::Window, White);
+    SetPaletteColour(this, QPalette::Window, White);
     for (QLabel* label : {m_selectedFileLabel, m_pathLabel, m_fileNamesLabel, m_directoriesLabel, m_patternLabel, m_drivesLabel}) {
         label->setAutoFillBackground(true);
         label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        SetBackground(label, QPalette::Window, White);
+        SetPaletteColour(label, QPalette::Window, White);
     }
     m_prompt->setAutoFillBackground(true);
-    SetBackground(m_prompt, QPalette::Window, LightYellow);
+    SetPaletteColour(m_prompt, QPalette::Window, LightYellow);
     for (QWidget* box : std::initializer_list<QWidget*>{m_selectedFile, m_selectedPath, m_selectPattern, m_files,
                                                         m_directory, m_drives}) {
-        SetBackground(box, QPalette::Base, White);
-        SetBackground(box, QPalette::Button, White);
+        SetPaletteColour(box, QPalette::Base, White);
+        SetPaletteColour(box, QPalette::Button, White);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "mainwindow/frmMain.h"
 
 #include "shell/Fonts.h"
+#include "shell/Palette.h"
 #include "shell/ProgramIcon.h"
 #include "mainwindow/Shapes.h"
 #include "shell/WindowGeometry.h"
@@ -39,19 +40,12 @@ Control* place(Control* control, const char* name, int left, int top, int width,
     return control;
 }
 
-void setColour(QWidget* control, QPalette::ColorRole role, const QColor& colour)
-{
-    QPalette palette = control->palette();
-    palette.setColor(role, colour);
-    control->setPalette(palette);
-}
-
 // Set on each control, since platform themes may give some kinds of control a palette of their own.
 void fillBackground(QWidget* control, const QColor& colour)
 {
-    setColour(control, QPalette::Window, colour);
+    SetPaletteColour(control, QPalette::Window, colour);
     // Buttons fill their background with the button colour.
-    setColour(control, control->backgroundRole(), colour);
+    SetPaletteColour(control, control->backgroundRole(), colour);
     control->setAutoFillBackground(true);
 }
 
@@ -81,7 +75,7 @@ void giveSingleBorder(QLabel* control)
 QLineEdit* textBox(QWidget* parent, const char* name, const QString& text, int left, int top, int width, int height)
 {
     auto* control = place(new QLineEdit(text, parent), name, left, top, width, height);
-    setColour(control, QPalette::Base, kWhite);
+    SetPaletteColour(control, QPalette::Base, kWhite);
     return control;
 }
 
@@ -183,7 +177,7 @@ void frmMain::createObjectGroup(QWidget* client)
     Texture->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // Tab moves on to the next control, as in every other box.
     Texture->setTabChangesFocus(true);
-    setColour(Texture, QPalette::Base, kWhite);
+    SetPaletteColour(Texture, QPalette::Base, kWhite);
 }
 
 void frmMain::createAreaGroup(QWidget* client)
@@ -217,7 +211,7 @@ void frmMain::createColorGroup(QWidget* client)
     // Typing a name and pressing Enter picks that colour; it does not add it to the catalogue's list.
     ObjectColor->setInsertPolicy(QComboBox::NoInsert);
     ObjectColor->setEditText(QStringLiteral("Red"));
-    setColour(ObjectColor, QPalette::Base, kWhite);
+    SetPaletteColour(ObjectColor, QPalette::Base, kWhite);
     ObjectColor->setEnabled(false);
 }
 

@@ -1,13 +1,14 @@
 #include "shell/frmAbout.h"
 
 #include "shell/Fonts.h"
+#include "shell/LoadedWindow.h"
+#include "shell/Palette.h"
 #include "shell/WindowGeometry.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
-#include <QPointer>
 #include <QPushButton>
 
 namespace scatterwright {
@@ -81,9 +82,7 @@ void AddTitleLayer(QWidget* client, const TitleLayer& layer)
     QLabel* label = AddLabel(client, layer.name, QStringLiteral("Scatterwright"),
                              TitleLayerRect(TitleFace.twips, layer.twips));
     label->setFont(TimesNewRoman(18, true));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, layer.colour);
-    label->setPalette(palette);
+    SetPaletteColour(label, QPalette::WindowText, layer.colour);
 }
 
 void AddShape(QWidget* client, const char* name, const QRect& twips)
@@ -92,14 +91,6 @@ void AddShape(QWidget* client, const char* name, const QRect& twips)
     shape->setObjectName(QString::fromLatin1(name));
     shape->setGeometry(TwipsRect(twips));
 }
-
-QPointer<frmAbout>& LoadedAbout()
-{
-    static QPointer<frmAbout> window;
-    return window;
-}
-
-void UnloadAbout() { delete LoadedAbout(); }
 
 }  // namespace
 
@@ -117,9 +108,7 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Frameless
     m_client->setObjectName(QStringLiteral("client"));
     m_client->setGeometry(client.translated(BorderWidth, BorderWidth));
     m_client->setAutoFillBackground(true);
-    QPalette palette = m_client->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    m_client->setPalette(palette);
+    SetPaletteColour(m_client, QPalette::Window, Qt::white);
     m_client->setFont(DialogFont());
 
     buildControls();
@@ -171,12 +160,11 @@ void frmAbout::paintEvent(QPaintEvent*)
 
 void ShowAbout()
 {
-    QPointer<frmAbout>& window = LoadedAbout();
-    if (!window) {
-        window = new frmAbout;
-        window->Form_Load();
-        qAddPostRoutine(UnloadAbout);
-    }
+    frmAbout* window = LoadedWindow<frmAbout>::findOrLoad([] {
+        auto* about = new frmAbout;
+        about->Form_Load();
+        return about;
+    });
     window->exec();
 }
 

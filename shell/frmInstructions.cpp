@@ -1,6 +1,7 @@
 #include "shell/frmInstructions.h"
 
 #include "shell/Fonts.h"
+#include "shell/LoadedWindow.h"
 #include "shell/WindowGeometry.h"
 
 #include <QCoreApplication>
@@ -11,7 +12,6 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QStringDecoder>
 
 namespace scatterwright {
@@ -72,14 +72,6 @@ QString ReadInstructions()
     return InstructionsText(bytes);
 }
 
-QPointer<frmInstructions>& LoadedInstructions()
-{
-    static QPointer<frmInstructions> window;
-    return window;
-}
-
-void UnloadInstructions() { delete LoadedInstructions(); }
-
 }  // namespace
 
 frmInstructions::frmInstructions(QWidget* parent) : QWidget(parent, Qt::Window)
@@ -136,19 +128,20 @@ void frmInstructions::resizeEvent(QResizeEvent* event)
 
 void ShowInstructions()
 {
-    QPointer<frmInstructions>& window = LoadedInstructions();
-    // A window closed a moment ago is hidden until its deletion comes round.
-    if (window && window->isVisible()) {
-        if (window->isMinimized())
-            window->showNormal();
-        window->raise();
-        window->activateWindow();
+    if (frmInstructions* shown = LoadedWindow<frmInstructions>::find(); shown && shown->isVisible()) {
+        if (shown->isMinimized())
+            shown->showNormal();
+        shown->raise();
+        shown->activateWindow();
         return;
     }
-    static const bool unloadsAtExit = (qAddPostRoutine(UnloadInstructions), true);
-    Q_UNUSED(unloadsAtExit);
-    window = new frmInstructions;
-    window->Form_Load();
+    // A window closed a moment ago is hidden and waits only for its deletion.
+    LoadedWindow<frmInstructions>::unload();
+    frmInstructions* window = LoadedWindow<frmInstructions>::findOrLoad([] {
+        auto* instructions = new frmInstructions;
+        instructions->Form_Load();
+        return instructions;
+    });
     window->show();
 }
 
