@@ -18,7 +18,8 @@
 namespace scatterwright::testing {
 namespace {
 
-const std::string kColorsInc = "/usr/share/povray-3.7/include/colors.inc";
+// Where the build found it; empty when it is not installed.
+const std::string kColorsInc = SCATTERWRIGHT_POVRAY_COLORS_INC;
 
 TEST(ShippedData, TheNameListHoldsTheColourDeclarationsOfColorsInc) {
     if (!std::filesystem::exists(kColorsInc)) GTEST_SKIP() << "POV-Ray's include files are not installed";
