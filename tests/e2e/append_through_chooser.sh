@@ -14,11 +14,10 @@ key Return
 main=$(wait_main)
 focus "$main"
 
-menu_height=$(( $(xdotool getwindowgeometry --shell "$main" | sed -n 's/^HEIGHT=//p') - 345 ))
-click_at "$main" 100 $((menu_height + 81)) double      # SelectedFile
+click_control "$main" 120 1080 "$(main_menu_height "$main")" double   # SelectedFile
 chooser=$(wait_window "File Selection")
 screenshot "$chooser" file-selection
-click_at "$chooser" 60 112 double                        # the first file in Files
+click_control "$chooser" 240 1560 0 double                              # the first file in Files
 key alt+o
 wait_gone "File Selection"
 focus "$main"

@@ -181,6 +181,20 @@ focus() {
 key() { xdotool key --clearmodifiers --delay 60 "$@"; sleep 0.15; }
 type_text() { printf %s "$1" | xdotool type --clearmodifiers --delay 20 --file -; sleep 0.15; }
 
+# Pixels from twips, the unit the windows' layouts are written in.
+twips() { echo $(( ($1 + 7) / 15 )); }
+
+# The height of the main window's menu bar: the window less its client area of 5175 twips.
+main_menu_height() { echo $(( $(window_size "$1" | cut -dx -f2) - $(twips 5175) )); }
+
+# Clicks just inside the top left corner of a control of window $1, which the
+# window's layout places at ($2, $3) twips in a client area $4 pixels below the
+# window's top; twice with "double" as $5.
+click_control() {
+  local id=$1 left=$2 top=$3 below=$4 repeat=${5:-single}
+  click_at "$id" $(( $(twips "$left") + 8 )) $(( below + $(twips "$top") + 8 )) "$repeat"
+}
+
 # Clicks at a point of a window's client area, in pixels; twice with "double".
 click_at() {
   local id=$1 x=$2 y=$3 repeat=${4:-single}
