@@ -1,5 +1,6 @@
 #include "shell/frmInstructions.h"
 
+#include "engine/PlainFile.h"
 #include "shell/Fonts.h"
 #include "shell/LoadedWindow.h"
 #include "shell/WindowGeometry.h"
@@ -13,6 +14,11 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QStringDecoder>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace scatterwright {
 
@@ -42,33 +48,58 @@ QString InstructionsText(const QByteArray& bytes)
     return text;
 }
 
-QString CannotRead(const QFile& file, const QString& reason)
+QString CannotRead(const QString& reason)
 {
     return QStringLiteral("The instructions file \"%1\" cannot be read: %2.")
-        .arg(QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath()), reason);
+        .arg(QDir::toNativeSeparators(QFileInfo(InstructionsFile).absoluteFilePath()), reason);
+}
+
+// Reads up to limit + 1 bytes, enough to tell that a file that grew since it
+// was opened is too large; false with errno set on a read error.
+bool ReadUpTo(int fd, qint64 limit, QByteArray& bytes)
+{
+    char chunk[1 << 16];
+    while (bytes.size() <= limit) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n == 0)
+            return true;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        bytes.append(chunk, n);
+    }
+    return true;
+}
+
+QString TooLarge(qint64 size)
+{
+    return CannotRead(QStringLiteral("it holds %1 bytes, more than the %2 an instructions text may have")
+                          .arg(size)
+                          .arg(MaxInstructionsBytes));
 }
 
 // The text to show for the instructions file: its content, or why it cannot be
 // shown. A missing file is left behind empty, as opening it for reading and
 // writing always did; an existing one is opened for reading only, so that a
-// read-only file still shows.
+// read-only file still shows. Only a plain file is read: a named pipe or a
+// device in its place would block the window or never end.
 QString ReadInstructions()
 {
-    QFile file(InstructionsFile);
-    if (!file.exists()) {
-        if (!file.open(QIODevice::ReadWrite))
-            return CannotRead(file, file.errorString());
-        return {};
-    }
-    if (!file.open(QIODevice::ReadOnly))
-        return CannotRead(file, file.errorString());
-    if (file.size() > MaxInstructionsBytes)
-        return CannotRead(file, QStringLiteral("it holds %1 bytes, more than the %2 an instructions text may have")
-                                    .arg(file.size())
-                                    .arg(MaxInstructionsBytes));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return CannotRead(file, file.errorString());
+    const std::string path = QFile::encodeName(InstructionsFile).toStdString();
+    PlainFile file = PlainFile::Open(path, O_RDONLY);
+    if (!file.isOpen() && file.openError() == ENOENT)
+        file = PlainFile::Open(path, O_RDWR | O_CREAT);
+    if (!file.isOpen())
+        return CannotRead(QString::fromLocal8Bit(file.reason()));
+    if (file.status().st_size > MaxInstructionsBytes)
+        return TooLarge(file.status().st_size);
+    QByteArray bytes;
+    if (!ReadUpTo(file.descriptor(), MaxInstructionsBytes, bytes))
+        return CannotRead(QString::fromLocal8Bit(std::strerror(errno)));
+    if (bytes.size() > MaxInstructionsBytes)
+        return TooLarge(bytes.size());
     return InstructionsText(bytes);
 }
 

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace scatterwright;
@@ -132,6 +133,8 @@ void tst_frmInstructions::unreadableFileShowsWhy_data()
     QTest::newRow("directory") << "directory" << "directory";
     QTest::newRow("no access") << "no access" << "Permission denied";
     QTest::newRow("too large") << "too large" << "more than the 16777216";
+    QTest::newRow("named pipe") << "named pipe" << "it is a named pipe, not a plain file";
+    QTest::newRow("endless device") << "endless device" << "it is a character device, not a plain file";
 }
 
 void tst_frmInstructions::unreadableFileShowsWhy()
@@ -146,13 +149,20 @@ void tst_frmInstructions::unreadableFileShowsWhy()
             QSKIP("Every file is readable for root.");
         WriteInstructions("secret");
         QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
+    } else if (kind == QLatin1String("named pipe")) {
+        QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+    } else if (kind == QLatin1String("endless device")) {
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
     } else {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
         QVERIFY(file.resize(16 * 1024 * 1024 + 1));
     }
 
+    // An open or read that blocks ends the test within a second instead of hanging it.
+    alarm(1);
     ShowInstructions();
+    alarm(0);
     QVERIFY(LoadedWindow());
     const QString shown = Text1Of(LoadedWindow())->toPlainText();
     QVERIFY2(shown.startsWith(QStringLiteral("The instructions file \"%1\" cannot be read: ").arg(path)),
