@@ -3,12 +3,25 @@
 #include "shell/ProgramIcon.h"
 #include "shell/frmAbout.h"
 #include "mainwindow/frmMain.h"
+#include "shell/MessageBox.h"
 
 #include <QApplication>
 
 #include <csignal>
 
 namespace scatterwright {
+
+namespace {
+
+// How the desktop shows and groups the program's windows.
+void NameTheProgram()
+{
+    QApplication::setApplicationName(QStringLiteral("Scatterwright"));
+    QApplication::setDesktopFileName(QStringLiteral("scatterwright"));
+    QApplication::setWindowIcon(ProgramIcon());
+}
+
+}  // namespace
 
 bool StartUp(frmMain& mainWindow)
 {
@@ -24,13 +37,18 @@ int RunProgram()
     // Past a file size limit a write then fails with an error, which the
     // replication run reports and undoes, instead of the signal ending the program.
     std::signal(SIGXFSZ, SIG_IGN);
-    QApplication::setApplicationName(QStringLiteral("Scatterwright"));
-    QApplication::setDesktopFileName(QStringLiteral("scatterwright"));
-    QApplication::setWindowIcon(ProgramIcon());
+    NameTheProgram();
     frmMain mainWindow;
     if (!StartUp(mainWindow))
         return 1;
     return QApplication::exec();
+}
+
+int ShowStartFailure(const QString& text)
+{
+    NameTheProgram();
+    MsgBox(text, MsgBoxStyle::OkOnly + MsgBoxStyle::Stop, QStringLiteral("Scatterwright"));
+    return 1;
 }
 
 }  // namespace scatterwright

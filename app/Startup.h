@@ -1,6 +1,8 @@
 #pragma once
 // What the program does from its start until the user works in the main window.
 
+class QString;
+
 namespace scatterwright {
 
 class frmMain;
@@ -15,5 +17,9 @@ bool StartUp(frmMain& mainWindow);
 // the event loop until the main window is closed or Exit is chosen. The result
 // is the process's exit status.
 int RunProgram();
+
+// What the launcher shows when it cannot start the program: the text in a
+// message box with the stop icon. The result, the exit status, is 1.
+int ShowStartFailure(const QString& text);
 
 }  // namespace scatterwright
