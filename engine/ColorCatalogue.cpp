@@ -1,18 +1,12 @@
 #include "engine/ColorCatalogue.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <array>
-#include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <limits>
 #include <utility>
+
+#include "engine/ChildProcess.h"
 
 namespace scatterwright {
 namespace catalogue_listing {
@@ -268,163 +262,19 @@ std::string Describe(const Failure& failure, const std::string& databasePath) {
 
 namespace {
 
-// A file descriptor closed when it goes out of scope.
-class OwnedFd final {
-public:
-    OwnedFd() = default;
-    explicit OwnedFd(int fd) : m_fd(fd) {}
-    OwnedFd(const OwnedFd&) = delete;
-    OwnedFd& operator=(const OwnedFd&) = delete;
-    OwnedFd(OwnedFd&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
-    OwnedFd& operator=(OwnedFd&& other) noexcept {
-        if (this != &other) {
-            Reset();
-            m_fd = std::exchange(other.m_fd, -1);
-        }
-        return *this;
-    }
-    ~OwnedFd() { Reset(); }
-
-    int Get() const { return m_fd; }
-    void Reset() {
-        if (m_fd >= 0) ::close(m_fd);
-        m_fd = -1;
-    }
-
-private:
-    int m_fd = -1;
-};
-
-struct Pipe {
-    OwnedFd read;
-    OwnedFd write;
-};
-
-std::optional<Pipe> MakePipe() {
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) return std::nullopt;
-    return Pipe{OwnedFd(fds[0]), OwnedFd(fds[1])};
-}
-
-// What became of the child.
-struct ChildOutcome {
-    enum class Kind { Finished, NotStarted, TimedOut, TooMuchOutput, Broken } kind;
-    int exitStatus = 0;   // Finished: the child's exit code
-    int startError = 0;   // NotStarted: errno of the failed start
-    std::string output;   // the child's standard output
-};
-
-void SetLimit(int resource, rlim_t value) {
-    const rlimit limit{value, value};
-    ::setrlimit(resource, &limit);
-}
-
-// Runs in the forked child, where only async-signal-safe calls are allowed.
-[[noreturn]] void BecomeLister(char* const argv[], int devNull, int out, int err, int startReport,
-                               const CatalogueReaderLimits& limits) {
-    ::setpgid(0, 0);  // its own group, so that a time-out ends whatever it started too
-    ::dup2(devNull, STDIN_FILENO);
-    ::dup2(out, STDOUT_FILENO);
-    ::dup2(err, STDERR_FILENO);
-    SetLimit(RLIMIT_CPU, limits.cpuSeconds);
-    if (limits.addressSpaceBytes > 0) SetLimit(RLIMIT_AS, limits.addressSpaceBytes);
-    SetLimit(RLIMIT_CORE, 0);
-    SetLimit(RLIMIT_FSIZE, 0);
-    ::execv(argv[0], argv);
-    const int error = errno;
-    [[maybe_unused]] const auto written = ::write(startReport, &error, sizeof error);
-    ::_exit(127);
-}
-
-// Reads the child's output and error streams until both close, the deadline
-// passes or the output grows past its limit. Error output is drained and
-// dropped: it is libmdb's chatter, not something to show the user.
-ChildOutcome::Kind Drain(int out, int err, std::string& output, const CatalogueReaderLimits& limits) {
-    const auto deadline = std::chrono::steady_clock::now() + limits.wallClock;
-    std::array<pollfd, 2> streams = {{{out, POLLIN, 0}, {err, POLLIN, 0}}};
-    std::array<char, 65536> buffer{};
-    int open = 2;
-    while (open > 0) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) return ChildOutcome::Kind::TimedOut;
-        const int ready = ::poll(streams.data(), streams.size(), static_cast<int>(left.count()));
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready < 0) return ChildOutcome::Kind::Broken;
-        for (pollfd& stream : streams) {
-            if (stream.fd < 0 || stream.revents == 0) continue;
-            const ssize_t got = ::read(stream.fd, buffer.data(), buffer.size());
-            if (got < 0 && errno == EINTR) continue;
-            if (got <= 0) {
-                stream.fd = -1;
-                --open;
-                continue;
-            }
-            if (stream.fd == out) {
-                output.append(buffer.data(), static_cast<std::size_t>(got));
-                if (output.size() > limits.mostOutputBytes) return ChildOutcome::Kind::TooMuchOutput;
-            }
-        }
-    }
-    return ChildOutcome::Kind::Finished;
-}
-
-int WaitFor(pid_t pid) {
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    return status;
-}
-
+// The lister may write no file, and its error output is libmdb's chatter,
+// not something to show the user.
 ChildOutcome RunLister(const std::string& listerPath, const std::string& databasePath,
                        const CatalogueReaderLimits& limits) {
-    ChildOutcome outcome{ChildOutcome::Kind::Broken, 0, 0, {}};
-    std::string program = listerPath;
-    std::string mode = "list";
-    std::string separator = "--";
-    std::string database = databasePath;
-    std::array<char*, 5> argv = {program.data(), mode.data(), separator.data(), database.data(), nullptr};
-
-    OwnedFd devNull(::open("/dev/null", O_RDONLY | O_CLOEXEC));
-    auto out = MakePipe();
-    auto err = MakePipe();
-    auto startReport = MakePipe();
-    if (devNull.Get() < 0 || !out || !err || !startReport) return outcome;
-
-    const pid_t pid = ::fork();
-    if (pid < 0) return outcome;
-    if (pid == 0) {
-        BecomeLister(argv.data(), devNull.Get(), out->write.Get(), err->write.Get(), startReport->write.Get(), limits);
-    }
-    ::setpgid(pid, pid);
-    out->write.Reset();
-    err->write.Reset();
-    startReport->write.Reset();
-
-    int startError = 0;
-    ssize_t got = 0;
-    do {
-        got = ::read(startReport->read.Get(), &startError, sizeof startError);
-    } while (got < 0 && errno == EINTR);
-    if (got == static_cast<ssize_t>(sizeof startError)) {
-        WaitFor(pid);
-        outcome.kind = ChildOutcome::Kind::NotStarted;
-        outcome.startError = startError;
-        return outcome;
-    }
-
-    const auto drained = Drain(out->read.Get(), err->read.Get(), outcome.output, limits);
-    if (drained != ChildOutcome::Kind::Finished) {
-        ::kill(-pid, SIGKILL);
-        WaitFor(pid);
-        outcome.kind = drained;
-        return outcome;
-    }
-    const int status = WaitFor(pid);
-    if (WIFEXITED(status)) {
-        outcome.kind = ChildOutcome::Kind::Finished;
-        outcome.exitStatus = WEXITSTATUS(status);
-    }
-    return outcome;
+    ChildCommand command;
+    command.argv = {listerPath, "list", "--", databasePath};
+    command.limits.wallClock = limits.wallClock;
+    command.limits.cpuSeconds = limits.cpuSeconds;
+    command.limits.addressSpaceBytes = limits.addressSpaceBytes;
+    command.limits.fileSizeBytes = 0;
+    command.limits.mostOutputBytes = limits.mostOutputBytes;
+    command.limits.mostKeptErrorBytes = 0;
+    return RunChildProcess(command);
 }
 
 std::string CannotRead(const std::string& databasePath, const std::string& reason) {
@@ -440,21 +290,23 @@ struct ReadResult {
 ReadResult ReadCatalogue(const std::string& listerPath, const std::string& databasePath,
                          const CatalogueReaderLimits& limits) {
     const ChildOutcome outcome = RunLister(listerPath, databasePath, limits);
-    switch (outcome.kind) {
-        case ChildOutcome::Kind::NotStarted:
+    switch (outcome.ending) {
+        case ChildEnding::NotStarted:
             return {{}, CannotRead(databasePath, "its reader \"" + listerPath + "\" could not be started (" +
-                                                     std::strerror(outcome.startError) + ").")};
-        case ChildOutcome::Kind::TimedOut: {
+                                                     std::strerror(outcome.systemError) + ").")};
+        case ChildEnding::TimedOut: {
             const auto seconds = (limits.wallClock.count() + 999) / 1000;
             return {{}, CannotRead(databasePath, "reading it took longer than " + std::to_string(seconds) +
                                                      (seconds == 1 ? " second." : " seconds.") +
                                                      " The file may be damaged.")};
         }
-        case ChildOutcome::Kind::TooMuchOutput:
+        case ChildEnding::TooMuchOutput:
             return {{}, CannotRead(databasePath, "it holds far more data than a colour catalogue does. The file may be damaged.")};
-        case ChildOutcome::Kind::Broken:
+        case ChildEnding::Signalled:
+        case ChildEnding::Cancelled:
+        case ChildEnding::WatchFailed:
             return {{}, CannotRead(databasePath, "reading it broke off. The file seems to be damaged.")};
-        case ChildOutcome::Kind::Finished: break;
+        case ChildEnding::Exited: break;
     }
     auto listing = catalogue_listing::Parse(outcome.output);
     const bool consistent =

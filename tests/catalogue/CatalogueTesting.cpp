@@ -1,20 +1,12 @@
 #include "tests/catalogue/CatalogueTesting.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <array>
-#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 
-extern char** environ;
+#include "engine/ChildProcess.h"
 
 namespace scatterwright::testing {
 namespace {
@@ -43,25 +35,6 @@ std::vector<ColorRow> SplitRecords(const std::string& text) {
     return rows;
 }
 
-void Drain(int out, int err, CommandResult& result) {
-    std::array<pollfd, 2> streams = {{{out, POLLIN, 0}, {err, POLLIN, 0}}};
-    int open = 2;
-    std::array<char, 65536> buffer{};
-    while (open > 0) {
-        if (::poll(streams.data(), streams.size(), -1) < 0 && errno != EINTR) return;
-        for (pollfd& stream : streams) {
-            if (stream.fd < 0 || stream.revents == 0) continue;
-            const ssize_t got = ::read(stream.fd, buffer.data(), buffer.size());
-            if (got <= 0) {
-                stream.fd = -1;
-                --open;
-                continue;
-            }
-            (stream.fd == out ? result.out : result.err).append(buffer.data(), static_cast<std::size_t>(got));
-        }
-    }
-}
-
 }  // namespace
 
 TemporaryFolder::TemporaryFolder() {
@@ -84,40 +57,17 @@ std::vector<std::string> TemporaryFolder::Entries() const {
 
 CommandResult RunCommand(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
                          const std::string& folder) {
-    CommandResult result{-1, {}, {}};
-    std::vector<std::string> env;
-    for (char** entry = environ; *entry != nullptr; ++entry) env.emplace_back(*entry);
-    env.insert(env.end(), environment.begin(), environment.end());
-    std::vector<char*> argvPointers;
-    for (const std::string& argument : argv) argvPointers.push_back(const_cast<char*>(argument.c_str()));
-    argvPointers.push_back(nullptr);
-    std::vector<char*> envPointers;
-    for (const std::string& entry : env) envPointers.push_back(const_cast<char*>(entry.c_str()));
-    envPointers.push_back(nullptr);
-
-    int out[2];
-    int err[2];
-    if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) return result;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    pid_t pid = 0;
-    const int spawned = ::posix_spawnp(&pid, argv[0].c_str(), &actions, nullptr, argvPointers.data(), envPointers.data());
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
-    ::close(err[1]);
-    if (spawned == 0) Drain(out[0], err[0], result);
-    ::close(out[0]);
-    ::close(err[0]);
-    if (spawned != 0) return result;
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
+    ChildCommand command;
+    command.argv = argv;
+    command.environment = environment;
+    command.folder = folder;
+    // Far more than any command of the tests needs, so that a hang fails the test instead of stalling it.
+    command.limits.wallClock = std::chrono::minutes(5);
+    command.limits.mostOutputBytes = std::size_t{1} << 30;
+    command.limits.mostKeptErrorBytes = std::size_t{64} << 20;
+    ChildOutcome outcome = RunChildProcess(command);
+    return {outcome.ending == ChildEnding::Exited ? outcome.exitStatus : -1, std::move(outcome.output),
+            std::move(outcome.errorOutput)};
 }
 
 std::string ColorsTool() { return SCATTERWRIGHT_COLORS_TOOL; }
