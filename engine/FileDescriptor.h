@@ -28,6 +28,9 @@ public:
     int Get() const { return m_fd; }
     bool IsOpen() const { return m_fd >= 0; }
     void Reset();
+    // Gives up ownership, for a caller that closes the descriptor itself and
+    // wants close()'s result.
+    [[nodiscard]] int Release() { return std::exchange(m_fd, -1); }
 
 private:
     int m_fd = -1;

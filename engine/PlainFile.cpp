@@ -33,8 +33,8 @@ PlainFile PlainFile::Open(const std::string& path, int flags, mode_t mode)
     PlainFile file;
     // O_NONBLOCK makes opening a pipe without a partner return at once; for the
     // regular files kept it changes nothing, so it stays set.
-    const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, mode);
-    if (fd < 0) {
+    OwnedFd opened(::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, mode));
+    if (!opened.IsOpen()) {
         file.m_openError = errno;
         struct stat status {};
         // A pipe without a reader, opened for writing, or a socket: the open
@@ -47,47 +47,24 @@ PlainFile PlainFile::Open(const std::string& path, int flags, mode_t mode)
         }
         return file;
     }
-    if (::fstat(fd, &file.m_status) != 0) {
+    if (::fstat(opened.Get(), &file.m_status) != 0) {
         file.m_openError = errno;
         file.m_reason = std::strerror(file.m_openError);
-        ::close(fd);
         return file;
     }
     if (!S_ISREG(file.m_status.st_mode)) {
         file.m_reason = NotAPlainFile(file.m_status.st_mode);
-        ::close(fd);
         return file;
     }
-    file.m_fd = fd;
+    file.m_fd = std::move(opened);
     return file;
 }
 
-PlainFile::PlainFile(PlainFile&& other) noexcept
-    : m_fd(std::exchange(other.m_fd, -1)), m_status(other.m_status), m_openError(other.m_openError),
-      m_reason(std::move(other.m_reason))
-{
-}
-
-PlainFile& PlainFile::operator=(PlainFile&& other) noexcept
-{
-    if (this != &other) {
-        close();
-        m_fd = std::exchange(other.m_fd, -1);
-        m_status = other.m_status;
-        m_openError = other.m_openError;
-        m_reason = std::move(other.m_reason);
-    }
-    return *this;
-}
-
-PlainFile::~PlainFile() { close(); }
-
 bool PlainFile::close()
 {
-    if (m_fd < 0)
+    if (!m_fd.IsOpen())
         return true;
-    const int result = ::close(std::exchange(m_fd, -1));
-    if (result != 0) {
+    if (::close(m_fd.Release()) != 0) {
         m_reason = std::strerror(errno);
         return false;
     }

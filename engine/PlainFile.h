@@ -3,6 +3,8 @@
 // device or a socket put in their place is refused at once: the open never
 // waits for the other end of a pipe, and no read meets a file without an end.
 
+#include "engine/FileDescriptor.h"
+
 #include <string>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -15,14 +17,14 @@ public:
     // O_CLOEXEC, and keeps it only when fstat finds a regular file.
     static PlainFile Open(const std::string& path, int flags, mode_t mode = 0666);
 
-    PlainFile(PlainFile&& other) noexcept;
-    PlainFile& operator=(PlainFile&& other) noexcept;
+    PlainFile(PlainFile&& other) noexcept = default;
+    PlainFile& operator=(PlainFile&& other) noexcept = default;
     PlainFile(const PlainFile&) = delete;
     PlainFile& operator=(const PlainFile&) = delete;
-    ~PlainFile();
+    ~PlainFile() = default;
 
-    bool isOpen() const { return m_fd >= 0; }
-    int descriptor() const { return m_fd; }
+    bool isOpen() const { return m_fd.IsOpen(); }
+    int descriptor() const { return m_fd.Get(); }
     // What fstat said right after the open.
     const struct stat& status() const { return m_status; }
     // Why the file is not open: the system's error number, or 0 when the open
@@ -38,7 +40,7 @@ public:
 private:
     PlainFile() = default;
 
-    int m_fd = -1;
+    OwnedFd m_fd;
     struct stat m_status {};
     int m_openError = 0;
     std::string m_reason;

@@ -1,5 +1,7 @@
 #include "engine/SceneFile.h"
 
+#include "engine/FileDescriptor.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -99,14 +101,9 @@ bool SceneFile::lock()
 
 void SceneFile::flush()
 {
-    std::string_view rest = m_buffer;
-    while (!rest.empty() && !failed()) {
-        const ssize_t n = ::write(m_file->descriptor(), rest.data(), rest.size());
-        if (n > 0)
-            rest.remove_prefix(static_cast<std::size_t>(n));
-        else if (n < 0 && errno != EINTR)
-            m_error = std::strerror(errno);
-    }
+    if (!failed())
+        if (const int error = WriteAll(m_file->descriptor(), m_buffer))
+            m_error = std::strerror(error);
     m_buffer.clear();
 }
 
