@@ -1,0 +1,70 @@
+#pragma once
+// How a run places its copies: a seed that repeats a scatter, the axes the
+// random rotation turns about, a distance that keeps copies apart and copies
+// standing on the floor of the area box.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace scatterwright {
+
+struct TurnAxes {
+    bool x = true;
+    bool y = true;
+    bool z = true;
+
+    bool any() const { return x || y || z; }
+    bool yAlone() const { return y && !x && !z; }
+    bool operator==(const TurnAxes&) const = default;
+};
+
+struct PlacementOptions {
+    // Empty: every draw re-seeds from the clock, so no two runs are alike.
+    std::optional<std::uint32_t> seed;
+    TurnAxes turn;
+    // The object's size at scale 1, in scene units; 0 keeps no distance.
+    double apart = 0;
+    bool onFloor = false;
+
+    bool keepsApart() const { return apart > 0; }
+    bool operator==(const PlacementOptions&) const = default;
+};
+
+// The placement window's contents, unconverted.
+struct PlacementForm {
+    std::string seed;
+    TurnAxes turn;
+    std::string apart = "0";
+    bool onFloor = false;
+};
+
+enum class PlacementField { Seed, TurnAbout, KeepApart, OnFloor };
+
+struct PlacementError {
+    PlacementField field;
+    std::string text;     // the offending text, empty for the check boxes
+    std::string message;  // the whole sentence, naming the field as the window labels it
+};
+
+// Converts and checks the form; options is changed only when every field is good.
+std::optional<PlacementError> ReadPlacement(const PlacementForm& form, PlacementOptions& options);
+
+// The form that shows options, so that the window opens on the values in use.
+PlacementForm FormOf(const PlacementOptions& options);
+
+// A seed as the seed box shows it: plain digits, or empty for none.
+std::string SeedText(const std::optional<std::uint32_t>& seed);
+
+// A whole number 0..4294967295 with nothing but blanks around it.
+std::optional<std::uint32_t> ParseSeed(std::string_view text);
+
+// A finite number with nothing but blanks around it, read the same in every locale.
+std::optional<double> ParseDistance(std::string_view text);
+
+// "// Placement: seed=42 turn=y apart=7.5 floor=on", naming only the options
+// that differ from their defaults; empty when none does.
+std::string PlacementComment(const PlacementOptions& options);
+
+}  // namespace scatterwright

@@ -1,0 +1,153 @@
+// The placement options as the window's texts give them, the comment line that
+// records them, and the decimal writer both use.
+#include "engine/DecimalText.h"
+#include "engine/PlacementOptions.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+#include <limits>
+
+using namespace scatterwright;
+
+namespace {
+
+struct GoodForm {
+    const char* what;
+    PlacementForm form;
+    PlacementOptions expected;
+};
+
+TEST(ReadPlacement, ConvertsGoodForms)
+{
+    const GoodForm cases[] = {
+        {"defaults", {}, {}},
+        {"blanks only in the seed box", {"  \t", {}, "0", false}, {}},
+        {"a seed with blanks around it", {" 42 ", {}, "0", false}, {42, {}, 0, false}},
+        {"the seed 0", {"0", {}, "0", false}, {0u, {}, 0, false}},
+        {"the largest seed", {"4294967295", {}, "0", false}, {4294967295u, {}, 0, false}},
+        {"Y alone", {"", {false, true, false}, "0", false}, {std::nullopt, {false, true, false}, 0, false}},
+        {"X and Z", {"", {true, false, true}, "0", false}, {std::nullopt, {true, false, true}, 0, false}},
+        {"a fractional distance", {"", {}, " 7.5 ", false}, {std::nullopt, {}, 7.5, false}},
+        {"a distance with a plus sign", {"", {}, "+3", false}, {std::nullopt, {}, 3, false}},
+        {"a distance with an exponent", {"", {}, "1e2", false}, {std::nullopt, {}, 100, false}},
+        {"minus zero is no distance", {"", {}, "-0", false}, {}},
+        {"floor with Y alone", {"", {false, true, false}, "2", true}, {std::nullopt, {false, true, false}, 2, true}},
+    };
+    for (const GoodForm& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlacementOptions options{7u, {false, false, true}, 9, false};
+        EXPECT_EQ(ReadPlacement(c.form, options), std::nullopt);
+        EXPECT_EQ(options, c.expected);
+        EXPECT_FALSE(std::signbit(options.apart));
+    }
+}
+
+struct BadForm {
+    const char* what;
+    PlacementForm form;
+    PlacementField field;
+    const char* message;
+};
+
+TEST(ReadPlacement, RefusesBadFormsNamingTheField)
+{
+    const TurnAxes none{false, false, false};
+    const TurnAxes xy{true, true, false};
+    const BadForm cases[] = {
+        {"a seed beyond 32 bits", {"4294967296", {}, "0", false}, PlacementField::Seed,
+         "Seed must be a whole number from 0 to 4294967295, or empty for a new scatter every run: \"4294967296\"."},
+        {"a negative seed", {"-1", {}, "0", false}, PlacementField::Seed, nullptr},
+        {"a seed with a fraction", {"4.5", {}, "0", false}, PlacementField::Seed, nullptr},
+        {"a seed with a plus sign", {"+4", {}, "0", false}, PlacementField::Seed, nullptr},
+        {"a seed with a blank inside", {"4 2", {}, "0", false}, PlacementField::Seed, nullptr},
+        {"no axis", {"", none, "0", false}, PlacementField::TurnAbout,
+         "Turn about needs at least one axis: check X, Y or Z."},
+        {"floor with all axes", {"", {}, "0", true}, PlacementField::OnFloor,
+         "Stand on the floor keeps copies upright, so it needs Turn about Y alone: uncheck X and Z, or uncheck "
+         "Stand on the floor."},
+        {"floor with X and Y", {"", xy, "0", true}, PlacementField::OnFloor, nullptr},
+        {"a distance that is no number", {"", {}, "abc", false}, PlacementField::KeepApart,
+         "Keep apart must be a distance in scene units, 0 for none: \"abc\"."},
+        {"an empty distance", {"", {}, "", false}, PlacementField::KeepApart, nullptr},
+        {"a distance with a unit", {"", {}, "3m", false}, PlacementField::KeepApart, nullptr},
+        {"a distance with a decimal comma", {"", {}, "7,5", false}, PlacementField::KeepApart, nullptr},
+        {"an infinite distance", {"", {}, "inf", false}, PlacementField::KeepApart, nullptr},
+        {"a distance beyond the doubles", {"", {}, "1e400", false}, PlacementField::KeepApart, nullptr},
+        {"a negative distance", {"", {}, "-2", false}, PlacementField::KeepApart,
+         "Keep apart cannot be negative: \"-2\"."},
+    };
+    for (const BadForm& c : cases) {
+        SCOPED_TRACE(c.what);
+        const PlacementOptions before{7u, {false, true, false}, 9, true};
+        PlacementOptions options = before;
+        const auto refusal = ReadPlacement(c.form, options);
+        ASSERT_TRUE(refusal.has_value());
+        EXPECT_EQ(refusal->field, c.field);
+        if (c.message) {
+            EXPECT_EQ(refusal->message, c.message);
+        }
+        EXPECT_EQ(options, before) << "a refused form keeps the values in use";
+    }
+}
+
+TEST(ReadPlacement, ReadsDistancesAlikeInEveryLocale)
+{
+    // A locale with a decimal comma must not make "7.5" unreadable or "7,5" readable.
+    if (!std::setlocale(LC_ALL, "de_DE.UTF-8"))
+        GTEST_SKIP() << "no German locale installed";
+    PlacementOptions options;
+    EXPECT_EQ(ReadPlacement({"", {}, "7.5", false}, options), std::nullopt);
+    EXPECT_EQ(options.apart, 7.5);
+    EXPECT_TRUE(ReadPlacement({"", {}, "7,5", false}, options).has_value());
+    std::setlocale(LC_ALL, "C");
+}
+
+TEST(FormOf, ShowsTheOptionsSoThatReadingThemBackChangesNothing)
+{
+    const PlacementOptions cases[] = {{}, {42u, {false, true, false}, 7.5, true}, {0u, {true, false, true}, 0.1, false}};
+    for (const PlacementOptions& options : cases) {
+        PlacementOptions read;
+        EXPECT_EQ(ReadPlacement(FormOf(options), read), std::nullopt);
+        EXPECT_EQ(read, options);
+    }
+    EXPECT_EQ(FormOf({}).seed, "");
+    EXPECT_EQ(FormOf({}).apart, "0");
+}
+
+TEST(PlacementComment, NamesOnlyTheOptionsAwayFromTheirDefaults)
+{
+    const struct {
+        PlacementOptions options;
+        const char* comment;
+    } cases[] = {
+        {{}, ""},
+        {{42u, {false, true, false}, 7.5, true}, "// Placement: seed=42 turn=y apart=7.5 floor=on"},
+        {{0u, {}, 0, false}, "// Placement: seed=0"},
+        {{std::nullopt, {true, false, true}, 0, false}, "// Placement: turn=xz"},
+        {{std::nullopt, {}, 0.1, false}, "// Placement: apart=0.1"},
+        {{std::nullopt, {}, 1e21, false}, "// Placement: apart=1000000000000000000000"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PlacementComment(c.options), c.comment);
+}
+
+TEST(ShortestDecimal, ReadsBackAsTheSameValueWithoutAnExponent)
+{
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {
+        {0, "0"},          {-0.0, "0"},       {3, "3"},          {-5, "-5"},
+        {0.1, "0.1"},      {7.5, "7.5"},      {1.0 / 3, "0.3333333333333333"},
+        {1e-7, "0.0000001"}, {2.5e15, "2500000000000000"}, {-0.25, "-0.25"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ShortestDecimal(c.value), c.text);
+        EXPECT_EQ(std::stod(ShortestDecimal(c.value)), c.value);
+    }
+    EXPECT_EQ(ShortestDecimal(std::numeric_limits<double>::max()).size(), 309u);
+}
+
+}  // namespace
