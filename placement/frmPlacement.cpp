@@ -1,0 +1,211 @@
+// Positions are in twips from the top left of the client area, as in the main window.
+
+#include "placement/frmPlacement.h"
+
+#include "engine/DecimalText.h"
+#include "shell/Fonts.h"
+#include "shell/MessageBox.h"
+#include "shell/WindowGeometry.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <random>
+
+namespace scatterwright {
+
+namespace {
+
+const QColor kCyan(0, 255, 255);
+const QColor kWhite(255, 255, 255);
+
+constexpr int kClientWidthTwips = 4212;
+constexpr int kClientHeightTwips = 2532;
+constexpr int kStopStyle = 16;
+
+template <typename Control>
+Control* place(Control* control, const char* name, int left, int top, int width, int height)
+{
+    control->setObjectName(QString::fromLatin1(name));
+    control->setGeometry(TwipsRect(left, top, width, height));
+    return control;
+}
+
+void setColour(QWidget* control, QPalette::ColorRole role, const QColor& colour)
+{
+    QPalette palette = control->palette();
+    palette.setColor(role, colour);
+    control->setPalette(palette);
+}
+
+void fillBackground(QWidget* control, const QColor& colour)
+{
+    setColour(control, QPalette::Window, colour);
+    setColour(control, control->backgroundRole(), colour);
+    control->setAutoFillBackground(true);
+}
+
+QLabel* label(QWidget* parent, const char* name, const QString& caption, int left, int top, int width)
+{
+    auto* control = place(new QLabel(caption, parent), name, left, top, width, 252);
+    fillBackground(control, kCyan);
+    return control;
+}
+
+QLineEdit* textBox(QWidget* parent, const char* name, int left, int top, int width)
+{
+    auto* control = place(new QLineEdit(parent), name, left, top, width, 288);
+    setColour(control, QPalette::Base, kWhite);
+    return control;
+}
+
+QCheckBox* checkBox(QWidget* parent, const char* name, const QString& caption, int left, int top, int width)
+{
+    auto* control = place(new QCheckBox(caption, parent), name, left, top, width, 252);
+    fillBackground(control, kCyan);
+    return control;
+}
+
+QPushButton* button(QWidget* parent, const char* name, const QString& caption, int left, int top, int width,
+                    int height)
+{
+    return place(new QPushButton(caption, parent), name, left, top, width, height);
+}
+
+}  // namespace
+
+frmPlacement::frmPlacement(DistanceMeasurer measure, QWidget* parent)
+    : QDialog(parent), m_measure(std::move(measure))
+{
+    createControls();
+    arrangeTabOrder();
+    connectHandlers();
+}
+
+void frmPlacement::createControls()
+{
+    setObjectName(QStringLiteral("frmPlacement"));
+    setWindowTitle(QStringLiteral("Placement"));
+    setModal(true);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    fillBackground(this, kCyan);
+    setFont(DialogFont());
+    setFixedSize(TwipsToPixels(kClientWidthTwips), TwipsToPixels(kClientHeightTwips));
+
+    LabelSeed = label(this, "LabelSeed", QStringLiteral("&Seed"), 120, 150, 1092);
+    Seed = textBox(this, "Seed", 1320, 120, 1812);
+    LabelSeed->setBuddy(Seed);
+    Seed->setPlaceholderText(QStringLiteral("new every run"));
+    cmdNewSeed = button(this, "cmdNewSeed", QStringLiteral("&New"), 3240, 96, 852, 336);
+
+    LabelTurnAbout = label(this, "LabelTurnAbout", QStringLiteral("Turn about"), 120, 600, 1092);
+    TurnX = checkBox(this, "TurnX", QStringLiteral("&X"), 1320, 600, 600);
+    TurnY = checkBox(this, "TurnY", QStringLiteral("&Y"), 1920, 600, 600);
+    TurnZ = checkBox(this, "TurnZ", QStringLiteral("&Z"), 2520, 600, 600);
+
+    LabelKeepApart = label(this, "LabelKeepApart", QStringLiteral("&Keep apart"), 120, 1050, 1092);
+    KeepApart = textBox(this, "KeepApart", 1320, 1020, 1812);
+    LabelKeepApart->setBuddy(KeepApart);
+    cmdMeasure = button(this, "cmdMeasure", QStringLiteral("&Measure"), 3240, 996, 852, 336);
+
+    StandOnFloor = checkBox(this, "StandOnFloor", QStringLiteral("Stand on the &floor"), 1320, 1500, 2772);
+
+    cmdOK = button(this, "cmdOK", QStringLiteral("OK"), 1800, 2040, 1092, 372);
+    cmdOK->setDefault(true);
+    cmdCancel = button(this, "cmdCancel", QStringLiteral("Cancel"), 3000, 2040, 1092, 372);
+}
+
+void frmPlacement::arrangeTabOrder()
+{
+    QWidget* const order[] = {Seed, cmdNewSeed, TurnX, TurnY, TurnZ, KeepApart, cmdMeasure, StandOnFloor, cmdOK,
+                              cmdCancel};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+}
+
+void frmPlacement::connectHandlers()
+{
+    connect(cmdNewSeed, &QPushButton::clicked, this, &frmPlacement::cmdNewSeed_Click);
+    connect(cmdMeasure, &QPushButton::clicked, this, &frmPlacement::cmdMeasure_Click);
+    connect(cmdOK, &QPushButton::clicked, this, &frmPlacement::cmdOK_Click);
+    // Escape and closing through the window frame cancel as well.
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+bool frmPlacement::edit(PlacementOptions& options)
+{
+    showForm(FormOf(options));
+    Seed->setFocus();
+    CentreOnScreen(this);
+    if (exec() != QDialog::Accepted)
+        return false;
+    options = m_accepted;
+    return true;
+}
+
+PlacementForm frmPlacement::readForm() const
+{
+    return {Seed->text().toStdString(),
+            {TurnX->isChecked(), TurnY->isChecked(), TurnZ->isChecked()},
+            KeepApart->text().toStdString(),
+            StandOnFloor->isChecked()};
+}
+
+void frmPlacement::showForm(const PlacementForm& form)
+{
+    Seed->setText(QString::fromStdString(form.seed));
+    TurnX->setChecked(form.turn.x);
+    TurnY->setChecked(form.turn.y);
+    TurnZ->setChecked(form.turn.z);
+    KeepApart->setText(QString::fromStdString(form.apart));
+    StandOnFloor->setChecked(form.onFloor);
+}
+
+QWidget* frmPlacement::controlFor(PlacementField field) const
+{
+    switch (field) {
+    case PlacementField::Seed:
+        return Seed;
+    case PlacementField::TurnAbout:
+        return TurnX;
+    case PlacementField::KeepApart:
+        return KeepApart;
+    case PlacementField::OnFloor:
+        return StandOnFloor;
+    }
+    return Seed;
+}
+
+void frmPlacement::cmdNewSeed_Click()
+{
+    std::random_device device;
+    Seed->setText(QString::number(static_cast<std::uint32_t>(device())));
+}
+
+void frmPlacement::cmdMeasure_Click()
+{
+    const PlacementForm form = readForm();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto measured = m_measure(form.turn);
+    QApplication::restoreOverrideCursor();
+    if (const auto* failure = std::get_if<MeasureFailure>(&measured)) {
+        MsgBox(QString::fromStdString(failure->message), kStopStyle, QStringLiteral("Measure"));
+        return;
+    }
+    KeepApart->setText(QString::fromStdString(ShortestDecimal(std::get<double>(measured))));
+}
+
+void frmPlacement::cmdOK_Click()
+{
+    if (auto refusal = ReadPlacement(readForm(), m_accepted)) {
+        MsgBox(QString::fromStdString(refusal->message), kStopStyle, QStringLiteral("Placement"));
+        controlFor(refusal->field)->setFocus();
+        return;
+    }
+    accept();
+}
+
+}  // namespace scatterwright

@@ -1,0 +1,269 @@
+// The placement window as a user meets it: the values in use shown, good
+// values taken, bad ones refused with a message naming the field and the
+// window kept open, Cancel keeping the old values, New and Measure.
+
+#include "placement/frmPlacement.h"
+#include "shell/MessageBox.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+using namespace scatterwright;
+
+namespace {
+
+template <typename Control>
+Control* Find(QWidget* dialog, const char* name)
+{
+    auto* control = dialog->findChild<Control*>(QLatin1String(name));
+    if (!control)
+        qFatal("the placement window has no %s", name);
+    return control;
+}
+
+QLineEdit* Box(QWidget* dialog, const char* name) { return Find<QLineEdit>(dialog, name); }
+QCheckBox* Check(QWidget* dialog, const char* name) { return Find<QCheckBox>(dialog, name); }
+void Press(QWidget* dialog, const char* name) { Find<QPushButton>(dialog, name)->click(); }
+
+// Runs the steps on the dialog once its modal showing has started. Steps that
+// stop at a failed check leave the dialog open; it is then cancelled, so that
+// the test fails instead of waiting.
+void WhenShown(frmPlacement& dialog, std::function<void()> steps)
+{
+    QTimer::singleShot(0, &dialog, [&dialog, steps = std::move(steps)] {
+        if (QApplication::activeModalWidget() != &dialog)
+            qFatal("the placement window is not shown modally");
+        steps();
+        if (dialog.isVisible())
+            dialog.reject();
+    });
+}
+
+struct Answer {
+    TurnAxes askedFor;
+    int calls = 0;
+};
+
+}  // namespace
+
+class tst_frmPlacement final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { MsgBoxSeam::activate(); }
+    void cleanup() { MsgBoxSeam::deactivate(); }
+
+    void opensOnTheValuesInUse()
+    {
+        frmPlacement dialog(nullptr);
+        PlacementOptions options{42u, {false, true, false}, 7.5, true};
+        const PlacementOptions before = options;
+        WhenShown(dialog, [&] {
+            QCOMPARE(dialog.windowTitle(), QStringLiteral("Placement"));
+            QCOMPARE(Box(&dialog, "Seed")->text(), QStringLiteral("42"));
+            QVERIFY(!Check(&dialog, "TurnX")->isChecked());
+            QVERIFY(Check(&dialog, "TurnY")->isChecked());
+            QVERIFY(!Check(&dialog, "TurnZ")->isChecked());
+            QCOMPARE(Box(&dialog, "KeepApart")->text(), QStringLiteral("7.5"));
+            QVERIFY(Check(&dialog, "StandOnFloor")->isChecked());
+            QCOMPARE(dialog.focusWidget(), Box(&dialog, "Seed"));
+            Press(&dialog, "cmdOK");
+        });
+        QVERIFY(dialog.edit(options));
+        QCOMPARE(options, before);
+    }
+
+    void takesGoodValues()
+    {
+        frmPlacement dialog(nullptr);
+        PlacementOptions options;
+        WhenShown(dialog, [&] {
+            QCOMPARE(Box(&dialog, "Seed")->text(), QString());
+            QCOMPARE(Box(&dialog, "KeepApart")->text(), QStringLiteral("0"));
+            Box(&dialog, "Seed")->setText(QStringLiteral(" 4294967295 "));
+            Check(&dialog, "TurnX")->setChecked(false);
+            Check(&dialog, "TurnZ")->setChecked(false);
+            Box(&dialog, "KeepApart")->setText(QStringLiteral("3.25"));
+            Check(&dialog, "StandOnFloor")->setChecked(true);
+            Press(&dialog, "cmdOK");
+        });
+        QVERIFY(dialog.edit(options));
+        QCOMPARE(options, (PlacementOptions{4294967295u, {false, true, false}, 3.25, true}));
+        QVERIFY(MsgBoxSeam::shown().empty());
+    }
+
+    void refusesBadValuesNamingTheField_data()
+    {
+        QTest::addColumn<QString>("seed");
+        QTest::addColumn<bool>("turnX");
+        QTest::addColumn<QString>("apart");
+        QTest::addColumn<bool>("floor");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("focused");
+        QTest::newRow("seed out of range") << "4294967296" << false << "0" << false
+                                           << "Seed must be a whole number from 0 to 4294967295, or empty for a new "
+                                              "scatter every run: \"4294967296\"."
+                                           << "Seed";
+        QTest::newRow("seed not a number") << "abc" << false << "0" << false
+                                           << "Seed must be a whole number from 0 to 4294967295, or empty for a new "
+                                              "scatter every run: \"abc\"."
+                                           << "Seed";
+        QTest::newRow("negative distance") << "" << false << "-1" << false
+                                           << "Keep apart cannot be negative: \"-1\"." << "KeepApart";
+        QTest::newRow("distance not a number")
+            << "" << false << "far" << false << "Keep apart must be a distance in scene units, 0 for none: \"far\"."
+            << "KeepApart";
+        QTest::newRow("floor with X") << "" << true << "0" << true
+                                      << "Stand on the floor keeps copies upright, so it needs Turn about Y alone: "
+                                         "uncheck X and Z, or uncheck Stand on the floor."
+                                      << "StandOnFloor";
+    }
+
+    void refusesBadValuesNamingTheField()
+    {
+        QFETCH(QString, seed);
+        QFETCH(bool, turnX);
+        QFETCH(QString, apart);
+        QFETCH(bool, floor);
+        QFETCH(QString, message);
+        QFETCH(QString, focused);
+        frmPlacement dialog(nullptr);
+        PlacementOptions options{9u, {true, false, true}, 2, false};
+        const PlacementOptions before = options;
+        bool stayedOpen = false;
+        WhenShown(dialog, [&] {
+            Box(&dialog, "Seed")->setText(seed);
+            Check(&dialog, "TurnX")->setChecked(turnX);
+            Check(&dialog, "TurnY")->setChecked(true);
+            Check(&dialog, "TurnZ")->setChecked(false);
+            Box(&dialog, "KeepApart")->setText(apart);
+            Check(&dialog, "StandOnFloor")->setChecked(floor);
+            Press(&dialog, "cmdOK");
+            stayedOpen = dialog.isVisible();
+            QCOMPARE(dialog.focusWidget()->objectName(), focused);
+            Press(&dialog, "cmdCancel");
+        });
+        QVERIFY(!dialog.edit(options));
+        QVERIFY(stayedOpen);
+        QCOMPARE(options, before);
+        QCOMPARE(MsgBoxSeam::shown().size(), std::size_t{1});
+        QCOMPARE(MsgBoxSeam::shown()[0].text, message);
+        QCOMPARE(MsgBoxSeam::shown()[0].title, QStringLiteral("Placement"));
+        QCOMPARE(MsgBoxSeam::shown()[0].style, 16);
+    }
+
+    void refusesNoAxis()
+    {
+        frmPlacement dialog(nullptr);
+        PlacementOptions options;
+        WhenShown(dialog, [&] {
+            for (const char* axis : {"TurnX", "TurnY", "TurnZ"})
+                Check(&dialog, axis)->setChecked(false);
+            Press(&dialog, "cmdOK");
+            QVERIFY(dialog.isVisible());
+            QCOMPARE(dialog.focusWidget(), Check(&dialog, "TurnX"));
+            Press(&dialog, "cmdCancel");
+        });
+        QVERIFY(!dialog.edit(options));
+        QCOMPARE(MsgBoxSeam::shown().at(0).text, QStringLiteral("Turn about needs at least one axis: check X, Y or Z."));
+    }
+
+    void cancelKeepsTheOldValuesAndShowsThemNextTime()
+    {
+        frmPlacement dialog(nullptr);
+        PlacementOptions options{5u, {}, 1.5, false};
+        WhenShown(dialog, [&] {
+            Box(&dialog, "Seed")->setText(QStringLiteral("77"));
+            Box(&dialog, "KeepApart")->setText(QStringLiteral("9"));
+            Press(&dialog, "cmdCancel");
+        });
+        QVERIFY(!dialog.edit(options));
+        QCOMPARE(options, (PlacementOptions{5u, {}, 1.5, false}));
+        WhenShown(dialog, [&] {
+            QCOMPARE(Box(&dialog, "Seed")->text(), QStringLiteral("5"));
+            QCOMPARE(Box(&dialog, "KeepApart")->text(), QStringLiteral("1.5"));
+            QTest::keyClick(&dialog, Qt::Key_Escape);
+        });
+        QVERIFY(!dialog.edit(options));
+    }
+
+    void newFillsInASeedThatIsTaken()
+    {
+        frmPlacement dialog(nullptr);
+        PlacementOptions options;
+        QString first;
+        WhenShown(dialog, [&] {
+            Press(&dialog, "cmdNewSeed");
+            first = Box(&dialog, "Seed")->text();
+            Press(&dialog, "cmdNewSeed");
+            Press(&dialog, "cmdOK");
+        });
+        QVERIFY(dialog.edit(options));
+        QVERIFY(!first.isEmpty());
+        QVERIFY(options.seed.has_value());
+        QCOMPARE(SeedText(options.seed), Box(&dialog, "Seed")->text().toStdString());
+    }
+
+    void measureFillsInTheDistanceForTheAxesChecked()
+    {
+        Answer answer;
+        frmPlacement dialog([&answer](const TurnAxes& turn) -> std::variant<double, MeasureFailure> {
+            answer.askedFor = turn;
+            ++answer.calls;
+            return 3.5355339059327378;
+        });
+        PlacementOptions options;
+        WhenShown(dialog, [&] {
+            Check(&dialog, "TurnX")->setChecked(false);
+            Check(&dialog, "TurnZ")->setChecked(false);
+            Press(&dialog, "cmdMeasure");
+            QCOMPARE(Box(&dialog, "KeepApart")->text(), QStringLiteral("3.5355339059327378"));
+            QVERIFY(!QApplication::overrideCursor());
+            Press(&dialog, "cmdOK");
+        });
+        QVERIFY(dialog.edit(options));
+        QCOMPARE(answer.calls, 1);
+        QCOMPARE(answer.askedFor, (TurnAxes{false, true, false}));
+        QCOMPARE(options.apart, 3.5355339059327378);
+    }
+
+    void measureFailureIsShownAndTheDistanceKept()
+    {
+        frmPlacement dialog([](const TurnAxes&) -> std::variant<double, MeasureFailure> {
+            return MeasureFailure{MeasureFault::NotDeclared, "The object \"Ring\" is not declared."};
+        });
+        PlacementOptions options{std::nullopt, {}, 4, false};
+        WhenShown(dialog, [&] {
+            Press(&dialog, "cmdMeasure");
+            QCOMPARE(Box(&dialog, "KeepApart")->text(), QStringLiteral("4"));
+            QVERIFY(!QApplication::overrideCursor());
+            Press(&dialog, "cmdOK");
+        });
+        QVERIFY(dialog.edit(options));
+        QCOMPARE(MsgBoxSeam::shown().size(), std::size_t{1});
+        QCOMPARE(MsgBoxSeam::shown()[0].text, QStringLiteral("The object \"Ring\" is not declared."));
+        QCOMPARE(MsgBoxSeam::shown()[0].title, QStringLiteral("Measure"));
+    }
+
+    void accessKeysAndNames()
+    {
+        frmPlacement dialog(nullptr);
+        const struct {
+            const char* name;
+            const char* caption;
+        } captions[] = {{"cmdNewSeed", "&New"}, {"cmdMeasure", "&Measure"}, {"cmdOK", "OK"}, {"cmdCancel", "Cancel"}};
+        for (const auto& c : captions)
+            QCOMPARE(Find<QPushButton>(&dialog, c.name)->text(), QString::fromLatin1(c.caption));
+        QCOMPARE(Check(&dialog, "StandOnFloor")->text(), QStringLiteral("Stand on the &floor"));
+        QVERIFY(Find<QPushButton>(&dialog, "cmdOK")->isDefault());
+    }
+};
+
+QTEST_MAIN(tst_frmPlacement)
+#include "tst_frmPlacement.moc"
