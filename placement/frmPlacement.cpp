@@ -5,6 +5,7 @@
 #include "engine/DecimalText.h"
 #include "shell/Fonts.h"
 #include "shell/MessageBox.h"
+#include "shell/Palette.h"
 #include "shell/WindowGeometry.h"
 
 #include <QApplication>
@@ -24,7 +25,6 @@ const QColor kWhite(255, 255, 255);
 
 constexpr int kClientWidthTwips = 4212;
 constexpr int kClientHeightTwips = 2532;
-constexpr int kStopStyle = 16;
 
 template <typename Control>
 Control* place(Control* control, const char* name, int left, int top, int width, int height)
@@ -34,17 +34,10 @@ Control* place(Control* control, const char* name, int left, int top, int width,
     return control;
 }
 
-void setColour(QWidget* control, QPalette::ColorRole role, const QColor& colour)
-{
-    QPalette palette = control->palette();
-    palette.setColor(role, colour);
-    control->setPalette(palette);
-}
-
 void fillBackground(QWidget* control, const QColor& colour)
 {
-    setColour(control, QPalette::Window, colour);
-    setColour(control, control->backgroundRole(), colour);
+    SetPaletteColour(control, QPalette::Window, colour);
+    SetPaletteColour(control, control->backgroundRole(), colour);
     control->setAutoFillBackground(true);
 }
 
@@ -58,7 +51,7 @@ QLabel* label(QWidget* parent, const char* name, const QString& caption, int lef
 QLineEdit* textBox(QWidget* parent, const char* name, int left, int top, int width)
 {
     auto* control = place(new QLineEdit(parent), name, left, top, width, 288);
-    setColour(control, QPalette::Base, kWhite);
+    SetPaletteColour(control, QPalette::Base, kWhite);
     return control;
 }
 
@@ -192,7 +185,7 @@ void frmPlacement::cmdMeasure_Click()
     const auto measured = m_measure(form.turn);
     QApplication::restoreOverrideCursor();
     if (const auto* failure = std::get_if<MeasureFailure>(&measured)) {
-        MsgBox(QString::fromStdString(failure->message), kStopStyle, QStringLiteral("Measure"));
+        MsgBox(QString::fromStdString(failure->message), MsgBoxStyle::Stop, QStringLiteral("Measure"));
         return;
     }
     KeepApart->setText(QString::fromStdString(ShortestDecimal(std::get<double>(measured))));
@@ -201,7 +194,7 @@ void frmPlacement::cmdMeasure_Click()
 void frmPlacement::cmdOK_Click()
 {
     if (auto refusal = ReadPlacement(readForm(), m_accepted)) {
-        MsgBox(QString::fromStdString(refusal->message), kStopStyle, QStringLiteral("Placement"));
+        MsgBox(QString::fromStdString(refusal->message), MsgBoxStyle::Stop, QStringLiteral("Placement"));
         controlFor(refusal->field)->setFocus();
         return;
     }
