@@ -7,8 +7,6 @@
 
 #include <QApplication>
 
-#include <csignal>
-
 namespace scatterwright {
 
 namespace {
@@ -34,9 +32,6 @@ bool StartUp(frmMain& mainWindow)
 
 int RunProgram()
 {
-    // Past a file size limit a write then fails with an error, which the
-    // replication run reports and undoes, instead of the signal ending the program.
-    std::signal(SIGXFSZ, SIG_IGN);
     NameTheProgram();
     frmMain mainWindow;
     if (!StartUp(mainWindow))

@@ -1,3 +1,4 @@
+#include "app/ProcessSetUp.h"
 #include "app/RuntimeDirectory.h"
 #include "app/Startup.h"
 
@@ -5,6 +6,7 @@
 
 int main(int argc, char* argv[])
 {
+    scatterwright::SetUpProcess();
     scatterwright::ProvideRuntimeDirectory();
     QApplication app(argc, argv);
     const QStringList arguments = QApplication::arguments();

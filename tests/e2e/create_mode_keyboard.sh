@@ -13,6 +13,9 @@ key Return
 main=$(wait_main)
 focus "$main"
 screenshot "$main" main-window
+# The program's own set-up ignores SIGXFSZ, so that a file size limit becomes a reported write error.
+ignored=$(awk '/^SigIgn:/ { print $2 }' "/proc/$PROGRAM_PID/status")
+(( (16#$ignored >> ($(kill -l XFSZ) - 1)) & 1 )) || fail "the program does not ignore SIGXFSZ (SigIgn $ignored)"
 
 key Right                                  # optAppend -> optCreate: Create mode, focus in the file name box
 key Tab;  type_text "ring.inc"             # IncludeFileName

@@ -2,6 +2,8 @@
 // runs, and failures that must leave the scene file as it was.
 #include "engine/ReplicationRun.h"
 
+#include "app/ProcessSetUp.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -236,7 +238,8 @@ protected:
         const pid_t child = fork();
         if (child == 0) {
             close(pipeFds[0]);
-            std::signal(SIGXFSZ, SIG_IGN);
+            // The program's own set-up, as every mode of it runs under.
+            SetUpProcess();
             if (sizeLimit) {
                 const rlimit limit{*sizeLimit, *sizeLimit};
                 setrlimit(RLIMIT_FSIZE, &limit);
