@@ -51,6 +51,7 @@ constexpr int kOverwriteWarningStyle = MsgBoxStyle::OkCancel + MsgBoxStyle::Stop
 constexpr int kDeleteQuestionStyle = MsgBoxStyle::YesNo + MsgBoxStyle::Question + MsgBoxStyle::SecondIsDefault;
 
 constexpr int kStepsPerCycle = 50;
+constexpr qint64 kFrameMs = 16;
 // Long enough for each size of the growing disc to be seen, short enough to
 // leave the processor idle most of the time.
 constexpr std::chrono::milliseconds kStepPause{8};
@@ -299,6 +300,7 @@ void frmMain::cmdReplicate_Click()
         return;
     }
 
+    m_lastCopy = settings.Replications;
     const RunHooks hooks{[this] { showProgressDisplay(); }, [this](std::int16_t copy) { showCopyNumber(copy); }};
     const auto failure = RunReplication(settings, hooks);
     if (failure) {
@@ -319,13 +321,20 @@ void frmMain::showProgressDisplay()
     ObjectNoLabel->show();
     ObjectNo->show();
     // The run gives the event loop no chance to draw them.
-    centralWidget()->repaint(ObjectNoCir->geometry().united(ObjectNoLabel->geometry()));
+    ObjectNoCir->repaint();
+    ObjectNoLabel->repaint();
 }
 
 void frmMain::showCopyNumber(std::int16_t copy)
 {
     ObjectNo->setText(QString::number(copy));
-    ObjectNo->repaint();
+    // A screen shows about one frame in 16 ms, and each repaint waits for the
+    // X server: painting every number would only hold the run up. The first
+    // and the last are always painted, so the display ends on the true count.
+    if (copy == 1 || copy == m_lastCopy || m_copyNumberPainted.hasExpired(kFrameMs)) {
+        ObjectNo->repaint();
+        m_copyNumberPainted.start();
+    }
 }
 
 void frmMain::hideProgressDisplay()

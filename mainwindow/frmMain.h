@@ -2,6 +2,7 @@
 // The program's working window: every parameter of a replication run, the
 // Create and Append modes, the output file check and the Replicate command.
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 
 #include <cstdint>
@@ -133,6 +134,8 @@ private:
     QAction* About = nullptr;
 
     QMetaObject::Connection m_focusTracking;
+    QElapsedTimer m_copyNumberPainted;
+    std::int16_t m_lastCopy = 0;
     bool m_outputCheckPending = false;
     bool m_checkingOutputFile = false;
     bool m_programEnding = false;

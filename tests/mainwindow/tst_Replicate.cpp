@@ -9,7 +9,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QtTest>
+
+#include <clocale>
+#include <ctime>
 
 using namespace scatterwright;
 using namespace scatterwright::testing;
@@ -17,8 +21,23 @@ using namespace scatterwright::testing;
 namespace {
 
 const QString kFinished = QStringLiteral("Finished Replicating.\n\rNow render your scene!");
-const QString kCreationComment =
-    QStringLiteral(R"(// The following was created by Scatterwright on \d\d-\d\d-\d{4} @ \d\d:\d\d (AM|PM)\r\n)");
+// The morning or afternoon designator of the locale the program runs in
+// ("AM" in most, "am" in en_GB), as the run reads it.
+QString Designator(int hour)
+{
+    std::tm time{};
+    time.tm_hour = hour;
+    char text[16];
+    return std::strftime(text, sizeof text, "%p", &time) > 0 ? QString::fromLocal8Bit(text)
+                                                               : QString::fromLatin1(hour < 12 ? "AM" : "PM");
+}
+
+QString CreationComment()
+{
+    return QStringLiteral(R"(// The following was created by Scatterwright on \d\d-\d\d-\d{4} @ \d\d:\d\d )")
+           + QStringLiteral("(%1|%2)\\r\\n")
+                 .arg(QRegularExpression::escape(Designator(1)), QRegularExpression::escape(Designator(13)));
+}
 
 // Records what the progress label shows each time it is painted, and whether it was ever shown.
 class PaintRecorder final : public QObject {
@@ -64,6 +83,9 @@ private slots:
     void createModeWithIncludeFile();
     void appendModeOntoExistingFile();
     void progressDisplayDuringTheRun();
+    void copyNumberPaintedAtTheDisplaysPace();
+    void creationCommentInTheLocalesDesignator_data();
+    void creationCommentInTheLocalesDesignator();
     void errorWritesNothing_data();
     void errorWritesNothing();
 
@@ -118,7 +140,7 @@ void tst_Replicate::createModeWithIncludeFile()
     }
     const QRegularExpression expected(QLatin1Char('^') + escaped(basic) + QStringLiteral("\r\n")
                                       + QRegularExpression::escape(QStringLiteral("#include \"trees.inc\"\r\n \r\n"))
-                                      + kCreationComment + QStringLiteral(" \r\n") + QRegularExpression::escape(block)
+                                      + CreationComment() + QStringLiteral(" \r\n") + QRegularExpression::escape(block)
                                       + QRegularExpression::escape(QStringLiteral(" \r\n//  End of Replication\r\n \r\n"))
                                       + QLatin1Char('$'));
     QVERIFY2(expected.match(scene("forest.pov")).hasMatch(), qPrintable(scene("forest.pov")));
@@ -149,7 +171,7 @@ void tst_Replicate::appendModeOntoExistingFile()
         R"(// Rock #\d\r\nobject { Rock\r\n  texture { \r\n  pigment {  }\r\n          }\r\n \r\n)"
         R"(  rotate < \d+, 0, 0 >\r\n  rotate < 0, \d+, 0 >\r\n  rotate < 0, 0, \d+ >\r\n  scale < 2, 2, 2 >\r\n)"
         R"(  translate < \d+, \d+, \d+ >\r\n       }\r\n \r\n)");
-    const QRegularExpression expected(QLatin1Char('^') + escaped(existing) + kCreationComment + QStringLiteral(" \r\n")
+    const QRegularExpression expected(QLatin1Char('^') + escaped(existing) + CreationComment() + QStringLiteral(" \r\n")
                                       + block + block + block
                                       + QRegularExpression::escape(QStringLiteral(" \r\n//  End of Replication\r\n \r\n"))
                                       + QLatin1Char('$'));
@@ -172,11 +194,13 @@ void tst_Replicate::progressDisplayDuringTheRun()
     QString boxTitle;
     bool displayShown = false;
     QString numberShown;
+    QStringList paintedDuringRun;
     bool hourglass = true;
     whenModalShown([&](QWidget* modal) {
         boxTitle = modal->windowTitle();
         displayShown = c("ObjectNo")->isVisible() && c("ObjectNoLabel")->isVisible() && c("ObjectNoCir")->isVisible();
         numberShown = c<QLabel>("ObjectNo")->text();
+        paintedDuringRun = number.painted;
         hourglass = QApplication::overrideCursor() != nullptr;
         QTest::keyClick(modal, Qt::Key_Enter);
     });
@@ -186,11 +210,59 @@ void tst_Replicate::progressDisplayDuringTheRun()
     QVERIFY(displayShown);
     QCOMPARE(numberShown, QStringLiteral("3"));
     QVERIFY(!hourglass);
-    // Each number was painted during the run, before the next copy, since the
+    // The first and the last number were painted during the run, since the
     // run gives the event loop no chance to paint.
-    QCOMPARE(number.painted.mid(0, 3), (QStringList{"1", "2", "3"}));
+    QCOMPARE(paintedDuringRun.value(0), QStringLiteral("1"));
+    QCOMPARE(paintedDuringRun.value(paintedDuringRun.size() - 1), QStringLiteral("3"));
     QVERIFY(!caption.painted.isEmpty());
     QVERIFY(!c("ObjectNo")->isVisible());
+}
+
+void tst_Replicate::copyNumberPaintedAtTheDisplaysPace()
+{
+    const SeamedMessages messages;
+    type("SelectedFile", QStringLiteral("paced.pov"));
+    type("ObjectName", QStringLiteral("Tree"));
+    type("Replications", QStringLiteral("32767"));
+    PaintRecorder number(c<QLabel>("ObjectNo"));
+    QElapsedTimer clock;
+    clock.start();
+    pressReplicate();
+    const qint64 elapsed = clock.elapsed();
+
+    QCOMPARE(SeamedMessages::titles(), QStringList{QStringLiteral("Status")});
+    QCOMPARE(number.painted.value(0), QStringLiteral("1"));
+    QCOMPARE(number.painted.value(number.painted.size() - 1), QStringLiteral("32767"));
+    // One number a frame of 16 ms at the most, beside the first and the last.
+    QVERIFY2(number.painted.size() <= 3 + elapsed / 16,
+             qPrintable(QStringLiteral("%1 paints in %2 ms").arg(number.painted.size()).arg(elapsed)));
+    for (qsizetype i = 1; i < number.painted.size(); ++i)
+        QVERIFY(number.painted.at(i).toInt() > number.painted.at(i - 1).toInt());
+}
+
+void tst_Replicate::creationCommentInTheLocalesDesignator_data()
+{
+    QTest::addColumn<QByteArray>("locale");
+    QTest::newRow("C") << QByteArray("C.UTF-8");
+    // Writes its designator in small letters.
+    QTest::newRow("en_GB") << QByteArray("en_GB.UTF-8");
+}
+
+void tst_Replicate::creationCommentInTheLocalesDesignator()
+{
+    QFETCH(QByteArray, locale);
+    const QByteArray previous = std::setlocale(LC_TIME, nullptr);
+    if (!std::setlocale(LC_TIME, locale.constData()))
+        QSKIP(qPrintable(QStringLiteral("the locale %1 is not installed").arg(QString::fromLatin1(locale))));
+    const auto restore = qScopeGuard([&] { std::setlocale(LC_TIME, previous.constData()); });
+    const SeamedMessages messages;
+    type("SelectedFile", QStringLiteral("dated.pov"));
+    type("ObjectName", QStringLiteral("Tree"));
+    type("Replications", QStringLiteral("1"));
+    pressReplicate();
+
+    const QRegularExpression comment(QLatin1Char('^') + CreationComment());
+    QVERIFY2(comment.match(scene("dated.pov")).hasMatch(), qPrintable(scene("dated.pov")));
 }
 
 void tst_Replicate::errorWritesNothing_data()

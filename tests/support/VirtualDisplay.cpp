@@ -1,6 +1,7 @@
 #include "tests/support/VirtualDisplay.h"
 
 #include <QDeadlineTimer>
+#include <QScopeGuard>
 #include <QStandardPaths>
 
 #include <xcb/xcb.h>
@@ -175,6 +176,28 @@ QProcessEnvironment VirtualDisplay::environment() const
     environment.insert(QStringLiteral("DISPLAY"), m_display);
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     return environment;
+}
+
+QImage VirtualDisplay::screenshot(const QRect& area) const
+{
+    xcb_connection_t* connection = xcb_connect(m_display.toLatin1().constData(), nullptr);
+    const auto disconnect = qScopeGuard([connection] { xcb_disconnect(connection); });
+    if (xcb_connection_has_error(connection))
+        return {};
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    const xcb_get_image_cookie_t cookie = xcb_get_image(
+        connection, XCB_IMAGE_FORMAT_Z_PIXMAP, root, static_cast<int16_t>(area.x()), static_cast<int16_t>(area.y()),
+        static_cast<uint16_t>(area.width()), static_cast<uint16_t>(area.height()), ~0u);
+    xcb_get_image_reply_t* reply = xcb_get_image_reply(connection, cookie, nullptr);
+    if (!reply)
+        return {};
+    const auto release = qScopeGuard([reply] { std::free(reply); });
+    // The 24-bit screen of Xvfb keeps 32 bits a pixel, blue first.
+    const qsizetype expected = qsizetype(area.width()) * area.height() * 4;
+    if (reply->depth != 24 || xcb_get_image_data_length(reply) != expected)
+        return {};
+    return QImage(xcb_get_image_data(reply), area.width(), area.height(), area.width() * 4, QImage::Format_RGB32)
+        .copy();
 }
 
 QString VirtualDisplay::start()

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRect>
 #include <QString>
 
 namespace scatterwright {
@@ -27,6 +29,10 @@ public:
     QString display() const { return m_display; }
     // The test's environment with DISPLAY set, for Qt programs on the X platform.
     QProcessEnvironment environment() const;
+    // What the server holds for that area of the screen, read over a
+    // connection of its own: it can be taken from any thread, also while the
+    // GUI thread is busy. A null image when the server does not answer.
+    QImage screenshot(const QRect& area) const;
 
 private:
     QString start();
