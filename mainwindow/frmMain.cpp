@@ -327,14 +327,15 @@ void frmMain::showProgressDisplay()
 
 void frmMain::showCopyNumber(std::int16_t copy)
 {
-    ObjectNo->setText(QString::number(copy));
     // A screen shows about one frame in 16 ms, and each repaint waits for the
     // X server: painting every number would only hold the run up. The first
-    // and the last are always painted, so the display ends on the true count.
-    if (copy == 1 || copy == m_lastCopy || m_copyNumberPainted.hasExpired(kFrameMs)) {
-        ObjectNo->repaint();
-        m_copyNumberPainted.start();
-    }
+    // and the last are always shown, so the display ends on the true count;
+    // numbers no one could see are not even set.
+    if (copy != 1 && copy != m_lastCopy && !m_copyNumberPainted.hasExpired(kFrameMs))
+        return;
+    ObjectNo->setText(QString::number(copy));
+    ObjectNo->repaint();
+    m_copyNumberPainted.start();
 }
 
 void frmMain::hideProgressDisplay()

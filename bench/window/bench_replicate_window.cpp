@@ -1,13 +1,16 @@
 // A 32767-copy replication started with the main window's Replicate button,
 // beside the engine's run of the same settings and the cost of repainting
-// the progress label alone, on the offscreen platform.
-// Run: QT_QPA_PLATFORM=offscreen build/bench/window/bench_replicate_window
+// the progress label alone. By default the window is shown on a real X server,
+// an Xvfb with openbox of the benchmark's own; QT_QPA_PLATFORM chooses another
+// platform (offscreen, or xcb on the DISPLAY already set).
+// Run: build/bench/window/bench_replicate_window
 
 #include "shell/MessageBox.h"
 #include "engine/ReplicationRun.h"
 #include "engine/ReplicationSettings.h"
 #include "mainwindow/frmMain.h"
 #include "engine/modCommon.h"
+#include "tests/support/VirtualDisplay.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -22,6 +25,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 using namespace scatterwright;
 
@@ -104,6 +108,7 @@ void BM_ReplicateThroughWindow(benchmark::State& state)
     }
     MsgBoxSeam::deactivate();
     state.counters["copies"] = kCopies;
+    state.SetLabel(QGuiApplication::platformName().toStdString());
 }
 
 // What the window adds per copy at the least: a new number in a small label, painted at once.
@@ -124,6 +129,7 @@ void BM_RepaintProgressLabel(benchmark::State& state)
         }
     }
     state.counters["copies"] = kCopies;
+    state.SetLabel(QGuiApplication::platformName().toStdString());
 }
 
 }  // namespace
@@ -134,13 +140,24 @@ BENCHMARK(BM_RepaintProgressLabel)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    // The display is up before the application connects to it.
+    std::optional<VirtualDisplay> display;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        display.emplace();
+        if (!display->problem().isEmpty()) {
+            std::fprintf(stderr, "no X server of its own: %s\n", qPrintable(display->problem()));
+            return 1;
+        }
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        qputenv("DISPLAY", display->display().toLatin1());
+    }
+    {
+        QApplication app(argc, argv);
+        benchmark::Initialize(&argc, argv);
+        if (benchmark::ReportUnrecognizedArguments(argc, argv))
+            return 1;
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+    }
     return 0;
 }
