@@ -3,15 +3,23 @@
 //   exit-while-minimised  chooses Exit while the minimised drawing runs
 //   close-with-other-window  closes the main window while another window is open
 //   screenshot FILE  saves the framed window as it appears on screen
+//   replicate FILE COPIES  once framed, prints where the progress display lies,
+//                  and at a line on standard input runs COPIES copies into FILE
 // Prints what it did on standard output; the exit status is the program's.
 
 #include "mainwindow/frmMain.h"
+#include "shell/MessageBox.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <QWindow>
+
+#include <unistd.h>
 
 #include <cstdio>
 
@@ -81,6 +89,34 @@ void screenshot(frmMain& window, const QString& path)
               });
 }
 
+QString screenRect(const QWidget* widget)
+{
+    const QPoint origin = widget->mapToGlobal(QPoint(0, 0));
+    return QStringLiteral("%1 %2 %3 %4").arg(origin.x()).arg(origin.y()).arg(widget->width()).arg(widget->height());
+}
+
+void replicate(frmMain& window, const QString& scene, const QString& copies)
+{
+    scatterwright::MsgBoxSeam::activate();
+    window.findChild<QLineEdit*>(QStringLiteral("SelectedFile"))->setText(scene);
+    window.findChild<QLineEdit*>(QStringLiteral("ObjectName"))->setText(QStringLiteral("Ring"));
+    window.findChild<QLineEdit*>(QStringLiteral("Replications"))->setText(copies);
+    window.show();
+    whenReady([&window] { return window.windowHandle()->isExposed() && window.frameGeometry() != window.geometry(); },
+              [&window] {
+                  say(QStringLiteral("caption ") + screenRect(window.findChild<QWidget*>(QStringLiteral("ObjectNoLabel"))));
+                  say(QStringLiteral("disc ") + screenRect(window.findChild<QWidget*>(QStringLiteral("ObjectNoCir"))));
+                  auto* go = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, &window);
+                  QObject::connect(go, &QSocketNotifier::activated, &window, [&window, go] {
+                      go->setEnabled(false);
+                      window.findChild<QPushButton*>(QStringLiteral("cmdReplicate"))->click();
+                      for (const scatterwright::ShownMessage& message : scatterwright::MsgBoxSeam::shown())
+                          say(QStringLiteral("message ") + message.title);
+                      QCoreApplication::exit(0);
+                  });
+              });
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -97,6 +133,8 @@ int main(int argc, char** argv)
         closeWithOtherWindow(window, other, hidden);
     else if (mode == QLatin1String("screenshot") && arguments.size() == 3)
         screenshot(window, arguments.at(2));
+    else if (mode == QLatin1String("replicate") && arguments.size() == 4)
+        replicate(window, arguments.at(2), arguments.at(3));
     else
         return 2;
     const int status = app.exec();

@@ -1,206 +1,174 @@
 // The progress display as a real X server shows it while a run writes. The
-// run holds the GUI thread, so what is on screen then is read from another
-// thread over a connection of its own. The scene file is a pipe whose reader
-// is the test: a full pipe holds the run in the middle of its copies for as
-// long as the screen is read. Starts its own Xvfb and openbox, and skips
-// without them.
+// window runs in a process of its own; the test stops that process in the
+// middle of its copies, reads the screen, and lets it go on. Starts its own
+// Xvfb and openbox, and skips without them.
 
-#include "tests/mainwindow/MainWindowTesting.h"
 #include "tests/support/VirtualDisplay.h"
 
-#include <QDeadlineTimer>
-#include <QLabel>
-#include <QPushButton>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <optional>
-#include <thread>
-#include <vector>
 
-#include <fcntl.h>
-#include <sys/ioctl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <csignal>
+#include <sys/types.h>
 
 using namespace scatterwright;
-using namespace scatterwright::testing;
 
 namespace {
 
 const QRgb kYellow = qRgb(255, 255, 0);
 const QRgb kBlack = qRgb(0, 0, 0);
+constexpr int kCopies = 32767;
+// The text a run ends with; a scene file without it belongs to a run still under way.
+const QByteArray kFooter = "//  End of Replication";
 
-// Reads the scene pipe the way a slow disk takes a file: each time the run
-// has filled the pipe and waits, the screen is read before the pipe is drained.
-class SlowReader final {
-    Q_DISABLE_COPY_MOVE(SlowReader)
+QRect RectFrom(const QString& line)
+{
+    const QStringList numbers = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (numbers.size() != 4)
+        return {};
+    return {numbers.at(0).toInt(), numbers.at(1).toInt(), numbers.at(2).toInt(), numbers.at(3).toInt()};
+}
 
-public:
-    SlowReader(const VirtualDisplay& display, const QString& pipePath, const QRect& area)
-        : m_display(display), m_area(area)
-    {
-        // Non-blocking, so that opening does not wait for the run to open its end.
-        m_fd = ::open(QFile::encodeName(pipePath).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        if (m_fd >= 0)
-            m_capacity = ::fcntl(m_fd, F_SETPIPE_SZ, 4096);
-        m_thread = std::thread([this] { read(); });
-    }
-    ~SlowReader()
-    {
-        m_thread.join();
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
+// The state letter of a process in /proc: 'T' once a stop signal has taken effect.
+char ProcessState(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return '?';
+    const QByteArray line = stat.readAll();
+    const qsizetype end = line.lastIndexOf(')');
+    return end >= 0 && end + 2 < line.size() ? line.at(end + 2) : '?';
+}
 
-    bool opened() const { return m_fd >= 0 && m_capacity > 0; }
-    // Each shot, taken while the run was held in the middle of its copies.
-    const std::vector<QImage>& shots() const { return m_shots; }
-    qint64 bytesRead() const { return m_bytes; }
-    bool timedOut() const { return m_timedOut; }
-
-private:
-    static constexpr std::size_t kShots = 5;
-
-    int waiting() const
-    {
-        int count = 0;
-        return ::ioctl(m_fd, FIONREAD, &count) == 0 ? count : -1;
-    }
-
-    void read()
-    {
-        const QDeadlineTimer deadline(60000);
-        bool writerSeen = false;
-        char chunk[4096];
-        while (m_fd >= 0 && !deadline.hasExpired()) {
-            if (m_shots.size() < kShots && waiting() >= m_capacity)
-                m_shots.push_back(m_display.screenshot(m_area));
-            const ssize_t count = ::read(m_fd, chunk, sizeof chunk);
-            if (count > 0) {
-                writerSeen = true;
-                m_bytes += count;
-            } else if (count == 0 && writerSeen) {
-                return;  // the run closed the file
-            } else {
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-        }
-        m_timedOut = true;
-    }
-
-    const VirtualDisplay& m_display;
-    QRect m_area;
-    int m_fd = -1;
-    int m_capacity = -1;
-    std::vector<QImage> m_shots;
-    qint64 m_bytes = 0;
-    bool m_timedOut = false;
-    std::thread m_thread;
-};
+bool Ended(const QString& scene)
+{
+    QFile file(scene);
+    return file.open(QIODevice::ReadOnly) && file.readAll().contains(kFooter);
+}
 
 }  // namespace
 
 class tst_ProgressOnX final : public QObject {
     Q_OBJECT
 
-public:
-    tst_ProgressOnX(const VirtualDisplay* display, QString problem) : m_display(display), m_problem(std::move(problem))
-    {
-    }
-
 private slots:
-    void init();
+    void initTestCase();
+    void cleanupTestCase();
     void captionAndDiscAreOnScreenWhileTheRunWrites();
 
 private:
-    const VirtualDisplay* m_display;
-    QString m_problem;
+    // Stops the window's process once the scene file has grown past `size`,
+    // with the run still under way; false when the run ended first.
+    bool stopWhenWritten(QProcess& window, const QString& scene, qint64 size);
+    void checkProgressDisplayShown(const QString& when);
+
+    std::optional<VirtualDisplay> m_display;
+    QRect m_caption;
+    QRect m_disc;
 };
 
-void tst_ProgressOnX::init()
+void tst_ProgressOnX::initTestCase()
 {
-    if (!m_display)
-        QSKIP(qPrintable(m_problem));
-    if (!m_problem.isEmpty())
-        QFAIL(qPrintable(m_problem));
+    if (const QString missing = VirtualDisplay::MissingProgram(); !missing.isEmpty())
+        QSKIP(qPrintable(QStringLiteral("%1 is not installed").arg(missing)));
+    m_display.emplace();
+    QVERIFY2(m_display->problem().isEmpty(), qPrintable(m_display->problem()));
+}
+
+void tst_ProgressOnX::cleanupTestCase() { m_display.reset(); }
+
+bool tst_ProgressOnX::stopWhenWritten(QProcess& window, const QString& scene, qint64 size)
+{
+    QDeadlineTimer deadline(60000);
+    while (QFileInfo(scene).size() <= size) {
+        if (deadline.hasExpired() || window.state() == QProcess::NotRunning)
+            return false;
+    }
+    ::kill(static_cast<pid_t>(window.processId()), SIGSTOP);
+    while (ProcessState(window.processId()) != 'T')
+        if (deadline.hasExpired())
+            return false;
+    return !Ended(scene);
+}
+
+void tst_ProgressOnX::checkProgressDisplayShown(const QString& when)
+{
+    const QRect area = m_caption.united(m_disc);
+    const QImage shot = m_display->screenshot(area);
+    QVERIFY(!shot.isNull());
+    const auto at = [&](const QPoint& global) { return shot.pixel(global - area.topLeft()); };
+    // The disc's left, right and bottom, outside the copy number.
+    const QPoint centre = m_disc.center();
+    for (const QPoint side : {QPoint(m_disc.left() + 4, centre.y()), QPoint(m_disc.right() - 4, centre.y()),
+                              QPoint(centre.x(), m_disc.bottom() - 2)})
+        QVERIFY2(at(side) == kYellow, qPrintable(when));
+    // The caption: its border, its yellow ground, and dark text on it.
+    QVERIFY2(at(m_caption.topLeft()) == kBlack, qPrintable(when));
+    QVERIFY2(at(m_caption.topLeft() + QPoint(2, 2)) == kYellow, qPrintable(when));
+    int textPixels = 0;
+    for (int y = m_caption.top() + 2; y < m_caption.bottom() - 1; ++y)
+        for (int x = m_caption.left() + 2; x < m_caption.right() - 1; ++x)
+            textPixels += qGray(at(QPoint(x, y))) < 96 ? 1 : 0;
+    QVERIFY2(textPixels > 40, qPrintable(QStringLiteral("%1: %2 text pixels").arg(when).arg(textPixels)));
 }
 
 void tst_ProgressOnX::captionAndDiscAreOnScreenWhileTheRunWrites()
 {
-    const TemporaryWorkingDir folder;
-    const QString pipePath = folder.filePath(QStringLiteral("scene.pov"));
-    QCOMPARE(::mkfifo(QFile::encodeName(pipePath).constData(), 0600), 0);
-    const SeamedMessages messages;
-    const auto window = shownMainWindow();
-    QTRY_VERIFY(window->frameGeometry() != window->geometry());
-    typeInto(control<QLineEdit>(*window, "SelectedFile"), pipePath);
-    typeInto(control<QLineEdit>(*window, "ObjectName"), QStringLiteral("Ring"));
-    typeInto(control<QLineEdit>(*window, "Replications"), QStringLiteral("3000"));
+    const QTemporaryDir folder;
+    // A stop can come too late for a run this short on a busy machine: another run then tries again.
+    bool stoppedTwice = false;
+    for (int attempt = 0; attempt < 5 && !stoppedTwice; ++attempt) {
+        const QString scene = folder.filePath(QStringLiteral("scene%1.pov").arg(attempt));
+        QProcess window;
+        window.setProcessEnvironment(m_display->environment());
+        window.start(QCoreApplication::applicationDirPath() + QStringLiteral("/mainwindow_test_helper"),
+                     {QStringLiteral("replicate"), scene, QString::number(kCopies)});
+        QVERIFY(window.waitForStarted());
+        auto end = qScopeGuard([&] {
+            ::kill(static_cast<pid_t>(window.processId()), SIGCONT);
+            if (!window.waitForFinished(30000))
+                window.kill();
+        });
+        QByteArray output;
+        const auto placed = [&] {
+            output += window.readAll();
+            return output.contains("disc ") && output.endsWith('\n');
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(placed(), 30000);
+        const QString lines = QString::fromLatin1(output);
+        m_caption = RectFrom(lines.section(QLatin1String("caption "), 1).section(QLatin1Char('\n'), 0, 0));
+        m_disc = RectFrom(lines.section(QLatin1String("disc "), 1).section(QLatin1Char('\n'), 0, 0));
+        QVERIFY(m_caption.isValid() && m_disc.isValid());
 
-    // The label "Creating Object #" with the disc below it, in screen pixels.
-    const QWidget* caption = control(*window, "ObjectNoLabel");
-    const QWidget* disc = control(*window, "ObjectNoCir");
-    const QRect label(caption->mapToGlobal(QPoint(0, 0)), caption->size());
-    const QRect oval(disc->mapToGlobal(QPoint(0, 0)), disc->size());
-    const QRect area = label.united(oval);
-    const QPoint origin = area.topLeft();
-
-    std::optional<SlowReader> reader;
-    reader.emplace(*m_display, pipePath, area);
-    QVERIFY(reader->opened());
-    auto* replicate = control<QPushButton>(*window, "cmdReplicate");
-    replicate->setFocus(Qt::MouseFocusReason);
-    replicate->click();
-    const std::vector<QImage> shots = reader->shots();
-    const qint64 bytes = reader->bytesRead();
-    const bool timedOut = reader->timedOut();
-    reader.reset();
-
-    QVERIFY(!timedOut);
-    QVERIFY(bytes > 3000 * 100);
-    QCOMPARE(SeamedMessages::titles(), QStringList{QStringLiteral("Status")});
-    QVERIFY(shots.size() >= 2);
-    for (const QImage& shot : shots) {
-        QVERIFY(!shot.isNull());
-        const auto at = [&](const QPoint& global) { return shot.pixel(global - origin); };
-        // The disc's left, right and bottom, outside the copy number.
-        const QPoint centre = oval.center();
-        for (const QPoint side : {QPoint(oval.left() + 4, centre.y()), QPoint(oval.right() - 4, centre.y()),
-                                  QPoint(centre.x(), oval.bottom() - 2)})
-            QCOMPARE(at(side), kYellow);
-        // The caption: its yellow ground inside the border, and dark text on it.
-        QCOMPARE(at(label.topLeft() + QPoint(2, 2)), kYellow);
-        int textPixels = 0;
-        for (int y = label.top() + 2; y < label.bottom() - 1; ++y)
-            for (int x = label.left() + 2; x < label.right() - 1; ++x)
-                textPixels += qGray(at(QPoint(x, y))) < 96 ? 1 : 0;
-        QVERIFY2(textPixels > 40, qPrintable(QString::number(textPixels)));
-        QCOMPARE(at(label.topLeft()), kBlack);  // the border
+        window.write("go\n");
+        QVERIFY(window.waitForBytesWritten());
+        if (!stopWhenWritten(window, scene, 0))
+            continue;
+        checkProgressDisplayShown(QStringLiteral("at the first copies"));
+        if (QTest::currentTestFailed())
+            return;
+        ::kill(static_cast<pid_t>(window.processId()), SIGCONT);
+        // A whole run writes about 7.7 MB.
+        if (!stopWhenWritten(window, scene, 6'000'000))
+            continue;
+        checkProgressDisplayShown(QStringLiteral("near the last copies"));
+        if (QTest::currentTestFailed())
+            return;
+        ::kill(static_cast<pid_t>(window.processId()), SIGCONT);
+        QVERIFY(window.waitForFinished(30000));
+        QCOMPARE(window.exitCode(), 0);
+        QVERIFY(Ended(scene));
+        QVERIFY(window.readAll().contains("message Status"));
+        stoppedTwice = true;
     }
+    QVERIFY2(stoppedTwice, "no run could be stopped in the middle of its copies");
 }
 
-// The test is a client of its own X server, which is up before the application is made.
-int main(int argc, char* argv[])
-{
-    std::optional<VirtualDisplay> server;
-    QString problem = VirtualDisplay::MissingProgram();
-    if (!problem.isEmpty()) {
-        problem += QStringLiteral(" is not installed");
-    } else {
-        server.emplace();
-        problem = server->problem();
-    }
-    const bool onServer = server && problem.isEmpty();
-    qputenv("QT_QPA_PLATFORM", onServer ? "xcb" : "offscreen");
-    if (onServer)
-        qputenv("DISPLAY", server->display().toLatin1());
-    int result = 0;
-    {
-        QApplication app(argc, argv);
-        tst_ProgressOnX test(server ? &*server : nullptr, problem);
-        result = QTest::qExec(&test, argc, argv);
-    }
-    return result;
-}
-
+QTEST_GUILESS_MAIN(tst_ProgressOnX)
 #include "tst_ProgressOnX.moc"
