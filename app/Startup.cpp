@@ -15,7 +15,7 @@ namespace {
 void NameTheProgram()
 {
     QApplication::setApplicationName(QStringLiteral("Scatterwright"));
-    QApplication::setDesktopFileName(QStringLiteral("scatterwright"));
+    QApplication::setDesktopFileName(QStringLiteral("io.github.scatterwright.Scatterwright"));
     QApplication::setWindowIcon(ProgramIcon());
 }
 

@@ -25,6 +25,7 @@ constexpr std::string_view kUsage = R"(Usage:
   scatterwright-colors names NAMES
   scatterwright-colors list CATALOGUE
   scatterwright-colors --help
+  scatterwright-colors --version
 
 write   Writes the colour catalogue CATALOGUE (a Microsoft Access database with
         the table tblColors: ID, a Long numbered from 1, and Color, a Text of
@@ -51,6 +52,10 @@ list    Reads table tblColors of CATALOGUE and prints its records in table
         a header line, one "row<TAB>ID<TAB>Color" line per record, then
         "end<TAB>count", or "error<TAB>cause<TAB>detail" when the catalogue
         cannot be read (exit status 1).
+
+--help     Prints this text.
+
+--version  Prints "scatterwright-colors" and the version.
 
 Exit status: 0 on success, 1 when the catalogue cannot be read or written,
 2 for a wrong command line.
@@ -175,6 +180,10 @@ int Run(const std::vector<std::string>& arguments) {
     const SplitArguments split = Split({arguments.begin() + 1, arguments.end()});
     if (command == "--help" || command == "-h" || command == "help") {
         std::cout << kUsage;
+        return EXIT_SUCCESS;
+    }
+    if (command == "--version") {
+        std::cout << "scatterwright-colors " SCATTERWRIGHT_VERSION "\n";
         return EXIT_SUCCESS;
     }
     if (command == "write") return RunWrite(ParseWrite(split));

@@ -1,0 +1,20 @@
+#pragma once
+// A replication run without a window, as the command line asks for it.
+
+#include "app/CommandLine.h"
+
+#include <string>
+
+namespace scatterwright {
+
+struct RunError;
+
+// Makes the run through the same checks, catalogue reader and engine as the
+// window's Replicate command. Returns nothing on success, or the one message
+// for standard error, which names the option where the window names its field.
+std::optional<std::string> RunBatch(const BatchRequest& request, const std::string& listerPath);
+
+// The engine's message with each field of the main window named by its option.
+std::string NamingOptions(const RunError& error);
+
+}  // namespace scatterwright

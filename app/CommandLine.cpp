@@ -1,0 +1,180 @@
+#include "app/CommandLine.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+#include <array>
+#include <optional>
+
+namespace scatterwright {
+
+namespace {
+
+const char* const kDescription =
+    "Writes POV-Ray scene text with many randomly coloured, turned and sized copies of one object.\n"
+    "\n"
+    "  scatterwright                      opens the window\n"
+    "  scatterwright --create SCENE --object NAME --copies N [options]\n"
+    "  scatterwright --append SCENE --object NAME --copies N [options]\n"
+    "                                     make the same run without a window\n"
+    "\n"
+    "Numbers are read as the window reads its boxes. On success a run prints\n"
+    "nothing; exit status 0 success, 1 a run that failed, 2 a wrong command line.";
+
+struct Options {
+    QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Shows this help.")};
+    QCommandLineOption version{{QStringLiteral("v"), QStringLiteral("version")},
+                               QStringLiteral("Shows the program's version.")};
+    QCommandLineOption create{QStringLiteral("create"),
+                              QStringLiteral("Writes the new scene file SCENE, which must not exist yet."),
+                              QStringLiteral("SCENE")};
+    QCommandLineOption append{QStringLiteral("append"), QStringLiteral("Adds the copies at the end of SCENE."),
+                              QStringLiteral("SCENE")};
+    QCommandLineOption include{QStringLiteral("include"),
+                               QStringLiteral("The include file that declares the object (with --create)."),
+                               QStringLiteral("FILE")};
+    QCommandLineOption object{QStringLiteral("object"), QStringLiteral("The object's declared name (required)."),
+                              QStringLiteral("NAME")};
+    QCommandLineOption copies{QStringLiteral("copies"), QStringLiteral("The number of copies, up to 32767 (required)."),
+                              QStringLiteral("N")};
+    QCommandLineOption texture{QStringLiteral("texture"),
+                               QStringLiteral("Texture statements for every copy; line breaks become CR LF."),
+                               QStringLiteral("TEXT")};
+    QCommandLineOption color{QStringLiteral("color"),
+                             QStringLiteral("One pigment for every copy instead of random colours."),
+                             QStringLiteral("NAME")};
+    QCommandLineOption sizes{QStringLiteral("sizes"), QStringLiteral("The range of random sizes (default 1,5)."),
+                             QStringLiteral("MIN,MAX")};
+    QCommandLineOption noRandomSizes{QStringLiteral("no-random-sizes"),
+                                     QStringLiteral("Keeps every copy at the object's own size.")};
+    QCommandLineOption noRotation{QStringLiteral("no-rotation"), QStringLiteral("Does not turn the copies.")};
+    QCommandLineOption area{QStringLiteral("area"),
+                            QStringLiteral("The box the copies are placed in (default 0,0,0,100,25,100)."),
+                            QStringLiteral("X1,Y1,Z1,X2,Y2,Z2")};
+    QCommandLineOption catalogue{QStringLiteral("catalogue"),
+                                 QStringLiteral("The colour catalogue (default Colors.mdb)."), QStringLiteral("FILE")};
+    QCommandLineOption basic{QStringLiteral("basic"),
+                             QStringLiteral("The basic scene text a new scene starts with (default Basic.dat)."),
+                             QStringLiteral("FILE")};
+
+    // The options that only a run uses, each naming the field it fills.
+    std::array<const QCommandLineOption*, 11> runOptions() const
+    {
+        return {&include,       &object,     &copies, &texture,   &color, &sizes,
+                &noRandomSizes, &noRotation, &area,   &catalogue, &basic};
+    }
+};
+
+std::string Utf8(const QString& text) { return text.toUtf8().toStdString(); }
+
+std::string Dashed(const QCommandLineOption& option) { return "--" + Utf8(option.names().constLast()); }
+
+// The value's comma-separated parts, or nothing when there are not `count` of them.
+std::optional<QStringList> Parts(const QCommandLineParser& parser, const QCommandLineOption& option, int count)
+{
+    const QStringList parts = parser.value(option).split(QLatin1Char(','));
+    if (parts.size() != count)
+        return std::nullopt;
+    return parts;
+}
+
+std::optional<UsageProblem> OptionGivenTwice(const QCommandLineParser& parser, const Options& options)
+{
+    for (const QCommandLineOption* option : options.runOptions()) {
+        if (parser.optionNames().count(option->names().constLast()) > 1)
+            return UsageProblem{Dashed(*option) + " is given more than once"};
+    }
+    return std::nullopt;
+}
+
+CommandLineRequest ReadRun(const QCommandLineParser& parser, const Options& options)
+{
+    const bool create = parser.isSet(options.create);
+    if (create == parser.isSet(options.append)) {
+        if (create)
+            return UsageProblem{"--create and --append exclude each other"};
+        for (const QCommandLineOption* option : options.runOptions())
+            if (parser.isSet(*option))
+                return UsageProblem{Dashed(*option) + " needs --create SCENE or --append SCENE"};
+        return UsageProblem{"nothing to do"};
+    }
+    const QCommandLineOption& scene = create ? options.create : options.append;
+    if (parser.optionNames().count(scene.names().constLast()) > 1)
+        return UsageProblem{Dashed(scene) + " is given more than once"};
+    if (auto twice = OptionGivenTwice(parser, options))
+        return *twice;
+    if (!create && parser.isSet(options.include))
+        return UsageProblem{"--include goes with --create only: an appended run writes no include line"};
+    for (const QCommandLineOption* required : {&options.object, &options.copies})
+        if (!parser.isSet(*required))
+            return UsageProblem{"a run needs " + Dashed(*required) + " " + Utf8(required->valueName())};
+
+    BatchRequest request;
+    ReplicationForm& form = request.form;
+    form.CreateMode = create;
+    form.SelectedFile = Utf8(parser.value(scene));
+    form.IncludeFileName = Utf8(parser.value(options.include));
+    form.ObjectName = Utf8(parser.value(options.object));
+    form.Replications = Utf8(parser.value(options.copies));
+    form.Texture = Utf8(parser.value(options.texture));
+    if (parser.isSet(options.color)) {
+        form.RandomObjectColors = false;
+        form.ObjectColor = Utf8(parser.value(options.color));
+    }
+    form.RandomObjectSizes = !parser.isSet(options.noRandomSizes);
+    form.RandomObjectRotation = !parser.isSet(options.noRotation);
+    if (parser.isSet(options.sizes)) {
+        const auto sizes = Parts(parser, options.sizes, 2);
+        if (!sizes)
+            return UsageProblem{"--sizes takes two numbers, MIN,MAX"};
+        form.MinObjectSize = Utf8((*sizes)[0]);
+        form.MaxObjectSize = Utf8((*sizes)[1]);
+    }
+    if (parser.isSet(options.area)) {
+        const auto area = Parts(parser, options.area, 6);
+        if (!area)
+            return UsageProblem{"--area takes six numbers, X1,Y1,Z1,X2,Y2,Z2"};
+        std::string* const limits[] = {&form.AreaX1, &form.AreaY1, &form.AreaZ1,
+                                       &form.AreaX2, &form.AreaY2, &form.AreaZ2};
+        for (int i = 0; i < 6; ++i)
+            *limits[i] = Utf8((*area)[i]);
+    }
+    if (parser.isSet(options.catalogue))
+        request.catalogue = Utf8(parser.value(options.catalogue));
+    if (parser.isSet(options.basic))
+        request.basicScene = Utf8(parser.value(options.basic));
+    return request;
+}
+
+}  // namespace
+
+CommandLineRequest ReadCommandLine(const QStringList& arguments)
+{
+    const Options options;
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QString::fromUtf8(kDescription));
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.addOption(options.help);
+    parser.addOption(options.version);
+    for (const QCommandLineOption* option : {&options.create, &options.append})
+        parser.addOption(*option);
+    for (const QCommandLineOption* option : options.runOptions())
+        parser.addOption(*option);
+
+    if (!parser.parse(arguments))
+        return UsageProblem{Utf8(parser.errorText())};
+    if (!parser.positionalArguments().isEmpty())
+        return UsageProblem{"unexpected argument \"" + Utf8(parser.positionalArguments().constFirst()) + "\""};
+    if (parser.isSet(options.help)) {
+        // Qt names the program as it was started, which may be a long path.
+        QString help = parser.helpText();
+        help.replace(help.indexOf(arguments.constFirst()), arguments.constFirst().size(),
+                     QStringLiteral("scatterwright"));
+        return PrintedText{Utf8(help)};
+    }
+    if (parser.isSet(options.version))
+        return PrintedText{"scatterwright " SCATTERWRIGHT_VERSION "\n"};
+    return ReadRun(parser, options);
+}
+
+}  // namespace scatterwright

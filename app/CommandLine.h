@@ -1,0 +1,37 @@
+#pragma once
+// What the command line of scatterwright asks for: help, the version, or a
+// run without a window. Without arguments the program opens its window instead.
+
+#include "engine/ReplicationSettings.h"
+
+#include <QStringList>
+
+#include <string>
+#include <variant>
+
+namespace scatterwright {
+
+// A run without a window. The form holds the texts the main window's boxes
+// would hold for the same values, so that the run reads them the same way.
+struct BatchRequest {
+    ReplicationForm form;
+    std::string catalogue = "Colors.mdb";
+    std::string basicScene = "Basic.dat";
+};
+
+// Text for standard output, after which the program ends successfully.
+struct PrintedText {
+    std::string text;
+};
+
+// A command line that asks for nothing the program can do; the message says why.
+struct UsageProblem {
+    std::string message;
+};
+
+using CommandLineRequest = std::variant<PrintedText, BatchRequest, UsageProblem>;
+
+// Reads the program's arguments, its name first. Needs a QCoreApplication.
+CommandLineRequest ReadCommandLine(const QStringList& arguments);
+
+}  // namespace scatterwright

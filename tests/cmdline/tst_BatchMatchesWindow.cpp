@@ -1,0 +1,189 @@
+// A batch run and a window run of the same values write the same text: the
+// main window is filled in and Replicate pressed, then the program is run from
+// its command line, without a display, with the options that name those values.
+
+#include "tests/cmdline/CommandLineTesting.h"
+#include "tests/mainwindow/MainWindowTesting.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QtTest>
+
+using namespace scatterwright;
+using namespace scatterwright::testing;
+
+namespace {
+
+// The values of one run, as texts typed into the window's boxes.
+struct RunValues {
+    bool create = true;
+    QString include;
+    QString object = QStringLiteral("Ring");
+    QString copies;
+    QString texture;  // typed line by line, with Return between the lines
+    QString color;    // empty: random colours
+    QString minSize = QStringLiteral("1");
+    QString maxSize = QStringLiteral("5");
+    bool randomSizes = true;
+    bool rotation = true;
+    QStringList area{QStringLiteral("0"),   QStringLiteral("0"),  QStringLiteral("0"),
+                     QStringLiteral("100"), QStringLiteral("25"), QStringLiteral("100")};
+};
+
+// The command line that names the same values.
+QStringList Options(const RunValues& values, const QString& scene)
+{
+    QStringList options{values.create ? QStringLiteral("--create") : QStringLiteral("--append"),
+                        scene,
+                        QStringLiteral("--object"),
+                        values.object,
+                        QStringLiteral("--copies"),
+                        values.copies};
+    if (!values.include.isEmpty())
+        options << QStringLiteral("--include") << values.include;
+    if (!values.texture.isEmpty())
+        options << QStringLiteral("--texture") << values.texture;
+    if (!values.color.isEmpty())
+        options << QStringLiteral("--color") << values.color;
+    options << QStringLiteral("--sizes") << values.minSize + QLatin1Char(',') + values.maxSize;
+    if (!values.randomSizes)
+        options << QStringLiteral("--no-random-sizes");
+    if (!values.rotation)
+        options << QStringLiteral("--no-rotation");
+    options << QStringLiteral("--area") << values.area.join(QLatin1Char(','));
+    return options;
+}
+
+// The scene text with its creation comment, which tells the minute of the run, taken out.
+QString WithoutCreationTime(const QByteArray& scene)
+{
+    static const QRegularExpression comment(QStringLiteral(
+        "// The following was created by Scatterwright on \\d\\d-\\d\\d-\\d{4} @ \\d\\d:\\d\\d \\S+\r\n"));
+    QString text = QString::fromUtf8(scene);
+    const qsizetype found = text.count(comment);
+    text.replace(comment, QStringLiteral("<creation comment>\r\n"));
+    return found == 1 ? text : QStringLiteral("%1 creation comments in:\n").arg(found) + text;
+}
+
+const QByteArray kExistingScene = "// the user's scene\r\nsphere { <0, 0, 0>, 1 }\r\n";
+
+}  // namespace
+
+Q_DECLARE_METATYPE(RunValues)
+
+class tst_BatchMatchesWindow final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void sameText_data();
+    void sameText();
+
+private:
+    void fillIn(frmMain& window, const RunValues& values, const QString& scene);
+};
+
+void tst_BatchMatchesWindow::fillIn(frmMain& window, const RunValues& values, const QString& scene)
+{
+    const auto type = [&window](const char* box, const QString& text) {
+        typeInto(control<QLineEdit>(window, box), text);
+    };
+    const auto setChecked = [&window](const char* box, bool checked) {
+        auto* checkBox = control<QCheckBox>(window, box);
+        if (checkBox->isChecked() != checked)
+            QTest::mouseClick(checkBox, Qt::LeftButton);
+    };
+    QTest::mouseClick(control(window, values.create ? "optCreate" : "optAppend"), Qt::LeftButton);
+    type("SelectedFile", scene);
+    if (values.create)
+        type("IncludeFileName", values.include);
+    type("ObjectName", values.object);
+    type("Replications", values.copies);
+    setChecked("RandomObjectColors", values.color.isEmpty());
+    if (!values.color.isEmpty()) {
+        auto* colour = control<QComboBox>(window, "ObjectColor");
+        colour->lineEdit()->selectAll();
+        QTest::keyClicks(colour, values.color);
+    }
+    auto* texture = control<QPlainTextEdit>(window, "Texture");
+    texture->setFocus(Qt::MouseFocusReason);
+    const QStringList lines = values.texture.split(QLatin1Char('\n'));
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            QTest::keyClick(texture, Qt::Key_Return);
+        QTest::keyClicks(texture, lines[i]);
+    }
+    setChecked("RandomObjectRotation", values.rotation);
+    setChecked("RandomObjectSizes", values.randomSizes);
+    if (values.randomSizes) {
+        type("MinObjectSize", values.minSize);
+        type("MaxObjectSize", values.maxSize);
+    }
+    const char* const boxes[] = {"AreaX1", "AreaY1", "AreaZ1", "AreaX2", "AreaY2", "AreaZ2"};
+    for (int i = 0; i < 6; ++i)
+        type(boxes[i], values.area[i]);
+}
+
+void tst_BatchMatchesWindow::sameText_data()
+{
+    QTest::addColumn<RunValues>("values");
+
+    // Without a seed only limits that leave one value to draw make two runs
+    // comparable: a lower limit whose fraction reaches past the upper one
+    // draws the upper one every time.
+    RunValues fixedCreate;
+    fixedCreate.include = QStringLiteral("ring.inc");
+    fixedCreate.copies = QStringLiteral(" 3.5 ");
+    fixedCreate.texture = QStringLiteral("finish { phong 1 }\nnormal { bumps 0.4 }");
+    fixedCreate.color = QStringLiteral("Gold");
+    fixedCreate.rotation = false;
+    fixedCreate.minSize = QStringLiteral("2.5 times");
+    fixedCreate.maxSize = QStringLiteral("2.4");
+    fixedCreate.area = {QStringLiteral("7.9"), QStringLiteral("- 3"), QStringLiteral("1e1"),
+                        QStringLiteral("7.4"), QStringLiteral("-3"),  QStringLiteral("10.5")};
+    QTest::newRow("create, fixed values") << fixedCreate;
+
+    RunValues fixedAppend;
+    fixedAppend.create = false;
+    fixedAppend.copies = QStringLiteral("2");
+    fixedAppend.color = QStringLiteral("Red");
+    fixedAppend.randomSizes = false;
+    fixedAppend.rotation = false;
+    fixedAppend.minSize = QStringLiteral("not used");
+    fixedAppend.area = {QStringLiteral("5"), QStringLiteral("5"), QStringLiteral("5"),
+                        QStringLiteral("5"), QStringLiteral("5"), QStringLiteral("5")};
+    QTest::newRow("append, fixed values") << fixedAppend;
+}
+
+void tst_BatchMatchesWindow::sameText()
+{
+    QFETCH(RunValues, values);
+    const TemporaryWorkingDir folder;
+    QVERIFY(CopyDataFiles(folder.path()));
+    if (!values.create) {
+        writeFile(folder.filePath(QStringLiteral("window.pov")), kExistingScene);
+        writeFile(folder.filePath(QStringLiteral("batch.pov")), kExistingScene);
+    }
+
+    {
+        const SeamedMessages messages;
+        const auto window = shownMainWindow();
+        QVERIFY(window->Form_Load());
+        fillIn(*window, values, QStringLiteral("window.pov"));
+        QTest::mouseClick(control(*window, "cmdReplicate"), Qt::LeftButton);
+        QCOMPARE(SeamedMessages::titles(), QStringList{QStringLiteral("Status")});
+    }
+    const Finished batch = RunWithoutDisplay(QStringLiteral(SCATTERWRIGHT_PROGRAM),
+                                             Options(values, QStringLiteral("batch.pov")), folder.path());
+    QCOMPARE(batch.err, QByteArray());
+    QCOMPARE(batch.status, 0);
+
+    const QByteArray windowScene = readFile(folder.filePath(QStringLiteral("window.pov")));
+    QVERIFY(windowScene.contains("//  End of Replication"));
+    QCOMPARE(WithoutCreationTime(readFile(folder.filePath(QStringLiteral("batch.pov")))),
+             WithoutCreationTime(windowScene));
+}
+
+QTEST_MAIN(tst_BatchMatchesWindow)
+#include "tst_BatchMatchesWindow.moc"

@@ -1,0 +1,306 @@
+// The command line of scatterwright and scatterwright-colors, run as processes
+// without a display: help and version, wrong command lines, values that a run
+// refuses, and the texts of runs that succeed.
+
+#include "tests/cmdline/CommandLineTesting.h"
+
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace scatterwright::testing;
+
+namespace {
+
+const QString kProgram = QStringLiteral(SCATTERWRIGHT_PROGRAM);
+const QString kColorsTool = QStringLiteral(SCATTERWRIGHT_COLORS_TOOL);
+const QString kVersion = QStringLiteral(SCATTERWRIGHT_VERSION);
+const QByteArray kOldScene = "// a scene of the user's\r\n";
+
+// A run that asks for copies of Ring in s.pov, with `more` after it.
+QStringList Create(const QStringList& more = {}, const QString& copies = QStringLiteral("1"))
+{
+    return QStringList{QStringLiteral("--create"), QStringLiteral("s.pov"),    QStringLiteral("--object"),
+                       QStringLiteral("Ring"),     QStringLiteral("--copies"), copies}
+           + more;
+}
+
+}  // namespace
+
+class tst_CommandLine final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void helpAndVersion_data();
+    void helpAndVersion();
+    void wrongCommandLineExitsWithTwo_data();
+    void wrongCommandLineExitsWithTwo();
+    void refusedValueExitsWithOne_data();
+    void refusedValueExitsWithOne();
+    void noDisplayAndNoRunSaysSoInOneLine();
+    void runWritesTheWindowsText_data();
+    void runWritesTheWindowsText();
+
+private:
+    Finished run(const QStringList& arguments) { return RunWithoutDisplay(kProgram, arguments, m_folder->path()); }
+    QString file(const char* name) const { return m_folder->filePath(QString::fromLatin1(name)); }
+
+    std::unique_ptr<QTemporaryDir> m_folder;
+};
+
+void tst_CommandLine::init()
+{
+    m_folder = std::make_unique<QTemporaryDir>();
+    QVERIFY(CopyDataFiles(m_folder->path()));
+    QFile old(file("old.pov"));
+    QVERIFY(old.open(QIODevice::WriteOnly) && old.write(kOldScene) == kOldScene.size());
+}
+
+void tst_CommandLine::helpAndVersion_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("output");  // a pattern for the whole of standard output
+
+    const QString everyOption = QStringLiteral(
+        "(?s)^Usage: scatterwright \\[options\\]\n.*--create <SCENE>.*--append <SCENE>.*--include <FILE>"
+        ".*--object <NAME>.*--copies <N>.*--texture <TEXT>.*--color <NAME>.*--sizes <MIN,MAX>.*--no-random-sizes"
+        ".*--no-rotation.*--area <X1,Y1,Z1,X2,Y2,Z2>.*--catalogue <FILE>.*--basic <FILE>.*$");
+    QTest::newRow("help") << kProgram << QStringList{QStringLiteral("--help")} << everyOption;
+    QTest::newRow("-h") << kProgram << QStringList{QStringLiteral("-h")} << everyOption;
+    QTest::newRow("help beside a run") << kProgram << Create({QStringLiteral("--help")}) << everyOption;
+    QTest::newRow("version") << kProgram << QStringList{QStringLiteral("--version")}
+                             << QStringLiteral("^scatterwright %1\n$").arg(QRegularExpression::escape(kVersion));
+    QTest::newRow("-v") << kProgram << QStringList{QStringLiteral("-v")}
+                        << QStringLiteral("^scatterwright %1\n$").arg(QRegularExpression::escape(kVersion));
+    QTest::newRow("colors help") << kColorsTool << QStringList{QStringLiteral("--help")}
+                                 << QStringLiteral("(?s)^Usage:\n.*colors write .*colors names .*colors list "
+                                                   ".*colors --help\n.*colors --version\n.*$");
+    QTest::newRow("colors version")
+        << kColorsTool << QStringList{QStringLiteral("--version")}
+        << QStringLiteral("^scatterwright-colors %1\n$").arg(QRegularExpression::escape(kVersion));
+}
+
+void tst_CommandLine::helpAndVersion()
+{
+    QFETCH(QString, program);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, output);
+    const Finished finished = RunWithoutDisplay(program, arguments, m_folder->path());
+    QCOMPARE(finished.status, 0);
+    QCOMPARE(finished.err, QByteArray());
+    QVERIFY2(QRegularExpression(output).match(QString::fromUtf8(finished.out)).hasMatch(), finished.out.constData());
+    QVERIFY(!QFile::exists(file("s.pov")));
+}
+
+void tst_CommandLine::wrongCommandLineExitsWithTwo_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("named");  // what the message names
+
+    const auto row = [](const char* name, const QStringList& arguments, const char* named) {
+        QTest::newRow(name) << arguments << QString::fromLatin1(named);
+    };
+    row("unknown option", {QStringLiteral("--bogus")}, "bogus");
+    row("unknown option beside a run", Create({QStringLiteral("--colour"), QStringLiteral("Red")}), "colour");
+    row("missing value", {QStringLiteral("--create")}, "--create");
+    row("missing value at the end", Create({QStringLiteral("--texture")}), "--texture");
+    row("an argument that is no option", Create({QStringLiteral("Ring")}), "\"Ring\"");
+    row("run options without a scene", {QStringLiteral("--object"), QStringLiteral("Ring")}, "--create");
+    row("create and append", Create({QStringLiteral("--append"), QStringLiteral("t.pov")}), "--append");
+    row("create twice", Create({QStringLiteral("--create"), QStringLiteral("t.pov")}), "--create");
+    row("copies twice", Create({QStringLiteral("--copies"), QStringLiteral("2")}), "--copies");
+    row("no object",
+        {QStringLiteral("--create"), QStringLiteral("s.pov"), QStringLiteral("--copies"), QStringLiteral("1")},
+        "--object");
+    row("no copies",
+        {QStringLiteral("--create"), QStringLiteral("s.pov"), QStringLiteral("--object"), QStringLiteral("Ring")},
+        "--copies");
+    row("include in append mode",
+        {QStringLiteral("--append"), QStringLiteral("s.pov"), QStringLiteral("--object"), QStringLiteral("Ring"),
+         QStringLiteral("--copies"), QStringLiteral("1"), QStringLiteral("--include"), QStringLiteral("r.inc")},
+        "--include");
+    row("one size", Create({QStringLiteral("--sizes"), QStringLiteral("3")}), "--sizes");
+    row("three sizes", Create({QStringLiteral("--sizes"), QStringLiteral("1,2,3")}), "--sizes");
+    row("five area limits", Create({QStringLiteral("--area"), QStringLiteral("0,0,0,10,10")}), "--area");
+}
+
+void tst_CommandLine::wrongCommandLineExitsWithTwo()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, named);
+    const Finished finished = run(arguments);
+    QCOMPARE(finished.status, 2);
+    QCOMPARE(finished.out, QByteArray());
+    const QString err = QString::fromUtf8(finished.err);
+    QVERIFY2(err.startsWith(QStringLiteral("scatterwright: ")) && err.contains(named), qPrintable(err));
+    QVERIFY2(err.contains(QStringLiteral("scatterwright --help")), qPrintable(err));
+    QVERIFY(!QFile::exists(file("s.pov")) && !QFile::exists(file("t.pov")));
+}
+
+void tst_CommandLine::refusedValueExitsWithOne_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message");  // a pattern for the one line on standard error
+
+    const QString notWhole = QStringLiteral(" is not a whole number from -32768 to 32767\\.");
+    const auto area = [](const char* limits) {
+        return Create({QStringLiteral("--area"), QString::fromLatin1(limits)});
+    };
+    QTest::newRow("copies not a number") << Create({}, QStringLiteral("3 rings"))
+                                         << QStringLiteral("--copies: \"3 rings\"") + notWhole;
+    QTest::newRow("copies beyond 16 bits")
+        << Create({}, QStringLiteral("32768")) << QStringLiteral("--copies: \"32768\"") + notWhole;
+    QTest::newRow("empty scene name") << QStringList{QStringLiteral("--create"), QString(),
+                                                     QStringLiteral("--object"), QStringLiteral("Ring"),
+                                                     QStringLiteral("--copies"), QStringLiteral("1")}
+                                      << QStringLiteral("--create is empty: enter the name of the scene file\\.");
+    QTest::newRow("largest size beyond 16 bits") << Create({QStringLiteral("--sizes"), QStringLiteral("1,40000")})
+                                                 << QStringLiteral("--sizes MAX: \"40000\"") + notWhole;
+    QTest::newRow("sizes that draw beyond 16 bits")
+        << Create({QStringLiteral("--sizes"), QStringLiteral("-40000,5")})
+        << QStringLiteral("--sizes MIN: \"-40000\" with --sizes MAX \"5\" gives values outside -32768 to 32767\\.");
+    QTest::newRow("area X2") << area("0,0,0,1e9,25,100") << QStringLiteral("--area X2: \"1e9\"") + notWhole;
+    QTest::newRow("area Y2") << area("0,0,0,100,-33000,100") << QStringLiteral("--area Y2: \"-33000\"") + notWhole;
+    QTest::newRow("area Z2") << area("0,0,0,100,25,32767.5") << QStringLiteral("--area Z2: \"32767.5\"") + notWhole;
+    QTest::newRow("area X1") << area("-32768.5,0,0,100,25,100")
+                             << QStringLiteral("--area X1: \"-32768.5\" with --area X2 \"100\" gives values outside "
+                                               "-32768 to 32767\\.");
+    QTest::newRow("area Y1")
+        << area("0,-40000,0,100,25,100")
+        << QStringLiteral("--area Y1: \"-40000\" with --area Y2 \"25\" gives values outside -32768 to 32767\\.");
+    QTest::newRow("area Z1")
+        << area("0,0,-40000,100,25,100")
+        << QStringLiteral("--area Z1: \"-40000\" with --area Z2 \"100\" gives values outside -32768 to 32767\\.");
+    QTest::newRow("scene already there")
+        << QStringList{QStringLiteral("--create"), QStringLiteral("old.pov"),  QStringLiteral("--object"),
+                       QStringLiteral("Ring"),     QStringLiteral("--copies"), QStringLiteral("1")}
+        << QStringLiteral("--create \"old.pov\": the file already exists\\. Delete it first, or add to it with "
+                          "--append\\.");
+    QTest::newRow("scene in a missing folder")
+        << QStringList{QStringLiteral("--append"), QStringLiteral("no/such/folder/s.pov"),
+                       QStringLiteral("--object"), QStringLiteral("Ring"),
+                       QStringLiteral("--copies"), QStringLiteral("1")}
+        << QStringLiteral(".*\"no/such/folder/s\\.pov\".*");
+    QTest::newRow("missing catalogue") << Create({QStringLiteral("--catalogue"), QStringLiteral("none.mdb")})
+                                       << QStringLiteral(".*\"/.*/none\\.mdb\".*");
+    QTest::newRow("catalogue that is no catalogue")
+        << Create({QStringLiteral("--catalogue"), QStringLiteral("old.pov")})
+        << QStringLiteral(".*\"/.*/old\\.pov\".*");
+    QTest::newRow("basic scene text in a missing folder")
+        << Create({QStringLiteral("--basic"), QStringLiteral("no/such/folder/Basic.dat")})
+        << QStringLiteral(".*\"no/such/folder/Basic\\.dat\".*");
+}
+
+void tst_CommandLine::refusedValueExitsWithOne()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    const Finished finished = run(arguments);
+    QCOMPARE(finished.status, 1);
+    QCOMPARE(finished.out, QByteArray());
+    const QString err = QString::fromUtf8(finished.err);
+    QCOMPARE(err.count(QLatin1Char('\n')), 1);
+    QVERIFY2(
+        QRegularExpression(QStringLiteral("^scatterwright: ") + message + QStringLiteral("\n$")).match(err).hasMatch(),
+        qPrintable(err));
+    QVERIFY(!QFile::exists(file("s.pov")));
+    QCOMPARE(FileContent(file("old.pov")), kOldScene);
+}
+
+void tst_CommandLine::noDisplayAndNoRunSaysSoInOneLine()
+{
+    const Finished finished = run({});
+    QCOMPARE(finished.status, 1);
+    QCOMPARE(finished.out, QByteArray());
+    const QString err = QString::fromUtf8(finished.err);
+    QCOMPARE(err.count(QLatin1Char('\n')), 1);
+    QVERIFY2(err.startsWith(QStringLiteral("scatterwright: no display")), qPrintable(err));
+    QVERIFY2(err.contains(QStringLiteral("--create")) && err.contains(QStringLiteral("--append")), qPrintable(err));
+}
+
+void tst_CommandLine::runWritesTheWindowsText_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("scene");  // which file the run writes
+    QTest::addColumn<QString>("text");   // a pattern for the text the run adds to it
+
+    // Colour, sizes, rotation and place are fixed, so that the whole text is known.
+    const QStringList fixed{QStringLiteral("--color"),       QStringLiteral("Gold"),
+                            QStringLiteral("--no-rotation"), QStringLiteral("--no-random-sizes"),
+                            QStringLiteral("--area"),        QStringLiteral("7.9,0,-2, 7.4,0x10,-2")};
+    const auto block = [](int copy, const QString& texture) {
+        return QStringLiteral("// Ring #%1\r\nobject { Ring\r\n  texture { \r\n  pigment { Gold }\r\n%2          }\r\n"
+                              " \r\n  translate < 7, 0, -2 >\r\n       }\r\n \r\n")
+            .arg(copy)
+            .arg(texture);
+    };
+    const QString comment = QStringLiteral(
+        "// The following was created by Scatterwright on \\d\\d-\\d\\d-\\d{4} @ \\d\\d:\\d\\d \\S+\r\n \r\n");
+    const QString footer = QStringLiteral(" \r\n//  End of Replication\r\n \r\n");
+    const QString basic =
+        QRegularExpression::escape(QString::fromUtf8(FileContent(QStringLiteral(SCATTERWRIGHT_DATA_DIR "/Basic.dat"))));
+    const QString include = QStringLiteral("#include \"ring.inc\"\r\n \r\n");
+    const QString oldScene = QRegularExpression::escape(QString::fromUtf8(kOldScene));
+
+    const auto blocks = [&](int count, const QString& texture = {}) {
+        QString text;
+        for (int copy = 1; copy <= count; ++copy)
+            text += QRegularExpression::escape(block(copy, texture));
+        return text;
+    };
+    QTest::newRow("create with an include file")
+        << QStringList{QStringLiteral("--create"), QStringLiteral("s.pov"),    QStringLiteral("--include"),
+                       QStringLiteral("ring.inc"), QStringLiteral("--object"), QStringLiteral("Ring"),
+                       QStringLiteral("--copies"), QStringLiteral(" 3 ")}
+               + fixed
+        << QStringLiteral("s.pov") << basic + QStringLiteral("\r\n") + include + comment + blocks(3) + footer;
+    QTest::newRow("create, a half rounds to even")
+        << QStringList{QStringLiteral("--create"), QStringLiteral("s.pov"),    QStringLiteral("--object"),
+                       QStringLiteral("Ring"),     QStringLiteral("--copies"), QStringLiteral("2.5")}
+               + fixed
+        << QStringLiteral("s.pov") << basic + QStringLiteral("\r\n") + comment + blocks(2) + footer;
+    QTest::newRow("create with a texture of two lines")
+        << QStringList{QStringLiteral("--create"),  QStringLiteral("s.pov"),
+                       QStringLiteral("--object"),  QStringLiteral("Ring"),
+                       QStringLiteral("--copies"),  QStringLiteral("1"),
+                       QStringLiteral("--texture"), QStringLiteral("finish { phong 1 }\nnormal { bumps 0.4 }")}
+               + fixed
+        << QStringLiteral("s.pov")
+        << basic + QStringLiteral("\r\n") + comment
+               + blocks(1, QStringLiteral("finish { phong 1 }\r\nnormal { bumps 0.4 }\r\n")) + footer;
+    QTest::newRow("create with a basic scene text of its own")
+        << QStringList{QStringLiteral("--create"), QStringLiteral("s.pov"),    QStringLiteral("--basic"),
+                       QStringLiteral("old.pov"),  QStringLiteral("--object"), QStringLiteral("Ring"),
+                       QStringLiteral("--copies"), QStringLiteral("1")}
+               + fixed
+        << QStringLiteral("s.pov") << oldScene + QStringLiteral("\r\n") + comment + blocks(1) + footer;
+    QTest::newRow("append to a scene") << QStringList{QStringLiteral("--append"), QStringLiteral("old.pov"),
+                                                      QStringLiteral("--object"), QStringLiteral("Ring"),
+                                                      QStringLiteral("--copies"), QStringLiteral("3.5")}
+                                              + fixed
+                                       << QStringLiteral("old.pov") << oldScene + comment + blocks(4) + footer;
+    QTest::newRow("append no copies to a new file")
+        << QStringList{QStringLiteral("--append"), QStringLiteral("s.pov"),    QStringLiteral("--object"),
+                       QStringLiteral("Ring"),     QStringLiteral("--copies"), QStringLiteral("-4")}
+               + fixed
+        << QStringLiteral("s.pov") << comment + footer;
+}
+
+void tst_CommandLine::runWritesTheWindowsText()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, scene);
+    QFETCH(QString, text);
+    const Finished finished = run(arguments);
+    QCOMPARE(finished.err, QByteArray());
+    QCOMPARE(finished.out, QByteArray());
+    QCOMPARE(finished.status, 0);
+    const QString written = QString::fromUtf8(FileContent(m_folder->filePath(scene)));
+    QVERIFY2(QRegularExpression(QStringLiteral("^") + text + QStringLiteral("$")).match(written).hasMatch(),
+             qPrintable(written.left(2000)));
+}
+
+QTEST_GUILESS_MAIN(tst_CommandLine)
+#include "tst_CommandLine.moc"
