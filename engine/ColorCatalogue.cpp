@@ -1,18 +1,17 @@
 #include "engine/ColorCatalogue.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstring>
-#include <limits>
 #include <utility>
 
 #include "engine/ChildProcess.h"
+#include "engine/Text.h"
 
 namespace scatterwright {
 namespace catalogue_listing {
 namespace {
-
-constexpr std::size_t kMostRows = std::numeric_limits<std::int16_t>::max();
 
 struct CauseWord {
     Cause cause;
@@ -111,41 +110,14 @@ std::optional<std::string> Unescape(std::string_view field) {
     return out;
 }
 
+bool IsControlByte(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7F;
+}
+
 // Well-formed UTF-8 without raw control characters: escapes carry those.
 bool IsCleanUtf8(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        if (lead < 0x80) {
-            if (lead < 0x20 || lead == 0x7F) return false;
-            ++i;
-            continue;
-        }
-        int length = 0;
-        char32_t lowest = 0;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-            lowest = 0x80;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            lowest = 0x800;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            lowest = 0x10000;
-        } else {
-            return false;
-        }
-        if (text.size() - i < static_cast<std::size_t>(length)) return false;
-        char32_t c = lead & (0x7Fu >> length);
-        for (int k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
-            if ((next & 0xC0) != 0x80) return false;
-            c = (c << 6) | (next & 0x3Fu);
-        }
-        if (c < lowest || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
-        i += static_cast<std::size_t>(length);
-    }
-    return true;
+    return std::none_of(text.begin(), text.end(), IsControlByte) && IsWellFormedUtf8(text);
 }
 
 std::vector<std::string_view> SplitTabs(std::string_view line) {
@@ -214,7 +186,7 @@ std::optional<Listing> Parse(std::string_view output) {
             if (!IsCleanUtf8(field)) return std::nullopt;
         }
         if (fields[0] == "row" && fields.size() == 3) {
-            if (listing.rows.size() == kMostRows) return std::nullopt;
+            if (listing.rows.size() == kMostColorRecords) return std::nullopt;
             auto id = Unescape(fields[1]);
             auto color = Unescape(fields[2]);
             if (!id || !color) return std::nullopt;
@@ -253,7 +225,7 @@ std::string Describe(const Failure& failure, const std::string& databasePath) {
             return table + " has a colour name that is not readable text, in the record with ID " +
                    Quoted(failure.detail) + ".";
         case Cause::TooManyRecords:
-            return table + " holds more than " + std::to_string(kMostRows) + " records, more than the program can use.";
+            return table + " holds more than " + std::to_string(kMostColorRecords) + " records, more than the program can use.";
     }
     return file + " cannot be read.";
 }

@@ -3,7 +3,9 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +14,10 @@
 #include "engine/modCommon.h"
 
 namespace scatterwright {
+
+// The most records a colour catalogue may hold: the program counts its colours
+// in 16 bits.
+inline constexpr std::size_t kMostColorRecords = std::numeric_limits<std::int16_t>::max();
 
 using ColorNameSink = std::function<void(const std::string& colorName)>;
 

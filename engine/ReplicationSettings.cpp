@@ -1,6 +1,7 @@
 #include "engine/ReplicationSettings.h"
 
 #include "engine/modCommon.h"
+#include "engine/Text.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -53,16 +54,6 @@ double ParseNumber(std::string_view number)
     static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", nullptr);
     const std::string copy(number);
     return strtod_l(copy.c_str(), nullptr, cLocale);
-}
-
-std::string_view TrimBlanks(std::string_view text)
-{
-    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-    while (!text.empty() && blank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && blank(text.back()))
-        text.remove_suffix(1);
-    return text;
 }
 
 // Text boxes hand over LF, CR LF or CR; the scene file uses CR LF throughout.

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/FileDescriptor.h"
 #include "tools/colors/ToolError.h"
 
 namespace scatterwright {
@@ -31,13 +32,7 @@ public:
 
     // Returns errno of the first failure, or 0.
     int Write(const std::vector<std::uint8_t>& bytes) {
-        std::size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t wrote = ::write(m_fd, bytes.data() + done, bytes.size() - done);
-            if (wrote < 0 && errno == EINTR) continue;
-            if (wrote < 0) return errno;
-            done += static_cast<std::size_t>(wrote);
-        }
+        if (const int error = WriteAll(m_fd, {reinterpret_cast<const char*>(bytes.data()), bytes.size()})) return error;
         const mode_t mask = ::umask(0);
         ::umask(mask);
         if (::fchmod(m_fd, 0666 & ~mask) != 0 || ::fsync(m_fd) != 0) return errno;
@@ -76,19 +71,9 @@ std::string ReadWholeFile(const std::string& path) {
         throw ToolError("cannot read \"" + path + "\": it is not a file");
     }
     std::string text;
-    char buffer[65536];
-    while (true) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            const int error = errno;
-            ::close(fd);
-            throw ToolError("cannot read \"" + path + "\": " + Reason(error));
-        }
-        if (got == 0) break;
-        text.append(buffer, static_cast<std::size_t>(got));
-    }
+    const int error = ReadAll(fd, text);
     ::close(fd);
+    if (error != 0) throw ToolError("cannot read \"" + path + "\": " + Reason(error));
     return text;
 }
 

@@ -15,15 +15,13 @@
 #include <vector>
 
 #include "engine/ColorCatalogue.h"
-#include "tools/colors/TextEncoding.h"
+#include "engine/Text.h"
 
 namespace scatterwright {
 namespace {
 
 using catalogue_listing::Cause;
 using catalogue_listing::Failure;
-
-constexpr std::size_t kMostRecords = 32767;
 
 struct HandleCloser {
     void operator()(MdbHandle* mdb) const { mdb_close(mdb); }
@@ -71,7 +69,7 @@ bool IsListed(const GPtrArray* catalog, const char* name) {
     return false;
 }
 
-bool IsText(const std::string& value) { return DecodeUtf8(value).has_value(); }
+bool IsText(const std::string& value) { return IsWellFormedUtf8(value); }
 
 class ListingBuilder final {
 public:
@@ -105,7 +103,7 @@ CatalogueListingText ListTable(MdbHandle* mdb) {
     mdb_rewind_table(table.get());
     std::size_t rows = 0;
     while (mdb_fetch_row(table.get())) {
-        if (rows == kMostRecords) return listing.Fail(Cause::TooManyRecords);
+        if (rows == kMostColorRecords) return listing.Fail(Cause::TooManyRecords);
         const std::string idText = id.Value();
         const std::string colorText = color.Value();
         if (!IsText(idText)) return listing.Fail(Cause::BadText, "unknown");

@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "engine/ColorCatalogue.h"
+
 namespace scatterwright {
 namespace {
 
@@ -386,7 +388,7 @@ std::size_t LongestColorName(JetVersion version) {
 
 std::vector<std::uint8_t> WriteJetCatalogue(JetVersion version, const std::vector<StoredText>& colorNames) {
     const JetLayout& layout = LayoutOf(version);
-    if (colorNames.size() > kMostColorNames) throw std::length_error("more names than a catalogue holds");
+    if (colorNames.size() > kMostColorRecords) throw std::length_error("more names than a catalogue holds");
 
     const TableDefinition systemTable = SystemObjectsTable(layout);
     const TableDefinition colorsTable = ColorsTable(layout);

@@ -21,9 +21,6 @@ enum class JetVersion { Jet3, Jet4 };
 // Jet 3 records would need jump tables.
 std::size_t LongestColorName(JetVersion version);
 
-// The most names a catalogue takes: the program counts its colours in 16 bits.
-inline constexpr std::size_t kMostColorNames = 32767;
-
 // A name already converted to the version's stored form (UCS-2 little-endian
 // or code page 1252), within LongestColorName.
 using StoredText = std::vector<std::uint8_t>;

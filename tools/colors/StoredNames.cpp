@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/ColorCatalogue.h"
+#include "engine/Text.h"
 #include "tools/colors/TextEncoding.h"
 #include "tools/colors/ToolError.h"
 
@@ -39,9 +41,9 @@ StoredText StoreOne(const SourceName& name, JetVersion version, const std::strin
 
 std::vector<StoredText> StoreColorNames(const std::vector<SourceName>& names, JetVersion version,
                                         const std::string& inputPath) {
-    if (names.size() > kMostColorNames) {
+    if (names.size() > kMostColorRecords) {
         throw ToolError("\"" + inputPath + "\" holds " + std::to_string(names.size()) +
-                        " names; a catalogue holds at most " + std::to_string(kMostColorNames));
+                        " names; a catalogue holds at most " + std::to_string(kMostColorRecords));
     }
     std::vector<StoredText> stored;
     stored.reserve(names.size());

@@ -1,6 +1,7 @@
 #pragma once
 // The character conversions a catalogue needs: names come in as UTF-8 and are
-// stored as UCS-2 (Jet 4) or in code page 1252 (Jet 3).
+// stored as UCS-2 (Jet 4) or in code page 1252 (Jet 3); DecodeUtf8 in
+// engine/Text.h reads them.
 
 #include <cstdint>
 #include <optional>
@@ -9,10 +10,6 @@
 #include <vector>
 
 namespace scatterwright {
-
-// The code points of text, or nothing when it is not well-formed UTF-8
-// (overlong forms, surrogates and values past U+10FFFF are refused).
-std::optional<std::u32string> DecodeUtf8(std::string_view text);
 
 // Little-endian UCS-2, or nothing when a character lies outside the Basic
 // Multilingual Plane, which UCS-2 cannot hold.

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/FileDescriptor.h"
 #include "tools/colors/AtomicFile.h"
 #include "tools/colors/CatalogueLister.h"
 #include "tools/colors/ColorNameSources.h"
@@ -164,13 +165,7 @@ int RunList(const std::string& catalogue) {
     const int listing = ::dup(STDOUT_FILENO);
     if (listing < 0 || ::dup2(STDERR_FILENO, STDOUT_FILENO) < 0) throw ToolError("cannot set up standard output");
     const CatalogueListingText result = ListCatalogueFile(catalogue);
-    std::size_t done = 0;
-    while (done < result.text.size()) {
-        const ssize_t wrote = ::write(listing, result.text.data() + done, result.text.size() - done);
-        if (wrote < 0 && errno == EINTR) continue;
-        if (wrote < 0) throw ToolError("cannot write the listing to standard output");
-        done += static_cast<std::size_t>(wrote);
-    }
+    if (WriteAll(listing, result.text) != 0) throw ToolError("cannot write the listing to standard output");
     return result.exitCode;
 }
 
