@@ -3,9 +3,12 @@
 
 #include "shell/frmInstructions.h"
 
+#include "tests/support/Unprivileged.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -44,6 +47,23 @@ void CloseThroughWindowSystem(QWidget* window)
     QPointer<QWidget> watched(window);
     QVERIFY(window->close());
     QTRY_VERIFY(watched.isNull());
+}
+
+// What the window shows of the file at `path` to a user who is not root, for
+// whom file permissions count: the window is loaded in a child process that
+// owns the folder and the file.
+QString ShownWithoutRoot(const QString& path)
+{
+    const std::string file = QFile::encodeName(path).toStdString();
+    const std::string folder = QFile::encodeName(QFileInfo(path).absolutePath()).toStdString();
+    if (!testing::GiveToUnprivilegedAccount(folder) || !testing::GiveToUnprivilegedAccount(file))
+        return QStringLiteral("the test could not give the folder away");
+    const testing::UnprivilegedRun run = testing::RunUnprivileged([] {
+        alarm(1);
+        ShowInstructions();
+        return LoadedWindow() ? Text1Of(LoadedWindow())->toPlainText().toStdString() : std::string("no window");
+    });
+    return QString::fromStdString(run.ran ? run.report : "the child could not show the window: " + run.report);
 }
 
 }  // namespace
@@ -145,8 +165,6 @@ void tst_frmInstructions::unreadableFileShowsWhy()
     if (kind == QLatin1String("directory")) {
         QVERIFY(QDir().mkdir(path));
     } else if (kind == QLatin1String("no access")) {
-        if (geteuid() == 0)
-            QSKIP("Every file is readable for root.");
         WriteInstructions("secret");
         QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
     } else if (kind == QLatin1String("named pipe")) {
@@ -159,12 +177,17 @@ void tst_frmInstructions::unreadableFileShowsWhy()
         QVERIFY(file.resize(16 * 1024 * 1024 + 1));
     }
 
-    // An open or read that blocks ends the test within a second instead of hanging it.
-    alarm(1);
-    ShowInstructions();
-    alarm(0);
-    QVERIFY(LoadedWindow());
-    const QString shown = Text1Of(LoadedWindow())->toPlainText();
+    QString shown;
+    if (kind == QLatin1String("no access")) {
+        shown = ShownWithoutRoot(path);
+    } else {
+        // An open or read that blocks ends the test within a second instead of hanging it.
+        alarm(1);
+        ShowInstructions();
+        alarm(0);
+        QVERIFY(LoadedWindow());
+        shown = Text1Of(LoadedWindow())->toPlainText();
+    }
     QVERIFY2(shown.startsWith(QStringLiteral("The instructions file \"%1\" cannot be read: ").arg(path)),
              qPrintable(shown));
     QVERIFY2(shown.contains(reason), qPrintable(shown));

@@ -1,0 +1,108 @@
+#include "tests/support/Unprivileged.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace scatterwright::testing {
+
+namespace {
+
+// The numbers Debian gives nobody and nogroup, for a system without a passwd entry.
+constexpr uid_t kNobody = 65534;
+constexpr gid_t kNoGroup = 65534;
+
+void WriteAll(int fd, const std::string& text)
+{
+    for (std::size_t done = 0; done < text.size();) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+std::string ReadAll(int fd)
+{
+    std::string text;
+    char chunk[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return text;
+        text.append(chunk, static_cast<std::size_t>(n));
+    }
+}
+
+// In the child: gives up root for the account; empty on success, else why not.
+std::string BecomeAccount(const Account& account)
+{
+    if (::geteuid() != 0)
+        return {};
+    if (::setgroups(0, nullptr) != 0 || ::setgid(account.gid) != 0 || ::setuid(account.uid) != 0)
+        return std::string("cannot give up root: ") + std::strerror(errno);
+    if (::geteuid() == 0 || ::setuid(0) == 0)
+        return "still root after setuid";
+    return {};
+}
+
+}  // namespace
+
+Account UnprivilegedAccount()
+{
+    if (::geteuid() != 0)
+        return {::geteuid(), ::getegid()};
+    if (const passwd* nobody = ::getpwnam("nobody"))
+        return {nobody->pw_uid, nobody->pw_gid};
+    return {kNobody, kNoGroup};
+}
+
+bool GiveToUnprivilegedAccount(const std::string& path)
+{
+    const Account account = UnprivilegedAccount();
+    return ::geteuid() != 0 || ::chown(path.c_str(), account.uid, account.gid) == 0;
+}
+
+UnprivilegedRun RunUnprivileged(const std::function<std::string()>& check)
+{
+    const Account account = UnprivilegedAccount();
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0)
+        return {false, std::string("no pipe: ") + std::strerror(errno)};
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child < 0) {
+        ::close(report[0]);
+        ::close(report[1]);
+        return {false, std::string("cannot fork: ") + std::strerror(errno)};
+    }
+    if (child == 0) {
+        ::close(report[0]);
+        const std::string refused = BecomeAccount(account);
+        WriteAll(report[1], refused.empty() ? check() : refused);
+        ::_exit(refused.empty() ? 0 : 1);
+    }
+    ::close(report[1]);
+    UnprivilegedRun run;
+    run.report = ReadAll(report[0]);
+    ::close(report[0]);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    run.ran = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (!run.ran && run.report.empty())
+        run.report = "the child ended before it reported";
+    return run;
+}
+
+}  // namespace scatterwright::testing
