@@ -213,8 +213,12 @@ void frmMain::focusMoved(QWidget* old, QWidget* now)
     if (m_checkingOutputFile || m_outputCheckPending)
         return;
     // Runs once the event that moved the focus is complete, so that a message
-    // box does not open in the middle of a mouse press on a button.
+    // box does not open in the middle of a mouse press on a button. A click on
+    // an option button changes the mode and the name before then; the check is
+    // of the box as the user left it.
     m_outputCheckPending = true;
+    m_leftInCreateMode = optCreate->isChecked();
+    m_nameLeft = SelectedFile->text();
     QMetaObject::invokeMethod(this, &frmMain::runPendingOutputFileCheck, Qt::QueuedConnection);
 }
 
@@ -228,11 +232,11 @@ void frmMain::runPendingOutputFileCheck()
 
 void frmMain::SelectedFile_LostFocus()
 {
-    if (!optCreate->isChecked())
+    if (!m_leftInCreateMode)
         return;
     // Moving the focus back from here must not start the check again.
     const QScopedValueRollback checking(m_checkingOutputFile, true);
-    const QString fileName = SelectedFile->text();
+    const QString fileName = m_nameLeft;
     if (!FileExists(fileName))
         return;
 

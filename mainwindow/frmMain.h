@@ -137,6 +137,9 @@ private:
     QElapsedTimer m_copyNumberPainted;
     std::int16_t m_lastCopy = 0;
     bool m_outputCheckPending = false;
+    // The mode and the name in the file name box when the focus left it.
+    bool m_leftInCreateMode = false;
+    QString m_nameLeft;
     bool m_checkingOutputFile = false;
     bool m_programEnding = false;
 };

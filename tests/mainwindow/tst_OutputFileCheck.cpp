@@ -41,6 +41,8 @@ private slots:
     void refusedNameIsCheckedAgain();
     void realBoxesGiveTheFocusBack();
     void appendModeNeverChecks();
+    void clickOnAnOptionChecksTheModeAsLeft_data();
+    void clickOnAnOptionChecksTheModeAsLeft();
     void anotherWindowTakingTheFocusDoesNotCheck();
     void failedDeletionIsReported();
 
@@ -279,6 +281,41 @@ void tst_OutputFileCheck::appendModeNeverChecks()
     finishPendingChecks();
     QVERIFY(MsgBoxSeam::shown().empty());
     QCOMPARE(QApplication::focusWidget(), c("ObjectName"));
+}
+
+void tst_OutputFileCheck::clickOnAnOptionChecksTheModeAsLeft_data()
+{
+    QTest::addColumn<bool>("leftInCreateMode");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("shown");
+    // Create mode puts SCATWRT.POV into the box only once the box is left.
+    QTest::newRow("Append mode, click on Create") << false << QStringLiteral("SCATWRT.POV") << QStringList();
+    QTest::newRow("Create mode, click on Append") << true << QStringLiteral("old.pov") << QStringList{kWarningTitle};
+    // Append mode empties the box of SCATWRT.POV; the check is of the name as it was.
+    QTest::newRow("Create mode with SCATWRT.POV, click on Append")
+        << true << QStringLiteral("SCATWRT.POV") << QStringList{kWarningTitle};
+}
+
+void tst_OutputFileCheck::clickOnAnOptionChecksTheModeAsLeft()
+{
+    QFETCH(bool, leftInCreateMode);
+    QFETCH(QString, name);
+    QFETCH(QStringList, shown);
+    writeFile(m_folder->filePath(name), "// old\r\n");
+    if (leftInCreateMode)
+        enterCreateModeWith(name);
+    else
+        typeInto(c<QLineEdit>("SelectedFile"), name);
+    MsgBoxSeam::queueAnswer(AnswerCancel);
+
+    QTest::mouseClick(c(leftInCreateMode ? "optAppend" : "optCreate"), Qt::LeftButton);
+    finishPendingChecks();
+
+    QCOMPARE(SeamedMessages::titles(), shown);
+    if (!shown.isEmpty())
+        QVERIFY(MsgBoxSeam::shown().front().text.contains(QLatin1Char('\'') + name + QLatin1Char('\'')));
+    QCOMPARE(c<QRadioButton>(leftInCreateMode ? "optAppend" : "optCreate")->isChecked(), true);
+    QCOMPARE(readFile(m_folder->filePath(name)), QByteArray("// old\r\n"));
 }
 
 void tst_OutputFileCheck::anotherWindowTakingTheFocusDoesNotCheck()
