@@ -1,5 +1,7 @@
 #include "tests/support/Unprivileged.h"
 
+#include "engine/FileDescriptor.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -17,32 +19,6 @@ namespace {
 // The numbers Debian gives nobody and nogroup, for a system without a passwd entry.
 constexpr uid_t kNobody = 65534;
 constexpr gid_t kNoGroup = 65534;
-
-void WriteAll(int fd, const std::string& text)
-{
-    for (std::size_t done = 0; done < text.size();) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return;
-        done += static_cast<std::size_t>(n);
-    }
-}
-
-std::string ReadAll(int fd)
-{
-    std::string text;
-    char chunk[4096];
-    for (;;) {
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return text;
-        text.append(chunk, static_cast<std::size_t>(n));
-    }
-}
 
 // In the child: gives up root for the account; empty on success, else why not.
 std::string BecomeAccount(const Account& account)
@@ -89,12 +65,12 @@ UnprivilegedRun RunUnprivileged(const std::function<std::string()>& check)
     if (child == 0) {
         ::close(report[0]);
         const std::string refused = BecomeAccount(account);
-        WriteAll(report[1], refused.empty() ? check() : refused);
+        (void)WriteAll(report[1], refused.empty() ? check() : refused);
         ::_exit(refused.empty() ? 0 : 1);
     }
     ::close(report[1]);
     UnprivilegedRun run;
-    run.report = ReadAll(report[0]);
+    (void)ReadAll(report[0], run.report);
     ::close(report[0]);
     int status = 0;
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
