@@ -8,7 +8,7 @@ namespace scatterwright {
 
 namespace {
 
-constexpr int PathRole = Qt::UserRole;
+constexpr int kPathRole = Qt::UserRole;
 
 QString AbsoluteClean(const QString& path) { return QDir::cleanPath(QDir(path).absolutePath()); }
 
@@ -47,7 +47,7 @@ void DirectoryList::keyPressEvent(QKeyEvent* event)
 
 void DirectoryList::openEntry(QTreeWidgetItem* entry)
 {
-    setPath(entry->data(0, PathRole).toString());
+    setPath(entry->data(0, kPathRole).toString());
 }
 
 void DirectoryList::listPath()
@@ -72,7 +72,7 @@ QTreeWidgetItem* DirectoryList::addEntry(QTreeWidgetItem* above, const QString& 
 {
     auto* entry = above ? new QTreeWidgetItem(above) : new QTreeWidgetItem(this);
     entry->setText(0, name);
-    entry->setData(0, PathRole, path);
+    entry->setData(0, kPathRole, path);
     entry->setIcon(0, style()->standardIcon(open ? QStyle::SP_DirOpenIcon : QStyle::SP_DirClosedIcon));
     return entry;
 }

@@ -29,7 +29,7 @@ Seam& seam()
     return s;
 }
 
-const QString LabelOpen = QStringLiteral(" [");
+const QString kLabelOpen = QStringLiteral(" [");
 
 bool IsInside(const QString& path, const QString& directory)
 {
@@ -106,14 +106,14 @@ QString DriveText(const Drive& drive)
 {
     if (drive.label.isEmpty())
         return drive.mountPoint;
-    return drive.mountPoint + LabelOpen + drive.label + QLatin1Char(']');
+    return drive.mountPoint + kLabelOpen + drive.label + QLatin1Char(']');
 }
 
 QString MountPointOf(const QString& driveText)
 {
     if (!driveText.endsWith(QLatin1Char(']')))
         return driveText;
-    const qsizetype open = driveText.lastIndexOf(LabelOpen);
+    const qsizetype open = driveText.lastIndexOf(kLabelOpen);
     return open < 0 ? driveText : driveText.left(open);
 }
 

@@ -23,15 +23,15 @@ namespace scatterwright {
 
 namespace {
 
-const QString DefaultPattern = QStringLiteral("*.pov");
-constexpr int ErrorBoxStyle = MsgBoxStyle::OkCancel + MsgBoxStyle::Stop;
+const QString kDefaultPattern = QStringLiteral("*.pov");
+constexpr int kErrorBoxStyle = MsgBoxStyle::OkCancel + MsgBoxStyle::Stop;
 
 struct Placement {
     const char* name;
     int left, top, width, height;  // twips within the client area
 };
 
-constexpr std::array<Placement, 15> Layout = {{
+constexpr std::array<Placement, 15> kLayout = {{
     {"Label1", 240, 120, 5892, 252},
     {"Label5", 240, 600, 2892, 252},
     {"SelectedFile", 240, 840, 2892, 288},
@@ -49,14 +49,14 @@ constexpr std::array<Placement, 15> Layout = {{
     {"cmdOK", 3960, 4200, 1572, 372},
 }};
 
-constexpr std::array<const char*, 8> TabOrder = {
+constexpr std::array<const char*, 8> kTabOrder = {
     "Drives", "Directory", "Files", "SelectedFile", "cmdOK", "SelectPattern", "cmdCancel", "SelectedPath"};
 
-constexpr int ClientWidth = 6345;
-constexpr int ClientHeight = 5070;
+constexpr int kClientWidth = 6345;
+constexpr int kClientHeight = 5070;
 
-const QColor White(255, 255, 255);
-const QColor LightYellow(255, 255, 128);
+const QColor kWhite(255, 255, 255);
+const QColor kLightYellow(255, 255, 128);
 
 template <typename Control>
 Control* Named(Control* control, const char* name)
@@ -72,7 +72,7 @@ frmChooseFile::frmChooseFile(QWidget* parent)
 {
     setObjectName(QStringLiteral("frmChooseFile"));
     setWindowTitle(QStringLiteral("File Selection"));
-    setFixedSize(TwipsRect(0, 0, ClientWidth, ClientHeight).size());
+    setFixedSize(TwipsRect(0, 0, kClientWidth, kClientHeight).size());
     setFont(DialogFont());
     createControls();
     placeControls();
@@ -83,8 +83,8 @@ frmChooseFile::frmChooseFile(QWidget* parent)
     // the path box stays empty until the first directory or drive change.
     m_directory->setPath(m_drives->currentDirectory());
     m_files->setPath(m_directory->path());
-    m_files->setPattern(DefaultPattern);
-    m_selectPattern->setText(DefaultPattern);
+    m_files->setPattern(kDefaultPattern);
+    m_selectPattern->setText(kDefaultPattern);
     m_lastGoodDrive = m_drives->currentDrive();
     m_drives->setFocus();
 
@@ -162,33 +162,33 @@ void frmChooseFile::createControls()
 
 void frmChooseFile::placeControls()
 {
-    for (const Placement& place : Layout)
+    for (const Placement& place : kLayout)
         findChild<QWidget*>(QLatin1String(place.name))
             ->setGeometry(TwipsRect(place.left, place.top, place.width, place.height));
 }
 
 void frmChooseFile::colourControls()
 {
-    SetPaletteColour(this, QPalette::Window, White);
+    SetPaletteColour(this, QPalette::Window, kWhite);
     for (QLabel* label : {m_selectedFileLabel, m_pathLabel, m_fileNamesLabel, m_directoriesLabel, m_patternLabel, m_drivesLabel}) {
         label->setAutoFillBackground(true);
         label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        SetPaletteColour(label, QPalette::Window, White);
+        SetPaletteColour(label, QPalette::Window, kWhite);
     }
     m_prompt->setAutoFillBackground(true);
-    SetPaletteColour(m_prompt, QPalette::Window, LightYellow);
+    SetPaletteColour(m_prompt, QPalette::Window, kLightYellow);
     for (QWidget* box : std::initializer_list<QWidget*>{m_selectedFile, m_selectedPath, m_selectPattern, m_files,
                                                         m_directory, m_drives}) {
-        SetPaletteColour(box, QPalette::Base, White);
-        SetPaletteColour(box, QPalette::Button, White);
+        SetPaletteColour(box, QPalette::Base, kWhite);
+        SetPaletteColour(box, QPalette::Button, kWhite);
     }
 }
 
 void frmChooseFile::setTabOrder()
 {
-    for (size_t i = 1; i < TabOrder.size(); ++i)
-        QWidget::setTabOrder(findChild<QWidget*>(QLatin1String(TabOrder[i - 1])),
-                             findChild<QWidget*>(QLatin1String(TabOrder[i])));
+    for (size_t i = 1; i < kTabOrder.size(); ++i)
+        QWidget::setTabOrder(findChild<QWidget*>(QLatin1String(kTabOrder[i - 1])),
+                             findChild<QWidget*>(QLatin1String(kTabOrder[i])));
 }
 
 void frmChooseFile::connectHandlers()
@@ -259,7 +259,7 @@ bool frmChooseFile::recoverFromDriveError(int errorNumber)
 {
     SystemBeep();
     SystemBeep();
-    if (MsgBox(DriveErrorMessage(errorNumber), ErrorBoxStyle, QStringLiteral("Error")) != AnswerCancel)
+    if (MsgBox(DriveErrorMessage(errorNumber), kErrorBoxStyle, QStringLiteral("Error")) != AnswerCancel)
         return true;
     // Going back is a drive change of its own, with its own recovery. When the
     // last good drive is the one failing there is nowhere to go back to, and

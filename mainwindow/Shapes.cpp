@@ -18,12 +18,12 @@ RoundedOutline::RoundedOutline(QWidget* parent) : QWidget(parent) { makeBackdrop
 
 void RoundedOutline::paintEvent(QPaintEvent*)
 {
-    constexpr qreal cornerRadius = 8;
+    constexpr qreal kCornerRadius = 8;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(palette().color(QPalette::WindowText), 1));
     painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius, cornerRadius);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kCornerRadius, kCornerRadius);
 }
 
 FilledOval::FilledOval(const QColor& fill, QWidget* parent) : QWidget(parent), m_fill(fill) { makeBackdrop(this); }

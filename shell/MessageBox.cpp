@@ -21,10 +21,10 @@ Seam& seam()
     return s;
 }
 
-constexpr int ButtonSetBits = 7;
-constexpr int IconBits = 0x70;
+constexpr int kButtonSetBits = 7;
+constexpr int kIconBits = 0x70;
 
-int buttonSet(int style) { return style & ButtonSetBits; }
+int buttonSet(int style) { return style & kButtonSetBits; }
 bool secondIsDefault(int style) { return (style & MsgBoxStyle::SecondIsDefault) != 0; }
 
 int defaultAnswer(int style)
@@ -38,7 +38,7 @@ int defaultAnswer(int style)
 
 QMessageBox::Icon iconFor(int style)
 {
-    switch (style & IconBits) {
+    switch (style & kIconBits) {
     case MsgBoxStyle::Stop: return QMessageBox::Critical;
     case MsgBoxStyle::Question: return QMessageBox::Question;
     case MsgBoxStyle::Exclamation: return QMessageBox::Warning;

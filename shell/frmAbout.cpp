@@ -16,10 +16,10 @@ namespace scatterwright {
 namespace {
 
 // The window's outer edge: a thin border around the client area and no title bar.
-constexpr int BorderWidth = 1;
-const QRect ClientTwips{0, 0, 5760, 4305};
+constexpr int kBorderWidth = 1;
+const QRect kClientTwips{0, 0, 5760, 4305};
 
-const QColor LightGrey{192, 192, 192};
+const QColor kLightGrey{192, 192, 192};
 
 
 // A rounded rectangle with a solid light-grey fill and a black outline.
@@ -33,7 +33,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(QPen(Qt::black, 1));
-        painter.setBrush(LightGrey);
+        painter.setBrush(kLightGrey);
         const qreal radius = qMin(width(), height()) / 6.0;
         painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
     }
@@ -46,9 +46,9 @@ struct TitleLayer {
 };
 
 // Front to back: the face, its shadow, its highlight.
-const TitleLayer TitleFace{"Label2", LightGrey, {636, 204, 4512, 576}};
-const TitleLayer TitleShadow{"Label6", Qt::black, {564, 216, 4692, 492}};
-const TitleLayer TitleHighlight{"Label5", Qt::white, {480, 204, 4788, 492}};
+const TitleLayer kTitleFace{"Label2", kLightGrey, {636, 204, 4512, 576}};
+const TitleLayer kTitleShadow{"Label6", Qt::black, {564, 216, 4692, 492}};
+const TitleLayer kTitleHighlight{"Label5", Qt::white, {480, 204, 4788, 492}};
 
 // The shadow and highlight lie a pixel or so off the face, by less than the
 // rounding of each label's own rectangle: rounded one by one, the offsets would
@@ -80,7 +80,7 @@ QLabel* AddLabel(QWidget* client, const char* name, const QString& text, const Q
 void AddTitleLayer(QWidget* client, const TitleLayer& layer)
 {
     QLabel* label = AddLabel(client, layer.name, QStringLiteral("Scatterwright"),
-                             TitleLayerRect(TitleFace.twips, layer.twips));
+                             TitleLayerRect(kTitleFace.twips, layer.twips));
     label->setFont(TimesNewRoman(18, true));
     SetPaletteColour(label, QPalette::WindowText, layer.colour);
 }
@@ -102,11 +102,11 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Frameless
     // Hidden between showings; it must not keep the program running once the main window has gone.
     setAttribute(Qt::WA_QuitOnClose, false);
 
-    const QRect client = TwipsRect(ClientTwips);
-    setFixedSize(client.width() + 2 * BorderWidth, client.height() + 2 * BorderWidth);
+    const QRect client = TwipsRect(kClientTwips);
+    setFixedSize(client.width() + 2 * kBorderWidth, client.height() + 2 * kBorderWidth);
     m_client = new QWidget(this);
     m_client->setObjectName(QStringLiteral("client"));
-    m_client->setGeometry(client.translated(BorderWidth, BorderWidth));
+    m_client->setGeometry(client.translated(kBorderWidth, kBorderWidth));
     m_client->setAutoFillBackground(true);
     SetPaletteColour(m_client, QPalette::Window, Qt::white);
     m_client->setFont(DialogFont());
@@ -133,9 +133,9 @@ void frmAbout::buildControls()
              TwipsRect({480, 720, 4812, 492}));
     AddLabel(m_client, "Label1", QStringLiteral("Version 1.0     2/13/94"), TwipsRect({360, 3480, 2172, 252}));
 
-    AddTitleLayer(m_client, TitleHighlight);
-    AddTitleLayer(m_client, TitleShadow);
-    AddTitleLayer(m_client, TitleFace);
+    AddTitleLayer(m_client, kTitleHighlight);
+    AddTitleLayer(m_client, kTitleShadow);
+    AddTitleLayer(m_client, kTitleFace);
 
     m_cmdOK = new QPushButton(QStringLiteral("&OK"), m_client);
     m_cmdOK->setObjectName(QStringLiteral("cmdOK"));

@@ -24,15 +24,15 @@ namespace scatterwright {
 
 namespace {
 
-const QString InstructionsFile = QStringLiteral("scatwrt.dat");
+const QString kInstructionsFile = QStringLiteral("scatwrt.dat");
 
 // Far more than any instructions text; a larger file is surely not one, and
 // reading it whole would stall the program.
-constexpr qint64 MaxInstructionsBytes = 16 * 1024 * 1024;
+constexpr qint64 kMaxInstructionsBytes = 16 * 1024 * 1024;
 
-const QRect ClientTwips{0, 0, 6735, 5520};
-const QRect Text1Twips{0, 0, 6732, 5532};
-const QRect FocusDiversionTwips{2760, 5640, 1932, 288};
+const QRect kClientTwips{0, 0, 6735, 5520};
+const QRect kText1Twips{0, 0, 6732, 5532};
+const QRect kFocusDiversionTwips{2760, 5640, 1932, 288};
 
 
 // The file's bytes as the text to show: UTF-8 when they are valid UTF-8,
@@ -51,7 +51,7 @@ QString InstructionsText(const QByteArray& bytes)
 QString CannotRead(const QString& reason)
 {
     return QStringLiteral("The instructions file \"%1\" cannot be read: %2.")
-        .arg(QDir::toNativeSeparators(QFileInfo(InstructionsFile).absoluteFilePath()), reason);
+        .arg(QDir::toNativeSeparators(QFileInfo(kInstructionsFile).absoluteFilePath()), reason);
 }
 
 // Reads up to limit + 1 bytes, enough to tell that a file that grew since it
@@ -77,7 +77,7 @@ QString TooLarge(qint64 size)
 {
     return CannotRead(QStringLiteral("it holds %1 bytes, more than the %2 an instructions text may have")
                           .arg(size)
-                          .arg(MaxInstructionsBytes));
+                          .arg(kMaxInstructionsBytes));
 }
 
 // The text to show for the instructions file: its content, or why it cannot be
@@ -87,18 +87,18 @@ QString TooLarge(qint64 size)
 // device in its place would block the window or never end.
 QString ReadInstructions()
 {
-    const std::string path = QFile::encodeName(InstructionsFile).toStdString();
+    const std::string path = QFile::encodeName(kInstructionsFile).toStdString();
     PlainFile file = PlainFile::Open(path, O_RDONLY);
     if (!file.isOpen() && file.openError() == ENOENT)
         file = PlainFile::Open(path, O_RDWR | O_CREAT);
     if (!file.isOpen())
         return CannotRead(QString::fromLocal8Bit(file.reason()));
-    if (file.status().st_size > MaxInstructionsBytes)
+    if (file.status().st_size > kMaxInstructionsBytes)
         return TooLarge(file.status().st_size);
     QByteArray bytes;
-    if (!ReadUpTo(file.descriptor(), MaxInstructionsBytes, bytes))
+    if (!ReadUpTo(file.descriptor(), kMaxInstructionsBytes, bytes))
         return CannotRead(QString::fromLocal8Bit(std::strerror(errno)));
-    if (bytes.size() > MaxInstructionsBytes)
+    if (bytes.size() > kMaxInstructionsBytes)
         return TooLarge(bytes.size());
     return InstructionsText(bytes);
 }
@@ -112,11 +112,11 @@ frmInstructions::frmInstructions(QWidget* parent) : QWidget(parent, Qt::Window)
     setAttribute(Qt::WA_DeleteOnClose);
     // Left open beside the main window, it must not keep the program running once that has gone.
     setAttribute(Qt::WA_QuitOnClose, false);
-    resize(TwipsRect(ClientTwips).size());
+    resize(TwipsRect(kClientTwips).size());
 
     m_Text1 = new QPlainTextEdit(this);
     m_Text1->setObjectName(QStringLiteral("Text1"));
-    m_Text1->setGeometry(TwipsRect(Text1Twips));
+    m_Text1->setGeometry(TwipsRect(kText1Twips));
     m_Text1->setFont(TimesNewRoman(9, true));
     m_Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_Text1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -125,7 +125,7 @@ frmInstructions::frmInstructions(QWidget* parent) : QWidget(parent, Qt::Window)
 
     m_FocusDiversion = new QLineEdit(QStringLiteral("FocusDiversion"), this);
     m_FocusDiversion->setObjectName(QStringLiteral("FocusDiversion"));
-    m_FocusDiversion->setGeometry(TwipsRect(FocusDiversionTwips));
+    m_FocusDiversion->setGeometry(TwipsRect(kFocusDiversionTwips));
 
     setTabOrder(m_Text1, m_FocusDiversion);
     m_Text1->setFocus();
@@ -152,8 +152,8 @@ bool frmInstructions::eventFilter(QObject* watched, QEvent* event)
 void frmInstructions::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    const QRect start = TwipsRect(FocusDiversionTwips);
-    const int belowBottom = start.y() - TwipsRect(ClientTwips).height();
+    const QRect start = TwipsRect(kFocusDiversionTwips);
+    const int belowBottom = start.y() - TwipsRect(kClientTwips).height();
     m_FocusDiversion->move(start.x(), height() + belowBottom);
 }
 
