@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "engine/ChildProcess.h"
+#include "engine/SceneTextRules.h"
 #include "engine/Text.h"
 
 namespace scatterwright {
@@ -318,6 +319,20 @@ std::optional<std::string> LoadColorCatalogue(const std::string& listerPath, con
     ColorTable = std::move(result.rows);
     ColorCount = static_cast<std::int16_t>(ColorTable.size());
     for (const ColorRow& row : ColorTable) addToList(row.Color);
+    return std::nullopt;
+}
+
+std::optional<std::string> RefuseUnusableColorNames(const std::string& databasePath) {
+    for (const ColorRow& row : ColorTable) {
+        if (IsPovIdentifier(row.Color)) continue;
+        const std::string reason = "The table \"tblColors\" of the colour catalogue \"" + databasePath +
+                                   "\" has a colour name that POV-Ray cannot take as a colour: the field \"Color\" "
+                                   "of the record with ID \"" + row.ID + "\" must be " +
+                                   std::string(kIdentifierRule) + ".";
+        ColorTable.clear();
+        ColorCount = 0;
+        return reason;
+    }
     return std::nullopt;
 }
 

@@ -29,6 +29,12 @@ using ColorNameSink = std::function<void(const std::string& colorName)>;
 std::optional<std::string> LoadColorCatalogue(const std::string& listerPath, const ColorNameSink& addToList,
                                               const std::string& databasePath = "Colors.mdb");
 
+// Every colour name goes into the scene as it is, as a pigment: one that is
+// not a POV-Ray identifier breaks the scene, or puts statements of its own
+// into it. Returns the reason, naming the first such record by its ID, and
+// empties ColorTable; nothing when every name in ColorTable is an identifier.
+std::optional<std::string> RefuseUnusableColorNames(const std::string& databasePath);
+
 // What the child reading the catalogue may use before it is stopped.
 struct CatalogueReaderLimits {
     std::chrono::milliseconds wallClock;

@@ -114,8 +114,10 @@ bool frmMain::Form_Load()
     const std::string lister = QCoreApplication::applicationDirPath().toStdString() + "/scatterwright-colors";
     // The full path tells a user who started the program in the wrong folder where it looked.
     const std::string catalogue = QDir::current().absoluteFilePath(QStringLiteral("Colors.mdb")).toStdString();
-    const auto failure = LoadColorCatalogue(
+    auto failure = LoadColorCatalogue(
         lister, [this](const std::string& colorName) { appendColorToList(colorName); }, catalogue);
+    if (!failure)
+        failure = RefuseUnusableColorNames(catalogue);
     if (failure) {
         MsgBox(fromUtf8(*failure), kErrorStyle, QStringLiteral("Scatterwright"));
         return false;

@@ -4,6 +4,7 @@
 #include "shell/MessageBox.h"
 #include "tests/shell/ModalTesting.h"
 #include "app/Startup.h"
+#include "engine/modCommon.h"
 #include "shell/frmInstructions.h"
 #include "mainwindow/frmMain.h"
 
@@ -67,11 +68,13 @@ private slots:
     void cleanup();
 
     void catalogueFailureEndsTheProgramBeforeTheAboutWindow();
+    void colourNamesThatAreNotIdentifiersAreRefused_data();
+    void colourNamesThatAreNotIdentifiersAreRefused();
     void aboutWindowFirstThenTheMainWindowAfterOK();
     void closingTheMainWindowEndsTheEventLoop();
 
 private:
-    void writeCatalogue();
+    void writeCatalogue(const QByteArray& names = "Red\nGreen\nBlue\n");
 
     QTemporaryDir* m_folder = nullptr;
     QString m_previousFolder;
@@ -94,11 +97,11 @@ void tst_Startup::cleanup()
 }
 
 // A small Colors.mdb in the working folder, written by the program's catalogue tool.
-void tst_Startup::writeCatalogue()
+void tst_Startup::writeCatalogue(const QByteArray& nameLines)
 {
     QFile names(QStringLiteral("names.txt"));
     QVERIFY(names.open(QIODevice::WriteOnly));
-    names.write("Red\nGreen\nBlue\n");
+    names.write(nameLines);
     names.close();
     QProcess tool;
     tool.start(QCoreApplication::applicationDirPath() + QStringLiteral("/scatterwright-colors"),
@@ -119,6 +122,41 @@ void tst_Startup::catalogueFailureEndsTheProgramBeforeTheAboutWindow()
              qPrintable(MsgBoxSeam::shown().front().text));
     QCOMPARE(shown.names, QStringList());
     QVERIFY(!TopLevel(QStringLiteral("frmAbout")));
+}
+
+// Each name goes into the scene as a pigment: a brace closes the texture and
+// lets statements of its own follow, an escape character makes POV-Ray refuse
+// the scene, a blank or a leading digit is a parse error.
+void tst_Startup::colourNamesThatAreNotIdentifiersAreRefused_data()
+{
+    QTest::addColumn<QByteArray>("names");
+    QTest::addColumn<QString>("id");
+    QTest::newRow("closing brace") << QByteArray("Red\nBlue } sphere { 0, 1 }\n") << "2";
+    QTest::newRow("escape character") << QByteArray("Gre\x1b[0men\nRed\n") << "1";
+    QTest::newRow("tab") << QByteArray("Red\nGreen\nBlue\tRed\n") << "3";
+    QTest::newRow("blank") << QByteArray("Light Blue\n") << "1";
+    QTest::newRow("leading digit") << QByteArray("Red\n2Red\n") << "2";
+    QTest::newRow("letter beyond ASCII") << QByteArray("Gr\xc3\xbcn\n") << "1";
+}
+
+void tst_Startup::colourNamesThatAreNotIdentifiersAreRefused()
+{
+    QFETCH(QByteArray, names);
+    QFETCH(QString, id);
+    writeCatalogue(names);
+    MsgBoxSeam::activate();
+    ShownWindows shown;
+
+    QCOMPARE_NE(RunProgram(), 0);
+    QCOMPARE(MsgBoxSeam::shown().size(), size_t(1));
+    const QString text = MsgBoxSeam::shown().front().text;
+    QVERIFY2(text.contains(QDir::current().absoluteFilePath(QStringLiteral("Colors.mdb"))), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("the field \"Color\" of the record with ID \"%1\" must be a letter or "
+                                          "underscore, then only letters, digits or underscores.")
+                               .arg(id)),
+             qPrintable(text));
+    QCOMPARE(shown.names, QStringList());
+    QVERIFY(ColorTable.empty());
 }
 
 void tst_Startup::aboutWindowFirstThenTheMainWindowAfterOK()

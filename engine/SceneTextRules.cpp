@@ -1,0 +1,30 @@
+#include "engine/SceneTextRules.h"
+
+#include <algorithm>
+
+namespace scatterwright {
+
+namespace {
+
+bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+bool IsPovIdentifier(std::string_view text)
+{
+    if (text.empty() || !(IsAsciiLetter(text.front()) || text.front() == '_'))
+        return false;
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return IsAsciiLetter(c) || IsAsciiDigit(c) || c == '_'; });
+}
+
+bool HasControlCharacter(std::string_view text)
+{
+    return std::any_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 32 || byte == 127;
+    });
+}
+
+}  // namespace scatterwright
