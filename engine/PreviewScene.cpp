@@ -1,0 +1,81 @@
+#include "engine/PreviewScene.h"
+
+#include "engine/PovrayCommand.h"
+#include "engine/TemporaryFolder.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+namespace scatterwright {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+RunError CopyError(const std::string& path, const std::string& reason)
+{
+    return {"", path, "Cannot copy \"" + path + "\" for the preview: " + reason + "."};
+}
+
+// Copies source into the preview's folder byte for byte; a missing source is no error,
+// since the run itself starts from nothing then.
+std::optional<RunError> CopyIfPresent(const std::string& source, const std::string& target)
+{
+    std::error_code error;
+    if (!fs::exists(source, error))
+        return std::nullopt;
+    std::ifstream in(source, std::ios::binary);
+    if (!in)
+        return CopyError(source, std::strerror(errno));
+    std::ofstream out(target, std::ios::binary);
+    out << in.rdbuf();
+    if (in.bad() || !out.flush())
+        return CopyError(source, "the copy could not be written");
+    return std::nullopt;
+}
+
+std::string FolderOf(const std::string& file)
+{
+    std::error_code error;
+    const fs::path absolute = fs::absolute(file, error);
+    return (error ? fs::path(file) : absolute).parent_path().lexically_normal().string();
+}
+
+}  // namespace
+
+std::string PreviewSceneFileName(const std::string& selectedFile)
+{
+    const std::string name = fs::path(selectedFile).filename().string();
+    const bool plain = !name.empty() && name.front() != '.' && std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_'
+               || c == '-';
+    });
+    return plain ? name : "preview.pov";
+}
+
+std::optional<RunError> WritePreviewScene(const ReplicationSettings& settings, const RunPaths& paths,
+                                          const TemporaryFolder& folder, PreviewScene& scene)
+{
+    scene.sceneFileName = PreviewSceneFileName(settings.SelectedFile);
+    ReplicationSettings previewSettings = settings;
+    previewSettings.SelectedFile = folder.file(scene.sceneFileName);
+    RunPaths previewPaths = paths;
+    previewPaths.basicScene = folder.file("Basic.dat");
+    // The run opens the basic scene text for writing too; only the copy may be touched.
+    const auto copied = settings.CreateMode ? CopyIfPresent(paths.basicScene, previewPaths.basicScene)
+                                            : CopyIfPresent(settings.SelectedFile, previewSettings.SelectedFile);
+    if (copied)
+        return copied;
+    if (auto failure = RunReplication(previewSettings, {}, previewPaths))
+        return failure;
+
+    scene.libraryPaths = {FolderOf(settings.SelectedFile)};
+    if (auto standard = PovrayIncludeFolder())
+        scene.libraryPaths.push_back(*standard);
+    return std::nullopt;
+}
+
+}  // namespace scatterwright

@@ -1,0 +1,38 @@
+#pragma once
+// The scene a replication run would write now, written instead into a folder
+// of the preview's own, so that POV-Ray can render it while the user's files
+// stay as they are.
+
+#include "engine/ReplicationRun.h"
+#include "engine/ReplicationSettings.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace scatterwright {
+
+class TemporaryFolder;
+
+struct PreviewScene {
+    // The scene's name inside the preview's folder.
+    std::string sceneFileName;
+    // Where POV-Ray looks for the files the scene includes: the folder of the
+    // user's scene file, then POV-Ray's standard include folder when there is one.
+    std::vector<std::string> libraryPaths;
+};
+
+// Writes into the folder what the run with these settings would leave in the
+// scene file: in Create mode the basic scene text, the include line, the
+// blocks and the footer; in Append mode a copy of the scene file with the
+// blocks and the footer after it. Nothing outside the folder is created or
+// changed. The error names the file that could not be read or written.
+std::optional<RunError> WritePreviewScene(const ReplicationSettings& settings, const RunPaths& paths,
+                                          const TemporaryFolder& folder, PreviewScene& scene);
+
+// The name the preview's copy of a scene file gets: the scene file's own name,
+// so that POV-Ray's messages name it, unless the name holds characters that
+// POV-Ray's command line could read as something else.
+std::string PreviewSceneFileName(const std::string& selectedFile);
+
+}  // namespace scatterwright

@@ -1,0 +1,186 @@
+// The preview's scene: written into a folder of its own, the same text as the
+// run then writes, and nothing outside that folder touched.
+#include "engine/PreviewScene.h"
+
+#include "engine/PovrayCommand.h"
+#include "engine/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace scatterwright;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Read(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void Write(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+// Every file under a folder with its content, to show that nothing changed.
+std::map<std::string, std::string> Snapshot(const fs::path& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        files[entry.path().string()] = entry.is_regular_file() ? Read(entry.path()) : "<folder>";
+    return files;
+}
+
+// The creation comment names the minute; two runs a moment apart may differ there only.
+std::string WithoutCreationComment(std::string text)
+{
+    const std::string start = "// The following was created by Scatterwright on ";
+    const auto at = text.find(start);
+    if (at != std::string::npos)
+        text.erase(at, text.find("\r\n", at) - at);
+    return text;
+}
+
+TemporaryFolder MakeFolder()
+{
+    std::string error;
+    auto folder = TemporaryFolder::Make("scatterwright-test-", error);
+    EXPECT_TRUE(folder) << error;
+    return std::move(*folder);
+}
+
+class Preview : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_user = MakeFolder();
+        m_paths.basicScene = m_user->file("Basic.dat");
+        Write(m_paths.basicScene, "#include \"colors.inc\"\r\ncamera { location <0, 2, -10> }");
+        m_settings.SelectedFile = m_user->file("SCENE.POV");
+        m_settings.ObjectName = "Ring";
+        m_settings.RandomObjectColors = false;
+        m_settings.ObjectColor = "Red";
+        m_settings.RandomObjectRotation = false;
+        m_settings.RandomObjectSizes = false;
+        m_settings.AreaX1 = m_settings.AreaY1 = m_settings.AreaZ1 = 3;
+        m_settings.AreaX2 = m_settings.AreaY2 = m_settings.AreaZ2 = 3;
+        m_settings.Replications = 3;
+    }
+
+    std::string preview(const TemporaryFolder& folder, PreviewScene& scene)
+    {
+        const auto failure = WritePreviewScene(m_settings, m_paths, folder, scene);
+        EXPECT_EQ(failure, std::nullopt) << (failure ? failure->message : "");
+        return Read(folder.file(scene.sceneFileName));
+    }
+    std::string run()
+    {
+        const auto failure = RunReplication(m_settings, {}, m_paths);
+        EXPECT_EQ(failure, std::nullopt) << (failure ? failure->message : "");
+        return Read(m_settings.SelectedFile);
+    }
+
+    std::optional<TemporaryFolder> m_user;
+    RunPaths m_paths;
+    ReplicationSettings m_settings;
+};
+
+}  // namespace
+
+
+TEST_F(Preview, CreateModeSceneIsWhatTheRunWritesAndTouchesNothing)
+{
+    m_settings.CreateMode = true;
+    m_settings.IncludeFileName = "ring.inc";
+    const auto before = Snapshot(m_user->path());
+    const auto folder = MakeFolder();
+    PreviewScene scene;
+    const std::string previewed = preview(folder, scene);
+    EXPECT_EQ(Snapshot(m_user->path()), before);
+    EXPECT_EQ(scene.sceneFileName, "SCENE.POV");
+    EXPECT_NE(previewed.find("#include \"ring.inc\"\r\n"), std::string::npos);
+    EXPECT_EQ(WithoutCreationComment(previewed), WithoutCreationComment(run()));
+}
+
+TEST_F(Preview, AppendModeSceneIsACopyOfTheSceneFileWithTheBlocksAfterIt)
+{
+    const std::string existing = "// the user's own scene\r\nsphere { 0, 1 }\r\n";
+    Write(m_settings.SelectedFile, existing);
+    const auto before = Snapshot(m_user->path());
+    const auto folder = MakeFolder();
+    PreviewScene scene;
+    const std::string previewed = preview(folder, scene);
+    EXPECT_EQ(Snapshot(m_user->path()), before);
+    EXPECT_EQ(previewed.substr(0, existing.size()), existing);
+    EXPECT_EQ(WithoutCreationComment(previewed), WithoutCreationComment(run()));
+}
+
+TEST_F(Preview, AMissingBasicSceneIsNotLeftBehindInTheWorkingFolder)
+{
+    fs::remove(m_paths.basicScene);
+    m_settings.CreateMode = true;
+    const auto folder = MakeFolder();
+    PreviewScene scene;
+    const std::string previewed = preview(folder, scene);
+    EXPECT_FALSE(fs::exists(m_paths.basicScene));
+    EXPECT_TRUE(previewed.starts_with("\r\n// The following was created by Scatterwright on "));
+}
+
+TEST_F(Preview, POVRayLooksInTheSceneFilesFolderThenInItsOwn)
+{
+    const auto folder = MakeFolder();
+    PreviewScene scene;
+    preview(folder, scene);
+    ASSERT_FALSE(scene.libraryPaths.empty());
+    EXPECT_EQ(scene.libraryPaths.front(), m_user->path());
+    const auto standard = PovrayIncludeFolder();
+    ASSERT_TRUE(standard) << "POV-Ray's include files are a test dependency";
+    EXPECT_EQ(scene.libraryPaths, (std::vector<std::string>{m_user->path(), *standard}));
+}
+
+TEST(PreviewSceneFileName, KeepsPlainNamesAndReplacesOthers)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"SCATWRT.POV", "SCATWRT.POV"},     {"/home/u/scenes/my_scene-2.pov", "my_scene-2.pov"},
+        {"with space.pov", "preview.pov"}, {"+W9999.pov", "preview.pov"},
+        {".hidden", "preview.pov"},         {"", "preview.pov"},
+        {"scène.pov", "preview.pov"},
+    };
+    for (const auto& [selected, expected] : cases)
+        EXPECT_EQ(PreviewSceneFileName(selected), expected) << selected;
+}
+
+TEST(TemporaryFolder, IsPrivateAndGoesWithEverythingInIt)
+{
+    std::string path;
+    {
+        const auto folder = MakeFolder();
+        path = folder.path();
+        struct stat info{};
+        ASSERT_EQ(::stat(path.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0700u);
+        fs::create_directories(folder.file("a/b"));
+        Write(folder.file("a/b/picture.png"), "x");
+    }
+    EXPECT_FALSE(fs::exists(path));
+}
+
+TEST(TemporaryFolder, ThatCannotBeMadeSaysWhereAndWhy)
+{
+    const char* old = std::getenv("TMPDIR");
+    const std::string saved = old ? old : "";
+    ::setenv("TMPDIR", "/nonexistent-folder-of-the-test", 1);
+    std::string error;
+    const auto folder = TemporaryFolder::Make("scatterwright-test-", error);
+    old ? ::setenv("TMPDIR", saved.c_str(), 1) : ::unsetenv("TMPDIR");
+    EXPECT_FALSE(folder);
+    EXPECT_EQ(error, "Cannot make a temporary folder in \"/nonexistent-folder-of-the-test\": No such file or directory.");
+}
