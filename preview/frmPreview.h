@@ -1,0 +1,72 @@
+#pragma once
+// The preview window: the scene rendered as the next run would write it,
+// with the render's progress, and the picture to keep.
+
+#include <QImage>
+#include <QWidget>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+namespace scatterwright {
+
+// Draws a picture as large as the widget allows, keeping its aspect ratio.
+class PictureView final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(PictureView)
+public:
+    explicit PictureView(QWidget* parent = nullptr);
+    void setPicture(const QImage& picture);
+    const QImage& picture() const { return m_picture; }
+    // Where the picture is drawn inside the widget.
+    QRect pictureRect() const;
+    // The size of the picture the preview renders by default.
+    QSize sizeHint() const override { return {480, 360}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QImage m_picture;
+};
+
+class frmPreview final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(frmPreview)
+public:
+    explicit frmPreview(QWidget* parent = nullptr);
+
+    // A render has started: the old picture goes and the progress bar starts at nothing.
+    void showRendering();
+    // The share of the picture POV-Ray has rendered, from 0 to 1.
+    void showProgress(double share);
+    void showPicture(const QImage& picture);
+    // The render ended without a picture (cancelled or failed).
+    void showStopped(const QString& status);
+
+    const QImage& picture() const;
+
+Q_SIGNALS:
+    // The user wants the render in progress ended: by Cancel, by Close or by closing the window.
+    void cancelRequested();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void cmdSavePicture_Click();
+    void cmdCancel_Click();
+    void cmdClose_Click();
+    void setRendering(bool rendering);
+
+    PictureView* Picture = nullptr;
+    QLabel* RenderStatus = nullptr;
+    QProgressBar* RenderProgress = nullptr;
+    QPushButton* cmdSavePicture = nullptr;
+    QPushButton* cmdCancel = nullptr;
+    QPushButton* cmdClose = nullptr;
+    bool m_rendering = false;
+};
+
+}  // namespace scatterwright

@@ -1,0 +1,167 @@
+// The preview window on its own: its controls, the picture fitted to any
+// size, the buttons that belong to a render, and the picture saved as PNG.
+
+#include "preview/frmPreview.h"
+
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+using namespace scatterwright;
+
+namespace {
+
+template <typename Control = QWidget>
+Control* control(const QWidget& window, const char* name)
+{
+    auto* found = window.findChild<Control*>(QString::fromLatin1(name));
+    if (!found)
+        qFatal("no control %s", name);
+    return found;
+}
+
+// A picture of two halves, so that a saved copy shows whether it is the same.
+QImage twoColourPicture()
+{
+    QImage picture(480, 360, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    for (int y = 0; y < 180; ++y)
+        for (int x = 0; x < 480; ++x)
+            picture.setPixel(x, y, qRgb(250, 200, 10));
+    return picture;
+}
+
+}  // namespace
+
+class tst_frmPreview final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { m_window = std::make_unique<frmPreview>(); }
+    void cleanup() { m_window.reset(); }
+
+    void controlsAndCaptions()
+    {
+        QCOMPARE(m_window->objectName(), QStringLiteral("frmPreview"));
+        QCOMPARE(m_window->windowTitle(), QStringLiteral("Preview"));
+        QCOMPARE(m_window->windowModality(), Qt::NonModal);
+        QVERIFY(m_window->isWindow());
+        QCOMPARE(control<QPushButton>(*m_window, "cmdSavePicture")->text(), QStringLiteral("&Save Picture…"));
+        QCOMPARE(control<QPushButton>(*m_window, "cmdCancel")->text(), QStringLiteral("&Cancel"));
+        QCOMPARE(control<QPushButton>(*m_window, "cmdClose")->text(), QStringLiteral("&Close"));
+        // Resizable: the window can grow and shrink.
+        QVERIFY(m_window->minimumSize() != m_window->maximumSize());
+    }
+
+    void pictureFitsKeepingItsAspect_data()
+    {
+        QTest::addColumn<QSize>("windowSize");
+        QTest::newRow("wide") << QSize(900, 400);
+        QTest::newRow("tall") << QSize(300, 700);
+        QTest::newRow("default") << QSize();
+        QTest::newRow("small") << QSize(150, 150);
+    }
+    void pictureFitsKeepingItsAspect()
+    {
+        QFETCH(QSize, windowSize);
+        m_window->showPicture(twoColourPicture());
+        if (windowSize.isValid())
+            m_window->resize(windowSize);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        auto* view = control<PictureView>(*m_window, "Picture");
+        const QRect shown = view->pictureRect();
+        QVERIFY(view->rect().contains(shown));
+        // One side fills the view (within the rounding of the other).
+        QVERIFY(qAbs(shown.width() - view->width()) <= 1 || qAbs(shown.height() - view->height()) <= 1);
+        QVERIFY(qAbs(shown.width() * 360 - shown.height() * 480) <= 480);
+        // Centred.
+        QVERIFY(qAbs(shown.center().x() - view->rect().center().x()) <= 1);
+        QVERIFY(qAbs(shown.center().y() - view->rect().center().y()) <= 1);
+    }
+
+    void defaultSizeShowsThePictureWhole()
+    {
+        m_window->showPicture(twoColourPicture());
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QCOMPARE(control<PictureView>(*m_window, "Picture")->pictureRect().size(), QSize(480, 360));
+    }
+
+    void buttonsFollowTheRender()
+    {
+        auto* save = control<QPushButton>(*m_window, "cmdSavePicture");
+        auto* cancel = control<QPushButton>(*m_window, "cmdCancel");
+        auto* progress = control<QProgressBar>(*m_window, "RenderProgress");
+        m_window->show();
+        QVERIFY(!save->isEnabled());
+        QVERIFY(!cancel->isEnabled());
+
+        m_window->showRendering();
+        QVERIFY(cancel->isEnabled());
+        QVERIFY(!save->isEnabled());
+        QVERIFY(progress->isVisible());
+        QCOMPARE(progress->value(), 0);
+        m_window->showProgress(0.5);
+        QCOMPARE(progress->value(), (progress->maximum() - progress->minimum()) / 2);
+
+        m_window->showPicture(twoColourPicture());
+        QVERIFY(save->isEnabled());
+        QVERIFY(!cancel->isEnabled());
+        QVERIFY(!progress->isVisible());
+
+        m_window->showRendering();
+        QVERIFY(m_window->picture().isNull());
+        m_window->showStopped(QStringLiteral("Cancelled."));
+        QVERIFY(!save->isEnabled());
+        QVERIFY(!cancel->isEnabled());
+    }
+
+    void cancelAndCloseEndARenderOnly()
+    {
+        QSignalSpy cancels(m_window.get(), &frmPreview::cancelRequested);
+        m_window->show();
+        QTest::keyClick(m_window.get(), Qt::Key_C, Qt::AltModifier);  // Cancel is disabled: nothing renders
+        control<QPushButton>(*m_window, "cmdClose")->click();
+        QCOMPARE(cancels.count(), 0);
+        QVERIFY(!m_window->isVisible());
+
+        m_window->show();
+        m_window->showRendering();
+        control<QPushButton>(*m_window, "cmdCancel")->click();
+        QCOMPARE(cancels.count(), 1);
+        m_window->showRendering();
+        m_window->close();
+        QCOMPARE(cancels.count(), 2);
+    }
+
+    void savePictureWritesAPng()
+    {
+        QTemporaryDir folder;
+        const QString target = folder.filePath(QStringLiteral("kept"));
+        m_window->showPicture(twoColourPicture());
+        m_window->show();
+        // The dialog is modal: it is answered once it is up.
+        QTimer::singleShot(0, this, [target] {
+            QFileDialog* dialog = nullptr;
+            QTRY_VERIFY((dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) != nullptr);
+            QCOMPARE(dialog->windowTitle(), QStringLiteral("Save Picture"));
+            dialog->selectFile(target);
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        control<QPushButton>(*m_window, "cmdSavePicture")->click();
+        const QImage saved(target + QStringLiteral(".png"), "PNG");
+        QVERIFY(!saved.isNull());
+        QCOMPARE(saved.convertToFormat(QImage::Format_RGB32), twoColourPicture());
+    }
+
+private:
+    std::unique_ptr<frmPreview> m_window;
+};
+
+QTEST_MAIN(tst_frmPreview)
+#include "tst_frmPreview.moc"
