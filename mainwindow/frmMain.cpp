@@ -9,6 +9,7 @@
 #include "engine/ReplicationSettings.h"
 #include "engine/modCommon.h"
 #include "mainwindow/Shapes.h"
+#include "preview/PreviewSession.h"
 #include "shell/WindowGeometry.h"
 #include "shell/frmAbout.h"
 #include "chooser/frmChooseFile.h"
@@ -71,6 +72,7 @@ QString fromUtf8(const std::string& text) { return QString::fromStdString(text);
 frmMain::frmMain()
 {
     createControls();
+    m_preview = new PreviewSession(this);
     connectHandlers();
 }
 
@@ -97,6 +99,7 @@ void frmMain::connectHandlers()
     connect(OpenAppend, &QAction::triggered, this, &frmMain::OpenAppend_Click);
     connect(OpenInclude, &QAction::triggered, this, &frmMain::OpenInclude_Click);
     connect(Exit, &QAction::triggered, this, &frmMain::Exit_Click);
+    connect(Preview, &QAction::triggered, this, &frmMain::Preview_Click);
     connect(Info, &QAction::triggered, this, &frmMain::Info_Click);
     connect(About, &QAction::triggered, this, &frmMain::About_Click);
     m_focusTracking = connect(qApp, &QApplication::focusChanged, this, &frmMain::focusMoved);
@@ -319,6 +322,16 @@ void frmMain::cmdReplicate_Click()
     MsgBox(QStringLiteral("Finished Replicating.") + kSecondLine + QStringLiteral("Now render your scene!"),
            MsgBoxStyle::OkOnly, QStringLiteral("Status"));
     hideProgressDisplay();
+}
+
+void frmMain::Preview_Click()
+{
+    ReplicationSettings settings;
+    if (const auto invalid = ReadSettings(readForm(), settings)) {
+        MsgBox(fromUtf8(invalid->message), kErrorStyle, QStringLiteral("Preview"));
+        return;
+    }
+    m_preview->start(settings);
 }
 
 void frmMain::showProgressDisplay()

@@ -20,6 +20,7 @@ class QRadioButton;
 namespace scatterwright {
 
 class FilledOval;
+class PreviewSession;
 struct ReplicationForm;
 
 class frmMain final : public QMainWindow {
@@ -51,6 +52,7 @@ private:
     void createCommand(QWidget* client);
     void createProgressDisplay(QWidget* client);
     void createMenus();
+    void createScatterMenu();
     void arrangeTabOrder();
     void connectHandlers();
 
@@ -65,6 +67,7 @@ private:
     void OpenAppend_Click();
     void SelectedFile_LostFocus();
     void cmdReplicate_Click();
+    void Preview_Click();
     void Exit_Click();
     void Info_Click();
     void About_Click();
@@ -130,9 +133,11 @@ private:
     QAction* OpenAppend = nullptr;
     QAction* OpenInclude = nullptr;
     QAction* Exit = nullptr;
+    QAction* Preview = nullptr;
     QAction* Info = nullptr;
     QAction* About = nullptr;
 
+    PreviewSession* m_preview = nullptr;
     QMetaObject::Connection m_focusTracking;
     QElapsedTimer m_copyNumberPainted;
     std::int16_t m_lastCopy = 0;

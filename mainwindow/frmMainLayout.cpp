@@ -261,10 +261,19 @@ void frmMain::createMenus()
     OpenInclude->setEnabled(false);
     Exit = menuItem(fileMenu, "Exit", QStringLiteral("E&xit"));
 
+    createScatterMenu();
+
     QMenu* helpMenu = menuBar()->addMenu(QStringLiteral("&Help"));
     helpMenu->setObjectName(QStringLiteral("Help"));
     Info = menuItem(helpMenu, "Info", QStringLiteral("&Instructions / Misc. Info"));
     About = menuItem(helpMenu, "About", QStringLiteral("&About"));
+}
+
+void frmMain::createScatterMenu()
+{
+    QMenu* scatterMenu = menuBar()->addMenu(QStringLiteral("&Scatter"));
+    scatterMenu->setObjectName(QStringLiteral("Scatter"));
+    Preview = menuItem(scatterMenu, "Preview", QStringLiteral("Pre&view"));
 }
 
 void frmMain::arrangeTabOrder()

@@ -147,7 +147,7 @@ void frmPreview::cmdSavePicture_Click()
     if (!fileName.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive))
         fileName += QStringLiteral(".png");
     if (!Picture->picture().save(fileName, "PNG"))
-        MsgBox(QStringLiteral("The picture could not be saved as '") + fileName + QStringLiteral("'."), 16,
+        MsgBox(QStringLiteral("The picture could not be saved as '") + fileName + QStringLiteral("'."), MsgBoxStyle::OkOnly + MsgBoxStyle::Stop,
                QStringLiteral("Save Picture"));
 }
 

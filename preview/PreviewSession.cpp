@@ -1,0 +1,151 @@
+#include "preview/PreviewSession.h"
+
+#include "engine/ChildProcess.h"
+#include "engine/PreviewRender.h"
+#include "engine/PreviewScene.h"
+#include "engine/TemporaryFolder.h"
+#include "preview/frmPreview.h"
+#include "shell/MessageBox.h"
+
+#include <QImage>
+
+#include <thread>
+
+namespace scatterwright {
+
+namespace {
+
+const QString kTitle = QStringLiteral("Preview");
+
+// Two-line messages put a line feed and then a carriage return between their lines.
+QString MessageText(const std::string& text)
+{
+    return QString::fromStdString(text).replace(QLatin1Char('\n'), QStringLiteral("\n\r"));
+}
+
+}  // namespace
+
+struct PreviewSession::Render {
+    explicit Render(TemporaryFolder folderMade) : folder(std::move(folderMade)) {}
+    ~Render()
+    {
+        cancel.Cancel();
+        if (worker.joinable())
+            worker.join();
+    }
+    Render(const Render&) = delete;
+    Render& operator=(const Render&) = delete;
+
+    TemporaryFolder folder;
+    PovrayRender povray;
+    CancelToken cancel;
+    PreviewRenderResult result;
+    std::thread worker;
+};
+
+PreviewSession::PreviewSession(QWidget* owner, std::string povray)
+    : QObject(owner), m_window(new frmPreview(owner)), m_povray(std::move(povray))
+{
+    connect(m_window, &frmPreview::cancelRequested, this, &PreviewSession::cancel);
+}
+
+PreviewSession::~PreviewSession()
+{
+    stopRender();
+    delete m_window.data();
+}
+
+frmPreview* PreviewSession::window() const { return m_window.data(); }
+
+bool PreviewSession::rendering() const { return m_render != nullptr; }
+
+std::string PreviewSession::renderFolder() const { return m_render ? m_render->folder.path() : std::string(); }
+
+void PreviewSession::stopRender()
+{
+    // Destroying the render cancels it, waits for POV-Ray's group to be gone and removes the folder.
+    m_render.reset();
+    ++m_generation;
+}
+
+void PreviewSession::cancel()
+{
+    if (!m_render)
+        return;
+    stopRender();
+    m_window->showStopped(QStringLiteral("Cancelled."));
+    Q_EMIT renderEnded();
+}
+
+void PreviewSession::start(const ReplicationSettings& settings, const RunPaths& paths)
+{
+    stopRender();
+    m_window->showRendering();
+    m_window->show();
+    m_window->raise();
+
+    std::string error;
+    auto folder = TemporaryFolder::Make("scatterwright-preview-", error);
+    if (!folder) {
+        showFailure(MessageText("The preview has no folder to render in.\n" + error));
+        return;
+    }
+    PreviewScene scene;
+    if (const auto failure = WritePreviewScene(settings, paths, *folder, scene)) {
+        showFailure(MessageText(failure->message));
+        return;
+    }
+
+    m_render = std::make_unique<Render>(std::move(*folder));
+    m_render->povray.povray = m_povray;
+    m_render->povray.sceneFileName = scene.sceneFileName;
+    m_render->povray.pictureFileName = "preview.png";
+    m_render->povray.libraryPaths = scene.libraryPaths;
+    const unsigned generation = m_generation;
+    Render* render = m_render.get();
+    render->worker = std::thread([this, render, generation] {
+        render->result = RenderPreview(render->povray, render->folder.path(), render->cancel, [&](double share) {
+            QMetaObject::invokeMethod(this, [this, generation, share] { showProgress(generation, share); },
+                                      Qt::QueuedConnection);
+        });
+        QMetaObject::invokeMethod(this, [this, generation] { finish(generation); }, Qt::QueuedConnection);
+    });
+}
+
+void PreviewSession::showProgress(unsigned generation, double share)
+{
+    if (generation == m_generation)
+        m_window->showProgress(share);
+}
+
+void PreviewSession::finish(unsigned generation)
+{
+    // A render that was cancelled or restarted has nothing more to say.
+    if (generation != m_generation || !m_render)
+        return;
+    m_render->worker.join();
+    const PreviewRenderResult result = m_render->result;
+    const QImage picture(QString::fromStdString(m_render->folder.file(m_render->povray.pictureFileName)));
+    stopRender();
+    switch (result.ending) {
+    case PreviewRenderResult::Ending::Picture:
+        if (picture.isNull()) {
+            showFailure(QStringLiteral("The picture POV-Ray wrote could not be read."));
+            return;
+        }
+        m_window->showPicture(picture);
+        break;
+    case PreviewRenderResult::Ending::Cancelled: m_window->showStopped(QStringLiteral("Cancelled.")); break;
+    case PreviewRenderResult::Ending::Failed: showFailure(MessageText(result.message)); return;
+    }
+    Q_EMIT renderEnded();
+}
+
+void PreviewSession::showFailure(const QString& message)
+{
+    m_window->showStopped(QStringLiteral("No picture."));
+    Q_EMIT renderEnded();
+    MsgBox(message, MsgBoxStyle::OkOnly + MsgBoxStyle::Stop, kTitle);
+}
+
+}  // namespace scatterwright

@@ -1,0 +1,59 @@
+#pragma once
+// One preview at a time: the scene written into a private folder, POV-Ray
+// rendering it on a worker thread while the windows stay usable, and the
+// picture shown in the preview window.
+
+#include "engine/PovrayCommand.h"
+#include "engine/ReplicationRun.h"
+#include "engine/ReplicationSettings.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <memory>
+
+class QWidget;
+
+namespace scatterwright {
+
+class frmPreview;
+
+class PreviewSession final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(PreviewSession)
+public:
+    // The preview window is a window of its own that stays above owner.
+    explicit PreviewSession(QWidget* owner, std::string povray = "povray");
+    // Ends a render in progress, removes its folder and closes the preview window.
+    ~PreviewSession() override;
+
+    // Shows the preview window and starts rendering the scene the run with
+    // these settings would write; a render in progress is ended first. A
+    // failure before POV-Ray starts is shown in a message box.
+    void start(const ReplicationSettings& settings, const RunPaths& paths = {});
+
+    bool rendering() const;
+    frmPreview* window() const;
+    // The folder of the render in progress, empty when there is none.
+    std::string renderFolder() const;
+
+Q_SIGNALS:
+    // The render ended: with a picture, cancelled or failed.
+    void renderEnded();
+
+private:
+    struct Render;
+
+    void cancel();
+    void stopRender();
+    void showProgress(unsigned generation, double share);
+    void finish(unsigned generation);
+    void showFailure(const QString& message);
+
+    QPointer<frmPreview> m_window;
+    std::string m_povray;
+    std::unique_ptr<Render> m_render;
+    unsigned m_generation = 0;
+};
+
+}  // namespace scatterwright

@@ -1,0 +1,271 @@
+// Previews rendered by the real POV-Ray: the picture, cancelling, restarting,
+// every failure as a message, and the user's folder left as it was.
+
+#include "preview/PreviewSession.h"
+
+#include "preview/frmPreview.h"
+#include "shell/MessageBox.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProgressBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <map>
+
+#include <cstdlib>
+
+using namespace scatterwright;
+
+namespace {
+
+const QByteArray kBasicScene = "#version 3.7;\r\n"
+                               "global_settings { assumed_gamma 1.0 }\r\n"
+                               "#include \"colors.inc\"\r\n"
+                               "camera { location < 0, 4, -12 > look_at < 0, 0, 0 > }\r\n"
+                               "light_source { < 5, 10, -5 > color White }\r\n"
+                               "plane { y, -1 pigment { checker color White color Gray50 } }\r\n";
+// Focal blur with many samples keeps POV-Ray busy for seconds.
+const QByteArray kSlowBasicScene = kBasicScene
+                                   + "camera { location < 0, 4, -12 > look_at < 0, 0, 0 > focal_point 0 "
+                                     "aperture 0.5 blur_samples 400 }\r\n";
+
+void write(const QString& path, const QByteArray& text)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(text);
+}
+
+// Every file below the folder with its content.
+std::map<QString, QByteArray> snapshot(const QString& folder)
+{
+    std::map<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        files[path] = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<folder>");
+    }
+    return files;
+}
+
+// Processes working in the folder, or in what was the folder before it was removed.
+int processesIn(const QString& folder)
+{
+    int count = 0;
+    const auto entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    for (const QString& pid : entries) {
+        const QString cwd = QFileInfo(QStringLiteral("/proc/") + pid + QStringLiteral("/cwd")).symLinkTarget();
+        if (!cwd.isEmpty() && cwd.startsWith(folder))
+            ++count;
+    }
+    return count;
+}
+
+int distinctColours(const QImage& picture)
+{
+    QSet<QRgb> colours;
+    for (int y = 0; y < picture.height(); y += 4)
+        for (int x = 0; x < picture.width(); x += 4)
+            colours.insert(picture.pixel(x, y));
+    return static_cast<int>(colours.size());
+}
+
+}  // namespace
+
+class tst_PreviewSession final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_user = std::make_unique<QTemporaryDir>();
+        m_temp = std::make_unique<QTemporaryDir>();
+        // Every preview folder goes where the test can see it.
+        qputenv("TMPDIR", m_temp->path().toLocal8Bit());
+        write(m_user->filePath(QStringLiteral("Basic.dat")), kBasicScene);
+        write(m_user->filePath(QStringLiteral("ring.inc")), "#declare Ring = torus { 1, 0.25 }\r\n");
+        m_paths.basicScene = m_user->filePath(QStringLiteral("Basic.dat")).toStdString();
+        m_settings = {};
+        m_settings.CreateMode = true;
+        m_settings.SelectedFile = m_user->filePath(QStringLiteral("SCATWRT.POV")).toStdString();
+        m_settings.IncludeFileName = "ring.inc";
+        m_settings.ObjectName = "Ring";
+        m_settings.Replications = 20;
+        m_settings.RandomObjectColors = false;
+        m_settings.ObjectColor = "Red";
+        m_settings.AreaX1 = -5;
+        m_settings.AreaX2 = 5;
+        m_settings.AreaY1 = 0;
+        m_settings.AreaY2 = 2;
+        m_settings.AreaZ1 = -5;
+        m_settings.AreaZ2 = 5;
+        m_settings.MinObjectSize = 1;
+        m_settings.MaxObjectSize = 1;
+        m_session = std::make_unique<PreviewSession>(nullptr);
+        MsgBoxSeam::activate();
+    }
+    void cleanup()
+    {
+        m_session.reset();
+        QVERIFY2(QDir(m_temp->path()).isEmpty(), "a preview folder was left behind");
+        MsgBoxSeam::deactivate();
+        qunsetenv("TMPDIR");
+        m_temp.reset();
+        m_user.reset();
+    }
+
+    void pictureAppearsAndTheUsersFolderStaysAsItWas()
+    {
+        const auto before = snapshot(m_user->path());
+        QSignalSpy ended(m_session.get(), &PreviewSession::renderEnded);
+        m_session->start(m_settings, m_paths);
+        QVERIFY(m_session->window()->isVisible());
+        QVERIFY(m_session->rendering());
+        QVERIFY(ended.wait(30000));
+        QVERIFY2(MsgBoxSeam::shown().empty(), qPrintable(shownMessage()));
+        const QImage picture = m_session->window()->picture();
+        QCOMPARE(picture.size(), QSize(480, 360));
+        QVERIFY(distinctColours(picture) > 10);
+        QVERIFY(snapshot(m_user->path()) == before);
+        QVERIFY(QDir(m_temp->path()).isEmpty());
+    }
+
+    void appendModeRendersTheUsersSceneWithTheCopies()
+    {
+        const QString scene = m_user->filePath(QStringLiteral("mine.pov"));
+        write(scene, kBasicScene + "#include \"ring.inc\"\r\nsphere { 0, 1 pigment { Green } }\r\n");
+        m_settings.CreateMode = false;
+        m_settings.SelectedFile = scene.toStdString();
+        const auto before = snapshot(m_user->path());
+        QSignalSpy ended(m_session.get(), &PreviewSession::renderEnded);
+        m_session->start(m_settings, m_paths);
+        QVERIFY(ended.wait(30000));
+        QVERIFY2(MsgBoxSeam::shown().empty(), qPrintable(shownMessage()));
+        QVERIFY(distinctColours(m_session->window()->picture()) > 10);
+        QVERIFY(snapshot(m_user->path()) == before);
+    }
+
+    void cancelEndsPovrayWithinASecond()
+    {
+        write(m_user->filePath(QStringLiteral("Basic.dat")), kSlowBasicScene);
+        QSignalSpy ended(m_session.get(), &PreviewSession::renderEnded);
+        m_session->start(m_settings, m_paths);
+        const QString folder = QString::fromStdString(m_session->renderFolder());
+        QTRY_VERIFY_WITH_TIMEOUT(progressValue() > 0, 20000);
+        QVERIFY(processesIn(folder) > 0);
+
+        QElapsedTimer clock;
+        clock.start();
+        QTest::mouseClick(m_session->window()->findChild<QWidget*>(QStringLiteral("cmdCancel")), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(processesIn(folder) == 0, 1000);
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(ended.count(), 1);
+        QVERIFY(!m_session->rendering());
+        QVERIFY(!QFileInfo::exists(folder));
+        QVERIFY(m_session->window()->picture().isNull());
+        QVERIFY(MsgBoxSeam::shown().empty());
+    }
+
+    void aSecondPreviewRestartsTheRender()
+    {
+        write(m_user->filePath(QStringLiteral("Basic.dat")), kSlowBasicScene);
+        m_session->start(m_settings, m_paths);
+        const QString first = QString::fromStdString(m_session->renderFolder());
+        QTRY_VERIFY_WITH_TIMEOUT(progressValue() > 0, 20000);
+
+        write(m_user->filePath(QStringLiteral("Basic.dat")), kBasicScene);
+        QSignalSpy ended(m_session.get(), &PreviewSession::renderEnded);
+        m_session->start(m_settings, m_paths);
+        QVERIFY(!QFileInfo::exists(first));
+        QCOMPARE(processesIn(first), 0);
+        QCOMPARE(progressValue(), 0);
+        QVERIFY(ended.wait(30000));
+        QCOMPARE(ended.count(), 1);
+        QVERIFY(!m_session->window()->picture().isNull());
+    }
+
+    void parseErrorShowsPovraysLine()
+    {
+        const QString scene = m_user->filePath(QStringLiteral("broken.pov"));
+        write(scene, kBasicScene + "#include \"ring.inc\"\r\nsphere { 0, 1 pigment { Green }\r\nbox { 0 1 }\r\n");
+        m_settings.CreateMode = false;
+        m_settings.SelectedFile = scene.toStdString();
+        const auto failure = failureOfPreview();
+        QVERIFY2(failure.contains(QStringLiteral("File 'broken.pov' line 9: Parse Error:")), qPrintable(failure));
+        QVERIFY(failure.startsWith(QStringLiteral("POV-Ray could not read the scene:\n\r")));
+    }
+
+    void failuresAreMessages_data()
+    {
+        QTest::addColumn<QString>("povray");
+        QTest::addColumn<QString>("tmpdir");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("no POV-Ray") << QStringLiteral("/nonexistent/povray") << QString()
+                                    << QStringLiteral("POV-Ray is not installed: the program \"/nonexistent/povray\" "
+                                                      "was not found.\n\rInstall the Debian package povray.");
+        QTest::newRow("crash") << QStringLiteral("crash") << QString() << QStringLiteral("POV-Ray crashed: Aborted.");
+        QTest::newRow("no folder") << QStringLiteral("povray") << QStringLiteral("/nonexistent-tmp")
+                                   << QStringLiteral("The preview has no folder to render in.\n\rCannot make a "
+                                                     "temporary folder in \"/nonexistent-tmp\": No such file or "
+                                                     "directory.");
+    }
+    void failuresAreMessages()
+    {
+        QFETCH(QString, povray);
+        QFETCH(QString, tmpdir);
+        QFETCH(QString, expected);
+        QTemporaryDir tools;
+        if (povray == QStringLiteral("crash")) {
+            // A POV-Ray that aborts as soon as it starts.
+            povray = tools.filePath(QStringLiteral("povray"));
+            write(povray, "#!/bin/sh\nkill -ABRT $$\n");
+            QFile::setPermissions(povray, QFile::ReadOwner | QFile::ExeOwner);
+        }
+        if (!tmpdir.isEmpty())
+            qputenv("TMPDIR", tmpdir.toLocal8Bit());
+        m_session = std::make_unique<PreviewSession>(nullptr, povray.toStdString());
+        const auto before = snapshot(m_user->path());
+        QCOMPARE(failureOfPreview(), expected);
+        QVERIFY(snapshot(m_user->path()) == before);
+        qputenv("TMPDIR", m_temp->path().toLocal8Bit());
+    }
+
+private:
+    int progressValue() const
+    {
+        return m_session->window()->findChild<QProgressBar*>(QStringLiteral("RenderProgress"))->value();
+    }
+    QString shownMessage() const { return MsgBoxSeam::shown().empty() ? QString() : MsgBoxSeam::shown().back().text; }
+    // Starts a preview that must fail and gives the message it showed.
+    QString failureOfPreview()
+    {
+        QSignalSpy ended(m_session.get(), &PreviewSession::renderEnded);
+        m_session->start(m_settings, m_paths);
+        if (ended.isEmpty() && !ended.wait(30000))
+            return QStringLiteral("<no end>");
+        if (MsgBoxSeam::shown().size() != 1)
+            return QStringLiteral("<%1 messages>").arg(MsgBoxSeam::shown().size());
+        const ShownMessage& message = MsgBoxSeam::shown().front();
+        if (message.style != 16 || message.title != QStringLiteral("Preview"))
+            return QStringLiteral("<wrong box>");
+        if (!m_session->window()->picture().isNull())
+            return QStringLiteral("<a picture>");
+        return message.text;
+    }
+
+    std::unique_ptr<QTemporaryDir> m_user;
+    std::unique_ptr<QTemporaryDir> m_temp;
+    std::unique_ptr<PreviewSession> m_session;
+    RunPaths m_paths;
+    ReplicationSettings m_settings;
+};
+
+QTEST_MAIN(tst_PreviewSession)
+#include "tst_PreviewSession.moc"
