@@ -267,6 +267,7 @@ void tst_frmMainLayout::menus_data()
     QTest::newRow("OpenAppend") << "File" << "&File" << "Open &Append file" << true << 0;
     QTest::newRow("OpenInclude") << "File" << "&File" << "Open &Include File" << false << 1;
     QTest::newRow("Exit") << "File" << "&File" << "E&xit" << true << 2;
+    QTest::newRow("Preview") << "Scatter" << "&Scatter" << "Pre&view" << true << 0;
     QTest::newRow("Info") << "Help" << "&Help" << "&Instructions / Misc. Info" << true << 0;
     QTest::newRow("About") << "Help" << "&Help" << "&About" << true << 1;
 }
@@ -283,8 +284,9 @@ void tst_frmMainLayout::menus()
     QVERIFY(owner);
     QCOMPARE(owner->title(), menuCaption);
     const QList<QAction*> menusInBar = m_window->menuBar()->actions();
-    QCOMPARE(menusInBar.size(), 2);
-    QCOMPARE(menusInBar.at(menu == QLatin1String("File") ? 0 : 1), owner->menuAction());
+    const QStringList menuOrder = {QStringLiteral("File"), QStringLiteral("Scatter"), QStringLiteral("Help")};
+    QCOMPARE(menusInBar.size(), menuOrder.size());
+    QCOMPARE(menusInBar.at(menuOrder.indexOf(menu)), owner->menuAction());
 
     const QList<QAction*> items = owner->actions();
     QVERIFY(position < items.size());
@@ -406,6 +408,12 @@ void tst_frmMainLayout::menuAccessKeys()
     QCOMPARE(SeamedMessages::titles(), QStringList{QStringLiteral("Info")});
     QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
     QTRY_VERIFY(!QApplication::activePopupWidget());
+
+    QCOMPARE(openMenu(Qt::Key_S), QStringLiteral("Scatter"));
+    // Preview checks the form first: the empty copy count is refused.
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_V);
+    QVERIFY(!QApplication::activePopupWidget());
+    QCOMPARE(SeamedMessages::titles(), (QStringList{QStringLiteral("Info"), QStringLiteral("Preview")}));
 
     QString modalShown;
     whenModalShown([&modalShown](QWidget* about) {
