@@ -24,8 +24,8 @@ std::vector<std::string> PovrayArguments(const PovrayRender& render)
 
 std::optional<std::string> PovrayIncludeFolder()
 {
-    for (const char* folder : {"/usr/share/povray-3.7/include", "/usr/local/share/povray-3.7/include",
-                               "/usr/share/povray/include"}) {
+    for (const char* folder :
+         {"/usr/share/povray-3.7/include", "/usr/local/share/povray-3.7/include", "/usr/share/povray/include"}) {
         if (::access((std::string(folder) + "/colors.inc").c_str(), R_OK) == 0)
             return folder;
     }

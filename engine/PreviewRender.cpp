@@ -50,12 +50,11 @@ PreviewRenderResult Ended(const ChildOutcome& outcome, const PovrayRender& rende
         return Failure("POV-Ray was still rendering after "
                        + std::to_string(std::chrono::duration_cast<std::chrono::seconds>(timeLimit).count())
                        + " s and was stopped.");
-    case ChildEnding::Signalled:
-        return Failure("POV-Ray crashed: " + std::string(strsignal(outcome.signal)) + ".");
+    case ChildEnding::Signalled: return Failure("POV-Ray crashed: " + std::string(strsignal(outcome.signal)) + ".");
     case ChildEnding::TooMuchOutput: return Failure("POV-Ray wrote more output than expected and was stopped.");
     case ChildEnding::WatchFailed:
-        return Failure("The system could not follow POV-Ray's render: "
-                       + std::string(std::strerror(outcome.systemError)) + ".");
+        return Failure(
+            "The system could not follow POV-Ray's render: " + std::string(std::strerror(outcome.systemError)) + ".");
     case ChildEnding::Exited: break;
     }
     if (const auto parseError = PovrayParseError(outcome.errorOutput))

@@ -44,7 +44,9 @@ struct PreviewSession::Render {
 };
 
 PreviewSession::PreviewSession(QWidget* owner, std::string povray)
-    : QObject(owner), m_window(new frmPreview(owner)), m_povray(std::move(povray))
+    : QObject(owner),
+      m_window(new frmPreview(owner)),
+      m_povray(std::move(povray))
 {
     connect(m_window, &frmPreview::cancelRequested, this, &PreviewSession::cancel);
 }
@@ -105,10 +107,11 @@ void PreviewSession::start(const ReplicationSettings& settings, const RunPaths& 
     Render* render = m_render.get();
     render->worker = std::thread([this, render, generation] {
         render->result = RenderPreview(render->povray, render->folder.path(), render->cancel, [&](double share) {
-            QMetaObject::invokeMethod(this, [this, generation, share] { showProgress(generation, share); },
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, generation, share] { showProgress(generation, share); }, Qt::QueuedConnection);
         });
-        QMetaObject::invokeMethod(this, [this, generation] { finish(generation); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, generation] { finish(generation); }, Qt::QueuedConnection);
     });
 }
 

@@ -139,16 +139,16 @@ const QImage& frmPreview::picture() const { return Picture->picture(); }
 
 void frmPreview::cmdSavePicture_Click()
 {
-    QString fileName = QFileDialog::getSaveFileName(this, QStringLiteral("Save Picture"), QStringLiteral("preview.png"),
-                                                    QStringLiteral("PNG pictures (*.png)"), nullptr,
-                                                    QFileDialog::DontUseNativeDialog);
+    QString fileName =
+        QFileDialog::getSaveFileName(this, QStringLiteral("Save Picture"), QStringLiteral("preview.png"),
+                                     QStringLiteral("PNG pictures (*.png)"), nullptr, QFileDialog::DontUseNativeDialog);
     if (fileName.isEmpty())
         return;
     if (!fileName.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive))
         fileName += QStringLiteral(".png");
     if (!Picture->picture().save(fileName, "PNG"))
-        MsgBox(QStringLiteral("The picture could not be saved as '") + fileName + QStringLiteral("'."), MsgBoxStyle::OkOnly + MsgBoxStyle::Stop,
-               QStringLiteral("Save Picture"));
+        MsgBox(QStringLiteral("The picture could not be saved as '") + fileName + QStringLiteral("'."),
+               MsgBoxStyle::OkOnly + MsgBoxStyle::Stop, QStringLiteral("Save Picture"));
 }
 
 void frmPreview::cmdCancel_Click()

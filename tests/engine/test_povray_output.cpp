@@ -29,14 +29,13 @@ TEST(RenderProgress, JoinsALineSplitAcrossPieces)
 TEST(RenderProgress, IgnoresLinesThatAreNotProgressOrMakeNoSense)
 {
     const char* others[] = {
-        "Rendered 5 of 0 pixels\r",          // no pixels at all
-        "Rendered 9 of 8 pixels\r",          // more done than there are
-        "Rendered -1 of 8 pixels\r",         // negative
-        "Rendered x of 8 pixels\r",          // not a number
-        "Rendered 4 of 8 samples\r",         // not pixels
-        "  Rendered 4 of 8 pixels\r",        // not at the start of the line
-        "Render Statistics\n",
-        "Parse Time: 0 hours\n",
+        "Rendered 5 of 0 pixels\r",    // no pixels at all
+        "Rendered 9 of 8 pixels\r",    // more done than there are
+        "Rendered -1 of 8 pixels\r",   // negative
+        "Rendered x of 8 pixels\r",    // not a number
+        "Rendered 4 of 8 samples\r",   // not pixels
+        "  Rendered 4 of 8 pixels\r",  // not at the start of the line
+        "Render Statistics\n",        "Parse Time: 0 hours\n",
     };
     for (const char* line : others) {
         RenderProgress progress;

@@ -49,8 +49,8 @@ protected:
 
     PreviewRenderResult render(std::chrono::milliseconds limit = kPreviewTimeLimit)
     {
-        return RenderPreview(m_render, m_folder.path(), m_cancel, [this](double share) { m_shares.push_back(share); },
-                             limit);
+        return RenderPreview(
+            m_render, m_folder.path(), m_cancel, [this](double share) { m_shares.push_back(share); }, limit);
     }
 
     TemporaryFolder m_folder = MakeFolder();

@@ -95,7 +95,6 @@ protected:
 
 }  // namespace
 
-
 TEST_F(Preview, CreateModeSceneIsWhatTheRunWritesAndTouchesNothing)
 {
     m_settings.CreateMode = true;
@@ -149,9 +148,9 @@ TEST_F(Preview, POVRayLooksInTheSceneFilesFolderThenInItsOwn)
 TEST(PreviewSceneFileName, KeepsPlainNamesAndReplacesOthers)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"SCATWRT.POV", "SCATWRT.POV"},     {"/home/u/scenes/my_scene-2.pov", "my_scene-2.pov"},
+        {"SCATWRT.POV", "SCATWRT.POV"},    {"/home/u/scenes/my_scene-2.pov", "my_scene-2.pov"},
         {"with space.pov", "preview.pov"}, {"+W9999.pov", "preview.pov"},
-        {".hidden", "preview.pov"},         {"", "preview.pov"},
+        {".hidden", "preview.pov"},        {"", "preview.pov"},
         {"scène.pov", "preview.pov"},
     };
     for (const auto& [selected, expected] : cases)
@@ -164,7 +163,7 @@ TEST(TemporaryFolder, IsPrivateAndGoesWithEverythingInIt)
     {
         const auto folder = MakeFolder();
         path = folder.path();
-        struct stat info{};
+        struct stat info {};
         ASSERT_EQ(::stat(path.c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 0777, 0700u);
         fs::create_directories(folder.file("a/b"));
@@ -182,5 +181,6 @@ TEST(TemporaryFolder, ThatCannotBeMadeSaysWhereAndWhy)
     const auto folder = TemporaryFolder::Make("scatterwright-test-", error);
     old ? ::setenv("TMPDIR", saved.c_str(), 1) : ::unsetenv("TMPDIR");
     EXPECT_FALSE(folder);
-    EXPECT_EQ(error, "Cannot make a temporary folder in \"/nonexistent-folder-of-the-test\": No such file or directory.");
+    EXPECT_EQ(error,
+              "Cannot make a temporary folder in \"/nonexistent-folder-of-the-test\": No such file or directory.");
 }
