@@ -1,0 +1,57 @@
+// What a child process costs: starting and reaping one that does nothing, the
+// shipped colour catalogue read through the lister, and 64 MiB of standard
+// output, the lister's limit, taken through the pipe.
+// Run: build/bench/bench_child_process
+#include "engine/ChildProcess.h"
+#include "engine/ColorCatalogue.h"
+
+#include <benchmark/benchmark.h>
+
+using namespace scatterwright;
+
+namespace {
+
+void BM_StartAndReap(benchmark::State& state)
+{
+    ChildCommand command;
+    command.argv = {"/bin/true"};
+    for (auto _ : state) {
+        const ChildOutcome outcome = RunChildProcess(command);
+        if (!outcome.ExitedWith(0))
+            state.SkipWithError("/bin/true did not exit with 0");
+    }
+}
+BENCHMARK(BM_StartAndReap)->Unit(benchmark::kMicrosecond);
+
+void BM_LoadShippedCatalogue(benchmark::State& state)
+{
+    std::size_t names = 0;
+    for (auto _ : state) {
+        names = 0;
+        const auto error = LoadColorCatalogue(SCATTERWRIGHT_COLORS_TOOL, [&](const std::string&) { ++names; },
+                                              SCATTERWRIGHT_DATA_DIR "/Colors.mdb");
+        if (error)
+            state.SkipWithError(error->c_str());
+    }
+    state.counters["names"] = static_cast<double>(names);
+}
+BENCHMARK(BM_LoadShippedCatalogue)->Unit(benchmark::kMillisecond);
+
+void BM_OutputThroughThePipe(benchmark::State& state)
+{
+    constexpr std::size_t kBytes = std::size_t{64} << 20;
+    ChildCommand command;
+    command.argv = {"head", "-c", std::to_string(kBytes), "/dev/zero"};
+    command.limits.mostOutputBytes = kBytes;
+    for (auto _ : state) {
+        const ChildOutcome outcome = RunChildProcess(command);
+        if (!outcome.ExitedWith(0) || outcome.output.size() != kBytes)
+            state.SkipWithError("the output did not arrive whole");
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kBytes));
+}
+BENCHMARK(BM_OutputThroughThePipe)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
