@@ -3,6 +3,7 @@
 #include "engine/ReplicationRun.h"
 
 #include "app/ProcessSetUp.h"
+#include "tests/support/Unprivileged.h"
 
 #include <gtest/gtest.h>
 
@@ -310,6 +311,42 @@ TEST_F(SizeLimitedRun, AFileTheRunCreatedIsRemoved)
     const std::string message = runInChild(100000);
     EXPECT_NE(message.find("File too large"), std::string::npos) << message;
     EXPECT_FALSE(fs::exists(m_settings.SelectedFile));
+}
+
+TEST_F(SizeLimitedRun, AFileThatCannotBePutBackIsReportedAsSuch)
+{
+    // Moved away while the run writes it, the file the run created can no
+    // longer be removed under its name; it is emptied all the same.
+    const fs::path moved = m_dir / "moved.pov";
+    m_settings.Replications = 32767;
+    m_childHooks.copyStarted = [&](std::int16_t copy) {
+        if (copy == 1)
+            fs::rename(m_settings.SelectedFile, moved);
+    };
+    const std::string message = runInChild(100000);
+    EXPECT_NE(message.find("File too large"), std::string::npos) << message;
+    EXPECT_NE(message.find("; the file could not be put back as it was"), std::string::npos) << message;
+    EXPECT_EQ(message.find("left as it was"), std::string::npos) << message;
+    EXPECT_EQ(fs::file_size(moved), 0u);
+}
+
+TEST_F(Run, ABasicSceneTheUserMayOnlyReadIsReadAllTheSame)
+{
+    const std::string basic = "#version 3.7;\r\ncamera {}";
+    Write(m_paths.basicScene, basic);
+    fs::permissions(m_paths.basicScene, fs::perms::owner_read);
+    ASSERT_TRUE(unprivileged::GiveAway(m_dir.string()));
+    ASSERT_TRUE(unprivileged::GiveAway(m_paths.basicScene));
+    m_settings.CreateMode = true;
+    // Root could open it for writing too; the run is made by a user who cannot.
+    const auto child = unprivileged::Run([this] {
+        const auto error = run();
+        return error ? error->message : std::string("finished");
+    });
+    ASSERT_TRUE(child.ran) << child.report;
+    EXPECT_EQ(child.report, "finished");
+    EXPECT_TRUE(scene().starts_with(basic + "\r\n// The following was created by Scatterwright on ")) << scene().substr(0, 200);
+    EXPECT_EQ(Read(m_paths.basicScene), basic);
 }
 
 namespace {

@@ -56,9 +56,9 @@ QString ShownWithoutRoot(const QString& path)
 {
     const std::string file = QFile::encodeName(path).toStdString();
     const std::string folder = QFile::encodeName(QFileInfo(path).absolutePath()).toStdString();
-    if (!testing::GiveToUnprivilegedAccount(folder) || !testing::GiveToUnprivilegedAccount(file))
+    if (!unprivileged::GiveAway(folder) || !unprivileged::GiveAway(file))
         return QStringLiteral("the test could not give the folder away");
-    const testing::UnprivilegedRun run = testing::RunUnprivileged([] {
+    const unprivileged::Outcome run = unprivileged::Run([] {
         alarm(1);
         ShowInstructions();
         return LoadedWindow() ? Text1Of(LoadedWindow())->toPlainText().toStdString() : std::string("no window");

@@ -12,7 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace scatterwright::testing {
+namespace unprivileged {
 
 namespace {
 
@@ -34,7 +34,7 @@ std::string BecomeAccount(const Account& account)
 
 }  // namespace
 
-Account UnprivilegedAccount()
+Account RunsAs()
 {
     if (::geteuid() != 0)
         return {::geteuid(), ::getegid()};
@@ -43,15 +43,15 @@ Account UnprivilegedAccount()
     return {kNobody, kNoGroup};
 }
 
-bool GiveToUnprivilegedAccount(const std::string& path)
+bool GiveAway(const std::string& path)
 {
-    const Account account = UnprivilegedAccount();
+    const Account account = RunsAs();
     return ::geteuid() != 0 || ::chown(path.c_str(), account.uid, account.gid) == 0;
 }
 
-UnprivilegedRun RunUnprivileged(const std::function<std::string()>& check)
+Outcome Run(const std::function<std::string()>& check)
 {
-    const Account account = UnprivilegedAccount();
+    const Account account = RunsAs();
     int report[2];
     if (::pipe2(report, O_CLOEXEC) != 0)
         return {false, std::string("no pipe: ") + std::strerror(errno)};
@@ -65,12 +65,12 @@ UnprivilegedRun RunUnprivileged(const std::function<std::string()>& check)
     if (child == 0) {
         ::close(report[0]);
         const std::string refused = BecomeAccount(account);
-        (void)WriteAll(report[1], refused.empty() ? check() : refused);
+        (void)scatterwright::WriteAll(report[1], refused.empty() ? check() : refused);
         ::_exit(refused.empty() ? 0 : 1);
     }
     ::close(report[1]);
-    UnprivilegedRun run;
-    (void)ReadAll(report[0], run.report);
+    Outcome run;
+    (void)scatterwright::ReadAll(report[0], run.report);
     ::close(report[0]);
     int status = 0;
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
@@ -81,4 +81,4 @@ UnprivilegedRun RunUnprivileged(const std::function<std::string()>& check)
     return run;
 }
 
-}  // namespace scatterwright::testing
+}  // namespace unprivileged
