@@ -1,0 +1,137 @@
+// From Scatter > Preview to the picture on screen, beside a plain POV-Ray run
+// of the same scene with the same options: the difference is what the
+// preview adds (writing the scene, the folder, the worker thread, reading
+// POV-Ray's progress, loading and painting the picture).
+// Run: build/bench/preview/bench_preview --benchmark_min_time=5 --benchmark_repetitions=5
+//        --benchmark_report_aggregates_only=true
+
+#include "engine/PovrayCommand.h"
+#include "engine/PreviewScene.h"
+#include "engine/TemporaryFolder.h"
+#include "preview/PreviewSession.h"
+#include "preview/frmPreview.h"
+#include "tests/support/VirtualDisplay.h"
+
+#include <QApplication>
+#include <QEventLoop>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <optional>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <vector>
+
+using namespace scatterwright;
+
+extern char** environ;
+
+namespace {
+
+// A 50-copy scatter of rings over the shipped basic scene, as a user would first try it.
+struct Scene {
+    Scene()
+    {
+        std::string error;
+        user.emplace(*TemporaryFolder::Make("scatterwright-bench-", error));
+        std::FILE* ring = std::fopen(user->file("ring.inc").c_str(), "wb");
+        std::fputs("#declare Ring = torus { 1, 0.25 }\r\n", ring);
+        std::fclose(ring);
+        paths.basicScene = SCATTERWRIGHT_DATA_DIR "/Basic.dat";
+        settings.CreateMode = true;
+        settings.SelectedFile = user->file("SCATWRT.POV");
+        settings.IncludeFileName = "ring.inc";
+        settings.ObjectName = "Ring";
+        settings.Replications = 50;
+        settings.RandomObjectColors = false;
+        settings.ObjectColor = "Red";
+    }
+    std::optional<TemporaryFolder> user;
+    RunPaths paths;
+    ReplicationSettings settings;
+};
+
+void BM_PlainPovray(benchmark::State& state)
+{
+    Scene scene;
+    std::string error;
+    auto folder = TemporaryFolder::Make("scatterwright-bench-", error);
+    PreviewScene written;
+    WritePreviewScene(scene.settings, scene.paths, *folder, written);
+    PovrayRender render;
+    render.sceneFileName = folder->file(written.sceneFileName);
+    render.pictureFileName = folder->file("plain.png");
+    render.libraryPaths = written.libraryPaths;
+    const auto arguments = PovrayArguments(render);
+    std::vector<char*> argv;
+    for (const auto& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+    for (auto _ : state) {
+        pid_t pid = 0;
+        if (posix_spawnp(&pid, argv[0], &quiet, nullptr, argv.data(), environ) != 0) {
+            state.SkipWithError("povray could not be started");
+            break;
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("povray failed");
+            break;
+        }
+    }
+    posix_spawn_file_actions_destroy(&quiet);
+}
+BENCHMARK(BM_PlainPovray)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PreviewToPicture(benchmark::State& state)
+{
+    Scene scene;
+    PreviewSession session(nullptr);
+    for (auto _ : state) {
+        QEventLoop loop;
+        const auto ended = QObject::connect(&session, &PreviewSession::renderEnded, &loop, &QEventLoop::quit);
+        session.start(scene.settings, scene.paths);
+        loop.exec();
+        QObject::disconnect(ended);
+        // On screen: painted, not only handed to the window.
+        session.window()->repaint();
+        if (session.window()->picture().isNull()) {
+            state.SkipWithError("the preview showed no picture");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_PreviewToPicture)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // The display is up before the application connects to it.
+    std::optional<VirtualDisplay> display;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        display.emplace();
+        if (!display->problem().isEmpty()) {
+            std::fprintf(stderr, "no X server of its own: %s\n", qPrintable(display->problem()));
+            return 1;
+        }
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        qputenv("DISPLAY", display->display().toLatin1());
+    }
+    {
+        QApplication app(argc, argv);
+        benchmark::Initialize(&argc, argv);
+        if (benchmark::ReportUnrecognizedArguments(argc, argv))
+            return 1;
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+    }
+    return 0;
+}
