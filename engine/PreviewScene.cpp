@@ -57,7 +57,7 @@ std::string PreviewSceneFileName(const std::string& selectedFile)
 }
 
 std::optional<RunError> WritePreviewScene(const ReplicationSettings& settings, const RunPaths& paths,
-                                          const TemporaryFolder& folder, PreviewScene& scene)
+                                          const SceneRun& run, const TemporaryFolder& folder, PreviewScene& scene)
 {
     scene.sceneFileName = PreviewSceneFileName(settings.SelectedFile);
     ReplicationSettings previewSettings = settings;
@@ -69,7 +69,7 @@ std::optional<RunError> WritePreviewScene(const ReplicationSettings& settings, c
                                             : CopyIfPresent(settings.SelectedFile, previewSettings.SelectedFile);
     if (copied)
         return copied;
-    if (auto failure = RunReplication(previewSettings, {}, previewPaths))
+    if (auto failure = run(previewSettings, previewPaths))
         return failure;
 
     scene.libraryPaths = {FolderOf(settings.SelectedFile)};

@@ -6,6 +6,7 @@
 #include "engine/ReplicationRun.h"
 #include "engine/ReplicationSettings.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,13 +23,18 @@ struct PreviewScene {
     std::vector<std::string> libraryPaths;
 };
 
-// Writes into the folder what the run with these settings would leave in the
-// scene file: in Create mode the basic scene text, the include line, the
-// blocks and the footer; in Append mode a copy of the scene file with the
-// blocks and the footer after it. Nothing outside the folder is created or
-// changed. The error names the file that could not be read or written.
+// The very run that Replicate would make, with its random source and
+// placement, so that the preview cannot differ from what Replicate writes.
+using SceneRun = std::function<std::optional<RunError>(const ReplicationSettings&, const RunPaths&)>;
+
+// Writes into the folder what run would leave in the scene file: in Create
+// mode the basic scene text, the include line, the blocks and the footer; in
+// Append mode a copy of the scene file with the blocks and the footer after
+// it. run is handed settings and paths that point into the folder, so nothing
+// outside it is created or changed. The error names the file that could not
+// be read or written.
 std::optional<RunError> WritePreviewScene(const ReplicationSettings& settings, const RunPaths& paths,
-                                          const TemporaryFolder& folder, PreviewScene& scene);
+                                          const SceneRun& run, const TemporaryFolder& folder, PreviewScene& scene);
 
 // The name the preview's copy of a scene file gets: the scene file's own name,
 // so that POV-Ray's messages name it, unless the name holds characters that

@@ -331,7 +331,9 @@ void frmMain::Preview_Click()
         MsgBox(fromUtf8(invalid->message), kErrorStyle, QStringLiteral("Preview"));
         return;
     }
-    m_preview->start(settings);
+    m_preview->start(settings, [](const ReplicationSettings& previewed, const RunPaths& paths) {
+        return RunReplication(previewed, {}, paths);
+    });
 }
 
 void frmMain::showProgressDisplay()

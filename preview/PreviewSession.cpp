@@ -79,7 +79,7 @@ void PreviewSession::cancel()
     Q_EMIT renderEnded();
 }
 
-void PreviewSession::start(const ReplicationSettings& settings, const RunPaths& paths)
+void PreviewSession::start(const ReplicationSettings& settings, const SceneRun& run, const RunPaths& paths)
 {
     stopRender();
     m_window->showRendering();
@@ -93,7 +93,7 @@ void PreviewSession::start(const ReplicationSettings& settings, const RunPaths& 
         return;
     }
     PreviewScene scene;
-    if (const auto failure = WritePreviewScene(settings, paths, *folder, scene)) {
+    if (const auto failure = WritePreviewScene(settings, paths, run, *folder, scene)) {
         showFailure(MessageText(failure->message));
         return;
     }

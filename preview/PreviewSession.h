@@ -4,6 +4,7 @@
 // picture shown in the preview window.
 
 #include "engine/PovrayCommand.h"
+#include "engine/PreviewScene.h"
 #include "engine/ReplicationRun.h"
 #include "engine/ReplicationSettings.h"
 
@@ -27,10 +28,10 @@ public:
     // Ends a render in progress, removes its folder and closes the preview window.
     ~PreviewSession() override;
 
-    // Shows the preview window and starts rendering the scene the run with
-    // these settings would write; a render in progress is ended first. A
+    // Shows the preview window and starts rendering the scene that run, with
+    // these settings, would write; a render in progress is ended first. A
     // failure before POV-Ray starts is shown in a message box.
-    void start(const ReplicationSettings& settings, const RunPaths& paths = {});
+    void start(const ReplicationSettings& settings, const SceneRun& run, const RunPaths& paths = {});
 
     bool rendering() const;
     frmPreview* window() const;

@@ -48,6 +48,9 @@ struct Scene {
         settings.RandomObjectColors = false;
         settings.ObjectColor = "Red";
     }
+    SceneRun run = [](const ReplicationSettings& runSettings, const RunPaths& runPaths) {
+        return RunReplication(runSettings, {}, runPaths);
+    };
     std::optional<TemporaryFolder> user;
     RunPaths paths;
     ReplicationSettings settings;
@@ -59,7 +62,7 @@ void BM_PlainPovray(benchmark::State& state)
     std::string error;
     auto folder = TemporaryFolder::Make("scatterwright-bench-", error);
     PreviewScene written;
-    WritePreviewScene(scene.settings, scene.paths, *folder, written);
+    WritePreviewScene(scene.settings, scene.paths, scene.run, *folder, written);
     PovrayRender render;
     render.sceneFileName = folder->file(written.sceneFileName);
     render.pictureFileName = folder->file("plain.png");
@@ -97,7 +100,7 @@ void BM_PreviewToPicture(benchmark::State& state)
     for (auto _ : state) {
         QEventLoop loop;
         const auto ended = QObject::connect(&session, &PreviewSession::renderEnded, &loop, &QEventLoop::quit);
-        session.start(scene.settings, scene.paths);
+        session.start(scene.settings, scene.run, scene.paths);
         loop.exec();
         QObject::disconnect(ended);
         // On screen: painted, not only handed to the window.

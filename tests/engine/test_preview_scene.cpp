@@ -49,6 +49,10 @@ std::string WithoutCreationComment(std::string text)
     return text;
 }
 
+const SceneRun kRun = [](const ReplicationSettings& settings, const RunPaths& paths) {
+    return RunReplication(settings, {}, paths);
+};
+
 TemporaryFolder MakeFolder()
 {
     std::string error;
@@ -77,13 +81,13 @@ protected:
 
     std::string preview(const TemporaryFolder& folder, PreviewScene& scene)
     {
-        const auto failure = WritePreviewScene(m_settings, m_paths, folder, scene);
+        const auto failure = WritePreviewScene(m_settings, m_paths, kRun, folder, scene);
         EXPECT_EQ(failure, std::nullopt) << (failure ? failure->message : "");
         return Read(folder.file(scene.sceneFileName));
     }
     std::string run()
     {
-        const auto failure = RunReplication(m_settings, {}, m_paths);
+        const auto failure = kRun(m_settings, m_paths);
         EXPECT_EQ(failure, std::nullopt) << (failure ? failure->message : "");
         return Read(m_settings.SelectedFile);
     }

@@ -35,6 +35,10 @@ const QByteArray kSlowBasicScene = kBasicScene
                                    + "camera { location < 0, 4, -12 > look_at < 0, 0, 0 > focal_point 0 "
                                      "aperture 0.5 blur_samples 400 }\r\n";
 
+const SceneRun kRun = [](const ReplicationSettings& settings, const RunPaths& paths) {
+    return RunReplication(settings, {}, paths);
+};
+
 void write(const QString& path, const QByteArray& text)
 {
     QFile file(path);
@@ -125,7 +129,7 @@ private slots:
     {
         const auto before = snapshot(m_user->path());
         QSignalSpy ended(m_session.get(), &PreviewSession::renderEnded);
-        m_session->start(m_settings, m_paths);
+        m_session->start(m_settings, kRun, m_paths);
         QVERIFY(m_session->window()->isVisible());
         QVERIFY(m_session->rendering());
         QVERIFY(ended.wait(30000));
@@ -145,7 +149,7 @@ private slots:
         m_settings.SelectedFile = scene.toStdString();
         const auto before = snapshot(m_user->path());
         QSignalSpy ended(m_session.get(), &PreviewSession::renderEnded);
-        m_session->start(m_settings, m_paths);
+        m_session->start(m_settings, kRun, m_paths);
         QVERIFY(ended.wait(30000));
         QVERIFY2(MsgBoxSeam::shown().empty(), qPrintable(shownMessage()));
         QVERIFY(distinctColours(m_session->window()->picture()) > 10);
@@ -156,7 +160,7 @@ private slots:
     {
         write(m_user->filePath(QStringLiteral("Basic.dat")), kSlowBasicScene);
         QSignalSpy ended(m_session.get(), &PreviewSession::renderEnded);
-        m_session->start(m_settings, m_paths);
+        m_session->start(m_settings, kRun, m_paths);
         const QString folder = QString::fromStdString(m_session->renderFolder());
         QTRY_VERIFY_WITH_TIMEOUT(progressValue() > 0, 20000);
         QVERIFY(processesIn(folder) > 0);
@@ -176,13 +180,13 @@ private slots:
     void aSecondPreviewRestartsTheRender()
     {
         write(m_user->filePath(QStringLiteral("Basic.dat")), kSlowBasicScene);
-        m_session->start(m_settings, m_paths);
+        m_session->start(m_settings, kRun, m_paths);
         const QString first = QString::fromStdString(m_session->renderFolder());
         QTRY_VERIFY_WITH_TIMEOUT(progressValue() > 0, 20000);
 
         write(m_user->filePath(QStringLiteral("Basic.dat")), kBasicScene);
         QSignalSpy ended(m_session.get(), &PreviewSession::renderEnded);
-        m_session->start(m_settings, m_paths);
+        m_session->start(m_settings, kRun, m_paths);
         QVERIFY(!QFileInfo::exists(first));
         QCOMPARE(processesIn(first), 0);
         QCOMPARE(progressValue(), 0);
@@ -247,7 +251,7 @@ private:
     QString failureOfPreview()
     {
         QSignalSpy ended(m_session.get(), &PreviewSession::renderEnded);
-        m_session->start(m_settings, m_paths);
+        m_session->start(m_settings, kRun, m_paths);
         if (ended.isEmpty() && !ended.wait(30000))
             return QStringLiteral("<no end>");
         if (MsgBoxSeam::shown().size() != 1)
