@@ -17,7 +17,8 @@ inline QRect TwipsRect(int left, int top, int width, int height)
 
 inline QRect TwipsRect(const QRect& twips) { return TwipsRect(twips.x(), twips.y(), twips.width(), twips.height()); }
 
-// Places the window, by its outer size, in the middle of its screen.
+// Places the window, by its outer size, in the middle of its screen: at once,
+// and again once the window manager has framed it, if it was not yet.
 void CentreOnScreen(QWidget* window);
 
 }  // namespace scatterwright

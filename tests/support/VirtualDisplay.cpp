@@ -200,6 +200,89 @@ QImage VirtualDisplay::screenshot(const QRect& area) const
         .copy();
 }
 
+namespace {
+
+// A connection of its own for each question, so that any thread may ask.
+class Connection final {
+    Q_DISABLE_COPY_MOVE(Connection)
+
+public:
+    explicit Connection(const QString& display) : m_connection(xcb_connect(display.toLatin1().constData(), nullptr)) {}
+    ~Connection() { xcb_disconnect(m_connection); }
+    bool ok() const { return !xcb_connection_has_error(m_connection); }
+    xcb_connection_t* get() const { return m_connection; }
+
+    xcb_atom_t atom(const QByteArray& name) const
+    {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            m_connection, xcb_intern_atom(m_connection, 0, static_cast<uint16_t>(name.size()), name.constData()),
+            nullptr);
+        const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+        std::free(reply);
+        return atom;
+    }
+
+private:
+    xcb_connection_t* m_connection;
+};
+
+}  // namespace
+
+QList<quint32> VirtualDisplay::property(quint32 window, const QByteArray& name) const
+{
+    const Connection connection(m_display);
+    if (!connection.ok())
+        return {};
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection.get(),
+        xcb_get_property(connection.get(), 0, window, connection.atom(name), XCB_GET_PROPERTY_TYPE_ANY, 0, 1024),
+        nullptr);
+    if (!reply)
+        return {};
+    const auto release = qScopeGuard([reply] { std::free(reply); });
+    if (reply->format != 32)
+        return {};
+    const auto* values = static_cast<const quint32*>(xcb_get_property_value(reply));
+    return QList<quint32>(values, values + xcb_get_property_value_length(reply) / 4);
+}
+
+QByteArray VirtualDisplay::atomName(quint32 atom) const
+{
+    const Connection connection(m_display);
+    if (!connection.ok())
+        return {};
+    xcb_get_atom_name_reply_t* reply =
+        xcb_get_atom_name_reply(connection.get(), xcb_get_atom_name(connection.get(), atom), nullptr);
+    if (!reply)
+        return {};
+    const QByteArray name(xcb_get_atom_name_name(reply), xcb_get_atom_name_name_length(reply));
+    std::free(reply);
+    return name;
+}
+
+QRect VirtualDisplay::frameGeometry(quint32 window) const
+{
+    const Connection connection(m_display);
+    if (!connection.ok())
+        return {};
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection.get())).data->root;
+    xcb_get_geometry_reply_t* geometry =
+        xcb_get_geometry_reply(connection.get(), xcb_get_geometry(connection.get(), window), nullptr);
+    xcb_translate_coordinates_reply_t* origin = xcb_translate_coordinates_reply(
+        connection.get(), xcb_translate_coordinates(connection.get(), window, root, 0, 0), nullptr);
+    const auto release = qScopeGuard([geometry, origin] {
+        std::free(geometry);
+        std::free(origin);
+    });
+    if (!geometry || !origin)
+        return {};
+    const QRect client(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
+    const QList<quint32> extents = property(window, "_NET_FRAME_EXTENTS");  // left, right, top, bottom
+    if (extents.size() != 4)
+        return client;
+    return client.adjusted(-int(extents[0]), -int(extents[2]), int(extents[1]), int(extents[3]));
+}
+
 QString VirtualDisplay::start()
 {
     if (const QString missing = MissingProgram(); !missing.isEmpty())

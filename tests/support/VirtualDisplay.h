@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QList>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRect>
@@ -33,6 +34,14 @@ public:
     // connection of its own: it can be taken from any thread, also while the
     // GUI thread is busy. A null image when the server does not answer.
     QImage screenshot(const QRect& area) const;
+    // The 32-bit values of a window's property (CARDINAL, ATOM or WINDOW),
+    // such as _NET_FRAME_EXTENTS; empty when the window has none.
+    QList<quint32> property(quint32 window, const QByteArray& name) const;
+    // The name of an atom, to read ATOM properties such as _NET_WM_STATE.
+    QByteArray atomName(quint32 atom) const;
+    // Where the window manager's frame around a window lies on the screen, by
+    // the frame extents it announces; the window's own geometry without them.
+    QRect frameGeometry(quint32 window) const;
 
 private:
     QString start();

@@ -1,0 +1,213 @@
+// The program's windows as openbox manages them on a real X server: where
+// their frames lie, and what the window manager may do to the modal file
+// chooser. What is checked is read from the server: window properties and the
+// frame extents the window manager announces. Starts its own Xvfb and
+// openbox, and skips without them.
+
+#include "chooser/ChooseFile.h"
+#include "chooser/frmChooseFile.h"
+#include "shell/frmInstructions.h"
+#include "tests/mainwindow/MainWindowTesting.h"
+#include "tests/support/VirtualDisplay.h"
+
+#include <QProcess>
+#include <QPushButton>
+#include <QScreen>
+#include <QScopeGuard>
+#include <QStandardPaths>
+#include <QtTest>
+
+#include <optional>
+
+using namespace scatterwright;
+using namespace scatterwright::testing;
+
+namespace {
+
+QString Xdotool(const QStringList& arguments)
+{
+    QProcess client;
+    client.start(QStringLiteral("xdotool"), arguments);
+    client.waitForFinished(10000);
+    return QString::fromLocal8Bit(client.readAllStandardOutput()).trimmed();
+}
+
+QString Id(const QWidget* window) { return QString::number(window->winId()); }
+
+quint32 XWindow(const QWidget* window) { return static_cast<quint32>(window->winId()); }
+
+QWidget* TopLevelNamed(const QString& name)
+{
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->objectName() == name)
+            return window;
+    return nullptr;
+}
+
+}  // namespace
+
+class tst_WindowsOnX final : public QObject {
+    Q_OBJECT
+
+public:
+    tst_WindowsOnX(const VirtualDisplay* display, QString problem) : m_display(display), m_problem(std::move(problem))
+    {
+    }
+
+private slots:
+    void init();
+    void cleanup();
+    void windowsAreCentredByTheirFrames();
+    void minimisedChooserComesBackWithTheMainWindow();
+
+private:
+    // The window's frame, as the window manager announces it, lies in the
+    // middle of the screen (to a pixel, for the rounding of odd sizes).
+    void verifyFrameCentred(const QWidget* window);
+    std::unique_ptr<frmMain> loadedMainWindow();
+
+    const VirtualDisplay* m_display;
+    QString m_problem;
+    std::unique_ptr<TemporaryWorkingDir> m_folder;
+};
+
+void tst_WindowsOnX::init()
+{
+    if (!m_display)
+        QSKIP(qPrintable(m_problem));
+    if (!m_problem.isEmpty())
+        QFAIL(qPrintable(m_problem));
+    m_folder = std::make_unique<TemporaryWorkingDir>();
+}
+
+void tst_WindowsOnX::cleanup() { m_folder.reset(); }
+
+std::unique_ptr<frmMain> tst_WindowsOnX::loadedMainWindow()
+{
+    const QString data = qEnvironmentVariable("SCATTERWRIGHT_SOURCE_DIR") + QStringLiteral("/data/");
+    for (const char* name : {"Colors.mdb", "scatwrt.dat"})
+        if (!QFile::copy(data + QLatin1String(name), m_folder->filePath(QLatin1String(name))))
+            return nullptr;
+    auto window = std::make_unique<frmMain>();
+    if (!window->Form_Load())
+        return nullptr;
+    window->show();
+    if (!QTest::qWaitForWindowActive(window.get(), 20000))
+        return nullptr;
+    return window;
+}
+
+void tst_WindowsOnX::verifyFrameCentred(const QWidget* window)
+{
+    const QRect screen = window->screen()->geometry();
+    QRect frame;
+    // The frame is known once the window manager has announced its extents.
+    QTRY_VERIFY((frame = m_display->frameGeometry(XWindow(window))) != window->geometry()
+                && m_display->property(XWindow(window), "_NET_FRAME_EXTENTS").size() == 4);
+    const QPoint offCentre = frame.center() - screen.center();
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        [&] {
+            frame = m_display->frameGeometry(XWindow(window));
+            const QPoint off = frame.center() - screen.center();
+            return qAbs(off.x()) <= 1 && qAbs(off.y()) <= 1;
+        }(),
+        qPrintable(QStringLiteral("%1: frame %2,%3 %4x%5, first %6,%7 off the centre")
+                       .arg(window->objectName())
+                       .arg(frame.x())
+                       .arg(frame.y())
+                       .arg(frame.width())
+                       .arg(frame.height())
+                       .arg(offCentre.x())
+                       .arg(offCentre.y())),
+        5000);
+}
+
+void tst_WindowsOnX::windowsAreCentredByTheirFrames()
+{
+    const std::unique_ptr<frmMain> window = loadedMainWindow();
+    QVERIFY(window);
+    verifyFrameCentred(window.get());
+
+    ShowInstructions();
+    QWidget* instructions = TopLevelNamed(QStringLiteral("frmInstructions"));
+    QVERIFY(instructions);
+    const auto closeInstructions = qScopeGuard([instructions] { instructions->close(); });
+    QVERIFY(QTest::qWaitForWindowExposed(instructions, 20000));
+    verifyFrameCentred(instructions);
+
+    bool checked = false;
+    QTimer::singleShot(0, window.get(), [&] {
+        frmChooseFile* chooser = LoadChooseFile();
+        const auto cancel = qScopeGuard([chooser] { chooser->findChild<QPushButton*>(QStringLiteral("cmdCancel"))->click(); });
+        QVERIFY(QTest::qWaitForWindowExposed(chooser, 20000));
+        verifyFrameCentred(chooser);
+        checked = true;
+    });
+    ChooseFile(QStringLiteral("IncludeFileName"));
+    QVERIFY(checked);
+}
+
+void tst_WindowsOnX::minimisedChooserComesBackWithTheMainWindow()
+{
+    const std::unique_ptr<frmMain> window = loadedMainWindow();
+    QVERIFY(window);
+    bool broughtBack = false;
+    QTimer::singleShot(0, window.get(), [&] {
+        frmChooseFile* chooser = LoadChooseFile();
+        const auto cancel = qScopeGuard([chooser] { chooser->findChild<QPushButton*>(QStringLiteral("cmdCancel"))->click(); });
+        QVERIFY(QTest::qWaitForWindowActive(chooser, 20000));
+        // Kept with the main window: transient for it, a modal dialog.
+        QCOMPARE(m_display->property(XWindow(chooser), "WM_TRANSIENT_FOR"), QList<quint32>{XWindow(window.get())});
+        QList<QByteArray> types;
+        for (const quint32 atom : m_display->property(XWindow(chooser), "_NET_WM_WINDOW_TYPE"))
+            types << m_display->atomName(atom);
+        QCOMPARE(types.value(0), QByteArray("_NET_WM_WINDOW_TYPE_DIALOG"));
+
+        // The window manager's minimise command, as its window menu gives it.
+        Xdotool({QStringLiteral("windowminimize"), Id(chooser)});
+        const auto hidden = [&](const QWidget* shown) {
+            QList<QByteArray> states;
+            for (const quint32 atom : m_display->property(XWindow(shown), "_NET_WM_STATE"))
+                states << m_display->atomName(atom);
+            return states.contains("_NET_WM_STATE_HIDDEN");
+        };
+        // Either the chooser stays, or it goes with the main window, which the user can bring back.
+        if (QTest::qWaitFor([&] { return hidden(chooser); }, 3000)) {
+            QVERIFY(hidden(window.get()));
+            Xdotool({QStringLiteral("windowactivate"), Id(window.get())});
+            QTRY_VERIFY_WITH_TIMEOUT(!hidden(chooser) && chooser->isVisible(), 10000);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeModalWidget() == chooser, 10000);
+        broughtBack = true;
+    });
+    ChooseFile(QStringLiteral("IncludeFileName"));
+    QVERIFY(broughtBack);
+}
+
+// The test is a client of its own X server, which is up before the application is made.
+int main(int argc, char* argv[])
+{
+    std::optional<VirtualDisplay> server;
+    QString problem = VirtualDisplay::MissingProgram();
+    if (problem.isEmpty() && QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        problem = QStringLiteral("xdotool");
+    if (!problem.isEmpty()) {
+        problem += QStringLiteral(" is not installed");
+    } else {
+        server.emplace();
+        problem = server->problem();
+    }
+    const bool onServer = server && problem.isEmpty();
+    qputenv("QT_QPA_PLATFORM", onServer ? "xcb" : "offscreen");
+    if (onServer)
+        qputenv("DISPLAY", server->display().toLatin1());
+    int result = 0;
+    {
+        QApplication app(argc, argv);
+        tst_WindowsOnX test(server ? &*server : nullptr, problem);
+        result = QTest::qExec(&test, argc, argv);
+    }
+    return result;
+}
+
+#include "tst_WindowsOnX.moc"
