@@ -40,7 +40,7 @@ QString ChooseFile(const QString& fieldName)
 {
     frmChooseFile* chooser = LoadChooseFile();
     chooser->setPatternText(fieldName == QLatin1String("SelectedFile") ? QStringLiteral("*.pov")
-                                                                        : QStringLiteral("*.inc"));
+                                                                       : QStringLiteral("*.inc"));
     keepWithOpeningWindow(chooser);
     chooser->exec();
     return ChosenFile;

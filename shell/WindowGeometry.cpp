@@ -41,8 +41,8 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        const bool geometryNews = event->type() == QEvent::Move || event->type() == QEvent::Resize
-                                  || event->type() == QEvent::Show;
+        const bool geometryNews =
+            event->type() == QEvent::Move || event->type() == QEvent::Resize || event->type() == QEvent::Show;
         if (watched == m_window && geometryNews && m_window->isVisible()
             && m_window->frameGeometry().size() != m_window->size()) {
             m_window->removeEventFilter(this);

@@ -80,8 +80,8 @@ void screenshot(frmMain& window, const QString& path)
               [&window, path] {
                   QTimer::singleShot(300, &window, [&window, path] {
                       const QRect frame = window.frameGeometry();
-                      const QPixmap shot = window.screen()->grabWindow(0, frame.x(), frame.y(), frame.width(),
-                                                                     frame.height());
+                      const QPixmap shot =
+                          window.screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
                       const QPoint client = window.centralWidget()->mapToGlobal(QPoint(0, 0)) - frame.topLeft();
                       say(QStringLiteral("client %1 %2").arg(client.x()).arg(client.y()));
                       QCoreApplication::exit(shot.save(path) ? 0 : 3);
@@ -104,7 +104,8 @@ void replicate(frmMain& window, const QString& scene, const QString& copies)
     window.show();
     whenReady([&window] { return window.windowHandle()->isExposed() && window.frameGeometry() != window.geometry(); },
               [&window] {
-                  say(QStringLiteral("caption ") + screenRect(window.findChild<QWidget*>(QStringLiteral("ObjectNoLabel"))));
+                  say(QStringLiteral("caption ")
+                      + screenRect(window.findChild<QWidget*>(QStringLiteral("ObjectNoLabel"))));
                   say(QStringLiteral("disc ") + screenRect(window.findChild<QWidget*>(QStringLiteral("ObjectNoCir"))));
                   auto* go = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, &window);
                   QObject::connect(go, &QSocketNotifier::activated, &window, [&window, go] {

@@ -51,8 +51,7 @@ class tst_WindowsOnX final : public QObject {
 
 public:
     tst_WindowsOnX(const VirtualDisplay* display, QString problem) : m_display(display), m_problem(std::move(problem))
-    {
-    }
+    {}
 
 private slots:
     void init();
@@ -138,7 +137,8 @@ void tst_WindowsOnX::windowsAreCentredByTheirFrames()
     bool checked = false;
     QTimer::singleShot(0, window.get(), [&] {
         frmChooseFile* chooser = LoadChooseFile();
-        const auto cancel = qScopeGuard([chooser] { chooser->findChild<QPushButton*>(QStringLiteral("cmdCancel"))->click(); });
+        const auto cancel =
+            qScopeGuard([chooser] { chooser->findChild<QPushButton*>(QStringLiteral("cmdCancel"))->click(); });
         QVERIFY(QTest::qWaitForWindowExposed(chooser, 20000));
         verifyFrameCentred(chooser);
         checked = true;
@@ -154,7 +154,8 @@ void tst_WindowsOnX::minimisedChooserComesBackWithTheMainWindow()
     bool broughtBack = false;
     QTimer::singleShot(0, window.get(), [&] {
         frmChooseFile* chooser = LoadChooseFile();
-        const auto cancel = qScopeGuard([chooser] { chooser->findChild<QPushButton*>(QStringLiteral("cmdCancel"))->click(); });
+        const auto cancel =
+            qScopeGuard([chooser] { chooser->findChild<QPushButton*>(QStringLiteral("cmdCancel"))->click(); });
         QVERIFY(QTest::qWaitForWindowActive(chooser, 20000));
         // Kept with the main window: transient for it, a modal dialog.
         QCOMPARE(m_display->property(XWindow(chooser), "WM_TRANSIENT_FOR"), QList<quint32>{XWindow(window.get())});

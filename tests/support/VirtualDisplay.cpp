@@ -88,10 +88,7 @@ void Stop(QProcess& process)
 // Without an event loop a process's state is only brought up to date by waiting on it.
 bool Ended(QProcess& process) { return process.state() == QProcess::NotRunning || process.waitForFinished(0); }
 
-QString ErrorOutput(QProcess& process)
-{
-    return QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
-}
+QString ErrorOutput(QProcess& process) { return QString::fromLocal8Bit(process.readAllStandardError()).trimmed(); }
 
 // A small window of our own on the display. openbox puts every window it
 // manages into a frame of its own, so the probe being moved into a frame shows
@@ -101,8 +98,7 @@ class ProbeWindow final {
     Q_DISABLE_COPY_MOVE(ProbeWindow)
 
 public:
-    explicit ProbeWindow(const QString& display)
-        : m_connection(xcb_connect(display.toLatin1().constData(), nullptr))
+    explicit ProbeWindow(const QString& display) : m_connection(xcb_connect(display.toLatin1().constData(), nullptr))
     {
         if (xcb_connection_has_error(m_connection))
             return;
@@ -185,9 +181,10 @@ QImage VirtualDisplay::screenshot(const QRect& area) const
     if (xcb_connection_has_error(connection))
         return {};
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-    const xcb_get_image_cookie_t cookie = xcb_get_image(
-        connection, XCB_IMAGE_FORMAT_Z_PIXMAP, root, static_cast<int16_t>(area.x()), static_cast<int16_t>(area.y()),
-        static_cast<uint16_t>(area.width()), static_cast<uint16_t>(area.height()), ~0u);
+    const xcb_get_image_cookie_t cookie =
+        xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, root, static_cast<int16_t>(area.x()),
+                      static_cast<int16_t>(area.y()), static_cast<uint16_t>(area.width()),
+                      static_cast<uint16_t>(area.height()), ~0u);
     xcb_get_image_reply_t* reply = xcb_get_image_reply(connection, cookie, nullptr);
     if (!reply)
         return {};
@@ -214,9 +211,11 @@ public:
 
     xcb_atom_t atom(const QByteArray& name) const
     {
-        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-            m_connection, xcb_intern_atom(m_connection, 0, static_cast<uint16_t>(name.size()), name.constData()),
-            nullptr);
+        xcb_intern_atom_reply_t* reply =
+            xcb_intern_atom_reply(m_connection,
+                                  xcb_intern_atom(m_connection, 0, static_cast<uint16_t>(name.size()),
+                                                  name.constData()),
+                                  nullptr);
         const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
         std::free(reply);
         return atom;
@@ -233,10 +232,11 @@ QList<quint32> VirtualDisplay::property(quint32 window, const QByteArray& name) 
     const Connection connection(m_display);
     if (!connection.ok())
         return {};
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(
-        connection.get(),
-        xcb_get_property(connection.get(), 0, window, connection.atom(name), XCB_GET_PROPERTY_TYPE_ANY, 0, 1024),
-        nullptr);
+    xcb_get_property_reply_t* reply =
+        xcb_get_property_reply(connection.get(),
+                               xcb_get_property(connection.get(), 0, window, connection.atom(name),
+                                                XCB_GET_PROPERTY_TYPE_ANY, 0, 1024),
+                               nullptr);
     if (!reply)
         return {};
     const auto release = qScopeGuard([reply] { std::free(reply); });
@@ -268,8 +268,9 @@ QRect VirtualDisplay::frameGeometry(quint32 window) const
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection.get())).data->root;
     xcb_get_geometry_reply_t* geometry =
         xcb_get_geometry_reply(connection.get(), xcb_get_geometry(connection.get(), window), nullptr);
-    xcb_translate_coordinates_reply_t* origin = xcb_translate_coordinates_reply(
-        connection.get(), xcb_translate_coordinates(connection.get(), window, root, 0, 0), nullptr);
+    xcb_translate_coordinates_reply_t* origin =
+        xcb_translate_coordinates_reply(connection.get(),
+                                        xcb_translate_coordinates(connection.get(), window, root, 0, 0), nullptr);
     const auto release = qScopeGuard([geometry, origin] {
         std::free(geometry);
         std::free(origin);
