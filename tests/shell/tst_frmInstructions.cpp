@@ -200,8 +200,10 @@ void tst_frmInstructions::readAgainOnlyAfterClosing()
     QPointer<frmInstructions> first = LoadedWindow();
     QVERIFY(first);
     const QRect screen = first->screen()->geometry();
-    QCOMPARE(first->pos(), QPoint(qRound((screen.width() - first->width()) / 2.0),
-                                  qRound((screen.height() - first->height()) / 2.0)));
+    // Centred by its frame, which the window system knows once the window is shown.
+    const QSize outer = first->frameGeometry().size();
+    QCOMPARE(first->pos(), QPoint(qRound((screen.width() - outer.width()) / 2.0),
+                                  qRound((screen.height() - outer.height()) / 2.0)));
 
     // While it is loaded, showing it again neither reloads nor re-centres it.
     first->move(first->pos() + QPoint(25, 35));
