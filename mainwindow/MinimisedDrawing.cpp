@@ -6,16 +6,18 @@
 namespace scatterwright {
 
 const std::array<QColor, 16> SixteenColorPalette = {
-    QColor(0, 0, 0),       QColor(0, 0, 128),     QColor(0, 128, 0),   QColor(0, 128, 128),
-    QColor(128, 0, 0),     QColor(128, 0, 128),   QColor(128, 128, 0), QColor(192, 192, 192),
-    QColor(128, 128, 128), QColor(0, 0, 255),     QColor(0, 255, 0),   QColor(0, 255, 255),
-    QColor(255, 0, 0),     QColor(255, 0, 255),   QColor(255, 255, 0), QColor(255, 255, 255),
+    QColor(0, 0, 0),       QColor(0, 0, 128),   QColor(0, 128, 0),   QColor(0, 128, 128),
+    QColor(128, 0, 0),     QColor(128, 0, 128), QColor(128, 128, 0), QColor(192, 192, 192),
+    QColor(128, 128, 128), QColor(0, 0, 255),   QColor(0, 255, 0),   QColor(0, 255, 255),
+    QColor(255, 0, 0),     QColor(255, 0, 255), QColor(255, 255, 0), QColor(255, 255, 255),
 };
 
 namespace {
 
-// Large enough for the biggest disc (50 pixels across) around the drawing point.
-constexpr int kSurfaceSize = 64;
+// The size of the program's own icon, which the drawing takes the place of;
+// the drawing point, (200, 200) twips, lies near its centre. The largest discs
+// (50 pixels across) are cut by its edges on all four sides alike.
+constexpr int kSurfaceSize = 32;
 
 }  // namespace
 

@@ -58,6 +58,7 @@ private slots:
     void cleanup();
     void windowsAreCentredByTheirFrames();
     void minimisedChooserComesBackWithTheMainWindow();
+    void minimisedDrawingFillsTheProgramsIconSize();
 
 private:
     // The window's frame, as the window manager announces it, lies in the
@@ -183,6 +184,58 @@ void tst_WindowsOnX::minimisedChooserComesBackWithTheMainWindow()
     });
     ChooseFile(QStringLiteral("IncludeFileName"));
     QVERIFY(broughtBack);
+}
+
+// The images of a _NET_WM_ICON property: width, height, then the pixels of each in turn.
+QList<QImage> IconImages(const QList<quint32>& property)
+{
+    QList<QImage> images;
+    for (qsizetype at = 0; at + 2 <= property.size();) {
+        const int width = int(property[at]);
+        const int height = int(property[at + 1]);
+        at += 2;
+        if (width <= 0 || height <= 0 || at + qsizetype(width) * height > property.size())
+            break;
+        QImage image(width, height, QImage::Format_ARGB32);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                image.setPixel(x, y, property[at++]);
+        images << image;
+    }
+    return images;
+}
+
+void tst_WindowsOnX::minimisedDrawingFillsTheProgramsIconSize()
+{
+    const std::unique_ptr<frmMain> window = loadedMainWindow();
+    QVERIFY(window);
+    const QRgb background = window->centralWidget()->palette().color(QPalette::Window).rgb();
+    QList<QImage> shown;
+    // The drawing runs in the event loop for as long as the window is
+    // minimised, so the icon is read from there and the window then restored.
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, window.get(), [&] {
+        const QList<QImage> images = IconImages(m_display->property(XWindow(window.get()), "_NET_WM_ICON"));
+        // The largest disc reaches the corner opposite the drawing point.
+        if (images.size() != 1 || images.front().pixel(29, 29) == background
+            || qAlpha(images.front().pixel(29, 29)) == 0)
+            return;
+        shown = images;
+        poll.stop();
+        window->showNormal();
+    });
+    poll.start(20);
+    Xdotool({QStringLiteral("windowminimize"), Id(window.get())});
+    QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!window->isMinimized(), 10000);
+
+    const QImage icon = shown.front();
+    QCOMPARE(icon.size(), QSize(32, 32));
+    // The dot is centred at (200, 200) twips, 13.3 px: the disc covers the
+    // surface's four sides, the far ones included.
+    for (const QPoint point : {QPoint(13, 0), QPoint(0, 13), QPoint(13, 31), QPoint(31, 13), QPoint(13, 13)})
+        QVERIFY2(icon.pixel(point) != background && qAlpha(icon.pixel(point)) == 255,
+                 qPrintable(QStringLiteral("%1,%2").arg(point.x()).arg(point.y())));
 }
 
 // The test is a client of its own X server, which is up before the application is made.

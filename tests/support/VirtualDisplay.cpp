@@ -235,7 +235,7 @@ QList<quint32> VirtualDisplay::property(quint32 window, const QByteArray& name) 
     xcb_get_property_reply_t* reply =
         xcb_get_property_reply(connection.get(),
                                xcb_get_property(connection.get(), 0, window, connection.atom(name),
-                                                XCB_GET_PROPERTY_TYPE_ANY, 0, 1024),
+                                                XCB_GET_PROPERTY_TYPE_ANY, 0, 1 << 16),
                                nullptr);
     if (!reply)
         return {};
