@@ -11,13 +11,15 @@
 namespace scatterwright::testing {
 namespace {
 
-std::vector<std::string> SplitOn(const std::string& text, char separator) {
+std::vector<std::string> SplitOn(const std::string& text, char separator)
+{
     std::vector<std::string> parts;
     std::size_t start = 0;
     while (start < text.size()) {
         const auto end = text.find(separator, start);
         parts.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
-        if (end == std::string::npos) break;
+        if (end == std::string::npos)
+            break;
         start = end + 1;
     }
     return parts;
@@ -25,11 +27,13 @@ std::vector<std::string> SplitOn(const std::string& text, char separator) {
 
 // Records end with 0x1E and fields are split by 0x1F: no colour name in the
 // tests holds either.
-std::vector<ColorRow> SplitRecords(const std::string& text) {
+std::vector<ColorRow> SplitRecords(const std::string& text)
+{
     std::vector<ColorRow> rows;
     for (const std::string& record : SplitOn(text, '\x1e')) {
         const auto fields = SplitOn(record, '\x1f');
-        if (fields.size() != 2) throw std::runtime_error("unexpected record: " + record);
+        if (fields.size() != 2)
+            throw std::runtime_error("unexpected record: " + record);
         rows.push_back({fields[0], fields[1]});
     }
     return rows;
@@ -37,26 +41,32 @@ std::vector<ColorRow> SplitRecords(const std::string& text) {
 
 }  // namespace
 
-TemporaryFolder::TemporaryFolder() {
+TemporaryFolder::TemporaryFolder()
+{
     std::string pattern = (std::filesystem::temp_directory_path() / "scatterwright-catalogue-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    if (::mkdtemp(pattern.data()) == nullptr)
+        throw std::runtime_error("mkdtemp failed");
     m_path = pattern;
 }
 
-TemporaryFolder::~TemporaryFolder() {
+TemporaryFolder::~TemporaryFolder()
+{
     std::error_code ignored;
     std::filesystem::remove_all(m_path, ignored);
 }
 
-std::vector<std::string> TemporaryFolder::Entries() const {
+std::vector<std::string> TemporaryFolder::Entries() const
+{
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(m_path)) names.push_back(entry.path().filename().string());
+    for (const auto& entry : std::filesystem::directory_iterator(m_path))
+        names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }
 
 CommandResult RunCommand(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
-                         const std::string& folder) {
+                         const std::string& folder)
+{
     ChildCommand command;
     command.argv = argv;
     command.environment = environment;
@@ -73,43 +83,54 @@ CommandResult RunCommand(const std::vector<std::string>& argv, const std::vector
 std::string ColorsTool() { return SCATTERWRIGHT_COLORS_TOOL; }
 std::string DataFolder() { return SCATTERWRIGHT_DATA_DIR; }
 
-std::string SourceFolder() {
+std::string SourceFolder()
+{
     const char* source = std::getenv("SCATTERWRIGHT_SOURCE_DIR");
     return source != nullptr ? source : SCATTERWRIGHT_SOURCE_FALLBACK;
 }
 
-std::string ReadFile(const std::string& path) {
+std::string ReadFile(const std::string& path)
+{
     std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read " + path);
+    if (!in)
+        throw std::runtime_error("cannot read " + path);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-void WriteFile(const std::string& path, const std::string& bytes) {
+void WriteFile(const std::string& path, const std::string& bytes)
+{
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;
-    if (!out) throw std::runtime_error("cannot write " + path);
+    if (!out)
+        throw std::runtime_error("cannot write " + path);
 }
 
 CommandResult WriteCatalogue(const std::string& namesFile, const std::vector<std::string>& names,
-                             const std::string& catalogue, const std::string& versionOption) {
+                             const std::string& catalogue, const std::string& versionOption)
+{
     std::string text;
-    for (const std::string& name : names) text += name + "\n";
+    for (const std::string& name : names)
+        text += name + "\n";
     WriteFile(namesFile, text);
     return RunCommand({ColorsTool(), "write", versionOption, "--allow-empty", namesFile, catalogue});
 }
 
-ReadCatalogue ReadWithMdbTools(const std::string& catalogue) {
+ReadCatalogue ReadWithMdbTools(const std::string& catalogue)
+{
     const CommandResult tables = RunCommand({"mdb-tables", "-1", catalogue});
     const CommandResult rows =
         RunCommand({"mdb-export", "-H", "-Q", "-d", "\x1f", "-R", "\x1e", catalogue, "tblColors"});
-    if (tables.exitCode != 0 || rows.exitCode != 0) throw std::runtime_error("mdbtools failed: " + tables.err + rows.err);
+    if (tables.exitCode != 0 || rows.exitCode != 0)
+        throw std::runtime_error("mdbtools failed: " + tables.err + rows.err);
     return {SplitOn(tables.out, '\n'), SplitRecords(rows.out)};
 }
 
-ReadCatalogue ReadWithMdbReader(const std::string& catalogue) {
+ReadCatalogue ReadWithMdbReader(const std::string& catalogue)
+{
     const std::string script = SourceFolder() + "/tests/catalogue/mdb-reader-dump.mjs";
     const CommandResult result = RunCommand({"node", script, catalogue});
-    if (result.exitCode != 0) throw std::runtime_error("mdb-reader failed: " + result.err);
+    if (result.exitCode != 0)
+        throw std::runtime_error("mdb-reader failed: " + result.err);
     const auto newline = result.out.find('\n');
     const std::string tableLine = result.out.substr(0, newline);
     return {SplitOn(tableLine, '\x1f'), SplitRecords(result.out.substr(newline + 1))};

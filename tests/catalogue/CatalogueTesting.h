@@ -37,9 +37,9 @@ struct CommandResult {
 CommandResult RunCommand(const std::vector<std::string>& argv, const std::vector<std::string>& environment = {},
                          const std::string& folder = {});
 
-std::string ColorsTool();          // the built scatterwright-colors
-std::string DataFolder();          // the build tree's copy of data/
-std::string SourceFolder();        // the repository
+std::string ColorsTool();    // the built scatterwright-colors
+std::string DataFolder();    // the build tree's copy of data/
+std::string SourceFolder();  // the repository
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);
 

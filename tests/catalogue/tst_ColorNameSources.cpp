@@ -14,13 +14,16 @@ namespace {
 
 using Names = std::vector<std::pair<std::string, std::size_t>>;
 
-Names Flatten(const std::vector<SourceName>& names) {
+Names Flatten(const std::vector<SourceName>& names)
+{
     Names flat;
-    for (const SourceName& name : names) flat.emplace_back(name.text, name.line);
+    for (const SourceName& name : names)
+        flat.emplace_back(name.text, name.line);
     return flat;
 }
 
-TEST(NameList, TakesOneNameALineWithoutBlanksAtItsEndsOrLineEnds) {
+TEST(NameList, TakesOneNameALineWithoutBlanksAtItsEndsOrLineEnds)
+{
     EXPECT_EQ(Flatten(ReadNameList("Red\r\n\r\n  Light Blue \t\nA\tB\n\nLast")),
               (Names{{"Red", 1}, {"Light Blue", 3}, {"A\tB", 4}, {"Last", 6}}));
     EXPECT_TRUE(ReadNameList("").empty());
@@ -35,17 +38,20 @@ struct DeclarationCase {
 
 class ColorDeclarations : public ::testing::TestWithParam<DeclarationCase> {};
 
-TEST_P(ColorDeclarations, AreFoundInOrder) {
+TEST_P(ColorDeclarations, AreFoundInOrder)
+{
     EXPECT_EQ(Flatten(ReadColorDeclarations(GetParam().text)), GetParam().names);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ColorDeclarations,
     ::testing::Values(
-        DeclarationCase{"the_three_keywords",
-                        "#declare Red = rgb <1, 0, 0>;\n#declare Sand = color red 0.9;\n#declare Moss = colour Green;\n",
-                        {{"Red", 1}, {"Sand", 2}, {"Moss", 3}}},
-        DeclarationCase{"no_blanks_and_blanks_after_the_sign", "#declare A=rgb 1;\n#  declare  B  =\n  color White;",
+        DeclarationCase{
+            "the_three_keywords",
+            "#declare Red = rgb <1, 0, 0>;\n#declare Sand = color red 0.9;\n#declare Moss = colour Green;\n",
+            {{"Red", 1}, {"Sand", 2}, {"Moss", 3}}},
+        DeclarationCase{"no_blanks_and_blanks_after_the_sign",
+                        "#declare A=rgb 1;\n#  declare  B  =\n  color White;",
                         {{"A", 1}, {"B", 2}}},
         DeclarationCase{"other_declarations_are_skipped",
                         "#declare Gray50 = White*0.5;\n#declare Clear = rgbf 1;\n#declare Ball = sphere { 0, 1 }\n"
@@ -60,7 +66,8 @@ INSTANTIATE_TEST_SUITE_P(
         DeclarationCase{"unterminated_comment_and_string", "#declare A = rgb 1; \"open\n/* open", {{"A", 1}}}),
     [](const auto& testCase) { return testCase.param.label; });
 
-TEST(IncludeFileName, IsTheInputKindChosenByTheSuffix) {
+TEST(IncludeFileName, IsTheInputKindChosenByTheSuffix)
+{
     EXPECT_TRUE(IsIncludeFileName("colors.inc"));
     EXPECT_TRUE(IsIncludeFileName("/a/b/MY.INC"));
     EXPECT_FALSE(IsIncludeFileName("colors.inc.txt"));

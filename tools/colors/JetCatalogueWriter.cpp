@@ -61,29 +61,34 @@ constexpr std::uint32_t kSystemDataPage = 3;
 constexpr std::uint32_t kColorTablePage = 4;
 constexpr std::uint32_t kFirstColorDataPage = 5;
 
-void Put16(Bytes& out, std::size_t at, std::uint32_t value) {
+void Put16(Bytes& out, std::size_t at, std::uint32_t value)
+{
     out[at] = static_cast<std::uint8_t>(value & 0xFF);
     out[at + 1] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
 }
 
-void Put32(Bytes& out, std::size_t at, std::uint32_t value) {
+void Put32(Bytes& out, std::size_t at, std::uint32_t value)
+{
     Put16(out, at, value & 0xFFFF);
     Put16(out, at + 2, value >> 16);
 }
 
 void Append8(Bytes& out, std::uint32_t value) { out.push_back(static_cast<std::uint8_t>(value & 0xFF)); }
 
-void Append16(Bytes& out, std::uint32_t value) {
+void Append16(Bytes& out, std::uint32_t value)
+{
     Append8(out, value);
     Append8(out, value >> 8);
 }
 
-void Append32(Bytes& out, std::uint32_t value) {
+void Append32(Bytes& out, std::uint32_t value)
+{
     Append16(out, value & 0xFFFF);
     Append16(out, value >> 16);
 }
 
-void AppendWidth(Bytes& out, std::size_t width, std::size_t value) {
+void AppendWidth(Bytes& out, std::size_t width, std::size_t value)
+{
     if (width == 1) {
         Append8(out, static_cast<std::uint32_t>(value));
     } else {
@@ -91,28 +96,33 @@ void AppendWidth(Bytes& out, std::size_t width, std::size_t value) {
     }
 }
 
-Bytes Little32(std::uint32_t value) {
+Bytes Little32(std::uint32_t value)
+{
     Bytes out;
     Append32(out, value);
     return out;
 }
 
-Bytes Little16(std::uint32_t value) {
+Bytes Little16(std::uint32_t value)
+{
     Bytes out;
     Append16(out, value);
     return out;
 }
 
 // A pointer to a record: the page in the upper three bytes, the row in the lowest.
-std::uint32_t RecordPointer(std::uint32_t page, std::size_t row) {
+std::uint32_t RecordPointer(std::uint32_t page, std::size_t row)
+{
     return (page << 8) | static_cast<std::uint32_t>(row);
 }
 
-Bytes StoreAscii(const JetLayout& layout, std::string_view text) {
+Bytes StoreAscii(const JetLayout& layout, std::string_view text)
+{
     Bytes out;
     for (const char c : text) {
         Append8(out, static_cast<unsigned char>(c));
-        if (layout.textUnit == 2) Append8(out, 0);
+        if (layout.textUnit == 2)
+            Append8(out, 0);
     }
     return out;
 }
@@ -139,7 +149,8 @@ struct TableDefinition {
     std::size_t varCount;
 };
 
-TableDefinition PlaceColumns(std::string_view name, std::uint8_t kind, const std::vector<ColumnDefinition>& definitions) {
+TableDefinition PlaceColumns(std::string_view name, std::uint8_t kind, const std::vector<ColumnDefinition>& definitions)
+{
     TableDefinition table{name, kind, {}, 0, 0};
     for (const ColumnDefinition& definition : definitions) {
         PlacedColumn placed{definition, static_cast<std::uint16_t>(table.columns.size()), 0, 0};
@@ -154,11 +165,13 @@ TableDefinition PlaceColumns(std::string_view name, std::uint8_t kind, const std
     return table;
 }
 
-std::uint16_t TextLength(const JetLayout& layout) {
+std::uint16_t TextLength(const JetLayout& layout)
+{
     return static_cast<std::uint16_t>(kTextFieldCharacters * layout.textUnit);
 }
 
-TableDefinition SystemObjectsTable(const JetLayout& layout) {
+TableDefinition SystemObjectsTable(const JetLayout& layout)
+{
     return PlaceColumns("MSysObjects", kSystemTable,
                         {{"Id", kTypeLong, 4, true},
                          {"ParentId", kTypeLong, 4, true},
@@ -170,7 +183,8 @@ TableDefinition SystemObjectsTable(const JetLayout& layout) {
                          {"LvProp", kTypeOle, 0, false}});
 }
 
-TableDefinition ColorsTable(const JetLayout& layout) {
+TableDefinition ColorsTable(const JetLayout& layout)
+{
     return PlaceColumns("tblColors", kUserTable,
                         {{"ID", kTypeLong, 4, true}, {"Color", kTypeText, TextLength(layout), false}});
 }
@@ -181,7 +195,8 @@ using Record = std::vector<std::optional<Bytes>>;
 // A record as the format lays it out: column count, fixed columns, variable
 // columns, then the variable columns' offsets read backwards from the end,
 // and last the null mask.
-Bytes EncodeRecord(const JetLayout& layout, const TableDefinition& table, const Record& values) {
+Bytes EncodeRecord(const JetLayout& layout, const TableDefinition& table, const Record& values)
+{
     Bytes out;
     AppendWidth(out, layout.fieldWidth, table.columns.size());
     Bytes fixedArea(table.fixedLength, 0);
@@ -189,7 +204,8 @@ Bytes EncodeRecord(const JetLayout& layout, const TableDefinition& table, const 
     Bytes nullMask((table.columns.size() + 7) / 8, 0);
     for (const PlacedColumn& column : table.columns) {
         const auto& value = values[column.number];
-        if (!value) continue;
+        if (!value)
+            continue;
         nullMask[column.number / 8] |= static_cast<std::uint8_t>(1u << (column.number % 8));
         if (column.definition.fixed) {
             std::copy(value->begin(), value->end(), fixedArea.begin() + column.fixedOffset);
@@ -201,7 +217,8 @@ Bytes EncodeRecord(const JetLayout& layout, const TableDefinition& table, const 
     std::vector<std::size_t> varOffsets;
     for (const Bytes* value : varValues) {
         varOffsets.push_back(out.size());
-        if (value) out.insert(out.end(), value->begin(), value->end());
+        if (value)
+            out.insert(out.end(), value->begin(), value->end());
     }
     AppendWidth(out, layout.fieldWidth, out.size());  // end of the variable data
     for (auto offset = varOffsets.rbegin(); offset != varOffsets.rend(); ++offset) {
@@ -216,7 +233,8 @@ Bytes EncodeRecord(const JetLayout& layout, const TableDefinition& table, const 
 }
 
 // Rows stored from the end of the page towards its header, in the order given.
-Bytes DataPage(const JetLayout& layout, std::uint32_t ownerPage, const std::vector<Bytes>& rows) {
+Bytes DataPage(const JetLayout& layout, std::uint32_t ownerPage, const std::vector<Bytes>& rows)
+{
     Bytes page(layout.pageSize, 0);
     page[0] = 0x01;
     page[1] = 0x01;
@@ -235,7 +253,8 @@ Bytes DataPage(const JetLayout& layout, std::uint32_t ownerPage, const std::vect
 }
 
 // Packs the rows, in order, onto as few data pages as they fill.
-std::vector<std::vector<Bytes>> PackRows(const JetLayout& layout, const std::vector<Bytes>& rows) {
+std::vector<std::vector<Bytes>> PackRows(const JetLayout& layout, const std::vector<Bytes>& rows)
+{
     std::vector<std::vector<Bytes>> pages;
     std::size_t used = layout.pageSize;  // forces a first page
     for (const Bytes& row : rows) {
@@ -255,14 +274,16 @@ struct PageMapRows {
     std::uint32_t freePages;
 };
 
-Bytes TableDefinitionPage(const JetLayout& layout, const TableDefinition& table, std::size_t rowCount, PageMapRows maps) {
+Bytes TableDefinitionPage(const JetLayout& layout, const TableDefinition& table, std::size_t rowCount, PageMapRows maps)
+{
     Bytes page(layout.pageSize, 0);
     page[0] = 0x02;
     page[1] = 0x01;
     const bool jet4 = layout.version == JetVersion::Jet4;
-    Bytes body;  // from offset 8 on
+    Bytes body;         // from offset 8 on
     Append32(body, 0);  // its own length, filled in below
-    if (jet4) Append32(body, 0);
+    if (jet4)
+        Append32(body, 0);
     Append32(body, static_cast<std::uint32_t>(rowCount));
     Append32(body, 0);  // no autonumber column
     if (jet4) {
@@ -283,7 +304,8 @@ Bytes TableDefinitionPage(const JetLayout& layout, const TableDefinition& table,
         const bool text = column.definition.type == kTypeText;
         const std::uint8_t flags = column.definition.fixed ? kColumnFixed | kColumnNullable : kColumnNullable;
         Append8(body, column.definition.type);
-        if (jet4) Append32(body, 0);
+        if (jet4)
+            Append32(body, 0);
         Append16(body, column.number);
         Append16(body, column.varIndex);
         Append16(body, column.number);
@@ -321,7 +343,8 @@ Bytes TableDefinitionPage(const JetLayout& layout, const TableDefinition& table,
 }
 
 // A page map of type 0: the map's own start page, then one bit per page.
-Bytes PageMap(const JetLayout& layout, std::size_t pageCount, const std::vector<std::uint32_t>& pages) {
+Bytes PageMap(const JetLayout& layout, std::size_t pageCount, const std::vector<std::uint32_t>& pages)
+{
     const std::size_t bitmapBytes = std::max(layout.pageMapBytes, (pageCount + 7) / 8);
     Bytes row;
     Append8(row, 0);
@@ -333,7 +356,8 @@ Bytes PageMap(const JetLayout& layout, std::size_t pageCount, const std::vector<
     return row;
 }
 
-Bytes Rc4(const Bytes& key, const Bytes& data) {
+Bytes Rc4(const Bytes& key, const Bytes& data)
+{
     std::array<std::uint8_t, 256> state{};
     std::iota(state.begin(), state.end(), std::uint8_t{0});
     std::size_t j = 0;
@@ -353,7 +377,8 @@ Bytes Rc4(const Bytes& key, const Bytes& data) {
     return out;
 }
 
-Bytes DatabaseDefinitionPage(const JetLayout& layout) {
+Bytes DatabaseDefinitionPage(const JetLayout& layout)
+{
     constexpr std::size_t kEncryptedStart = 0x18;
     constexpr std::string_view kSignature = "Standard Jet DB";
     Bytes page(layout.pageSize, 0);
@@ -374,21 +399,21 @@ Bytes DatabaseDefinitionPage(const JetLayout& layout) {
     return page;
 }
 
-Record SystemObjectRecord(const JetLayout& layout, std::uint32_t tablePage, std::string_view name,
-                          std::uint32_t flags) {
-    return {Little32(tablePage), Little32(0), StoreAscii(layout, name), Little16(kObjectTypeTable),
-            std::nullopt,        std::nullopt, Little32(flags),         std::nullopt};
+Record SystemObjectRecord(const JetLayout& layout, std::uint32_t tablePage, std::string_view name, std::uint32_t flags)
+{
+    return {Little32(tablePage), Little32(0),  StoreAscii(layout, name), Little16(kObjectTypeTable),
+            std::nullopt,        std::nullopt, Little32(flags),          std::nullopt};
 }
 
 }  // namespace
 
-std::size_t LongestColorName(JetVersion version) {
-    return version == JetVersion::Jet3 ? 246 : kTextFieldCharacters;
-}
+std::size_t LongestColorName(JetVersion version) { return version == JetVersion::Jet3 ? 246 : kTextFieldCharacters; }
 
-std::vector<std::uint8_t> WriteJetCatalogue(JetVersion version, const std::vector<StoredText>& colorNames) {
+std::vector<std::uint8_t> WriteJetCatalogue(JetVersion version, const std::vector<StoredText>& colorNames)
+{
     const JetLayout& layout = LayoutOf(version);
-    if (colorNames.size() > kMostColorRecords) throw std::length_error("more names than a catalogue holds");
+    if (colorNames.size() > kMostColorRecords)
+        throw std::length_error("more names than a catalogue holds");
 
     const TableDefinition systemTable = SystemObjectsTable(layout);
     const TableDefinition colorsTable = ColorsTable(layout);
@@ -415,12 +440,13 @@ std::vector<std::uint8_t> WriteJetCatalogue(JetVersion version, const std::vecto
     // Row 0 maps every page of the file; then each table's own pages and its
     // pages with free space. No page is offered for new rows.
     const std::vector<Bytes> mapRows = {
-        PageMap(layout, pageCount, everyPage),      PageMap(layout, pageCount, {kSystemDataPage}),
-        PageMap(layout, pageCount, {}),             PageMap(layout, pageCount, colorDataPages),
+        PageMap(layout, pageCount, everyPage), PageMap(layout, pageCount, {kSystemDataPage}),
+        PageMap(layout, pageCount, {}),        PageMap(layout, pageCount, colorDataPages),
         PageMap(layout, pageCount, {}),
     };
-    const std::size_t mapBytes = std::accumulate(mapRows.begin(), mapRows.end(), std::size_t{0},
-                                                 [](std::size_t sum, const Bytes& row) { return sum + row.size() + 2; });
+    const std::size_t mapBytes =
+        std::accumulate(mapRows.begin(), mapRows.end(), std::size_t{0},
+                        [](std::size_t sum, const Bytes& row) { return sum + row.size() + 2; });
     if (layout.dataPageHeader + mapBytes > layout.pageSize) {
         throw std::length_error("too many data pages for the page maps");
     }
@@ -433,11 +459,13 @@ std::vector<std::uint8_t> WriteJetCatalogue(JetVersion version, const std::vecto
     pages.push_back(DataPage(layout, kSystemTablePage, systemRows));
     pages.push_back(TableDefinitionPage(layout, colorsTable, colorRows.size(),
                                         {RecordPointer(kPageMapsPage, 3), RecordPointer(kPageMapsPage, 4)}));
-    for (const auto& rows : colorPages) pages.push_back(DataPage(layout, kColorTablePage, rows));
+    for (const auto& rows : colorPages)
+        pages.push_back(DataPage(layout, kColorTablePage, rows));
 
     Bytes file;
     file.reserve(pages.size() * layout.pageSize);
-    for (const Bytes& page : pages) file.insert(file.end(), page.begin(), page.end());
+    for (const Bytes& page : pages)
+        file.insert(file.end(), page.begin(), page.end());
     return file;
 }
 

@@ -82,7 +82,8 @@ struct SplitArguments {
     std::vector<std::string> operands;
 };
 
-SplitArguments Split(const std::vector<std::string>& arguments) {
+SplitArguments Split(const std::vector<std::string>& arguments)
+{
     SplitArguments split;
     bool optionsEnded = false;
     for (const std::string& argument : arguments) {
@@ -97,23 +98,28 @@ SplitArguments Split(const std::vector<std::string>& arguments) {
     return split;
 }
 
-void ExpectOperands(const SplitArguments& split, std::size_t count, std::string_view command) {
+void ExpectOperands(const SplitArguments& split, std::size_t count, std::string_view command)
+{
     if (split.operands.size() != count) {
-        throw UsageError(std::string(command) + " takes " + std::to_string(count) +
-                         (count == 1 ? " file name" : " file names"));
+        throw UsageError(std::string(command) + " takes " + std::to_string(count)
+                         + (count == 1 ? " file name" : " file names"));
     }
 }
 
-void ExpectNoOptions(const SplitArguments& split) {
-    if (!split.options.empty()) throw UsageError("unknown option " + split.options.front());
+void ExpectNoOptions(const SplitArguments& split)
+{
+    if (!split.options.empty())
+        throw UsageError("unknown option " + split.options.front());
 }
 
-WriteRequest ParseWrite(const SplitArguments& split) {
+WriteRequest ParseWrite(const SplitArguments& split)
+{
     WriteRequest request;
     std::optional<std::string> versionOption;
     for (const std::string& option : split.options) {
         if (option == "--jet3" || option == "--jet4") {
-            if (versionOption && *versionOption != option) throw UsageError("--jet3 and --jet4 exclude each other");
+            if (versionOption && *versionOption != option)
+                throw UsageError("--jet3 and --jet4 exclude each other");
             versionOption = option;
             request.version = option == "--jet3" ? JetVersion::Jet3 : JetVersion::Jet4;
         } else if (option == "--allow-empty") {
@@ -128,16 +134,19 @@ WriteRequest ParseWrite(const SplitArguments& split) {
     return request;
 }
 
-std::vector<SourceName> ReadNames(const std::string& input) {
+std::vector<SourceName> ReadNames(const std::string& input)
+{
     const std::string text = ReadWholeFile(input);
     return IsIncludeFileName(input) ? ReadColorDeclarations(text) : ReadNameList(text);
 }
 
-int RunWrite(const WriteRequest& request) {
+int RunWrite(const WriteRequest& request)
+{
     const auto names = ReadNames(request.input);
     if (names.empty() && !request.allowEmpty) {
-        throw ToolError("no colour names found in \"" + request.input + "\"" +
-                        (IsIncludeFileName(request.input) ? " (no #declare NAME = color/colour/rgb declarations)" : ""));
+        throw ToolError(
+            "no colour names found in \"" + request.input + "\""
+            + (IsIncludeFileName(request.input) ? " (no #declare NAME = color/colour/rgb declarations)" : ""));
     }
     const auto stored = StoreColorNames(names, request.version, request.input);
     std::vector<std::uint8_t> file;
@@ -150,27 +159,35 @@ int RunWrite(const WriteRequest& request) {
     return EXIT_SUCCESS;
 }
 
-int RunNames(const std::string& input) {
-    for (const SourceName& name : ReadNames(input)) std::cout << name.text << '\n';
+int RunNames(const std::string& input)
+{
+    for (const SourceName& name : ReadNames(input))
+        std::cout << name.text << '\n';
     std::cout.flush();
-    if (!std::cout) throw ToolError("cannot write the names to standard output");
+    if (!std::cout)
+        throw ToolError("cannot write the names to standard output");
     return EXIT_SUCCESS;
 }
 
 // libmdb reports some troubles on standard output; the listing gets a stream
 // of its own so that nothing else can end up in it.
-int RunList(const std::string& catalogue) {
+int RunList(const std::string& catalogue)
+{
     ::unsetenv("MDBICONV");  // libmdb then hands out UTF-8
     std::fflush(stdout);
     const int listing = ::dup(STDOUT_FILENO);
-    if (listing < 0 || ::dup2(STDERR_FILENO, STDOUT_FILENO) < 0) throw ToolError("cannot set up standard output");
+    if (listing < 0 || ::dup2(STDERR_FILENO, STDOUT_FILENO) < 0)
+        throw ToolError("cannot set up standard output");
     const CatalogueListingText result = ListCatalogueFile(catalogue);
-    if (WriteAll(listing, result.text) != 0) throw ToolError("cannot write the listing to standard output");
+    if (WriteAll(listing, result.text) != 0)
+        throw ToolError("cannot write the listing to standard output");
     return result.exitCode;
 }
 
-int Run(const std::vector<std::string>& arguments) {
-    if (arguments.empty()) throw UsageError("no command given");
+int Run(const std::vector<std::string>& arguments)
+{
+    if (arguments.empty())
+        throw UsageError("no command given");
     const std::string& command = arguments.front();
     const SplitArguments split = Split({arguments.begin() + 1, arguments.end()});
     if (command == "--help" || command == "-h" || command == "help") {
@@ -181,18 +198,22 @@ int Run(const std::vector<std::string>& arguments) {
         std::cout << "scatterwright-colors " SCATTERWRIGHT_VERSION "\n";
         return EXIT_SUCCESS;
     }
-    if (command == "write") return RunWrite(ParseWrite(split));
+    if (command == "write")
+        return RunWrite(ParseWrite(split));
     ExpectNoOptions(split);
     ExpectOperands(split, 1, command);
-    if (command == "names") return RunNames(split.operands[0]);
-    if (command == "list") return RunList(split.operands[0]);
+    if (command == "names")
+        return RunNames(split.operands[0]);
+    if (command == "list")
+        return RunList(split.operands[0]);
     throw UsageError("unknown command \"" + command + "\"");
 }
 
 }  // namespace
 }  // namespace scatterwright
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     try {
         return scatterwright::Run(arguments);

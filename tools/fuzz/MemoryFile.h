@@ -15,8 +15,10 @@
 
 class MemoryFile final {
 public:
-    MemoryFile(const std::uint8_t* data, std::size_t size) : m_fd(::memfd_create("catalogue", MFD_CLOEXEC)) {
-        if (m_fd < 0 || scatterwright::WriteAll(m_fd, {reinterpret_cast<const char*>(data), size}) != 0) std::abort();
+    MemoryFile(const std::uint8_t* data, std::size_t size) : m_fd(::memfd_create("catalogue", MFD_CLOEXEC))
+    {
+        if (m_fd < 0 || scatterwright::WriteAll(m_fd, {reinterpret_cast<const char*>(data), size}) != 0)
+            std::abort();
     }
     MemoryFile(const MemoryFile&) = delete;
     MemoryFile& operator=(const MemoryFile&) = delete;

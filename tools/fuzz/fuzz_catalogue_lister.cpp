@@ -10,10 +10,12 @@
 #include "engine/ColorCatalogue.h"
 #include "tools/fuzz/MemoryFile.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
     const MemoryFile file(data, size);
     const auto listing = scatterwright::ListCatalogueFile(file.Path());
     const auto parsed = scatterwright::catalogue_listing::Parse(listing.text);
-    if (!parsed || parsed->failure.has_value() != (listing.exitCode == 1)) __builtin_trap();
+    if (!parsed || parsed->failure.has_value() != (listing.exitCode == 1))
+        __builtin_trap();
     return 0;
 }

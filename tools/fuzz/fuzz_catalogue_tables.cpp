@@ -19,10 +19,12 @@ namespace {
 constexpr std::size_t kPage = 4096;
 constexpr std::size_t kKeptPages = 4;
 
-const std::vector<std::uint8_t>& KeptPages() {
+const std::vector<std::uint8_t>& KeptPages()
+{
     static const std::vector<std::uint8_t> kept = [] {
         std::vector<scatterwright::StoredText> names;
-        for (int i = 0; i < 400; ++i) names.push_back({'C', 0, static_cast<std::uint8_t>('a' + i % 26), 0});
+        for (int i = 0; i < 400; ++i)
+            names.push_back({'C', 0, static_cast<std::uint8_t>('a' + i % 26), 0});
         auto file = scatterwright::WriteJetCatalogue(scatterwright::JetVersion::Jet4, names);
         file.resize(kKeptPages * kPage);
         return file;
@@ -32,13 +34,15 @@ const std::vector<std::uint8_t>& KeptPages() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
     std::vector<std::uint8_t> bytes = KeptPages();
     bytes.insert(bytes.end(), data, data + size);
     bytes.resize((bytes.size() + kPage - 1) / kPage * kPage, 0);
     const MemoryFile file(bytes.data(), bytes.size());
     const auto listing = scatterwright::ListCatalogueFile(file.Path());
     const auto parsed = scatterwright::catalogue_listing::Parse(listing.text);
-    if (!parsed || parsed->failure.has_value() != (listing.exitCode == 1)) __builtin_trap();
+    if (!parsed || parsed->failure.has_value() != (listing.exitCode == 1))
+        __builtin_trap();
     return 0;
 }
