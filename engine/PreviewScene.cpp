@@ -1,5 +1,7 @@
 #include "engine/PreviewScene.h"
 
+#include "engine/FileDescriptor.h"
+#include "engine/PlainFile.h"
 #include "engine/PovrayCommand.h"
 #include "engine/TemporaryFolder.h"
 
@@ -7,7 +9,8 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace scatterwright {
 
@@ -21,20 +24,31 @@ RunError CopyError(const std::string& path, const std::string& reason)
 }
 
 // Copies source into the preview's folder byte for byte; a missing source is no error,
-// since the run itself starts from nothing then.
+// since the run itself starts from nothing then. Only a plain file is read: a
+// named pipe would block the preview, a device never end.
 std::optional<RunError> CopyIfPresent(const std::string& source, const std::string& target)
 {
-    std::error_code error;
-    if (!fs::exists(source, error))
-        return std::nullopt;
-    std::ifstream in(source, std::ios::binary);
-    if (!in)
+    const PlainFile in = PlainFile::Open(source, O_RDONLY);
+    if (!in.isOpen()) {
+        if (in.openError() == ENOENT)
+            return std::nullopt;
+        return CopyError(source, in.reason());
+    }
+    const OwnedFd out(::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+    if (!out.IsOpen())
         return CopyError(source, std::strerror(errno));
-    std::ofstream out(target, std::ios::binary);
-    out << in.rdbuf();
-    if (in.bad() || !out.flush())
-        return CopyError(source, "the copy could not be written");
-    return std::nullopt;
+    char chunk[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(in.descriptor(), chunk, sizeof chunk);
+        if (n == 0)
+            return std::nullopt;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return CopyError(source, std::strerror(errno));
+        if (const int error = WriteAll(out.Get(), std::string_view(chunk, static_cast<std::size_t>(n))))
+            return CopyError(source, std::string("the copy could not be written: ") + std::strerror(error));
+    }
 }
 
 std::string FolderOf(const std::string& file)

@@ -137,6 +137,38 @@ TEST_F(Preview, AMissingBasicSceneIsNotLeftBehindInTheWorkingFolder)
     EXPECT_TRUE(previewed.starts_with("\r\n// The following was created by Scatterwright on "));
 }
 
+// A named pipe or a device in place of the file the preview copies is refused
+// at once; an alarm ends the test if the copy blocks or never ends.
+TEST_F(Preview, FilesThatAreNotPlainFilesAreRefusedAtOnce)
+{
+    struct Case {
+        const char* name;
+        bool createMode;  // Create mode copies Basic.dat, Append mode the scene file
+        bool pipe;        // a named pipe, or else a link to /dev/zero
+    };
+    for (const Case c : {Case{"Basic.dat as a pipe", true, true}, Case{"Basic.dat as /dev/zero", true, false},
+                         Case{"the scene file as a pipe", false, true},
+                         Case{"the scene file as /dev/zero", false, false}}) {
+        SCOPED_TRACE(c.name);
+        m_settings.CreateMode = c.createMode;
+        const std::string special = c.createMode ? m_paths.basicScene : m_settings.SelectedFile;
+        fs::remove(special);
+        if (c.pipe)
+            ASSERT_EQ(mkfifo(special.c_str(), 0600), 0);
+        else
+            fs::create_symlink("/dev/zero", special);
+        const auto folder = MakeFolder();
+        PreviewScene scene;
+        alarm(1);
+        const auto failure = WritePreviewScene(m_settings, m_paths, kRun, folder, scene);
+        alarm(0);
+        ASSERT_TRUE(failure);
+        EXPECT_NE(failure->message.find("\"" + special + "\""), std::string::npos) << failure->message;
+        EXPECT_NE(failure->message.find(", not a plain file"), std::string::npos) << failure->message;
+        fs::remove(special);
+    }
+}
+
 TEST_F(Preview, POVRayLooksInTheSceneFilesFolderThenInItsOwn)
 {
     const auto folder = MakeFolder();
