@@ -17,7 +17,8 @@
 namespace scatterwright {
 
 // Stops the runs that watch it, from any thread. A cancelled token stays
-// cancelled; start each new run with a fresh one.
+// cancelled; start each new run with a fresh one, and keep it until the runs
+// that watch it have returned.
 class CancelToken final {
 public:
     CancelToken();  // throws std::system_error when the system has no descriptor to spare

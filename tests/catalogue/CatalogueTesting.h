@@ -27,7 +27,7 @@ private:
 };
 
 struct CommandResult {
-    int exitCode;  // -1 when the command was stopped by a signal or did not start
+    int exitCode;  // -1 when the command was stopped by a signal, ran out of time or did not start
     std::string out;
     std::string err;
 };
