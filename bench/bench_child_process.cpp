@@ -28,8 +28,8 @@ void BM_LoadShippedCatalogue(benchmark::State& state)
     std::size_t names = 0;
     for (auto _ : state) {
         names = 0;
-        const auto error = LoadColorCatalogue(SCATTERWRIGHT_COLORS_TOOL, [&](const std::string&) { ++names; },
-                                              SCATTERWRIGHT_DATA_DIR "/Colors.mdb");
+        const auto error = LoadColorCatalogue(
+            SCATTERWRIGHT_COLORS_TOOL, [&](const std::string&) { ++names; }, SCATTERWRIGHT_DATA_DIR "/Colors.mdb");
         if (error)
             state.SkipWithError(error->c_str());
     }

@@ -42,11 +42,11 @@ private:
 struct ChildLimits {
     // From the start until the child is reaped.
     std::chrono::milliseconds wallClock{std::chrono::seconds(10)};
-    std::optional<unsigned> cpuSeconds;         // processor time; nothing leaves it unlimited
-    std::size_t addressSpaceBytes = 0;          // 0 leaves the address space unlimited
-    std::optional<std::size_t> fileSizeBytes;   // the largest file it may write; 0 forbids writing any
-    std::size_t mostOutputBytes = std::size_t{64} << 20;     // more standard output ends the run
-    std::size_t mostKeptErrorBytes = std::size_t{1} << 20;   // only the last this many are kept
+    std::optional<unsigned> cpuSeconds;                     // processor time; nothing leaves it unlimited
+    std::size_t addressSpaceBytes = 0;                      // 0 leaves the address space unlimited
+    std::optional<std::size_t> fileSizeBytes;               // the largest file it may write; 0 forbids writing any
+    std::size_t mostOutputBytes = std::size_t{64} << 20;    // more standard output ends the run
+    std::size_t mostKeptErrorBytes = std::size_t{1} << 20;  // only the last this many are kept
 };
 
 using ChildTextSink = std::function<void(std::string_view piece)>;
@@ -54,8 +54,8 @@ using ChildTextSink = std::function<void(std::string_view piece)>;
 struct ChildCommand {
     // argv[0] is the program: a path, or a name looked up in PATH.
     std::vector<std::string> argv;
-    std::filesystem::path folder;           // where it runs; empty keeps the caller's folder
-    std::vector<std::string> environment;   // NAME=value, added to the caller's or replacing its NAME
+    std::filesystem::path folder;          // where it runs; empty keeps the caller's folder
+    std::vector<std::string> environment;  // NAME=value, added to the caller's or replacing its NAME
     ChildLimits limits;
     const CancelToken* cancel = nullptr;
     // Called on the running thread with each piece of text as it arrives;
@@ -65,9 +65,9 @@ struct ChildCommand {
 };
 
 enum class ChildEnding {
-    Exited,         // exitStatus says how
-    Signalled,      // signal names the signal that ended it (SIGKILL or SIGXCPU past the CPU limit)
-    TimedOut,       // still running when the wall clock ran out
+    Exited,     // exitStatus says how
+    Signalled,  // signal names the signal that ended it (SIGKILL or SIGXCPU past the CPU limit)
+    TimedOut,   // still running when the wall clock ran out
     Cancelled,
     TooMuchOutput,  // wrote more than mostOutputBytes to standard output
     NotStarted,     // failedStep and systemError say why
@@ -85,9 +85,9 @@ struct ChildOutcome {
     int exitStatus = 0;
     int signal = 0;
     ChildStartStep failedStep = ChildStartStep::Prepare;
-    int systemError = 0;        // an errno value
-    std::string output;         // standard output, also when the run was stopped
-    std::string errorOutput;    // the end of standard error
+    int systemError = 0;          // an errno value
+    std::string output;           // standard output, also when the run was stopped
+    std::string errorOutput;      // the end of standard error
     bool errorOutputCut = false;  // its beginning was dropped to keep mostKeptErrorBytes
 
     bool ExitedWith(int status) const { return ending == ChildEnding::Exited && exitStatus == status; }

@@ -16,7 +16,8 @@ public:
     OwnedFd(const OwnedFd&) = delete;
     OwnedFd& operator=(const OwnedFd&) = delete;
     OwnedFd(OwnedFd&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
-    OwnedFd& operator=(OwnedFd&& other) noexcept {
+    OwnedFd& operator=(OwnedFd&& other) noexcept
+    {
         if (this != &other) {
             Reset();
             m_fd = std::exchange(other.m_fd, -1);

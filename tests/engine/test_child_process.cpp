@@ -27,7 +27,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-ChildCommand Shell(const std::string& script) {
+ChildCommand Shell(const std::string& script)
+{
     ChildCommand command;
     command.argv = {"/bin/sh", "-c", script};
     return command;
@@ -37,14 +38,17 @@ ChildOutcome RunShell(const std::string& script) { return RunChildProcess(Shell(
 
 class TemporaryFolder final {
 public:
-    TemporaryFolder() {
+    TemporaryFolder()
+    {
         std::string pattern = (fs::temp_directory_path() / "scatterwright-child-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+        if (::mkdtemp(pattern.data()) == nullptr)
+            throw std::runtime_error("mkdtemp failed");
         m_path = pattern;
     }
     TemporaryFolder(const TemporaryFolder&) = delete;
     TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-    ~TemporaryFolder() {
+    ~TemporaryFolder()
+    {
         std::error_code ignored;
         fs::remove_all(m_path, ignored);
     }
@@ -56,25 +60,32 @@ private:
 };
 
 // Gone, or a zombie that only waits for its new parent to reap it.
-bool IsGone(pid_t pid) {
+bool IsGone(pid_t pid)
+{
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
     std::string line;
-    if (!std::getline(stat, line)) return true;
+    if (!std::getline(stat, line))
+        return true;
     const auto state = line.find(") ");
     return state != std::string::npos && line.compare(state + 2, 1, "Z") == 0;
 }
 
 // Waits up to ten seconds for the process to go.
-bool GoesAway(pid_t pid) {
+bool GoesAway(pid_t pid)
+{
     const auto until = Clock::now() + 10s;
     while (!IsGone(pid)) {
-        if (Clock::now() > until) return false;
+        if (Clock::now() > until)
+            return false;
         std::this_thread::sleep_for(10ms);
     }
     return true;
 }
 
-pid_t FirstLineAsPid(const std::string& output) { return static_cast<pid_t>(std::stol(output.substr(0, output.find('\n')))); }
+pid_t FirstLineAsPid(const std::string& output)
+{
+    return static_cast<pid_t>(std::stol(output.substr(0, output.find('\n'))));
+}
 
 struct ExitCase {
     std::string script;
@@ -83,7 +94,8 @@ struct ExitCase {
 
 class ChildExitStatus : public ::testing::TestWithParam<ExitCase> {};
 
-TEST_P(ChildExitStatus, IsReportedAsItsExitStatus) {
+TEST_P(ChildExitStatus, IsReportedAsItsExitStatus)
+{
     const ChildOutcome outcome = RunShell(GetParam().script);
     EXPECT_EQ(outcome.ending, ChildEnding::Exited);
     EXPECT_EQ(outcome.exitStatus, GetParam().status);
@@ -93,7 +105,8 @@ INSTANTIATE_TEST_SUITE_P(Statuses, ChildExitStatus,
                          ::testing::Values(ExitCase{"exit 0", 0}, ExitCase{"exit 3", 3}, ExitCase{"exit 255", 255},
                                            ExitCase{"true", 0}, ExitCase{"false", 1}));
 
-TEST(ChildProcess, KeepsStandardOutputAndErrorApart) {
+TEST(ChildProcess, KeepsStandardOutputAndErrorApart)
+{
     const ChildOutcome outcome = RunShell("printf 'to out\\n'; printf 'to err' >&2; printf 'more out'");
     ASSERT_TRUE(outcome.ExitedWith(0));
     EXPECT_EQ(outcome.output, "to out\nmore out");
@@ -101,26 +114,30 @@ TEST(ChildProcess, KeepsStandardOutputAndErrorApart) {
     EXPECT_FALSE(outcome.errorOutputCut);
 }
 
-TEST(ChildProcess, ReadsNothingFromStandardInput) {
+TEST(ChildProcess, ReadsNothingFromStandardInput)
+{
     const ChildOutcome outcome = RunShell("cat; echo read-to-the-end");
     ASSERT_TRUE(outcome.ExitedWith(0));
     EXPECT_EQ(outcome.output, "read-to-the-end\n");
 }
 
-TEST(ChildProcess, ReportsTheSignalThatEndedIt) {
+TEST(ChildProcess, ReportsTheSignalThatEndedIt)
+{
     const ChildOutcome outcome = RunShell("echo before; kill -TERM $$; echo after");
     EXPECT_EQ(outcome.ending, ChildEnding::Signalled);
     EXPECT_EQ(outcome.signal, SIGTERM);
     EXPECT_EQ(outcome.output, "before\n");
 }
 
-TEST(ChildProcess, FindsAProgramByNameInPath) {
+TEST(ChildProcess, FindsAProgramByNameInPath)
+{
     ChildCommand command;
     command.argv = {"sh", "-c", "exit 4"};
     EXPECT_TRUE(RunChildProcess(command).ExitedWith(4));
 }
 
-TEST(ChildProcess, AddsAndReplacesEnvironmentEntries) {
+TEST(ChildProcess, AddsAndReplacesEnvironmentEntries)
+{
     ChildCommand command = Shell("printf '%s|%s' \"$SCATTERWRIGHT_PROBE\" \"$HOME\"");
     command.environment = {"SCATTERWRIGHT_PROBE=a b", "HOME=/nowhere"};
     const ChildOutcome outcome = RunChildProcess(command);
@@ -128,7 +145,8 @@ TEST(ChildProcess, AddsAndReplacesEnvironmentEntries) {
     EXPECT_EQ(outcome.output, "a b|/nowhere");
 }
 
-TEST(ChildProcess, RunsInTheGivenFolder) {
+TEST(ChildProcess, RunsInTheGivenFolder)
+{
     const TemporaryFolder folder;
     ChildCommand command = Shell("pwd -P");
     command.folder = folder.Path();
@@ -137,7 +155,8 @@ TEST(ChildProcess, RunsInTheGivenFolder) {
     EXPECT_EQ(outcome.output, fs::canonical(folder.Path()).string() + "\n");
 }
 
-TEST(ChildProcess, RunsInItsOwnProcessGroup) {
+TEST(ChildProcess, RunsInItsOwnProcessGroup)
+{
     CancelToken token;
     ChildCommand command = Shell("echo $$; exec sleep 30");
     command.cancel = &token;
@@ -152,7 +171,8 @@ TEST(ChildProcess, RunsInItsOwnProcessGroup) {
     EXPECT_EQ(group, child);
 }
 
-TEST(ChildProcess, InheritsNoDescriptorTheCallerLeftOpen) {
+TEST(ChildProcess, InheritsNoDescriptorTheCallerLeftOpen)
+{
     const int leaked = ::open("/dev/null", O_RDONLY);  // no close-on-exec, as other code might open it
     ASSERT_GE(leaked, 0);
     const ChildOutcome outcome = RunShell("test -e /proc/$$/fd/" + std::to_string(leaked) + " && echo leaked");
@@ -169,14 +189,16 @@ struct StartFailureCase {
 
 class ChildStartFailure : public ::testing::TestWithParam<StartFailureCase> {};
 
-TEST_P(ChildStartFailure, IsReportedWithTheSystemsReason) {
+TEST_P(ChildStartFailure, IsReportedWithTheSystemsReason)
+{
     const TemporaryFolder folder;
     const fs::path notExecutable = folder / "not-executable";
     std::ofstream(notExecutable) << "#!/bin/sh\n";
     ChildCommand command;
     command.argv = GetParam().argv;
     for (std::string& argument : command.argv) {
-        if (argument == "NOT-EXECUTABLE") argument = notExecutable.string();
+        if (argument == "NOT-EXECUTABLE")
+            argument = notExecutable.string();
     }
     const ChildOutcome outcome = RunChildProcess(command);
     EXPECT_EQ(outcome.ending, ChildEnding::NotStarted);
@@ -187,13 +209,17 @@ TEST_P(ChildStartFailure, IsReportedWithTheSystemsReason) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ChildStartFailure,
     ::testing::Values(
-        StartFailureCase{"missing_path", {"/nonexistent/scatterwright-no-such-program"}, ChildStartStep::Execute, ENOENT},
+        StartFailureCase{"missing_path",
+                         {"/nonexistent/scatterwright-no-such-program"},
+                         ChildStartStep::Execute,
+                         ENOENT},
         StartFailureCase{"missing_name", {"scatterwright-no-such-program"}, ChildStartStep::Execute, ENOENT},
         StartFailureCase{"not_executable", {"NOT-EXECUTABLE"}, ChildStartStep::Execute, EACCES},
         StartFailureCase{"no_program", {}, ChildStartStep::Execute, ENOENT}),
     [](const auto& testCase) { return testCase.param.label; });
 
-TEST(ChildProcess, AMissingFolderIsAStartFailure) {
+TEST(ChildProcess, AMissingFolderIsAStartFailure)
+{
     const TemporaryFolder folder;
     ChildCommand command = Shell("echo ran");
     command.folder = folder / "missing";
@@ -213,7 +239,8 @@ struct HangCase {
 class HangingChild : public ::testing::TestWithParam<HangCase> {};
 
 // The wall clock covers the whole run, the wait for the child's exit included.
-TEST_P(HangingChild, TimesOutAtTheWallClockLimit) {
+TEST_P(HangingChild, TimesOutAtTheWallClockLimit)
+{
     ChildCommand command = Shell(GetParam().script);
     command.limits.wallClock = 500ms;
     const auto start = Clock::now();
@@ -234,7 +261,8 @@ INSTANTIATE_TEST_SUITE_P(
                       HangCase{"ignores_termination", "trap '' TERM INT HUP; echo here; sleep 30", "here\n"}),
     [](const auto& testCase) { return testCase.param.label; });
 
-TEST(ChildProcess, ATimeOutEndsTheWholeProcessGroup) {
+TEST(ChildProcess, ATimeOutEndsTheWholeProcessGroup)
+{
     ChildCommand command = Shell("sleep 30 & echo $!; wait");
     command.limits.wallClock = 500ms;
     const ChildOutcome outcome = RunChildProcess(command);
@@ -242,7 +270,8 @@ TEST(ChildProcess, ATimeOutEndsTheWholeProcessGroup) {
     EXPECT_TRUE(GoesAway(FirstLineAsPid(outcome.output)));
 }
 
-TEST(ChildProcess, AGrandchildHoldingTheOutputOpenDoesNotHoldTheRun) {
+TEST(ChildProcess, AGrandchildHoldingTheOutputOpenDoesNotHoldTheRun)
+{
     ChildCommand command = Shell("sleep 30 & echo $!");
     command.limits.wallClock = 20s;
     const ChildOutcome outcome = RunChildProcess(command);
@@ -250,7 +279,8 @@ TEST(ChildProcess, AGrandchildHoldingTheOutputOpenDoesNotHoldTheRun) {
     EXPECT_TRUE(GoesAway(FirstLineAsPid(outcome.output))) << "the grandchild outlived the run";
 }
 
-TEST(ChildProcess, CancelFromAnotherThreadEndsTheChildAtOnce) {
+TEST(ChildProcess, CancelFromAnotherThreadEndsTheChildAtOnce)
+{
     CancelToken token;
     std::mutex mutex;
     std::condition_variable changed;
@@ -281,7 +311,8 @@ TEST(ChildProcess, CancelFromAnotherThreadEndsTheChildAtOnce) {
     EXPECT_LT(ended - cancelled, 1s);
 }
 
-TEST(ChildProcess, AnAlreadyCancelledTokenStartsNothing) {
+TEST(ChildProcess, AnAlreadyCancelledTokenStartsNothing)
+{
     const TemporaryFolder folder;
     CancelToken token;
     token.Cancel();
@@ -292,7 +323,8 @@ TEST(ChildProcess, AnAlreadyCancelledTokenStartsNothing) {
     EXPECT_FALSE(fs::exists(folder / "ran"));
 }
 
-TEST(ChildProcess, OutputPastTheLimitEndsTheRun) {
+TEST(ChildProcess, OutputPastTheLimitEndsTheRun)
+{
     ChildCommand command = Shell("yes scatterwright");
     command.limits.mostOutputBytes = 1000;
     const ChildOutcome outcome = RunChildProcess(command);
@@ -300,7 +332,8 @@ TEST(ChildProcess, OutputPastTheLimitEndsTheRun) {
     EXPECT_GT(outcome.output.size(), 1000u);
 }
 
-TEST(ChildProcess, OutputUpToTheLimitIsKept) {
+TEST(ChildProcess, OutputUpToTheLimitIsKept)
+{
     ChildCommand command = Shell("head -c 1000 /dev/zero");
     command.limits.mostOutputBytes = 1000;
     const ChildOutcome outcome = RunChildProcess(command);
@@ -308,7 +341,8 @@ TEST(ChildProcess, OutputUpToTheLimitIsKept) {
     EXPECT_EQ(outcome.output, std::string(1000, '\0'));
 }
 
-TEST(ChildProcess, KeepsOnlyTheEndOfALongErrorOutput) {
+TEST(ChildProcess, KeepsOnlyTheEndOfALongErrorOutput)
+{
     ChildCommand command = Shell("printf '0123456789' >&2; printf abcdef >&2");
     command.limits.mostKeptErrorBytes = 6;
     const ChildOutcome outcome = RunChildProcess(command);
@@ -317,7 +351,8 @@ TEST(ChildProcess, KeepsOnlyTheEndOfALongErrorOutput) {
     EXPECT_TRUE(outcome.errorOutputCut);
 }
 
-TEST(ChildProcess, StreamsTextWhileTheChildStillRuns) {
+TEST(ChildProcess, StreamsTextWhileTheChildStillRuns)
+{
     // The child goes on only once the test has seen its first line, so a
     // runner that hands text over at the end times out here.
     const TemporaryFolder folder;
@@ -329,7 +364,8 @@ TEST(ChildProcess, StreamsTextWhileTheChildStillRuns) {
     std::string streamedOutput;
     command.onErrorOutput = [&](std::string_view piece) {
         streamedErrors += piece;
-        if (streamedErrors == "first\n") std::ofstream{seen};
+        if (streamedErrors == "first\n")
+            std::ofstream{seen};
     };
     command.onOutput = [&](std::string_view piece) { streamedOutput += piece; };
     const ChildOutcome outcome = RunChildProcess(command);
@@ -339,7 +375,8 @@ TEST(ChildProcess, StreamsTextWhileTheChildStillRuns) {
     EXPECT_EQ(streamedOutput, "out\n");
 }
 
-TEST(ChildProcess, ASinkThatThrowsLeavesNoChildBehind) {
+TEST(ChildProcess, ASinkThatThrowsLeavesNoChildBehind)
+{
     ChildCommand command = Shell("echo $$; exec sleep 30");
     pid_t child = 0;
     command.onOutput = [&](std::string_view piece) {
@@ -351,7 +388,8 @@ TEST(ChildProcess, ASinkThatThrowsLeavesNoChildBehind) {
     EXPECT_TRUE(IsGone(child)) << "the child was not reaped";
 }
 
-TEST(ChildProcess, TheProcessorTimeLimitEndsABusyChild) {
+TEST(ChildProcess, TheProcessorTimeLimitEndsABusyChild)
+{
     ChildCommand command = Shell("while :; do :; done");
     command.limits.cpuSeconds = 1;
     command.limits.wallClock = 30s;
@@ -360,7 +398,8 @@ TEST(ChildProcess, TheProcessorTimeLimitEndsABusyChild) {
     EXPECT_TRUE(outcome.signal == SIGKILL || outcome.signal == SIGXCPU) << strsignal(outcome.signal);
 }
 
-TEST(ChildProcess, TheAddressSpaceLimitHolds) {
+TEST(ChildProcess, TheAddressSpaceLimitHolds)
+{
     // The shell keeps the whole output of the command substitution in memory.
     ChildCommand command = Shell("x=$(head -c 100000000 /dev/zero | tr '\\0' a); echo done");
     command.limits.wallClock = 30s;
@@ -372,7 +411,8 @@ TEST(ChildProcess, TheAddressSpaceLimitHolds) {
 }
 
 // The program ignores SIGXFSZ for itself; its children must not inherit that.
-TEST(ChildProcess, TheFileSizeLimitStopsTheChildEvenWhenTheCallerIgnoresTheSignal) {
+TEST(ChildProcess, TheFileSizeLimitStopsTheChildEvenWhenTheCallerIgnoresTheSignal)
+{
     const TemporaryFolder folder;
     ChildCommand command = Shell("printf 0123456789 > big; echo wrote");
     command.folder = folder.Path();
@@ -387,10 +427,11 @@ TEST(ChildProcess, TheFileSizeLimitStopsTheChildEvenWhenTheCallerIgnoresTheSigna
 
 void Ignore(int) {}
 
-TEST(ChildProcess, SignalsToTheCallerDoNotDisturbTheRun) {
-    struct sigaction interrupting{};
+TEST(ChildProcess, SignalsToTheCallerDoNotDisturbTheRun)
+{
+    struct sigaction interrupting {};
     interrupting.sa_handler = Ignore;  // no SA_RESTART: every wait is interrupted
-    struct sigaction previous{};
+    struct sigaction previous {};
     ::sigaction(SIGALRM, &interrupting, &previous);
     const itimerval often{{0, 5000}, {0, 5000}};
     ::setitimer(ITIMER_REAL, &often, nullptr);

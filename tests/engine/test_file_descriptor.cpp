@@ -20,19 +20,24 @@ struct PipeEnds {
     OwnedFd write;
 };
 
-PipeEnds MakePipe() {
+PipeEnds MakePipe()
+{
     int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) throw std::system_error(errno, std::generic_category(), "pipe2");
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        throw std::system_error(errno, std::generic_category(), "pipe2");
     return {OwnedFd(fds[0]), OwnedFd(fds[1])};
 }
 
-std::string Pattern(std::size_t size) {
+std::string Pattern(std::size_t size)
+{
     std::string text(size, '\0');
-    for (std::size_t i = 0; i < size; ++i) text[i] = static_cast<char>(i * 7 % 251);
+    for (std::size_t i = 0; i < size; ++i)
+        text[i] = static_cast<char>(i * 7 % 251);
     return text;
 }
 
-TEST(FileDescriptor, WholeTextGoesThroughAPipe) {
+TEST(FileDescriptor, WholeTextGoesThroughAPipe)
+{
     PipeEnds pipe = MakePipe();
     const std::string sent = Pattern(std::size_t{3} << 20);
     int writeError = -1;
@@ -48,14 +53,16 @@ TEST(FileDescriptor, WholeTextGoesThroughAPipe) {
     EXPECT_EQ(received, "kept:" + sent);
 }
 
-TEST(FileDescriptor, FailuresGiveTheirErrorNumber) {
+TEST(FileDescriptor, FailuresGiveTheirErrorNumber)
+{
     PipeEnds pipe = MakePipe();
     std::string text;
     EXPECT_EQ(ReadAll(pipe.write.Get(), text), EBADF);
     EXPECT_EQ(WriteAll(pipe.read.Get(), "x"), EBADF);
 }
 
-TEST(FileDescriptor, AnOwnedDescriptorIsClosedOnceAndMovedWithItsOwner) {
+TEST(FileDescriptor, AnOwnedDescriptorIsClosedOnceAndMovedWithItsOwner)
+{
     PipeEnds pipe = MakePipe();
     const int fd = pipe.read.Get();
     OwnedFd moved(std::move(pipe.read));

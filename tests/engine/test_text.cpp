@@ -15,7 +15,8 @@ struct Utf8Case {
 
 class Utf8Text : public ::testing::TestWithParam<Utf8Case> {};
 
-TEST_P(Utf8Text, IsDecodedOrRefused) {
+TEST_P(Utf8Text, IsDecodedOrRefused)
+{
     const Utf8Case& test = GetParam();
     EXPECT_EQ(DecodeUtf8(test.text), test.codePoints);
     EXPECT_EQ(IsWellFormedUtf8(test.text), test.codePoints.has_value());
@@ -37,7 +38,11 @@ INSTANTIATE_TEST_SUITE_P(
         Utf8Case{"lead_byte_past_f4", "\xF5\x80\x80\x80", std::nullopt},
         Utf8Case{"lone_continuation_byte", "a\x80", std::nullopt},
         Utf8Case{"cut_short_at_the_end", "a\xE8\x97", std::nullopt},
-        Utf8Case{"ascii_where_a_continuation_belongs", "\xE8" "a" "\x8D", std::nullopt}),
+        Utf8Case{"ascii_where_a_continuation_belongs",
+                 "\xE8"
+                 "a"
+                 "\x8D",
+                 std::nullopt}),
     [](const auto& testCase) { return testCase.param.label; });
 
 struct TrimCase {
@@ -51,7 +56,6 @@ TEST_P(Blanks, AreTrimmedAtBothEndsOnly) { EXPECT_EQ(TrimBlanks(GetParam().text)
 
 INSTANTIATE_TEST_SUITE_P(Cases, Blanks,
                          ::testing::Values(TrimCase{"", ""}, TrimCase{" \t ", ""}, TrimCase{"Red", "Red"},
-                                           TrimCase{"\t Dark  Red \t", "Dark  Red"},
-                                           TrimCase{"\nRed\r", "\nRed\r"}));
+                                           TrimCase{"\t Dark  Red \t", "Dark  Red"}, TrimCase{"\nRed\r", "\nRed\r"}));
 
 }  // namespace
