@@ -63,15 +63,19 @@ std::optional<std::string> RunBatch(const BatchRequest& request, const std::stri
         if (auto taken = NewSceneIsFree(settings.SelectedFile))
             return taken;
     // A run with one colour for every copy draws nothing from the catalogue.
+    ColorTable colors;
     if (settings.RandomObjectColors) {
         // The full path tells a user who ran the program in the wrong folder where it looked.
         const std::string catalogue =
             QDir::current().absoluteFilePath(QString::fromStdString(request.catalogue)).toStdString();
-        if (auto failure = LoadColorCatalogue(
-                listerPath, [](const std::string&) {}, catalogue))
-            return failure;
+        LoadedCatalogue loaded = LoadColorCatalogue(listerPath, catalogue);
+        if (loaded.error)
+            return loaded.error;
+        colors = std::move(loaded.table);
     }
-    if (const auto failure = RunReplication(settings, {}, RunPaths{request.basicScene}))
+    ClockReseededSource source;
+    RunObserver quiet;
+    if (const auto failure = RunReplication(settings, colors, source, quiet, RunPaths{request.basicScene}))
         return NamingOptions(*failure);
     return std::nullopt;
 }

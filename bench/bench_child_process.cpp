@@ -27,11 +27,11 @@ void BM_LoadShippedCatalogue(benchmark::State& state)
 {
     std::size_t names = 0;
     for (auto _ : state) {
-        names = 0;
-        const auto error = LoadColorCatalogue(
-            SCATTERWRIGHT_COLORS_TOOL, [&](const std::string&) { ++names; }, SCATTERWRIGHT_DATA_DIR "/Colors.mdb");
-        if (error)
-            state.SkipWithError(error->c_str());
+        const LoadedCatalogue loaded =
+            LoadColorCatalogue(SCATTERWRIGHT_COLORS_TOOL, SCATTERWRIGHT_DATA_DIR "/Colors.mdb");
+        if (loaded.error)
+            state.SkipWithError(loaded.error->c_str());
+        names = loaded.table.size();
     }
     state.counters["names"] = static_cast<double>(names);
 }

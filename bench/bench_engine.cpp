@@ -5,11 +5,13 @@
 #include "engine/ObjectBlock.h"
 #include "engine/ReplicationRun.h"
 #include "engine/SceneFile.h"
+#include "engine/RandomSource.h"
 #include "engine/modCommon.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <optional>
 #include <filesystem>
 #include <string>
 #include <sys/resource.h>
@@ -35,10 +37,14 @@ ReplicationSettings AllSwitchesOn(std::int16_t copies, const fs::path& file)
     return s;
 }
 
-void UseCatalogue()
+const ColorTable kCatalogue = {{"1", "Red"}, {"2", "MediumForestGreen"}, {"3", "SkyBlue"}, {"4", "Gold"}};
+
+// A whole run with the program's own random source, reporting nothing.
+std::optional<RunError> Run(const ReplicationSettings& settings, const RunPaths& paths = {})
 {
-    ColorTable = {{"1", "Red"}, {"2", "MediumForestGreen"}, {"3", "SkyBlue"}, {"4", "Gold"}};
-    ColorCount = static_cast<std::int16_t>(ColorTable.size());
+    ClockReseededSource source;
+    RunObserver quiet;
+    return RunReplication(settings, kCatalogue, source, quiet, paths);
 }
 
 long PeakResidentKiB()
@@ -50,13 +56,13 @@ long PeakResidentKiB()
 
 void BM_WriteObjectBlock(benchmark::State& state)
 {
-    UseCatalogue();
     const fs::path path = ScratchFile("block");
     const ReplicationSettings settings = AllSwitchesOn(1, path);
+    ClockReseededSource source;
     SceneFile file;
     file.open(path.string());
     for (auto _ : state) {
-        WriteObjectBlock(file, settings, 1234);
+        WriteObjectBlock(file, settings, 1234, DrawCopy(source, settings, kCatalogue));
         // Keep the file small: the block's formatting is what is measured here.
         file.buffer().clear();
     }
@@ -67,7 +73,6 @@ BENCHMARK(BM_WriteObjectBlock);
 
 void BM_Run(benchmark::State& state)
 {
-    UseCatalogue();
     const fs::path path = ScratchFile("run");
     const auto copies = static_cast<std::int16_t>(state.range(0));
     std::uintmax_t bytes = 0;
@@ -75,7 +80,7 @@ void BM_Run(benchmark::State& state)
         state.PauseTiming();
         fs::remove(path);
         state.ResumeTiming();
-        if (RunReplication(AllSwitchesOn(copies, path)))
+        if (Run(AllSwitchesOn(copies, path)))
             state.SkipWithError("run failed");
         state.PauseTiming();
         bytes = fs::file_size(path);
@@ -92,7 +97,6 @@ BENCHMARK(BM_Run)->Arg(1000)->Arg(32767)->Unit(benchmark::kMillisecond);
 // read best on its own: build/bench/bench_engine --benchmark_filter=BM_CreateWithLargeBasicScene
 void BM_CreateWithLargeBasicScene(benchmark::State& state)
 {
-    UseCatalogue();
     const fs::path basicScene = ScratchFile("basic");
     {
         const std::string line(1023, 'x');
@@ -110,7 +114,7 @@ void BM_CreateWithLargeBasicScene(benchmark::State& state)
         state.PauseTiming();
         fs::remove(path);
         state.ResumeTiming();
-        if (RunReplication(settings, {}, paths))
+        if (Run(settings, paths))
             state.SkipWithError("run failed");
     }
     fs::remove(path);
@@ -124,7 +128,7 @@ BENCHMARK(BM_CreateWithLargeBasicScene)->Arg(100)->Unit(benchmark::kMillisecond)
 void BM_BaselineChunkedWrite(benchmark::State& state)
 {
     const fs::path sample = ScratchFile("sample");
-    RunReplication(AllSwitchesOn(32767, sample));
+    Run(AllSwitchesOn(32767, sample));
     const std::uintmax_t total = fs::file_size(sample);
     fs::remove(sample);
 

@@ -255,12 +255,7 @@ std::string CannotRead(const std::string& databasePath, const std::string& reaso
 }
 
 // The listing, or the reason in the user's words why there is none.
-struct ReadResult {
-    std::vector<ColorRow> rows;
-    std::optional<std::string> error;
-};
-
-ReadResult ReadCatalogue(const std::string& listerPath, const std::string& databasePath,
+LoadedCatalogue ReadCatalogue(const std::string& listerPath, const std::string& databasePath,
                          const CatalogueReaderLimits& limits) {
     const ChildOutcome outcome = RunLister(listerPath, databasePath, limits);
     switch (outcome.ending) {
@@ -305,33 +300,21 @@ CatalogueReaderLimits DefaultCatalogueReaderLimits() {
     return {std::chrono::milliseconds(10000), 10, addressSpace, std::size_t{64} << 20};
 }
 
-std::optional<std::string> LoadColorCatalogue(const std::string& listerPath, const ColorNameSink& addToList,
-                                              const std::string& databasePath) {
-    return LoadColorCatalogue(listerPath, addToList, databasePath, DefaultCatalogueReaderLimits());
+LoadedCatalogue LoadColorCatalogue(const std::string& listerPath, const std::string& databasePath) {
+    return LoadColorCatalogue(listerPath, databasePath, DefaultCatalogueReaderLimits());
 }
 
-std::optional<std::string> LoadColorCatalogue(const std::string& listerPath, const ColorNameSink& addToList,
-                                              const std::string& databasePath, const CatalogueReaderLimits& limits) {
-    ColorTable.clear();
-    ColorCount = 0;
-    ReadResult result = ReadCatalogue(listerPath, databasePath, limits);
-    if (result.error) return result.error;
-    ColorTable = std::move(result.rows);
-    ColorCount = static_cast<std::int16_t>(ColorTable.size());
-    for (const ColorRow& row : ColorTable) addToList(row.Color);
-    return std::nullopt;
+LoadedCatalogue LoadColorCatalogue(const std::string& listerPath, const std::string& databasePath,
+                                   const CatalogueReaderLimits& limits) {
+    return ReadCatalogue(listerPath, databasePath, limits);
 }
 
-std::optional<std::string> RefuseUnusableColorNames(const std::string& databasePath) {
-    for (const ColorRow& row : ColorTable) {
+std::optional<std::string> RefuseUnusableColorNames(const ColorTable& table, const std::string& databasePath) {
+    for (const ColorRow& row : table) {
         if (IsPovIdentifier(row.Color)) continue;
-        const std::string reason = "The table \"tblColors\" of the colour catalogue \"" + databasePath +
-                                   "\" has a colour name that POV-Ray cannot take as a colour: the field \"Color\" "
-                                   "of the record with ID \"" + row.ID + "\" must be " +
-                                   std::string(kIdentifierRule) + ".";
-        ColorTable.clear();
-        ColorCount = 0;
-        return reason;
+        return "The table \"tblColors\" of the colour catalogue \"" + databasePath +
+               "\" has a colour name that POV-Ray cannot take as a colour: the field \"Color\" "
+               "of the record with ID \"" + row.ID + "\" must be " + std::string(kIdentifierRule) + ".";
     }
     return std::nullopt;
 }

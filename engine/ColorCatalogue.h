@@ -1,10 +1,9 @@
 #pragma once
-// Reading the colour catalogue Colors.mdb into ColorTable.
+// Reading the colour catalogue Colors.mdb into a colour table.
 
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <limits>
 #include <optional>
 #include <string>
@@ -19,21 +18,22 @@ namespace scatterwright {
 // in 16 bits.
 inline constexpr std::size_t kMostColorRecords = std::numeric_limits<std::int16_t>::max();
 
-using ColorNameSink = std::function<void(const std::string& colorName)>;
+struct LoadedCatalogue {
+    ColorTable table;  // empty when the catalogue cannot be read
+    // The reason in the user's words when the catalogue cannot be read.
+    std::optional<std::string> error;
+};
 
-// Reads table tblColors of the catalogue at databasePath into ColorTable and
-// ColorCount, and hands each Color name, in table order, to addToList. The
-// file is read by the listing tool at listerPath in a child process, so that a
-// damaged file cannot take the program down. Returns the reason in the user's
-// words when the catalogue cannot be read; the table is then left empty.
-std::optional<std::string> LoadColorCatalogue(const std::string& listerPath, const ColorNameSink& addToList,
-                                              const std::string& databasePath = "Colors.mdb");
+// Reads table tblColors of the catalogue at databasePath, its rows in table
+// order. The file is read by the listing tool at listerPath in a child
+// process, so that a damaged file cannot take the program down.
+LoadedCatalogue LoadColorCatalogue(const std::string& listerPath, const std::string& databasePath = "Colors.mdb");
 
 // Every colour name goes into the scene as it is, as a pigment: one that is
 // not a POV-Ray identifier breaks the scene, or puts statements of its own
-// into it. Returns the reason, naming the first such record by its ID, and
-// empties ColorTable; nothing when every name in ColorTable is an identifier.
-std::optional<std::string> RefuseUnusableColorNames(const std::string& databasePath);
+// into it. Returns the reason, naming the first such record by its ID;
+// nothing when every name in the table is an identifier.
+std::optional<std::string> RefuseUnusableColorNames(const ColorTable& table, const std::string& databasePath);
 
 // What the child reading the catalogue may use before it is stopped.
 struct CatalogueReaderLimits {
@@ -47,8 +47,8 @@ struct CatalogueReaderLimits {
 // reserves far more than that for itself) and 64 MiB of listing.
 CatalogueReaderLimits DefaultCatalogueReaderLimits();
 
-std::optional<std::string> LoadColorCatalogue(const std::string& listerPath, const ColorNameSink& addToList,
-                                              const std::string& databasePath, const CatalogueReaderLimits& limits);
+LoadedCatalogue LoadColorCatalogue(const std::string& listerPath, const std::string& databasePath,
+                                   const CatalogueReaderLimits& limits);
 
 // The listing that `scatterwright-colors list` writes and LoadColorCatalogue
 // reads. One record or verdict per line, fields separated by tabs:

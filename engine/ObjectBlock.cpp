@@ -35,23 +35,31 @@ void AppendVectorLine(std::string& out, std::string_view keyword, int a, int b, 
     out += kLineEnd;
 }
 
-void AppendRotations(std::string& out)
-{
-    // Three separate draws, one rotation statement about each axis in turn.
-    const int rx = RandInt(1, 360);
-    const int ry = RandInt(1, 360);
-    const int rz = RandInt(1, 360);
-    AppendVectorLine(out, "  rotate", rx, 0, 0);
-    AppendVectorLine(out, "  rotate", 0, ry, 0);
-    AppendVectorLine(out, "  rotate", 0, 0, rz);
-}
-
 }  // namespace
 
-void WriteObjectBlock(SceneFile& file, const ReplicationSettings& settings, std::int16_t i)
+CopyValues DrawCopy(RandomSource& source, const ReplicationSettings& settings, const ColorTable& colors)
+{
+    CopyValues values;
+    values.pauses = {RandInt(source, 1000, 5000), RandInt(source, 1000, 5000)};
+    values.color = settings.RandomObjectColors ? std::string_view(RandColor(source, colors))
+                                               : std::string_view(settings.ObjectColor);
+    if (settings.RandomObjectRotation) {
+        // Three separate draws, one for each axis in turn.
+        values.rx = RandInt(source, 1, 360);
+        values.ry = RandInt(source, 1, 360);
+        values.rz = RandInt(source, 1, 360);
+    }
+    if (settings.RandomObjectSizes)
+        values.s = RandInt(source, settings.MinObjectSize, settings.MaxObjectSize);
+    values.x = RandInt(source, settings.AreaX1, settings.AreaX2);
+    values.y = RandInt(source, settings.AreaY1, settings.AreaY2);
+    values.z = RandInt(source, settings.AreaZ1, settings.AreaZ2);
+    return values;
+}
+
+void WriteObjectBlock(SceneFile& file, const ReplicationSettings& settings, std::int16_t i, const CopyValues& values)
 {
     std::string& out = file.buffer();
-    const std::string& color = settings.RandomObjectColors ? RandColor() : settings.ObjectColor;
 
     out += "// ";
     out += settings.ObjectName;
@@ -62,7 +70,7 @@ void WriteObjectBlock(SceneFile& file, const ReplicationSettings& settings, std:
     out += settings.ObjectName;
     out += kLineEnd;
     out += "  texture { \r\n  pigment { ";
-    out += color;
+    out += values.color;
     out += " }\r\n";
     if (!settings.Texture.empty()) {
         out += settings.Texture;
@@ -70,16 +78,15 @@ void WriteObjectBlock(SceneFile& file, const ReplicationSettings& settings, std:
     }
     out += "          }\r\n \r\n";
 
-    if (settings.RandomObjectRotation)
-        AppendRotations(out);
-    if (settings.RandomObjectSizes) {
-        const int s = RandInt(settings.MinObjectSize, settings.MaxObjectSize);
-        AppendVectorLine(out, "  scale", s, s, s);
+    if (settings.RandomObjectRotation) {
+        // One rotation statement about each axis in turn.
+        AppendVectorLine(out, "  rotate", values.rx, 0, 0);
+        AppendVectorLine(out, "  rotate", 0, values.ry, 0);
+        AppendVectorLine(out, "  rotate", 0, 0, values.rz);
     }
-    const int x = RandInt(settings.AreaX1, settings.AreaX2);
-    const int y = RandInt(settings.AreaY1, settings.AreaY2);
-    const int z = RandInt(settings.AreaZ1, settings.AreaZ2);
-    AppendVectorLine(out, "  translate", x, y, z);
+    if (settings.RandomObjectSizes)
+        AppendVectorLine(out, "  scale", values.s, values.s, values.s);
+    AppendVectorLine(out, "  translate", values.x, values.y, values.z);
     out += "       }\r\n \r\n";
 
     file.flushIfFull();

@@ -76,13 +76,18 @@ void WriteFooter(SceneFile& file)
     file.writeLine(kBlankLine);
 }
 
-// The two pauses of every copy: their lengths are drawn, since they belong to
-// the random sequence, but not counted out; repainting the copy number is
-// what the user sees of them.
-void DrawPauses()
+std::string PutBackNote(bool restored)
 {
-    (void)RandInt(1000, 5000);
-    (void)RandInt(1000, 5000);
+    return restored ? "the file was left as it was before the run" : "the file could not be put back as it was";
+}
+
+RunError Cancelled(const std::string& path, bool restored)
+{
+    RunError error{"", path,
+                   "The run was cancelled; \"" + path + "\" " +
+                       (restored ? "was left as it was before the run." : "could not be put back as it was.")};
+    error.cancelled = true;
+    return error;
 }
 
 }  // namespace
@@ -99,8 +104,15 @@ std::string CreationComment(const std::tm& localTime)
     return std::string("// The following was created by Scatterwright on ") + date + " @ " + time + " " + designator;
 }
 
-std::optional<RunError> RunReplication(const ReplicationSettings& settings, const RunHooks& hooks,
-                                       const RunPaths& paths)
+std::optional<RunError> RunReplication(const ReplicationSettings& settings, const ColorTable& colors,
+                                       RandomSource& source, RunObserver& observer, const RunPaths& paths)
+{
+    return RunReplication(
+        settings, [&](std::int16_t) { return DrawCopy(source, settings, colors); }, observer, paths);
+}
+
+std::optional<RunError> RunReplication(const ReplicationSettings& settings, const CopyDrawer& drawCopy,
+                                       RunObserver& observer, const RunPaths& paths)
 {
     std::string basicScene;
     if (settings.CreateMode) {
@@ -113,23 +125,20 @@ std::optional<RunError> RunReplication(const ReplicationSettings& settings, cons
         return FileError(settings.SelectedFile, "Cannot open the scene file", file.error());
 
     WriteHeader(file, settings, basicScene);
-    if (hooks.progressShown)
-        hooks.progressShown();
+    observer.headerWritten();
     for (int copy = 1; copy <= settings.Replications && !file.failed(); ++copy) {
+        if (observer.cancelled())
+            return Cancelled(settings.SelectedFile, file.rollBack());
         const auto i = static_cast<std::int16_t>(copy);
-        if (hooks.copyStarted)
-            hooks.copyStarted(i);
-        DrawPauses();
-        WriteObjectBlock(file, settings, i);
+        observer.copyStarted(i);
+        WriteObjectBlock(file, settings, i, drawCopy(i));
     }
     WriteFooter(file);
 
     if (!file.close()) {
         const std::string reason = file.error();
-        const bool restored = file.rollBack();
         return FileError(settings.SelectedFile, "Cannot write the scene file",
-                         reason + (restored ? "; the file was left as it was before the run"
-                                            : "; the file could not be put back as it was"));
+                         reason + "; " + PutBackNote(file.rollBack()));
     }
     return std::nullopt;
 }

@@ -1,7 +1,9 @@
 #pragma once
 // The replication run: header, one object block per copy, footer.
 
+#include "engine/ObjectBlock.h"
 #include "engine/ReplicationSettings.h"
+#include "engine/modCommon.h"
 
 #include <cstdint>
 #include <ctime>
@@ -11,22 +13,43 @@
 
 namespace scatterwright {
 
-struct RunHooks {
-    // Called once the header is written, before the first copy.
-    std::function<void()> progressShown;
-    // Called with each copy number before the copy's pauses and block.
-    std::function<void(std::int16_t)> copyStarted;
+// What a front end sees of a run while it lasts, and how it stops one. The
+// calls come on the thread that runs the replication.
+class RunObserver {
+public:
+    RunObserver() = default;
+    RunObserver(const RunObserver&) = delete;
+    RunObserver& operator=(const RunObserver&) = delete;
+    virtual ~RunObserver() = default;
+
+    // Once the header is written, before the first copy.
+    virtual void headerWritten() {}
+    // With each copy number, before the copy is drawn and written.
+    virtual void copyStarted(std::int16_t /*i*/) {}
+    // Asked before every copy. A run that is told to stop is undone like a
+    // failed one and reports that it was cancelled.
+    virtual bool cancelled() { return false; }
 };
+
+// Gives the values of copy i, asked once per copy in order from 1. A step that
+// must see every copy before any is written (placing copies apart) draws them
+// all first and hands them out from here.
+using CopyDrawer = std::function<CopyValues(std::int16_t i)>;
 
 struct RunPaths {
     std::string basicScene = "Basic.dat";
 };
 
-// Writes the run's text at the end of settings.SelectedFile. On failure the
-// scene file is left exactly as it was before the run (removed if the run
-// created it) and the error says which file and why.
-std::optional<RunError> RunReplication(const ReplicationSettings& settings, const RunHooks& hooks = {},
-                                       const RunPaths& paths = {});
+// Writes the run's text at the end of settings.SelectedFile, drawing each copy
+// just before it is written, so the run needs no memory for its copies. On
+// failure or cancellation the scene file is left exactly as it was before the
+// run (removed if the run created it) and the error says which file and why.
+std::optional<RunError> RunReplication(const ReplicationSettings& settings, const ColorTable& colors,
+                                       RandomSource& source, RunObserver& observer, const RunPaths& paths = {});
+
+// The same run with the copies' values taken from drawCopy.
+std::optional<RunError> RunReplication(const ReplicationSettings& settings, const CopyDrawer& drawCopy,
+                                       RunObserver& observer, const RunPaths& paths = {});
 
 // "// The following was created by Scatterwright on mm-dd-yyyy @ hh:mm AM".
 std::string CreationComment(const std::tm& localTime);

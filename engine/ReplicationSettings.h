@@ -54,6 +54,8 @@ struct RunError {
     std::string field;
     std::string text;
     std::string message;
+    // The run was stopped by its observer and undone.
+    bool cancelled = false;
 };
 
 // Reads a number from the start of the text, ignoring blanks, tabs and line

@@ -1,5 +1,7 @@
 #include "mainwindow/MinimisedDrawing.h"
 
+#include "engine/modCommon.h"
+
 #include <QPainter>
 #include <QPixmap>
 
@@ -20,6 +22,11 @@ namespace {
 constexpr int kSurfaceSize = 32;
 
 }  // namespace
+
+QColor DotColour(RandomSource& source)
+{
+    return SixteenColorPalette.at(static_cast<std::size_t>(RandInt(source, 0, 14)));
+}
 
 MinimisedDrawing::MinimisedDrawing(const QColor& background)
     : m_surface(kSurfaceSize, kSurfaceSize, QImage::Format_ARGB32)

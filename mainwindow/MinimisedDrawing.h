@@ -3,6 +3,8 @@
 // growing from the same centre, never erased. X11 shows no surface for a
 // minimised window, so the drawing is shown as the window's icon.
 
+#include "engine/RandomSource.h"
+
 #include <QColor>
 #include <QIcon>
 #include <QImage>
@@ -13,6 +15,10 @@ namespace scatterwright {
 
 // The standard 16-colour palette, in its usual order from black to white.
 extern const std::array<QColor, 16> SixteenColorPalette;
+
+// The colour of the next cycle of discs: floor(15 r), entries 0 to 14 of the
+// palette, so white never comes up.
+QColor DotColour(RandomSource& source);
 
 class MinimisedDrawing final {
 public:

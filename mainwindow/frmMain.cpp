@@ -117,14 +117,16 @@ bool frmMain::Form_Load()
     const std::string lister = QCoreApplication::applicationDirPath().toStdString() + "/scatterwright-colors";
     // The full path tells a user who started the program in the wrong folder where it looked.
     const std::string catalogue = QDir::current().absoluteFilePath(QStringLiteral("Colors.mdb")).toStdString();
-    auto failure = LoadColorCatalogue(
-        lister, [this](const std::string& colorName) { appendColorToList(colorName); }, catalogue);
-    if (!failure)
-        failure = RefuseUnusableColorNames(catalogue);
-    if (failure) {
-        MsgBox(fromUtf8(*failure), kErrorStyle, QStringLiteral("Scatterwright"));
+    LoadedCatalogue loaded = LoadColorCatalogue(lister, catalogue);
+    if (!loaded.error)
+        loaded.error = RefuseUnusableColorNames(loaded.table, catalogue);
+    if (loaded.error) {
+        MsgBox(fromUtf8(*loaded.error), kErrorStyle, QStringLiteral("Scatterwright"));
         return false;
     }
+    m_colorTable = std::move(loaded.table);
+    for (const ColorRow& row : m_colorTable)
+        appendColorToList(row.Color);
     return true;
 }
 
@@ -310,8 +312,17 @@ void frmMain::cmdReplicate_Click()
     }
 
     m_lastCopy = settings.Replications;
-    const RunHooks hooks{[this] { showProgressDisplay(); }, [this](std::int16_t copy) { showCopyNumber(copy); }};
-    const auto failure = RunReplication(settings, hooks);
+    // The window offers no way to stop a run once it has started.
+    class Progress final : public RunObserver {
+    public:
+        explicit Progress(frmMain& window) : m_window(window) {}
+        void headerWritten() override { m_window.showProgressDisplay(); }
+        void copyStarted(std::int16_t i) override { m_window.showCopyNumber(i); }
+
+    private:
+        frmMain& m_window;
+    } progress(*this);
+    const auto failure = RunReplication(settings, m_colorTable, m_runDraws, progress);
     if (failure) {
         hideProgressDisplay();
         QApplication::restoreOverrideCursor();
@@ -331,8 +342,9 @@ void frmMain::Preview_Click()
         MsgBox(fromUtf8(invalid->message), kErrorStyle, QStringLiteral("Preview"));
         return;
     }
-    m_preview->start(settings, [](const ReplicationSettings& previewed, const RunPaths& paths) {
-        return RunReplication(previewed, {}, paths);
+    m_preview->start(settings, [this](const ReplicationSettings& previewed, const RunPaths& paths) {
+        RunObserver quiet;
+        return RunReplication(previewed, m_colorTable, m_runDraws, quiet, paths);
     });
 }
 
@@ -410,8 +422,7 @@ void frmMain::Form_Resize()
     setWindowIcon(EmptyIcon());
     MinimisedDrawing drawing(centralWidget()->palette().color(QPalette::Window));
     do {
-        // floor(15 r): entries 0 to 14, so white never comes up.
-        const QColor colour = SixteenColorPalette.at(static_cast<std::size_t>(RandInt(0, 14)));
+        const QColor colour = DotColour(m_minimisedDrawingDraws);
         for (int width = 1; width <= kStepsPerCycle && !m_programEnding; ++width) {
             drawing.drawDot(colour, width);
             setWindowIcon(drawing.icon());

@@ -2,6 +2,9 @@
 // The program's working window: every parameter of a replication run, the
 // Create and Append modes, the output file check and the Replicate command.
 
+#include "engine/RandomSource.h"
+#include "engine/modCommon.h"
+
 #include <QElapsedTimer>
 #include <QMainWindow>
 
@@ -138,6 +141,12 @@ private:
     QAction* About = nullptr;
 
     PreviewSession* m_preview = nullptr;
+    ColorTable m_colorTable;
+    // Each with a sequence of its own, so that minimising the window never
+    // changes what a run draws.
+    ClockReseededSource m_runDraws;
+    ClockReseededSource m_minimisedDrawingDraws;
+
     QMetaObject::Connection m_focusTracking;
     QElapsedTimer m_copyNumberPainted;
     std::int16_t m_lastCopy = 0;

@@ -29,8 +29,6 @@ const std::string kLister = SCATTERWRIGHT_COLORS_TOOL;
 const std::string kCatalogue = SCATTERWRIGHT_DATA_DIR "/Colors.mdb";
 const std::string kBasicScene = SCATTERWRIGHT_DATA_DIR "/Basic.dat";
 
-void NoList(const std::string&) {}
-
 fs::path ScratchFile(const char* name)
 {
     return fs::temp_directory_path() / (std::string(name) + "-" + std::to_string(getpid()) + ".pov");
@@ -93,16 +91,19 @@ void BM_EngineRun(benchmark::State& state)
 {
     const fs::path scene = ScratchFile("engine");
     ReplicationSettings settings;
-    if (LoadColorCatalogue(kLister, NoList, kCatalogue) || ReadSettings(BatchForm(scene), settings)) {
+    const LoadedCatalogue catalogue = LoadColorCatalogue(kLister, kCatalogue);
+    if (catalogue.error || ReadSettings(BatchForm(scene), settings)) {
         state.SkipWithError("no settings or no catalogue");
         return;
     }
     const RunPaths paths{kBasicScene};
+    ClockReseededSource source;
+    RunObserver quiet;
     for (auto _ : state) {
         state.PauseTiming();
         fs::remove(scene);
         state.ResumeTiming();
-        if (RunReplication(settings, {}, paths))
+        if (RunReplication(settings, catalogue.table, source, quiet, paths))
             state.SkipWithError("the run failed");
     }
     fs::remove(scene);
@@ -112,7 +113,7 @@ BENCHMARK(BM_EngineRun)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_CatalogueRead(benchmark::State& state)
 {
     for (auto _ : state)
-        if (LoadColorCatalogue(kLister, NoList, kCatalogue))
+        if (LoadColorCatalogue(kLister, kCatalogue).error)
             state.SkipWithError("the catalogue could not be read");
 }
 BENCHMARK(BM_CatalogueRead)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -49,7 +49,9 @@ struct Scene {
         settings.ObjectColor = "Red";
     }
     SceneRun run = [](const ReplicationSettings& runSettings, const RunPaths& runPaths) {
-        return RunReplication(runSettings, {}, runPaths);
+        ClockReseededSource source;
+        RunObserver quiet;
+        return RunReplication(runSettings, {}, source, quiet, runPaths);
     };
     std::optional<TemporaryFolder> user;
     RunPaths paths;

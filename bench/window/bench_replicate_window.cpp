@@ -38,12 +38,6 @@ struct Scratch {
     std::string scene() const { return folder.filePath(QStringLiteral("bench.pov")).toStdString(); }
 };
 
-void UseCatalogue()
-{
-    ColorTable = {{"1", "Red"}, {"2", "MediumForestGreen"}, {"3", "SkyBlue"}, {"4", "Gold"}};
-    ColorCount = static_cast<std::int16_t>(ColorTable.size());
-}
-
 // Every switch on, Append mode: what the window's controls hold in the window run.
 ReplicationForm Form(const std::string& scene)
 {
@@ -63,10 +57,14 @@ void FillWindow(frmMain& window, const ReplicationForm& form)
     window.findChild<QPlainTextEdit*>(QStringLiteral("Texture"))->setPlainText(QString::fromStdString(form.Texture));
 }
 
+// The window's catalogue is not loaded here, so both runs draw their random
+// colours from an empty table and write the same text.
 void BM_ReplicateEngineOnly(benchmark::State& state)
 {
-    UseCatalogue();
     const Scratch scratch;
+    const ColorTable noCatalogue;
+    ClockReseededSource source;
+    RunObserver quiet;
     ReplicationSettings settings;
     if (ReadSettings(Form(scratch.scene()), settings)) {
         state.SkipWithError("settings rejected");
@@ -76,7 +74,7 @@ void BM_ReplicateEngineOnly(benchmark::State& state)
         state.PauseTiming();
         std::remove(scratch.scene().c_str());
         state.ResumeTiming();
-        if (RunReplication(settings))
+        if (RunReplication(settings, noCatalogue, source, quiet))
             state.SkipWithError("run failed");
     }
     state.counters["copies"] = kCopies;
@@ -84,7 +82,6 @@ void BM_ReplicateEngineOnly(benchmark::State& state)
 
 void BM_ReplicateThroughWindow(benchmark::State& state)
 {
-    UseCatalogue();
     const Scratch scratch;
     MsgBoxSeam::activate();
     frmMain window;

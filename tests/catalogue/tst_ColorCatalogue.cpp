@@ -19,41 +19,24 @@ namespace {
 
 namespace listing = catalogue_listing;
 
-struct Loaded {
-    std::optional<std::string> error;
-    std::vector<std::string> listed;  // what the sink received
-};
+using Loaded = LoadedCatalogue;
 
 Loaded Load(const std::string& catalogue, const std::string& lister = ColorsTool(),
             const CatalogueReaderLimits& limits = DefaultCatalogueReaderLimits()) {
-    Loaded loaded;
-    loaded.error = LoadColorCatalogue(
-        lister, [&](const std::string& name) { loaded.listed.push_back(name); }, catalogue, limits);
-    return loaded;
+    return LoadColorCatalogue(lister, catalogue, limits);
 }
 
-void ExpectTable(const std::vector<std::string>& names) {
-    ASSERT_EQ(ColorCount, static_cast<std::int16_t>(names.size()));
-    ASSERT_EQ(ColorTable.size(), names.size());
+void ExpectTable(const ColorTable& table, const std::vector<std::string>& names) {
+    ASSERT_EQ(ColorCount(table), static_cast<std::int16_t>(names.size()));
+    ASSERT_EQ(table.size(), names.size());
     for (std::size_t i = 0; i < names.size(); ++i) {
-        EXPECT_EQ(ColorTable[i].ID, std::to_string(i + 1));
-        EXPECT_EQ(ColorTable[i].Color, names[i]);
+        EXPECT_EQ(table[i].ID, std::to_string(i + 1));
+        EXPECT_EQ(table[i].Color, names[i]);
     }
 }
 
-void ExpectEmptyTable() {
-    EXPECT_EQ(ColorCount, 0);
-    EXPECT_TRUE(ColorTable.empty());
-}
-
-// Starts every test from a filled table, so that a failed load can be seen
-// to empty it.
 class ColorCatalogueTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ColorTable = {{"9", "Stale"}};
-        ColorCount = 1;
-    }
     TemporaryFolder m_folder;
 };
 
@@ -68,8 +51,7 @@ TEST_F(ColorCatalogueTest, TheShippedCatalogueLoadsEveryNameOfTheListInOrder) {
     }
     const Loaded loaded = Load(DataFolder() + "/Colors.mdb");
     ASSERT_FALSE(loaded.error) << *loaded.error;
-    ExpectTable(names);
-    EXPECT_EQ(loaded.listed, names);
+    ExpectTable(loaded.table, names);
 }
 
 struct VersionCase {
@@ -85,8 +67,7 @@ TEST_P(ColorCatalogueVersions, ReadsTheRowsInOrderAsUtf8) {
     ASSERT_EQ(WriteCatalogue(m_folder.File("names.txt"), names, catalogue, option).exitCode, 0);
     const Loaded loaded = Load(catalogue);
     ASSERT_FALSE(loaded.error) << *loaded.error;
-    ExpectTable(names);
-    EXPECT_EQ(loaded.listed, names);
+    ExpectTable(loaded.table, names);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ColorCatalogueVersions,
@@ -99,9 +80,9 @@ TEST_F(ColorCatalogueTest, AnEmptyCatalogueLeavesTheListEmptyAndRandColorEmpty) 
     ASSERT_EQ(WriteCatalogue(m_folder.File("names.txt"), {}, catalogue, "--jet4").exitCode, 0);
     const Loaded loaded = Load(catalogue);
     ASSERT_FALSE(loaded.error) << *loaded.error;
-    ExpectEmptyTable();
-    EXPECT_TRUE(loaded.listed.empty());
-    EXPECT_EQ(RandColor(), "");
+    EXPECT_TRUE(loaded.table.empty());
+    ClockReseededSource source;
+    EXPECT_EQ(RandColor(source, loaded.table), "");
 }
 
 // Byte surgery on a good Jet 4 catalogue: page 4 defines tblColors, page 5
@@ -143,8 +124,7 @@ TEST_P(ColorCatalogueFailures, NameTheFileAndTheCauseAndLeaveTheTableEmpty) {
     ASSERT_TRUE(loaded.error);
     EXPECT_NE(loaded.error->find("\"" + catalogue + "\""), std::string::npos) << *loaded.error;
     EXPECT_NE(loaded.error->find(test.message), std::string::npos) << *loaded.error;
-    ExpectEmptyTable();
-    EXPECT_TRUE(loaded.listed.empty());
+    EXPECT_TRUE(loaded.table.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -178,12 +158,10 @@ TEST_F(ColorCatalogueTest, CataloguesThatCrashTheReaderGiveAnError) {
     for (const auto& entry : std::filesystem::directory_iterator(damaged)) {
         SCOPED_TRACE(entry.path().filename().string());
         ++files;
-        ColorTable = {{"9", "Stale"}};
         const Loaded loaded = Load(entry.path().string());
         ASSERT_TRUE(loaded.error);
         EXPECT_EQ(loaded.error->rfind("The colour catalogue \"" + entry.path().string() + "\"", 0), 0u) << *loaded.error;
-        ExpectEmptyTable();
-        EXPECT_TRUE(loaded.listed.empty());
+        EXPECT_TRUE(loaded.table.empty());
     }
     EXPECT_GT(files, 0u);
 }
@@ -192,7 +170,7 @@ TEST_F(ColorCatalogueTest, AMissingCatalogueIsNamed) {
     const Loaded loaded = Load(m_folder.File("Colors.mdb"));
     ASSERT_TRUE(loaded.error);
     EXPECT_EQ(*loaded.error, "The colour catalogue \"" + m_folder.File("Colors.mdb") + "\" was not found.");
-    ExpectEmptyTable();
+    EXPECT_TRUE(loaded.table.empty());
 }
 
 TEST_F(ColorCatalogueTest, AFolderInPlaceOfTheCatalogueIsRefused) {
@@ -222,12 +200,11 @@ protected:
 TEST_F(MisbehavingLister, EscapedNamesSurviveThePipeExactly) {
     const Loaded loaded = Load(Catalogue(), Lister(R"(printf 'scatterwright-colors listing 1\nrow\t7\\t1\tTab\\there\nrow\t8\tLine\\nbreak \\\\ \\r\\x01\\x7F\nrow\t9\tΚόκκινο 藍色\nend\t3\n')"));
     ASSERT_FALSE(loaded.error) << *loaded.error;
-    ASSERT_EQ(ColorCount, 3);
-    EXPECT_EQ(ColorTable[0].ID, "7\t1");
-    EXPECT_EQ(ColorTable[0].Color, "Tab\there");
-    EXPECT_EQ(ColorTable[1].Color, "Line\nbreak \\ \r\x01\x7f");
-    EXPECT_EQ(ColorTable[2].Color, "Κόκκινο 藍色");
-    EXPECT_EQ(loaded.listed, (std::vector<std::string>{"Tab\there", "Line\nbreak \\ \r\x01\x7f", "Κόκκινο 藍色"}));
+    ASSERT_EQ(ColorCount(loaded.table), 3);
+    EXPECT_EQ(loaded.table[0].ID, "7\t1");
+    EXPECT_EQ(loaded.table[0].Color, "Tab\there");
+    EXPECT_EQ(loaded.table[1].Color, "Line\nbreak \\ \r\x01\x7f");
+    EXPECT_EQ(loaded.table[2].Color, "Κόκκινο 藍色");
 }
 
 struct ListerCase {
@@ -246,8 +223,7 @@ TEST_P(MisbehavingListers, GiveACatalogueErrorAndAnEmptyTable) {
         << *loaded.error;
     EXPECT_NE(loaded.error->find(test.message), std::string::npos) << *loaded.error;
     EXPECT_EQ(loaded.error->find("secret chatter"), std::string::npos) << "the child's error output was shown";
-    ExpectEmptyTable();
-    EXPECT_TRUE(loaded.listed.empty());
+    EXPECT_TRUE(loaded.table.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -308,7 +284,7 @@ TEST_F(MisbehavingLister, AListerThatCannotStartIsNamed) {
     EXPECT_NE(loaded.error->find("its reader \"" + missing + "\" could not be started (No such file or directory)"),
               std::string::npos)
         << *loaded.error;
-    ExpectEmptyTable();
+    EXPECT_TRUE(loaded.table.empty());
 }
 
 TEST_F(MisbehavingLister, AFailureReportedByTheListerIsWordedForTheUser) {
@@ -318,7 +294,7 @@ TEST_F(MisbehavingLister, AFailureReportedByTheListerIsWordedForTheUser) {
     EXPECT_EQ(*loaded.error, "The table \"tblColors\" of the colour catalogue \"" + Catalogue() +
                                  "\" has a record without a colour name: the field \"Color\" of the record with ID "
                                  "\"2\" is empty.");
-    ExpectEmptyTable();
+    EXPECT_TRUE(loaded.table.empty());
 }
 
 TEST(CatalogueListing, RowsRoundTripThroughTheListing) {

@@ -92,7 +92,8 @@ std::set<std::string> Pigments(const std::string& scene) {
 TEST(ShippedData, ASceneWithRandomColoursFromTheCatalogueRendersInPovRay) {
     if (!std::filesystem::exists(kColorsInc)) GTEST_SKIP() << "POV-Ray's include files are not installed";
     TemporaryFolder folder;
-    ASSERT_FALSE(LoadColorCatalogue(ColorsTool(), [](const std::string&) {}, DataFolder() + "/Colors.mdb"));
+    const LoadedCatalogue catalogue = LoadColorCatalogue(ColorsTool(), DataFolder() + "/Colors.mdb");
+    ASSERT_FALSE(catalogue.error) << *catalogue.error;
     std::filesystem::copy_file(DataFolder() + "/Basic.dat", folder.File("Basic.dat"));
     WriteFile(folder.File("pebbles.inc"),
               "#declare Pebble = union {\r\n"
@@ -113,14 +114,16 @@ TEST(ShippedData, ASceneWithRandomColoursFromTheCatalogueRendersInPovRay) {
     ASSERT_FALSE(ReadSettings(form, settings));
     RunPaths paths;
     paths.basicScene = folder.File("Basic.dat");
-    const auto failure = RunReplication(settings, {}, paths);
+    ClockReseededSource source;
+    RunObserver quiet;
+    const auto failure = RunReplication(settings, catalogue.table, source, quiet, paths);
     ASSERT_FALSE(failure) << failure->message;
 
     const std::string scene = ReadFile(form.SelectedFile);
     const auto pigments = Pigments(scene);
     EXPECT_GT(pigments.size(), 5u) << "the colours do not vary";
     for (const std::string& pigment : pigments) {
-        EXPECT_TRUE(std::any_of(ColorTable.begin(), ColorTable.end(), [&](const ColorRow& row) { return row.Color == pigment; }))
+        EXPECT_TRUE(std::any_of(catalogue.table.begin(), catalogue.table.end(), [&](const ColorRow& row) { return row.Color == pigment; }))
             << pigment;
     }
 

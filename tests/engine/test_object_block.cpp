@@ -3,11 +3,12 @@
 #include "engine/ObjectBlock.h"
 #include "engine/SceneFile.h"
 #include "engine/modCommon.h"
+#include "tests/support/ScriptedSource.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <deque>
+#include <iterator>
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
@@ -16,30 +17,33 @@ using namespace scatterwright;
 
 namespace {
 
-// Feeds the generator's draws from a list; the test fails if a block makes
-// more draws than expected.
+const ColorTable kColors = {{"1", "Red"}, {"2", "Green"}, {"3", "Blue"}, {"4", "Gold"}};
+
+// Every copy starts with the draws of its two pauses.
+constexpr double kPauseDraws[] = {0.0, 0.0};
+
+// Feeds a block's draws, after those of its pauses, from a list; the test
+// fails if the block makes more draws than expected.
 class FedDraws {
 public:
-    explicit FedDraws(std::deque<double> draws) : m_draws(std::move(draws))
+    explicit FedDraws(std::vector<double> draws) : m_source(WithPauses(std::move(draws))) {}
+    ~FedDraws()
     {
-        SetUniformSourceForTesting([this] {
-            if (m_draws.empty()) {
-                ADD_FAILURE() << "more draws than expected";
-                return 0.0;
-            }
-            const double r = m_draws.front();
-            m_draws.pop_front();
-            return r;
-        });
+        EXPECT_EQ(m_source.tooMany(), 0u) << "more draws than expected";
     }
-    ~FedDraws() { SetUniformSourceForTesting({}); }
-    std::size_t left() const { return m_draws.size(); }
+    RandomSource& source() { return m_source; }
+    std::size_t left() const { return m_source.left(); }
 
 private:
-    std::deque<double> m_draws;
+    static std::vector<double> WithPauses(std::vector<double> draws)
+    {
+        draws.insert(draws.begin(), std::begin(kPauseDraws), std::end(kPauseDraws));
+        return draws;
+    }
+    ScriptedSource m_source;
 };
 
-std::string BlockText(const ReplicationSettings& settings, std::int16_t i)
+std::string WrittenBlock(const ReplicationSettings& settings, std::int16_t i, const CopyValues& values)
 {
     char path[] = "/tmp/blockXXXXXX";
     const int fd = mkstemp(path);
@@ -47,7 +51,7 @@ std::string BlockText(const ReplicationSettings& settings, std::int16_t i)
     {
         SceneFile file;
         EXPECT_TRUE(file.open(path));
-        WriteObjectBlock(file, settings, i);
+        WriteObjectBlock(file, settings, i, values);
         EXPECT_TRUE(file.close());
     }
     std::ifstream in(path, std::ios::binary);
@@ -55,6 +59,12 @@ std::string BlockText(const ReplicationSettings& settings, std::int16_t i)
     text << in.rdbuf();
     std::remove(path);
     return text.str();
+}
+
+std::string BlockText(FedDraws& draws, const ReplicationSettings& settings, std::int16_t i,
+                      const ColorTable& colors = kColors)
+{
+    return WrittenBlock(settings, i, DrawCopy(draws.source(), settings, colors));
 }
 
 ReplicationSettings Settings()
@@ -75,29 +85,15 @@ ReplicationSettings Settings()
     return s;
 }
 
-class ObjectBlock : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        ColorTable = {{"1", "Red"}, {"2", "Green"}, {"3", "Blue"}, {"4", "Gold"}};
-        ColorCount = 4;
-    }
-    void TearDown() override
-    {
-        ColorTable.clear();
-        ColorCount = 0;
-    }
-};
-
 }  // namespace
 
-TEST_F(ObjectBlock, EveryLineWithAllSwitchesOn)
+TEST(ObjectBlock, EveryLineWithAllSwitchesOn)
 {
     // Each draw maps to a distinct value, so a draw out of order shows in the text.
     FedDraws draws({0.5, 0.0, 0.9999, 0.5, 0.5, 0.25, 0.0, 0.5});
     ReplicationSettings s = Settings();
     s.Texture = "  finish { phong 1 }";
-    EXPECT_EQ(BlockText(s, 7),
+    EXPECT_EQ(BlockText(draws, s, 7),
               "// Ring #7\r\n"
               "object { Ring\r\n"
               "  texture { \r\n"
@@ -115,7 +111,7 @@ TEST_F(ObjectBlock, EveryLineWithAllSwitchesOn)
     EXPECT_EQ(draws.left(), 0u);
 }
 
-TEST_F(ObjectBlock, FixedColourNoRotationNoSizesNoTexture)
+TEST(ObjectBlock, FixedColourNoRotationNoSizesNoTexture)
 {
     FedDraws draws({0.0, 0.5, 0.99});
     ReplicationSettings s = Settings();
@@ -123,7 +119,7 @@ TEST_F(ObjectBlock, FixedColourNoRotationNoSizesNoTexture)
     s.ObjectColor = "Red";
     s.RandomObjectRotation = false;
     s.RandomObjectSizes = false;
-    EXPECT_EQ(BlockText(s, 12),
+    EXPECT_EQ(BlockText(draws, s, 12),
               "// Ring #12\r\n"
               "object { Ring\r\n"
               "  texture { \r\n"
@@ -136,7 +132,7 @@ TEST_F(ObjectBlock, FixedColourNoRotationNoSizesNoTexture)
     EXPECT_EQ(draws.left(), 0u);
 }
 
-TEST_F(ObjectBlock, EmptyNameEmptyColourAndATwoLineTextureEndingInABreak)
+TEST(ObjectBlock, EmptyNameEmptyColourAndATwoLineTextureEndingInABreak)
 {
     FedDraws draws({0.0, 0.0, 0.0});
     ReplicationSettings s = Settings();
@@ -146,7 +142,7 @@ TEST_F(ObjectBlock, EmptyNameEmptyColourAndATwoLineTextureEndingInABreak)
     s.RandomObjectRotation = false;
     s.RandomObjectSizes = false;
     s.Texture = "finish { ambient 0.2 }\r\nnormal { bumps 0.4 }\r\n";
-    EXPECT_EQ(BlockText(s, 1),
+    EXPECT_EQ(BlockText(draws, s, 1),
               "//  #1\r\n"
               "object { \r\n"
               "  texture { \r\n"
@@ -161,13 +157,58 @@ TEST_F(ObjectBlock, EmptyNameEmptyColourAndATwoLineTextureEndingInABreak)
               " \r\n");
 }
 
-TEST_F(ObjectBlock, RandomColoursFromAnEmptyTableLeaveThePigmentEmpty)
+TEST(ObjectBlock, RandomColoursFromAnEmptyTableLeaveThePigmentEmpty)
 {
-    ColorTable.clear();
-    ColorCount = 0;
+    FedDraws draws({0.5, 0.0, 0.0, 0.0});
     ReplicationSettings s = Settings();
     s.RandomObjectRotation = false;
     s.RandomObjectSizes = false;
-    const std::string text = BlockText(s, 1);
+    const std::string text = BlockText(draws, s, 1, {});
     EXPECT_NE(text.find("\r\n  pigment {  }\r\n"), std::string::npos) << text;
+    EXPECT_EQ(draws.left(), 0u);  // the colour is drawn all the same, so the sequence does not shift
+}
+
+TEST(DrawCopy, ThePausesComeFirstAndSwitchedOffValuesAreNotDrawn)
+{
+    ScriptedSource source({0.0, 0.9999, 0.5, 0.0, 0.5, 0.5});
+    ReplicationSettings s = Settings();
+    s.RandomObjectRotation = false;
+    s.RandomObjectSizes = false;
+    const CopyValues values = DrawCopy(source, s, kColors);
+    EXPECT_EQ(values.pauses, (std::array<std::int16_t, 2>{1000, 5000}));
+    EXPECT_EQ(values.color, "Blue");
+    EXPECT_EQ(values.rx, 0);
+    EXPECT_EQ(values.s, 0);
+    EXPECT_EQ(values.x, 0);
+    EXPECT_EQ(values.y, 0);
+    EXPECT_EQ(values.z, 5);
+    EXPECT_EQ(source.left(), 0u);
+    EXPECT_EQ(source.tooMany(), 0u);
+}
+
+TEST(WriteObjectBlock, WritesTheValuesItIsGiven)
+{
+    ReplicationSettings s = Settings();
+    s.RandomObjectSizes = false;
+    CopyValues values;
+    values.color = "Gold";
+    values.rx = 90;
+    values.ry = 180;
+    values.rz = 270;
+    values.x = -32768;
+    values.y = 32767;
+    values.z = 0;
+    EXPECT_EQ(WrittenBlock(s, 3, values),
+              "// Ring #3\r\n"
+              "object { Ring\r\n"
+              "  texture { \r\n"
+              "  pigment { Gold }\r\n"
+              "          }\r\n"
+              " \r\n"
+              "  rotate < 90, 0, 0 >\r\n"
+              "  rotate < 0, 180, 0 >\r\n"
+              "  rotate < 0, 0, 270 >\r\n"
+              "  translate < -32768, 32767, 0 >\r\n"
+              "       }\r\n"
+              " \r\n");
 }

@@ -49,8 +49,11 @@ std::string WithoutCreationComment(std::string text)
     return text;
 }
 
+// A run without a catalogue, with the program's own random source.
 const SceneRun kRun = [](const ReplicationSettings& settings, const RunPaths& paths) {
-    return RunReplication(settings, {}, paths);
+    ClockReseededSource source;
+    RunObserver quiet;
+    return RunReplication(settings, {}, source, quiet, paths);
 };
 
 TemporaryFolder MakeFolder()

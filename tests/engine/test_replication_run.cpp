@@ -1,6 +1,7 @@
 // Whole runs against real files: the header and footer of both modes, large
 // runs, and failures that must leave the scene file as it was.
 #include "engine/ReplicationRun.h"
+#include "tests/support/ScriptedSource.h"
 
 #include "app/ProcessSetUp.h"
 #include "tests/support/Unprivileged.h"
@@ -17,6 +18,7 @@
 #include <functional>
 #include <poll.h>
 #include <sstream>
+#include <vector>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -94,12 +96,38 @@ protected:
     }
     void TearDown() override { fs::remove_all(m_dir); }
 
-    std::optional<RunError> run(const RunHooks& hooks = {}) { return RunReplication(m_settings, hooks, m_paths); }
+    std::optional<RunError> run() { return run(m_quiet); }
+    std::optional<RunError> run(RunObserver& observer)
+    {
+        return RunReplication(m_settings, m_colors, m_source, observer, m_paths);
+    }
     std::string scene() const { return Read(m_settings.SelectedFile); }
 
     fs::path m_dir;
     RunPaths m_paths;
     ReplicationSettings m_settings;
+    ColorTable m_colors = {{"1", "Red"}, {"2", "Green"}};
+    ClockReseededSource m_source;
+    RunObserver m_quiet;
+};
+
+// Writes down what the run tells it and cancels before copy cancelAt.
+class Recorder final : public RunObserver {
+public:
+    explicit Recorder(int cancelAt = 0) : m_cancelAt(cancelAt) {}
+    void headerWritten() override { calls += "shown "; }
+    void copyStarted(std::int16_t i) override
+    {
+        calls += std::to_string(i) + " ";
+        m_last = i;
+    }
+    bool cancelled() override { return m_cancelAt != 0 && m_last + 1 >= m_cancelAt; }
+
+    std::string calls;
+
+private:
+    int m_cancelAt;
+    int m_last = 0;
 };
 
 // The scene text with the creation comment taken out, checked to be well formed.
@@ -156,12 +184,105 @@ TEST_F(Run, CreateModeAddsBehindAnExistingFile)
     EXPECT_TRUE(scene().starts_with("oldbasic\r\n\r\n// The following"));
 }
 
-TEST_F(Run, HooksSeeTheProgressDisplayThenEveryCopyInOrder)
+TEST_F(Run, TheObserverSeesTheHeaderThenEveryCopyInOrder)
 {
     m_settings.Replications = 5;
-    std::string calls;
-    ASSERT_FALSE(run({[&] { calls += "shown "; }, [&](std::int16_t i) { calls += std::to_string(i) + " "; }}));
-    EXPECT_EQ(calls, "shown 1 2 3 4 5 ");
+    Recorder recorder;
+    ASSERT_FALSE(run(recorder));
+    EXPECT_EQ(recorder.calls, "shown 1 2 3 4 5 ");
+}
+
+struct CancelCase {
+    const char* name;
+    int cancelAt;
+    bool fileExisted;
+};
+
+class CancelledRun : public Run, public testing::WithParamInterface<CancelCase> {};
+
+TEST_P(CancelledRun, IsUndoneAndSaysSo)
+{
+    const std::string old = "// the user's own scene\r\n";
+    if (GetParam().fileExisted)
+        Write(m_settings.SelectedFile, old);
+    m_settings.Replications = 32767;
+    Recorder recorder(GetParam().cancelAt);
+    const auto error = run(recorder);
+    ASSERT_TRUE(error);
+    EXPECT_TRUE(error->cancelled);
+    EXPECT_EQ(error->message, "The run was cancelled; \"" + m_settings.SelectedFile +
+                                  "\" was left as it was before the run.");
+    EXPECT_EQ(recorder.calls.substr(0, 6), "shown ");
+    EXPECT_EQ(Count(recorder.calls, " "), std::size_t(GetParam().cancelAt));  // no copy after the cancel
+    if (GetParam().fileExisted)
+        EXPECT_EQ(scene(), old);
+    else
+        EXPECT_FALSE(fs::exists(m_settings.SelectedFile));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CancelledRun,
+                         testing::Values(CancelCase{"BeforeTheFirstCopyOfANewFile", 1, false},
+                                         CancelCase{"PartWayThroughAnExistingFile", 2000, true},
+                                         CancelCase{"PartWayThroughANewFile", 2000, false}),
+                         [](const testing::TestParamInfo<CancelCase>& row) { return row.param.name; });
+
+TEST_F(Run, AFailedRunIsNotReportedAsCancelled)
+{
+    m_settings.SelectedFile = "/dev/full";
+    m_settings.Replications = 100;
+    const auto error = run();
+    ASSERT_TRUE(error);
+    EXPECT_FALSE(error->cancelled);
+}
+
+// The whole run drawn from a list: the pauses and values of each copy are
+// drawn in order, copy after copy, and written as drawn.
+TEST_F(Run, EachCopyDrawsItsPausesThenItsValues)
+{
+    m_settings.RandomObjectColors = true;
+    m_settings.RandomObjectRotation = false;
+    m_settings.RandomObjectSizes = false;
+    m_settings.AreaX2 = 9;
+    m_settings.AreaY2 = 9;
+    m_settings.AreaZ2 = 9;
+    // Per copy: two pauses, the colour, x, y, z.
+    ScriptedSource source({0.1, 0.2, 0.0, 0.15, 0.25, 0.35, 0.4, 0.5, 0.75, 0.65, 0.75, 0.85});
+    const auto error = RunReplication(m_settings, m_colors, source, m_quiet, m_paths);
+    ASSERT_FALSE(error) << error->message;
+    EXPECT_EQ(source.left(), 0u);
+    EXPECT_EQ(source.tooMany(), 0u);
+    const std::string text = scene();
+    const auto first = text.find("// Ring #1\r\n");
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_EQ(text.substr(first, text.size() - first - kFooter.size()),
+              "// Ring #1\r\nobject { Ring\r\n  texture { \r\n  pigment { Red }\r\n          }\r\n \r\n"
+              "  translate < 1, 2, 3 >\r\n       }\r\n \r\n"
+              "// Ring #2\r\nobject { Ring\r\n  texture { \r\n  pigment { Green }\r\n          }\r\n \r\n"
+              "  translate < 6, 7, 8 >\r\n       }\r\n \r\n");
+}
+
+TEST_F(Run, ACopyDrawerGivesEveryCopyInOrder)
+{
+    m_settings.Replications = 3;
+    m_settings.RandomObjectRotation = false;
+    m_settings.RandomObjectSizes = false;
+    std::vector<int> asked;
+    const CopyDrawer placed = [&](std::int16_t i) {
+        asked.push_back(i);
+        CopyValues values;
+        values.color = "Gold";
+        values.x = static_cast<std::int16_t>(i * 10);
+        return values;
+    };
+    const auto error = RunReplication(m_settings, placed, m_quiet, m_paths);
+    ASSERT_FALSE(error) << error->message;
+    EXPECT_EQ(asked, (std::vector<int>{1, 2, 3}));
+    const std::string text = scene();
+    EXPECT_EQ(Count(text, "  pigment { Gold }\r\n"), 3u);
+    EXPECT_NE(text.find("// Ring #3\r\nobject { Ring\r\n  texture { \r\n  pigment { Gold }\r\n          }\r\n \r\n"
+                        "  translate < 30, 0, 0 >\r\n"),
+              std::string::npos)
+        << text;
 }
 
 TEST_F(Run, TheLargestRunWritesEveryBlockAndTheFooter)
@@ -245,7 +366,7 @@ protected:
                 const rlimit limit{*sizeLimit, *sizeLimit};
                 setrlimit(RLIMIT_FSIZE, &limit);
             }
-            const auto error = run(m_childHooks);
+            const auto error = run(*m_childObserver);
             const std::string message = error ? error->message : "finished";
             (void)!write(pipeFds[1], message.data(), message.size());
             _exit(0);
@@ -271,7 +392,7 @@ protected:
         return finish(startInChild(sizeLimit), allowed);
     }
 
-    RunHooks m_childHooks;
+    RunObserver* m_childObserver = &m_quiet;
 
 private:
     static std::string ReadUntilClosed(int fd, std::chrono::steady_clock::time_point deadline)
@@ -319,10 +440,19 @@ TEST_F(SizeLimitedRun, AFileThatCannotBePutBackIsReportedAsSuch)
     // longer be removed under its name; it is emptied all the same.
     const fs::path moved = m_dir / "moved.pov";
     m_settings.Replications = 32767;
-    m_childHooks.copyStarted = [&](std::int16_t copy) {
-        if (copy == 1)
-            fs::rename(m_settings.SelectedFile, moved);
-    };
+    class MoveAwayAtTheFirstCopy final : public RunObserver {
+    public:
+        MoveAwayAtTheFirstCopy(fs::path from, fs::path to) : m_from(std::move(from)), m_to(std::move(to)) {}
+        void copyStarted(std::int16_t copy) override
+        {
+            if (copy == 1)
+                fs::rename(m_from, m_to);
+        }
+
+    private:
+        fs::path m_from, m_to;
+    } moveAway(m_settings.SelectedFile, moved);
+    m_childObserver = &moveAway;
     const std::string message = runInChild(100000);
     EXPECT_NE(message.find("File too large"), std::string::npos) << message;
     EXPECT_NE(message.find("; the file could not be put back as it was"), std::string::npos) << message;
@@ -353,26 +483,26 @@ namespace {
 
 // A run in a child process that holds the scene file open, and so locked, at
 // its first copy until released.
-class HeldRun final {
+class HeldRun final : public RunObserver {
 public:
-    explicit HeldRun(RunHooks& hooks)
+    HeldRun()
     {
         EXPECT_EQ(pipe(m_ready), 0);
         EXPECT_EQ(pipe(m_release), 0);
-        hooks.copyStarted = [this](std::int16_t copy) {
-            if (copy != 1)
-                return;
-            char byte = 'r';
-            (void)!write(m_ready[1], &byte, 1);
-            (void)!read(m_release[0], &byte, 1);
-        };
     }
-    HeldRun(const HeldRun&) = delete;
-    HeldRun& operator=(const HeldRun&) = delete;
-    ~HeldRun()
+    ~HeldRun() override
     {
         for (const int fd : {m_ready[0], m_ready[1], m_release[0], m_release[1]})
             close(fd);
+    }
+
+    void copyStarted(std::int16_t copy) override
+    {
+        if (copy != 1)
+            return;
+        char byte = 'r';
+        (void)!write(m_ready[1], &byte, 1);
+        (void)!read(m_release[0], &byte, 1);
     }
 
     // In the parent, once the child is started: true when it reached its first copy.
@@ -460,11 +590,12 @@ TEST_F(ChildRun, ASecondRunOnALockedFileIsRefusedAtOnceAndWritesNothing)
     const std::string old = "// the user's own scene\r\n";
     Write(m_settings.SelectedFile, old);
     m_settings.Replications = 3;
-    HeldRun held(m_childHooks);
+    HeldRun held;
+    m_childObserver = &held;
     const Child first = startInChild();
     ASSERT_TRUE(held.waitUntilHeld());
 
-    m_childHooks = {};
+    m_childObserver = &m_quiet;
     const std::string second = runInChild(std::nullopt, std::chrono::seconds(1));
     EXPECT_NE(second.find("\"" + m_settings.SelectedFile + "\": it is being written by another run."),
               std::string::npos)
@@ -486,11 +617,12 @@ TEST_F(ChildRun, AFailedRunUndoesWhileItStillHoldsTheLock)
     const std::string old = "// the user's own scene\r\n";
     Write(m_settings.SelectedFile, old);
     m_settings.Replications = 32767;
-    HeldRun held(m_childHooks);
+    HeldRun held;
+    m_childObserver = &held;
     const Child failing = startInChild(100000);
     ASSERT_TRUE(held.waitUntilHeld());
 
-    m_childHooks = {};
+    m_childObserver = &m_quiet;
     m_settings.Replications = 1;
     EXPECT_NE(runInChild(std::nullopt, std::chrono::seconds(1)).find("being written by another run"),
               std::string::npos);

@@ -5,7 +5,9 @@
 #include "chooser/ChooseFile.h"
 #include "tests/mainwindow/MainWindowTesting.h"
 #include "mainwindow/MinimisedDrawing.h"
+#include "engine/ColorCatalogue.h"
 #include "engine/modCommon.h"
+#include "tests/support/ScriptedSource.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -74,6 +76,7 @@ private slots:
     void catalogueFailureStopsTheLoad();
     void catalogueFillsTheColourList();
     void minimisedWindowDrawsIntoItsIcon();
+    void dotColoursNeverIncludeWhite();
 
 private:
     template <typename Control = QWidget>
@@ -274,9 +277,13 @@ void tst_frmMainBehaviour::catalogueFillsTheColourList()
     QVERIFY(MsgBoxSeam::shown().empty());
     auto* colours = c<QComboBox>("ObjectColor");
     QVERIFY(colours->count() > 0);
-    QCOMPARE(colours->count(), int(ColorCount));
+    const LoadedCatalogue expected = LoadColorCatalogue(
+        (QCoreApplication::applicationDirPath() + QStringLiteral("/scatterwright-colors")).toStdString(),
+        folder.filePath(QStringLiteral("Colors.mdb")).toStdString());
+    QVERIFY(!expected.error);
+    QCOMPARE(colours->count(), int(ColorCount(expected.table)));
     for (int row = 0; row < colours->count(); ++row)
-        QCOMPARE(colours->itemText(row).toStdString(), ColorTable.at(std::size_t(row)).Color);
+        QCOMPARE(colours->itemText(row).toStdString(), expected.table.at(std::size_t(row)).Color);
     // The box keeps the text it starts with.
     QCOMPARE(colours->currentText(), QStringLiteral("Red"));
 }
@@ -304,6 +311,16 @@ void tst_frmMainBehaviour::minimisedWindowDrawsIntoItsIcon()
     // Afterwards the window keeps an empty icon, not the drawing and not the program's icon.
     QCoreApplication::sendPostedEvents();
     QTRY_COMPARE(iconPixel(*m_window).alpha(), 0);
+}
+
+void tst_frmMainBehaviour::dotColoursNeverIncludeWhite()
+{
+    // floor(15 r): the lowest r gives the first entry, the highest the 15th.
+    ScriptedSource source({0.0, 0.5, 0x1.fffffffffffffp-1});
+    QCOMPARE(DotColour(source), SixteenColorPalette.at(0));
+    QCOMPARE(DotColour(source), SixteenColorPalette.at(7));
+    QCOMPARE(DotColour(source), SixteenColorPalette.at(14));
+    QCOMPARE(source.tooMany(), std::size_t{0});
 }
 
 QTEST_MAIN(tst_frmMainBehaviour)

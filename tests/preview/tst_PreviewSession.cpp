@@ -35,8 +35,11 @@ const QByteArray kSlowBasicScene = kBasicScene
                                    + "camera { location < 0, 4, -12 > look_at < 0, 0, 0 > focal_point 0 "
                                      "aperture 0.5 blur_samples 400 }\r\n";
 
+// A run without a catalogue, with the program's own random source.
 const SceneRun kRun = [](const ReplicationSettings& settings, const RunPaths& paths) {
-    return RunReplication(settings, {}, paths);
+    ClockReseededSource source;
+    RunObserver quiet;
+    return RunReplication(settings, {}, source, quiet, paths);
 };
 
 void write(const QString& path, const QByteArray& text)

@@ -156,7 +156,6 @@ void tst_Startup::colourNamesThatAreNotIdentifiersAreRefused()
                                .arg(id)),
              qPrintable(text));
     QCOMPARE(shown.names, QStringList());
-    QVERIFY(ColorTable.empty());
 }
 
 void tst_Startup::aboutWindowFirstThenTheMainWindowAfterOK()

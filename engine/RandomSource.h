@@ -1,0 +1,54 @@
+#pragma once
+// Where the program's random reals come from. Every draw of a run, and of the
+// minimised window's drawing, goes through a source that its owner hands in,
+// so that two users of randomness never disturb each other's sequence.
+
+#include <cstdint>
+#include <random>
+
+namespace scatterwright {
+
+class RandomSource {
+public:
+    RandomSource() = default;
+    RandomSource(const RandomSource&) = delete;
+    RandomSource& operator=(const RandomSource&) = delete;
+    virtual ~RandomSource() = default;
+
+    // A real in [0, 1).
+    virtual double next() = 0;
+};
+
+// Seconds since local midnight, with the clock's full resolution.
+using TimeOfDayClock = double (*)();
+double SystemTimeOfDay();
+
+// The program's everyday source: every draw first folds the time of day into
+// the running state instead of replacing it, so two draws within one clock
+// tick still differ.
+class ClockReseededSource final : public RandomSource {
+public:
+    explicit ClockReseededSource(TimeOfDayClock clock = SystemTimeOfDay) : m_clock(clock) {}
+
+    double next() override;
+
+private:
+    TimeOfDayClock m_clock;
+    std::uint64_t m_state = 0x2545F4914F6CDD1DULL;
+};
+
+// A source that repeats: seeded once, never re-seeded, and the same sequence
+// for the same seed with every standard library, since std::mt19937_64's
+// output is fixed by the language and the mapping to [0, 1) is the program's own.
+class SeededSource final : public RandomSource {
+public:
+    explicit SeededSource(std::uint32_t seed) : m_engine(seed) {}
+
+    // The top 53 bits of the engine's next output, times 2^-53.
+    double next() override;
+
+private:
+    std::mt19937_64 m_engine;
+};
+
+}  // namespace scatterwright
