@@ -1,5 +1,6 @@
 #include "app/Startup.h"
 
+#include "app/EndOnSignal.h"
 #include "shell/ProgramIcon.h"
 #include "shell/frmAbout.h"
 #include "mainwindow/frmMain.h"
@@ -34,6 +35,7 @@ int RunProgram()
 {
     NameTheProgram();
     frmMain mainWindow;
+    const EndOnSignal endOnSignal(mainWindow);
     if (!StartUp(mainWindow))
         return 1;
     return QApplication::exec();
