@@ -49,12 +49,18 @@ std::string WithoutCreationComment(std::string text)
     return text;
 }
 
-// A run without a catalogue, with the program's own random source.
-const SceneRun kRun = [](const ReplicationSettings& settings, const RunPaths& paths) {
-    ClockReseededSource source;
-    RunObserver quiet;
-    return RunReplication(settings, {}, source, quiet, paths);
-};
+const ColorTable kColors = {{"1", "Red"}, {"2", "Green"}, {"3", "SkyBlue"}, {"4", "Gold"}};
+
+// A run drawing from a seed: the preview and the run after it draw the same copies.
+SceneRun SeededRun(std::uint32_t seed)
+{
+    return [seed](const ReplicationSettings& settings, const RunPaths& paths) {
+        SeededSource source(seed);
+        RunObserver quiet;
+        return RunReplication(settings, kColors, source, quiet, paths);
+    };
+}
+const SceneRun kRun = SeededRun(42);
 
 TemporaryFolder MakeFolder()
 {
@@ -73,13 +79,10 @@ protected:
         Write(m_paths.basicScene, "#include \"colors.inc\"\r\ncamera { location <0, 2, -10> }");
         m_settings.SelectedFile = m_user->file("SCENE.POV");
         m_settings.ObjectName = "Ring";
-        m_settings.RandomObjectColors = false;
-        m_settings.ObjectColor = "Red";
-        m_settings.RandomObjectRotation = false;
-        m_settings.RandomObjectSizes = false;
-        m_settings.AreaX1 = m_settings.AreaY1 = m_settings.AreaZ1 = 3;
-        m_settings.AreaX2 = m_settings.AreaY2 = m_settings.AreaZ2 = 3;
-        m_settings.Replications = 3;
+        // Every value of a copy drawn, so that a different sequence shows in the text.
+        m_settings.AreaX1 = m_settings.AreaY1 = m_settings.AreaZ1 = -100;
+        m_settings.AreaX2 = m_settings.AreaY2 = m_settings.AreaZ2 = 100;
+        m_settings.Replications = 50;
     }
 
     std::string preview(const TemporaryFolder& folder, PreviewScene& scene)
@@ -127,6 +130,15 @@ TEST_F(Preview, AppendModeSceneIsACopyOfTheSceneFileWithTheBlocksAfterIt)
     EXPECT_EQ(Snapshot(m_user->path()), before);
     EXPECT_EQ(previewed.substr(0, existing.size()), existing);
     EXPECT_EQ(WithoutCreationComment(previewed), WithoutCreationComment(run()));
+}
+
+TEST_F(Preview, AnotherSeedIsAnotherScatter)
+{
+    const auto folder = MakeFolder();
+    PreviewScene scene;
+    const std::string previewed = preview(folder, scene);
+    ASSERT_EQ(SeededRun(43)(m_settings, m_paths), std::nullopt);
+    EXPECT_NE(WithoutCreationComment(previewed), WithoutCreationComment(Read(m_settings.SelectedFile)));
 }
 
 TEST_F(Preview, AMissingBasicSceneIsNotLeftBehindInTheWorkingFolder)
