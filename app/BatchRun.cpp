@@ -7,32 +7,11 @@
 #include <QDir>
 
 #include <filesystem>
-#include <string_view>
 #include <system_error>
 
 namespace scatterwright {
 
 namespace {
-
-struct FieldOption {
-    std::string_view field;   // the label the main window shows
-    std::string_view option;  // the words that name it on the command line
-};
-
-constexpr FieldOption kFieldOptions[] = {
-    {"Filename to Create", "--create"},      {"Filename to Append to", "--append"},
-    {"# of Replications", "--copies"},       {"Minimum Size", "--sizes MIN"},
-    {"Maximum Size", "--sizes MAX"},         {"Area Limits (Box) X", "--area X1"},
-    {"Area Limits (Box) Y", "--area Y1"},    {"Area Limits (Box) Z", "--area Z1"},
-    {"Area Limits (Box) To X", "--area X2"}, {"Area Limits (Box) To Y", "--area Y2"},
-    {"Area Limits (Box) To Z", "--area Z2"},
-};
-
-void ReplaceAll(std::string& text, std::string_view from, std::string_view to)
-{
-    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-}
 
 // A batch run cannot ask whether to delete the file, as the window does before
 // a Create run, and a second scene behind the first would be no scene at all.
@@ -46,19 +25,37 @@ std::optional<std::string> NewSceneIsFree(const std::string& path)
 
 }  // namespace
 
-std::string NamingOptions(const RunError& error)
+std::string OptionName(RunField field, bool createMode)
 {
-    std::string message = error.message;
-    for (const FieldOption& entry : kFieldOptions)
-        ReplaceAll(message, "\"" + std::string(entry.field) + "\"", entry.option);
-    return message;
+    switch (field) {
+    case RunField::SelectedFile:
+    case RunField::SceneFile: return createMode ? "--create" : "--append";
+    case RunField::IncludeFileName: return "--include";
+    case RunField::ObjectName: return "--object";
+    case RunField::Replications: return "--copies";
+    case RunField::MinObjectSize: return "--sizes MIN";
+    case RunField::MaxObjectSize: return "--sizes MAX";
+    case RunField::AreaX1: return "--area X1";
+    case RunField::AreaX2: return "--area X2";
+    case RunField::AreaY1: return "--area Y1";
+    case RunField::AreaY2: return "--area Y2";
+    case RunField::AreaZ1: return "--area Z1";
+    case RunField::AreaZ2: return "--area Z2";
+    case RunField::BasicScene: return "--basic";
+    }
+    return {};
+}
+
+std::string NamingOptions(const RunError& error, bool createMode)
+{
+    return Describe(error, [createMode](RunField field) { return OptionName(field, createMode); });
 }
 
 std::optional<std::string> RunBatch(const BatchRequest& request, const std::string& listerPath)
 {
     ReplicationSettings settings;
     if (const auto invalid = ReadSettings(request.form, settings))
-        return NamingOptions(*invalid);
+        return NamingOptions(*invalid, request.form.CreateMode);
     if (settings.CreateMode)
         if (auto taken = NewSceneIsFree(settings.SelectedFile))
             return taken;
@@ -76,7 +73,7 @@ std::optional<std::string> RunBatch(const BatchRequest& request, const std::stri
     ClockReseededSource source;
     RunObserver quiet;
     if (const auto failure = RunReplication(settings, colors, source, quiet, RunPaths{request.basicScene}))
-        return NamingOptions(*failure);
+        return NamingOptions(*failure, settings.CreateMode);
     return std::nullopt;
 }
 

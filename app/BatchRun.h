@@ -2,19 +2,21 @@
 // A replication run without a window, as the command line asks for it.
 
 #include "app/CommandLine.h"
+#include "engine/RunError.h"
 
 #include <string>
 
 namespace scatterwright {
-
-struct RunError;
 
 // Makes the run through the same checks, catalogue reader and engine as the
 // window's Replicate command. Returns nothing on success, or the one message
 // for standard error, which names the option where the window names its field.
 std::optional<std::string> RunBatch(const BatchRequest& request, const std::string& listerPath);
 
-// The engine's message with each field of the main window named by its option.
-std::string NamingOptions(const RunError& error);
+// How the command line names a field: by its option.
+std::string OptionName(RunField field, bool createMode);
+
+// The engine's message with each field named by its option.
+std::string NamingOptions(const RunError& error, bool createMode);
 
 }  // namespace scatterwright

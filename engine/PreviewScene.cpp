@@ -18,25 +18,25 @@ namespace {
 
 namespace fs = std::filesystem;
 
-RunError CopyError(const std::string& path, const std::string& reason)
+RunError CopyError(RunField file, const std::string& path, const std::string& reason)
 {
-    return {"", path, "Cannot copy \"" + path + "\" for the preview: " + reason + "."};
+    return FileRunError(file, path, "Cannot copy \"" + path + "\" for the preview: " + reason + ".");
 }
 
 // Copies source into the preview's folder byte for byte; a missing source is no error,
 // since the run itself starts from nothing then. Only a plain file is read: a
 // named pipe would block the preview, a device never end.
-std::optional<RunError> CopyIfPresent(const std::string& source, const std::string& target)
+std::optional<RunError> CopyIfPresent(RunField file, const std::string& source, const std::string& target)
 {
     const PlainFile in = PlainFile::Open(source, O_RDONLY);
     if (!in.isOpen()) {
         if (in.openError() == ENOENT)
             return std::nullopt;
-        return CopyError(source, in.reason());
+        return CopyError(file, source, in.reason());
     }
     const OwnedFd out(::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
     if (!out.IsOpen())
-        return CopyError(source, std::strerror(errno));
+        return CopyError(file, source, std::strerror(errno));
     char chunk[1 << 16];
     for (;;) {
         const ssize_t n = ::read(in.descriptor(), chunk, sizeof chunk);
@@ -45,9 +45,9 @@ std::optional<RunError> CopyIfPresent(const std::string& source, const std::stri
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            return CopyError(source, std::strerror(errno));
+            return CopyError(file, source, std::strerror(errno));
         if (const int error = WriteAll(out.Get(), std::string_view(chunk, static_cast<std::size_t>(n))))
-            return CopyError(source, std::string("the copy could not be written: ") + std::strerror(error));
+            return CopyError(file, source, std::string("the copy could not be written: ") + std::strerror(error));
     }
 }
 
@@ -79,8 +79,9 @@ std::optional<RunError> WritePreviewScene(const ReplicationSettings& settings, c
     RunPaths previewPaths = paths;
     previewPaths.basicScene = folder.file("Basic.dat");
     // The run opens the basic scene text for writing too; only the copy may be touched.
-    const auto copied = settings.CreateMode ? CopyIfPresent(paths.basicScene, previewPaths.basicScene)
-                                            : CopyIfPresent(settings.SelectedFile, previewSettings.SelectedFile);
+    const auto copied = settings.CreateMode
+                            ? CopyIfPresent(RunField::BasicScene, paths.basicScene, previewPaths.basicScene)
+                            : CopyIfPresent(RunField::SceneFile, settings.SelectedFile, previewSettings.SelectedFile);
     if (copied)
         return copied;
     if (auto failure = run(previewSettings, previewPaths))

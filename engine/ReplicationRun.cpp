@@ -16,9 +16,9 @@ namespace {
 
 constexpr std::string_view kBlankLine = " ";
 
-RunError FileError(const std::string& path, const std::string& what, const std::string& reason)
+RunError FileError(RunField file, const std::string& path, const std::string& what, const std::string& reason)
 {
-    return {"", path, what + " \"" + path + "\": " + reason + "."};
+    return FileRunError(file, path, what + " \"" + path + "\": " + reason + ".");
 }
 
 // Basic.dat is opened for reading and writing, which leaves an empty one behind
@@ -30,7 +30,7 @@ std::optional<RunError> ReadBasicScene(const std::string& path, std::string& tex
     if (!file.isOpen() && (file.openError() == EACCES || file.openError() == EROFS || file.openError() == EPERM))
         file = PlainFile::Open(path, O_RDONLY);
     if (!file.isOpen())
-        return FileError(path, "Cannot open the basic scene text", file.reason());
+        return FileError(RunField::BasicScene, path, "Cannot open the basic scene text", file.reason());
 
     text.clear();
     char chunk[1 << 16];
@@ -41,7 +41,7 @@ std::optional<RunError> ReadBasicScene(const std::string& path, std::string& tex
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            return FileError(path, "Cannot read the basic scene text", std::strerror(errno));
+            return FileError(RunField::BasicScene, path, "Cannot read the basic scene text", std::strerror(errno));
         }
         text.append(chunk, static_cast<std::size_t>(n));
     }
@@ -83,10 +83,11 @@ std::string PutBackNote(bool restored)
 
 RunError Cancelled(const std::string& path, bool restored)
 {
-    RunError error{"", path,
-                   "The run was cancelled; \"" + path + "\" " +
-                       (restored ? "was left as it was before the run." : "could not be put back as it was.")};
-    error.cancelled = true;
+    RunError error =
+        FileRunError(RunField::SceneFile, path,
+                     "The run was cancelled; \"" + path + "\" "
+                         + (restored ? "was left as it was before the run." : "could not be put back as it was."));
+    error.problem = RunProblem::Cancelled;
     return error;
 }
 
@@ -122,7 +123,7 @@ std::optional<RunError> RunReplication(const ReplicationSettings& settings, cons
 
     SceneFile file;
     if (!file.open(settings.SelectedFile))
-        return FileError(settings.SelectedFile, "Cannot open the scene file", file.error());
+        return FileError(RunField::SceneFile, settings.SelectedFile, "Cannot open the scene file", file.error());
 
     WriteHeader(file, settings, basicScene);
     observer.headerWritten();
@@ -137,7 +138,7 @@ std::optional<RunError> RunReplication(const ReplicationSettings& settings, cons
 
     if (!file.close()) {
         const std::string reason = file.error();
-        return FileError(settings.SelectedFile, "Cannot write the scene file",
+        return FileError(RunField::SceneFile, settings.SelectedFile, "Cannot write the scene file",
                          reason + "; " + PutBackNote(file.rollBack()));
     }
     return std::nullopt;

@@ -75,32 +75,46 @@ std::string WithCrLfLineBreaks(std::string_view text)
     return out;
 }
 
-RunError FieldError(const std::string& field, const std::string& text, const std::string& problem)
+// Worded as the main window names its fields; Describe words it for any other front end.
+RunError WordedForTheWindow(RunError error, bool createMode)
 {
-    return {field, text, "\"" + field + "\": \"" + text + "\" " + problem};
+    error.message = Describe(error, [createMode](RunField named) { return WindowFieldName(named, createMode); });
+    return error;
 }
 
-const char* const kWholeNumberProblem = "is not a whole number from -32768 to 32767.";
+RunError SettingsError(RunField field, RunProblem problem, const std::string& text, bool createMode)
+{
+    RunError error;
+    error.field = field;
+    error.problem = problem;
+    error.text = text;
+    return WordedForTheWindow(std::move(error), createMode);
+}
 
 // A pair of limits whose random draws must fit the scene's 16-bit numbers.
 struct Limits {
-    const char* lowerField;
+    RunField lowerField;
     const std::string& lowerText;
-    const char* upperField;
+    RunField upperField;
     const std::string& upperText;
 };
 
-std::optional<RunError> ReadLimits(const Limits& limits, double& lower, std::int16_t& upper)
+std::optional<RunError> ReadLimits(const Limits& limits, bool createMode, double& lower, std::int16_t& upper)
 {
     const auto rounded = RoundToInt16(LeadingNumber(limits.upperText));
     if (!rounded)
-        return FieldError(limits.upperField, limits.upperText, kWholeNumberProblem);
+        return SettingsError(limits.upperField, RunProblem::NotAWholeNumber, limits.upperText, createMode);
     lower = LeadingNumber(limits.lowerText);
     upper = *rounded;
-    if (!RandIntFitsInt16(lower, upper))
-        return FieldError(limits.lowerField, limits.lowerText,
-                          std::string("with \"") + limits.upperField + "\" \"" + limits.upperText +
-                              "\" gives values outside -32768 to 32767.");
+    if (!RandIntFitsInt16(lower, upper)) {
+        RunError error;
+        error.field = limits.lowerField;
+        error.problem = RunProblem::DrawsOutsideSixteenBits;
+        error.text = limits.lowerText;
+        error.upperField = limits.upperField;
+        error.upperText = limits.upperText;
+        return WordedForTheWindow(std::move(error), createMode);
+    }
     return std::nullopt;
 }
 
@@ -141,16 +155,14 @@ std::optional<RunError> ReadSettings(const ReplicationForm& form, ReplicationSet
     ReplicationSettings s;
     s.CreateMode = form.CreateMode;
     s.SelectedFile = form.SelectedFile;
-    if (s.SelectedFile.empty()) {
-        const std::string field = form.CreateMode ? "Filename to Create" : "Filename to Append to";
-        return RunError{field, "", "\"" + field + "\" is empty: enter the name of the scene file."};
-    }
+    if (s.SelectedFile.empty())
+        return SettingsError(RunField::SelectedFile, RunProblem::Empty, "", form.CreateMode);
     s.IncludeFileName = form.IncludeFileName;
     s.ObjectName = form.ObjectName;
 
     const auto replications = WholeTextInt16(form.Replications);
     if (!replications)
-        return FieldError("# of Replications", form.Replications, kWholeNumberProblem);
+        return SettingsError(RunField::Replications, RunProblem::NotAWholeNumber, form.Replications, form.CreateMode);
     s.Replications = *replications;
 
     s.RandomObjectColors = form.RandomObjectColors;
@@ -159,19 +171,21 @@ std::optional<RunError> ReadSettings(const ReplicationForm& form, ReplicationSet
     s.RandomObjectRotation = form.RandomObjectRotation;
     s.RandomObjectSizes = form.RandomObjectSizes;
 
+    const bool createMode = form.CreateMode;
     if (s.RandomObjectSizes) {
-        if (auto error = ReadLimits({"Minimum Size", form.MinObjectSize, "Maximum Size", form.MaxObjectSize},
-                                    s.MinObjectSize, s.MaxObjectSize))
+        if (auto error =
+                ReadLimits({RunField::MinObjectSize, form.MinObjectSize, RunField::MaxObjectSize, form.MaxObjectSize},
+                           createMode, s.MinObjectSize, s.MaxObjectSize))
             return error;
     }
-    if (auto error = ReadLimits({"Area Limits (Box) X", form.AreaX1, "Area Limits (Box) To X", form.AreaX2},
-                                s.AreaX1, s.AreaX2))
+    if (auto error =
+            ReadLimits({RunField::AreaX1, form.AreaX1, RunField::AreaX2, form.AreaX2}, createMode, s.AreaX1, s.AreaX2))
         return error;
-    if (auto error = ReadLimits({"Area Limits (Box) Y", form.AreaY1, "Area Limits (Box) To Y", form.AreaY2},
-                                s.AreaY1, s.AreaY2))
+    if (auto error =
+            ReadLimits({RunField::AreaY1, form.AreaY1, RunField::AreaY2, form.AreaY2}, createMode, s.AreaY1, s.AreaY2))
         return error;
-    if (auto error = ReadLimits({"Area Limits (Box) Z", form.AreaZ1, "Area Limits (Box) To Z", form.AreaZ2},
-                                s.AreaZ1, s.AreaZ2))
+    if (auto error =
+            ReadLimits({RunField::AreaZ1, form.AreaZ1, RunField::AreaZ2, form.AreaZ2}, createMode, s.AreaZ1, s.AreaZ2))
         return error;
 
     settings = std::move(s);

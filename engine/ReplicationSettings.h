@@ -1,6 +1,8 @@
 #pragma once
 // The parameters of one replication run, read from the texts of the main window's controls.
 
+#include "engine/RunError.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -45,17 +47,6 @@ struct ReplicationSettings {
     std::int16_t MaxObjectSize = 5;
     double AreaX1 = 0, AreaY1 = 0, AreaZ1 = 0;
     std::int16_t AreaX2 = 100, AreaY2 = 25, AreaZ2 = 100;
-};
-
-// Why a run did not take place or did not complete. `field` is the label of the
-// offending control as the main window shows it (empty for file errors), `text`
-// the offending text or path, and `message` the whole sentence for the user.
-struct RunError {
-    std::string field;
-    std::string text;
-    std::string message;
-    // The run was stopped by its observer and undone.
-    bool cancelled = false;
 };
 
 // Reads a number from the start of the text, ignoring blanks, tabs and line

@@ -59,16 +59,37 @@ ReplicationForm ValidForm()
     return form;
 }
 
+// Names a field as a command line would, to show that each front end can word
+// the engine's errors its own way.
+std::string OptionName(RunField field)
+{
+    switch (field) {
+    case RunField::SelectedFile: return "--scene";
+    case RunField::Replications: return "--copies";
+    case RunField::MinObjectSize: return "--min-size";
+    case RunField::MaxObjectSize: return "--max-size";
+    case RunField::AreaX1: return "--x1";
+    case RunField::AreaX2: return "--x2";
+    case RunField::AreaY1: return "--y1";
+    case RunField::AreaY2: return "--y2";
+    case RunField::AreaZ1: return "--z1";
+    case RunField::AreaZ2: return "--z2";
+    default: return "--other";
+    }
+}
+
 struct FormError {
     const char* name;
     void (*spoil)(ReplicationForm&);
-    const char* field;
+    RunField field;
     const char* text;
+    const char* message;      // as the main window shows it
+    const char* commandLine;  // worded with OptionName
 };
 
 class SettingsError : public testing::TestWithParam<FormError> {};
 
-TEST_P(SettingsError, NamesTheFieldAndItsText)
+TEST_P(SettingsError, NamesTheFieldAndItsTextInTheWordsOfEachFrontEnd)
 {
     ReplicationForm form = ValidForm();
     GetParam().spoil(form);
@@ -77,37 +98,60 @@ TEST_P(SettingsError, NamesTheFieldAndItsText)
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(error->field, GetParam().field);
     EXPECT_EQ(error->text, GetParam().text);
-    EXPECT_NE(error->message.find(GetParam().field), std::string::npos) << error->message;
+    EXPECT_EQ(error->message, GetParam().message);
+    EXPECT_EQ(Describe(*error, OptionName), GetParam().commandLine);
+    EXPECT_EQ(Describe(*error, [&](RunField field) { return WindowFieldName(field, form.CreateMode); }),
+              error->message);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, SettingsError,
     testing::Values(
-        FormError{"EmptyAppendFile", [](ReplicationForm& f) { f.SelectedFile.clear(); }, "Filename to Append to", ""},
+        FormError{"EmptyAppendFile", [](ReplicationForm& f) { f.SelectedFile.clear(); }, RunField::SelectedFile, "",
+                  "\"Filename to Append to\" is empty: enter the name of the scene file.",
+                  "--scene is empty: enter the name of the scene file."},
         FormError{"EmptyCreateFile",
                   [](ReplicationForm& f) {
                       f.SelectedFile.clear();
                       f.CreateMode = true;
                   },
-                  "Filename to Create", ""},
-        FormError{"ReplicationsNotANumber", [](ReplicationForm& f) { f.Replications = "ten"; }, "# of Replications",
-                  "ten"},
-        FormError{"ReplicationsTooMany", [](ReplicationForm& f) { f.Replications = "40000"; }, "# of Replications",
-                  "40000"},
-        FormError{"ReplicationsEmpty", [](ReplicationForm& f) { f.Replications = ""; }, "# of Replications", ""},
-        FormError{"MaxSizeTooLarge", [](ReplicationForm& f) { f.MaxObjectSize = "99999"; }, "Maximum Size", "99999"},
-        FormError{"MinSizeTooSmall", [](ReplicationForm& f) { f.MinObjectSize = "-40000"; }, "Minimum Size",
-                  "-40000"},
-        FormError{"UpperAreaTooLarge", [](ReplicationForm& f) { f.AreaY2 = "1e6"; }, "Area Limits (Box) To Y", "1e6"},
+                  RunField::SelectedFile, "", "\"Filename to Create\" is empty: enter the name of the scene file.",
+                  "--scene is empty: enter the name of the scene file."},
+        FormError{"ReplicationsNotANumber", [](ReplicationForm& f) { f.Replications = "ten"; },
+                  RunField::Replications, "ten",
+                  "\"# of Replications\": \"ten\" is not a whole number from -32768 to 32767.",
+                  "--copies: \"ten\" is not a whole number from -32768 to 32767."},
+        FormError{"ReplicationsTooMany", [](ReplicationForm& f) { f.Replications = "40000"; },
+                  RunField::Replications, "40000",
+                  "\"# of Replications\": \"40000\" is not a whole number from -32768 to 32767.",
+                  "--copies: \"40000\" is not a whole number from -32768 to 32767."},
+        FormError{"ReplicationsEmpty", [](ReplicationForm& f) { f.Replications = ""; }, RunField::Replications, "",
+                  "\"# of Replications\": \"\" is not a whole number from -32768 to 32767.",
+                  "--copies: \"\" is not a whole number from -32768 to 32767."},
+        FormError{"MaxSizeTooLarge", [](ReplicationForm& f) { f.MaxObjectSize = "99999"; }, RunField::MaxObjectSize,
+                  "99999", "\"Maximum Size\": \"99999\" is not a whole number from -32768 to 32767.",
+                  "--max-size: \"99999\" is not a whole number from -32768 to 32767."},
+        FormError{"MinSizeTooSmall", [](ReplicationForm& f) { f.MinObjectSize = "-40000"; },
+                  RunField::MinObjectSize, "-40000",
+                  "\"Minimum Size\": \"-40000\" with \"Maximum Size\" \"5\" gives values outside -32768 to 32767.",
+                  "--min-size: \"-40000\" with --max-size \"5\" gives values outside -32768 to 32767."},
+        FormError{"UpperAreaTooLarge", [](ReplicationForm& f) { f.AreaY2 = "1e6"; }, RunField::AreaY2, "1e6",
+                  "\"Area Limits (Box) To Y\": \"1e6\" is not a whole number from -32768 to 32767.",
+                  "--y2: \"1e6\" is not a whole number from -32768 to 32767."},
         // Lower one above upper always gives the lower bound: 32768 does not fit.
         FormError{"LowerAreaJustAboveTheTop",
                   [](ReplicationForm& f) {
                       f.AreaZ1 = "32768";
                       f.AreaZ2 = "32767";
                   },
-                  "Area Limits (Box) Z", "32768"},
-        FormError{"LowerAreaInfinite", [](ReplicationForm& f) { f.AreaX1 = "1e400"; }, "Area Limits (Box) X",
-                  "1e400"}),
+                  RunField::AreaZ1, "32768",
+                  "\"Area Limits (Box) Z\": \"32768\" with \"Area Limits (Box) To Z\" \"32767\" gives values outside "
+                  "-32768 to 32767.",
+                  "--z1: \"32768\" with --z2 \"32767\" gives values outside -32768 to 32767."},
+        FormError{"LowerAreaInfinite", [](ReplicationForm& f) { f.AreaX1 = "1e400"; }, RunField::AreaX1, "1e400",
+                  "\"Area Limits (Box) X\": \"1e400\" with \"Area Limits (Box) To X\" \"100\" gives values outside "
+                  "-32768 to 32767.",
+                  "--x1: \"1e400\" with --x2 \"100\" gives values outside -32768 to 32767."}),
     [](const testing::TestParamInfo<FormError>& row) { return row.param.name; });
 
 TEST(Settings, SizeLimitsAreIgnoredWhenSizesAreFixed)

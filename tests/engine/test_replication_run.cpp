@@ -209,7 +209,8 @@ TEST_P(CancelledRun, IsUndoneAndSaysSo)
     Recorder recorder(GetParam().cancelAt);
     const auto error = run(recorder);
     ASSERT_TRUE(error);
-    EXPECT_TRUE(error->cancelled);
+    EXPECT_TRUE(error->cancelled());
+    EXPECT_EQ(error->field, RunField::SceneFile);
     EXPECT_EQ(error->message, "The run was cancelled; \"" + m_settings.SelectedFile +
                                   "\" was left as it was before the run.");
     EXPECT_EQ(recorder.calls.substr(0, 6), "shown ");
@@ -232,7 +233,8 @@ TEST_F(Run, AFailedRunIsNotReportedAsCancelled)
     m_settings.Replications = 100;
     const auto error = run();
     ASSERT_TRUE(error);
-    EXPECT_FALSE(error->cancelled);
+    EXPECT_FALSE(error->cancelled());
+    EXPECT_EQ(error->problem, RunProblem::FileFailed);
 }
 
 // The whole run drawn from a list: the pauses and values of each copy are
@@ -319,6 +321,8 @@ TEST_F(Run, AFolderThatDoesNotExistCreatesNothing)
     m_settings.SelectedFile = (m_dir / "missing" / "scene.pov").string();
     const auto error = run();
     ASSERT_TRUE(error);
+    EXPECT_EQ(error->field, RunField::SceneFile);
+    EXPECT_EQ(error->text, m_settings.SelectedFile);
     EXPECT_NE(error->message.find(m_settings.SelectedFile), std::string::npos);
     EXPECT_NE(error->message.find("No such file or directory"), std::string::npos) << error->message;
     EXPECT_FALSE(fs::exists(m_dir / "missing"));
@@ -338,6 +342,8 @@ TEST_F(Run, ABasicSceneThatCannotBeReadStopsBeforeTheSceneFile)
     m_settings.CreateMode = true;
     const auto error = run();
     ASSERT_TRUE(error);
+    EXPECT_EQ(error->field, RunField::BasicScene);
+    EXPECT_EQ(error->text, m_paths.basicScene);
     EXPECT_NE(error->message.find("Basic.dat"), std::string::npos) << error->message;
     EXPECT_FALSE(fs::exists(m_settings.SelectedFile));
 }

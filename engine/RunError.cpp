@@ -1,0 +1,55 @@
+#include "engine/RunError.h"
+
+#include <utility>
+
+namespace scatterwright {
+
+std::string WindowFieldName(RunField field, bool createMode)
+{
+    const auto quoted = [](const char* label) { return std::string("\"") + label + "\""; };
+    switch (field) {
+    case RunField::SelectedFile: return quoted(createMode ? "Filename to Create" : "Filename to Append to");
+    case RunField::IncludeFileName: return quoted("#Include Filename");
+    case RunField::ObjectName: return quoted("Object to Replicate");
+    case RunField::Replications: return quoted("# of Replications");
+    case RunField::MinObjectSize: return quoted("Minimum Size");
+    case RunField::MaxObjectSize: return quoted("Maximum Size");
+    case RunField::AreaX1: return quoted("Area Limits (Box) X");
+    case RunField::AreaX2: return quoted("Area Limits (Box) To X");
+    case RunField::AreaY1: return quoted("Area Limits (Box) Y");
+    case RunField::AreaY2: return quoted("Area Limits (Box) To Y");
+    case RunField::AreaZ1: return quoted("Area Limits (Box) Z");
+    case RunField::AreaZ2: return quoted("Area Limits (Box) To Z");
+    // Files have no label; the window names them by what they hold.
+    case RunField::SceneFile: return "the scene file";
+    case RunField::BasicScene: return "the basic scene text";
+    }
+    return {};
+}
+
+std::string Describe(const RunError& error, const FieldNamer& namer)
+{
+    switch (error.problem) {
+    case RunProblem::Empty: return namer(error.field) + " is empty: enter the name of the scene file.";
+    case RunProblem::NotAWholeNumber:
+        return namer(error.field) + ": \"" + error.text + "\" is not a whole number from -32768 to 32767.";
+    case RunProblem::DrawsOutsideSixteenBits:
+        return namer(error.field) + ": \"" + error.text + "\" with " + namer(error.upperField) + " \"" + error.upperText
+               + "\" gives values outside -32768 to 32767.";
+    case RunProblem::FileFailed:
+    case RunProblem::Cancelled: break;
+    }
+    return error.message;
+}
+
+RunError FileRunError(RunField file, const std::string& path, std::string message)
+{
+    RunError error;
+    error.field = file;
+    error.problem = RunProblem::FileFailed;
+    error.text = path;
+    error.message = std::move(message);
+    return error;
+}
+
+}  // namespace scatterwright

@@ -1,0 +1,65 @@
+#pragma once
+// Why a run did not take place or did not complete, in parts that every front
+// end can word its own way: the main window names a field by its label, the
+// command line by its option.
+
+#include <functional>
+#include <string>
+
+namespace scatterwright {
+
+// The field of the settings, or the file, that a message is about.
+enum class RunField {
+    SelectedFile,
+    IncludeFileName,
+    ObjectName,
+    Replications,
+    MinObjectSize,
+    MaxObjectSize,
+    AreaX1,
+    AreaX2,
+    AreaY1,
+    AreaY2,
+    AreaZ1,
+    AreaZ2,
+    SceneFile,   // the scene file itself, once the run opens it
+    BasicScene,  // Basic.dat
+};
+
+enum class RunProblem {
+    Empty,                    // the field holds nothing
+    NotAWholeNumber,          // not a whole number from -32768 to 32767
+    DrawsOutsideSixteenBits,  // with its upper limit, draws would fall outside -32768 to 32767
+    FileFailed,               // the file could not be opened, read or written
+    Cancelled,                // the run was stopped by its observer and undone
+};
+
+struct RunError {
+    RunField field = RunField::SceneFile;
+    RunProblem problem = RunProblem::FileFailed;
+    // The offending text, or the file's path.
+    std::string text;
+    // With DrawsOutsideSixteenBits: the upper limit the field was drawn against.
+    RunField upperField = RunField::SceneFile;
+    std::string upperText;
+    // The whole sentence as the main window shows it.
+    std::string message;
+
+    bool cancelled() const { return problem == RunProblem::Cancelled; }
+};
+
+// How a front end names a field in its sentences.
+using FieldNamer = std::function<std::string(RunField)>;
+
+// The main window's label of a field, in double quotes; the scene file's box
+// is labelled by the mode. Files are named by what they hold.
+std::string WindowFieldName(RunField field, bool createMode);
+
+// The error's sentence with every field named by namer. Messages about files
+// name the file by its path, so they read the same in every front end.
+std::string Describe(const RunError& error, const FieldNamer& namer);
+
+// An error about a file, with the sentence already worded.
+RunError FileRunError(RunField file, const std::string& path, std::string message);
+
+}  // namespace scatterwright
