@@ -5,6 +5,7 @@
 #include "engine/SceneFile.h"
 #include "engine/modCommon.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -24,28 +25,38 @@ RunError FileError(RunField file, const std::string& path, const std::string& wh
 // Basic.dat is opened for reading and writing, which leaves an empty one behind
 // when it is missing; one the user may only read is read all the same, since
 // nothing is ever written to it.
-std::optional<RunError> ReadBasicScene(const std::string& path, std::string& text)
+std::optional<RunError> OpenBasicScene(const std::string& path, std::optional<PlainFile>& opened)
 {
     PlainFile file = PlainFile::Open(path, O_RDWR | O_CREAT);
     if (!file.isOpen() && (file.openError() == EACCES || file.openError() == EROFS || file.openError() == EPERM))
         file = PlainFile::Open(path, O_RDONLY);
     if (!file.isOpen())
         return FileError(RunField::BasicScene, path, "Cannot open the basic scene text", file.reason());
+    opened.emplace(std::move(file));
+    return std::nullopt;
+}
 
-    text.clear();
+// Copies Basic.dat into the scene in chunks, so that the memory a run takes
+// does not grow with its size. No more than the length it had when opened is
+// copied: a scene file that is Basic.dat itself must not copy its own growth.
+// Returns the errno of a read that failed, or 0.
+int CopyBasicScene(const PlainFile& basicScene, SceneFile& file)
+{
     char chunk[1 << 16];
-    for (;;) {
-        const ssize_t n = ::read(file.descriptor(), chunk, sizeof chunk);
+    for (off_t left = basicScene.status().st_size; left > 0 && !file.failed();) {
+        const auto wanted = static_cast<std::size_t>(std::min<off_t>(left, sizeof chunk));
+        const ssize_t n = ::read(basicScene.descriptor(), chunk, wanted);
         if (n == 0)
             break;
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            return FileError(RunField::BasicScene, path, "Cannot read the basic scene text", std::strerror(errno));
+            return errno;
         }
-        text.append(chunk, static_cast<std::size_t>(n));
+        file.write(std::string_view(chunk, static_cast<std::size_t>(n)));
+        left -= n;
     }
-    return std::nullopt;
+    return 0;
 }
 
 std::tm LocalNow()
@@ -56,10 +67,11 @@ std::tm LocalNow()
     return local;
 }
 
-void WriteHeader(SceneFile& file, const ReplicationSettings& settings, const std::string& basicScene)
+// What follows the basic scene text, which is copied before it in Create mode.
+void WriteHeader(SceneFile& file, const ReplicationSettings& settings)
 {
     if (settings.CreateMode) {
-        file.writeLine(basicScene);
+        file.writeLine("");
         if (!settings.IncludeFileName.empty()) {
             file.writeLine("#include \"" + settings.IncludeFileName + "\"");
             file.writeLine(kBlankLine);
@@ -115,9 +127,9 @@ std::optional<RunError> RunReplication(const ReplicationSettings& settings, cons
 std::optional<RunError> RunReplication(const ReplicationSettings& settings, const CopyDrawer& drawCopy,
                                        RunObserver& observer, const RunPaths& paths)
 {
-    std::string basicScene;
+    std::optional<PlainFile> basicScene;
     if (settings.CreateMode) {
-        if (auto error = ReadBasicScene(paths.basicScene, basicScene))
+        if (auto error = OpenBasicScene(paths.basicScene, basicScene))
             return error;
     }
 
@@ -125,7 +137,13 @@ std::optional<RunError> RunReplication(const ReplicationSettings& settings, cons
     if (!file.open(settings.SelectedFile))
         return FileError(RunField::SceneFile, settings.SelectedFile, "Cannot open the scene file", file.error());
 
-    WriteHeader(file, settings, basicScene);
+    if (basicScene) {
+        if (const int error = CopyBasicScene(*basicScene, file))
+            return FileError(RunField::BasicScene, paths.basicScene, "Cannot read the basic scene text",
+                             std::string(std::strerror(error)) + "; " + PutBackNote(file.rollBack()));
+        basicScene.reset();
+    }
+    WriteHeader(file, settings);
     observer.headerWritten();
     for (int copy = 1; copy <= settings.Replications && !file.failed(); ++copy) {
         if (observer.cancelled())

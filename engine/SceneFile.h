@@ -22,6 +22,12 @@ public:
     // failure returns false and error() holds the reason.
     bool open(const std::string& path);
 
+    // Text as it is, such as the basic scene text copied in chunks.
+    void write(std::string_view text)
+    {
+        m_buffer.append(text);
+        flushIfFull();
+    }
     // Scene text lines end with CR LF.
     void writeLine(std::string_view text)
     {

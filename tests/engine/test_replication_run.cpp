@@ -680,3 +680,25 @@ TEST_F(SizeLimitedRun, AnExistingFileReachedThroughALinkIsTruncatedBack)
     EXPECT_EQ(Read(m_dir / "target.pov"), old);
     EXPECT_TRUE(fs::is_symlink(m_settings.SelectedFile));
 }
+
+// Basic.dat is copied in chunks up to the length it had when opened, so a scene
+// file that is Basic.dat itself gets its old text once more and the run ends.
+TEST_F(ChildRun, ABasicSceneThatIsTheSceneFileIsCopiedOnce)
+{
+    Write(m_paths.basicScene, "basic\r\n");
+    m_settings.CreateMode = true;
+    m_settings.SelectedFile = m_paths.basicScene;
+    EXPECT_EQ(runInChild(), "finished");
+    EXPECT_TRUE(Read(m_paths.basicScene).starts_with("basic\r\nbasic\r\n\r\n// The following was created"));
+}
+
+TEST_F(Run, ALargeBasicSceneIsCopiedWhole)
+{
+    std::string text;
+    for (int line = 0; text.size() < 300000; ++line)
+        text += "// line " + std::to_string(line) + "\n";
+    Write(m_paths.basicScene, text);
+    m_settings.CreateMode = true;
+    ASSERT_FALSE(run());
+    EXPECT_TRUE(scene().starts_with(text + "\r\n// The following was created"));
+}
