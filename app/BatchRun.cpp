@@ -32,6 +32,7 @@ std::string OptionName(RunField field, bool createMode)
     case RunField::SceneFile: return createMode ? "--create" : "--append";
     case RunField::IncludeFileName: return "--include";
     case RunField::ObjectName: return "--object";
+    case RunField::ObjectColor: return "--color";
     case RunField::Replications: return "--copies";
     case RunField::MinObjectSize: return "--sizes MIN";
     case RunField::MaxObjectSize: return "--sizes MAX";

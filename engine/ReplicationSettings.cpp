@@ -1,5 +1,6 @@
 #include "engine/ReplicationSettings.h"
 
+#include "engine/SceneTextRules.h"
 #include "engine/modCommon.h"
 #include "engine/Text.h"
 
@@ -91,6 +92,40 @@ RunError SettingsError(RunField field, RunProblem problem, const std::string& te
     return WordedForTheWindow(std::move(error), createMode);
 }
 
+// Text that goes into the scene as it is, between the #include line's quotes.
+std::optional<RunError> ReadIncludeFileName(const std::string& text, bool createMode)
+{
+    if (text.find('"') != std::string::npos)
+        return SettingsError(RunField::IncludeFileName, RunProblem::HoldsDoubleQuote, text, createMode);
+    if (HasControlCharacter(text))
+        return SettingsError(RunField::IncludeFileName, RunProblem::HoldsControlCharacter, text, createMode);
+    return std::nullopt;
+}
+
+// Blanks and line breaks around the name come from pasting it and are dropped.
+std::optional<RunError> ReadObjectName(const std::string& text, bool createMode, std::string& name)
+{
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    std::string_view trimmed = text;
+    while (!trimmed.empty() && blank(trimmed.front()))
+        trimmed.remove_prefix(1);
+    while (!trimmed.empty() && blank(trimmed.back()))
+        trimmed.remove_suffix(1);
+    name = trimmed;
+    if (name.empty() || IsPovIdentifier(name))
+        return std::nullopt;
+    return SettingsError(RunField::ObjectName, RunProblem::NotAnIdentifier, name, createMode);
+}
+
+// A colour expression such as "rgb <1, 0.5, 0>" is the user's to write; only
+// what would break its line is refused.
+std::optional<RunError> ReadObjectColor(const std::string& text, bool createMode)
+{
+    if (HasControlCharacter(text))
+        return SettingsError(RunField::ObjectColor, RunProblem::HoldsControlCharacter, text, createMode);
+    return std::nullopt;
+}
+
 // A pair of limits whose random draws must fit the scene's 16-bit numbers.
 struct Limits {
     RunField lowerField;
@@ -157,8 +192,13 @@ std::optional<RunError> ReadSettings(const ReplicationForm& form, ReplicationSet
     s.SelectedFile = form.SelectedFile;
     if (s.SelectedFile.empty())
         return SettingsError(RunField::SelectedFile, RunProblem::Empty, "", form.CreateMode);
+    // The include file is named in Create mode only.
+    if (s.CreateMode)
+        if (auto error = ReadIncludeFileName(form.IncludeFileName, form.CreateMode))
+            return error;
     s.IncludeFileName = form.IncludeFileName;
-    s.ObjectName = form.ObjectName;
+    if (auto error = ReadObjectName(form.ObjectName, form.CreateMode, s.ObjectName))
+        return error;
 
     const auto replications = WholeTextInt16(form.Replications);
     if (!replications)
@@ -166,6 +206,9 @@ std::optional<RunError> ReadSettings(const ReplicationForm& form, ReplicationSet
     s.Replications = *replications;
 
     s.RandomObjectColors = form.RandomObjectColors;
+    if (!s.RandomObjectColors)
+        if (auto error = ReadObjectColor(form.ObjectColor, form.CreateMode))
+            return error;
     s.ObjectColor = form.ObjectColor;
     s.Texture = WithCrLfLineBreaks(form.Texture);
     s.RandomObjectRotation = form.RandomObjectRotation;

@@ -1,5 +1,7 @@
 #include "engine/RunError.h"
 
+#include "engine/SceneTextRules.h"
+
 #include <utility>
 
 namespace scatterwright {
@@ -11,6 +13,7 @@ std::string WindowFieldName(RunField field, bool createMode)
     case RunField::SelectedFile: return quoted(createMode ? "Filename to Create" : "Filename to Append to");
     case RunField::IncludeFileName: return quoted("#Include Filename");
     case RunField::ObjectName: return quoted("Object to Replicate");
+    case RunField::ObjectColor: return quoted("Color");
     case RunField::Replications: return quoted("# of Replications");
     case RunField::MinObjectSize: return quoted("Minimum Size");
     case RunField::MaxObjectSize: return quoted("Maximum Size");
@@ -29,13 +32,20 @@ std::string WindowFieldName(RunField field, bool createMode)
 
 std::string Describe(const RunError& error, const FieldNamer& namer)
 {
+    const std::string field = namer(error.field) + ": \"" + WithControlPictures(error.text) + "\" ";
     switch (error.problem) {
     case RunProblem::Empty: return namer(error.field) + " is empty: enter the name of the scene file.";
-    case RunProblem::NotAWholeNumber:
-        return namer(error.field) + ": \"" + error.text + "\" is not a whole number from -32768 to 32767.";
+    case RunProblem::NotAWholeNumber: return field + "is not a whole number from -32768 to 32767.";
     case RunProblem::DrawsOutsideSixteenBits:
-        return namer(error.field) + ": \"" + error.text + "\" with " + namer(error.upperField) + " \"" + error.upperText
+        return field + "with " + namer(error.upperField) + " \"" + WithControlPictures(error.upperText)
                + "\" gives values outside -32768 to 32767.";
+    case RunProblem::HoldsDoubleQuote:
+        return field + "holds a double quote, which the #include line cannot take between its quotes.";
+    case RunProblem::HoldsControlCharacter:
+        return field + "holds a control character, such as a line break or a tab, which "
+               + (error.field == RunField::ObjectColor ? "a colour cannot hold." : "the #include line cannot take.");
+    case RunProblem::NotAnIdentifier:
+        return field + "is not a name POV-Ray can take: it must be " + std::string(kIdentifierRule) + ".";
     case RunProblem::FileFailed:
     case RunProblem::Cancelled: break;
     }

@@ -13,6 +13,7 @@ enum class RunField {
     SelectedFile,
     IncludeFileName,
     ObjectName,
+    ObjectColor,  // the fixed colour
     Replications,
     MinObjectSize,
     MaxObjectSize,
@@ -30,6 +31,9 @@ enum class RunProblem {
     Empty,                    // the field holds nothing
     NotAWholeNumber,          // not a whole number from -32768 to 32767
     DrawsOutsideSixteenBits,  // with its upper limit, draws would fall outside -32768 to 32767
+    HoldsDoubleQuote,         // the text would end the #include line's quotes early
+    HoldsControlCharacter,    // a line break, tab or other control character in text written as it is
+    NotAnIdentifier,          // not a name POV-Ray can take
     FileFailed,               // the file could not be opened, read or written
     Cancelled,                // the run was stopped by its observer and undone
 };
@@ -37,7 +41,8 @@ enum class RunProblem {
 struct RunError {
     RunField field = RunField::SceneFile;
     RunProblem problem = RunProblem::FileFailed;
-    // The offending text, or the file's path.
+    // The offending text, or the file's path. Sentences show its control
+    // characters as their pictures, so that they stay on one line.
     std::string text;
     // With DrawsOutsideSixteenBits: the upper limit the field was drawn against.
     RunField upperField = RunField::SceneFile;

@@ -27,4 +27,23 @@ bool HasControlCharacter(std::string_view text)
     });
 }
 
+std::string WithControlPictures(std::string_view text)
+{
+    std::string shown;
+    shown.reserve(text.size());
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 32 && byte != 127) {
+            shown += c;
+            continue;
+        }
+        // U+2400 + byte, or U+2421 for DEL, in UTF-8: E2 90 80+.
+        const unsigned picture = byte == 127 ? 0x21 : byte;
+        shown += '\xe2';
+        shown += '\x90';
+        shown += static_cast<char>(0x80 + picture);
+    }
+    return shown;
+}
+
 }  // namespace scatterwright

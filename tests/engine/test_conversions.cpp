@@ -65,6 +65,9 @@ std::string OptionName(RunField field)
 {
     switch (field) {
     case RunField::SelectedFile: return "--scene";
+    case RunField::IncludeFileName: return "--include";
+    case RunField::ObjectName: return "--object";
+    case RunField::ObjectColor: return "--color";
     case RunField::Replications: return "--copies";
     case RunField::MinObjectSize: return "--min-size";
     case RunField::MaxObjectSize: return "--max-size";
@@ -151,8 +154,108 @@ INSTANTIATE_TEST_SUITE_P(
         FormError{"LowerAreaInfinite", [](ReplicationForm& f) { f.AreaX1 = "1e400"; }, RunField::AreaX1, "1e400",
                   "\"Area Limits (Box) X\": \"1e400\" with \"Area Limits (Box) To X\" \"100\" gives values outside "
                   "-32768 to 32767.",
-                  "--x1: \"1e400\" with --x2 \"100\" gives values outside -32768 to 32767."}),
+                  "--x1: \"1e400\" with --x2 \"100\" gives values outside -32768 to 32767."},
+        // Text that would break the scene or put statements of its own into it.
+        FormError{"IncludeWithQuotes",
+                  [](ReplicationForm& f) {
+                      f.CreateMode = true;
+                      f.IncludeFileName = "my \"best\" rings.inc";
+                  },
+                  RunField::IncludeFileName, "my \"best\" rings.inc",
+                  "\"#Include Filename\": \"my \"best\" rings.inc\" holds a double quote, which the #include line "
+                  "cannot take between its quotes.",
+                  "--include: \"my \"best\" rings.inc\" holds a double quote, which the #include line cannot take "
+                  "between its quotes."},
+        FormError{"IncludeWithDeclaresOnLinesOfTheirOwn",
+                  [](ReplicationForm& f) {
+                      f.CreateMode = true;
+                      f.IncludeFileName = "r.inc\n#declare Ring = sphere { 0, 1 }\n";
+                  },
+                  RunField::IncludeFileName, "r.inc\n#declare Ring = sphere { 0, 1 }\n",
+                  "\"#Include Filename\": \"r.inc\u240a#declare Ring = sphere { 0, 1 }\u240a\" holds a control "
+                  "character, such as a line break or a tab, which the #include line cannot take.",
+                  "--include: \"r.inc\u240a#declare Ring = sphere { 0, 1 }\u240a\" holds a control character, such "
+                  "as a line break or a tab, which the #include line cannot take."},
+        FormError{"IncludeWithEscape",
+                  [](ReplicationForm& f) {
+                      f.CreateMode = true;
+                      f.IncludeFileName = "ring\x1b.inc";
+                  },
+                  RunField::IncludeFileName, "ring\x1b.inc",
+                  "\"#Include Filename\": \"ring\u241b.inc\" holds a control character, such as a line break or a "
+                  "tab, which the #include line cannot take.",
+                  "--include: \"ring\u241b.inc\" holds a control character, such as a line break or a tab, which "
+                  "the #include line cannot take."},
+        FormError{"ObjectNameWithBlank", [](ReplicationForm& f) { f.ObjectName = " Ring Tree\r\n"; },
+                  RunField::ObjectName, "Ring Tree",
+                  "\"Object to Replicate\": \"Ring Tree\" is not a name POV-Ray can take: it must be a letter or "
+                  "underscore, then only letters, digits or underscores.",
+                  "--object: \"Ring Tree\" is not a name POV-Ray can take: it must be a letter or underscore, then "
+                  "only letters, digits or underscores."},
+        FormError{"ObjectNameWithLeadingDigit", [](ReplicationForm& f) { f.ObjectName = "2Rings"; },
+                  RunField::ObjectName, "2Rings",
+                  "\"Object to Replicate\": \"2Rings\" is not a name POV-Ray can take: it must be a letter or "
+                  "underscore, then only letters, digits or underscores.",
+                  "--object: \"2Rings\" is not a name POV-Ray can take: it must be a letter or underscore, then "
+                  "only letters, digits or underscores."},
+        FormError{"ObjectNameWithBrace", [](ReplicationForm& f) { f.ObjectName = "Ring }"; }, RunField::ObjectName,
+                  "Ring }",
+                  "\"Object to Replicate\": \"Ring }\" is not a name POV-Ray can take: it must be a letter or "
+                  "underscore, then only letters, digits or underscores.",
+                  "--object: \"Ring }\" is not a name POV-Ray can take: it must be a letter or underscore, then "
+                  "only letters, digits or underscores."},
+        FormError{"ObjectNameWithLineBreakInside", [](ReplicationForm& f) { f.ObjectName = "Ring\nTree\x1b"; },
+                  RunField::ObjectName, "Ring\nTree\x1b",
+                  "\"Object to Replicate\": \"Ring\u240aTree\u241b\" is not a name POV-Ray can take: it must be a "
+                  "letter or underscore, then only letters, digits or underscores.",
+                  "--object: \"Ring\u240aTree\u241b\" is not a name POV-Ray can take: it must be a letter or "
+                  "underscore, then only letters, digits or underscores."},
+        FormError{"ObjectColorWithLineBreak",
+                  [](ReplicationForm& f) {
+                      f.RandomObjectColors = false;
+                      f.ObjectColor = "Red }\n#declare X = 1;";
+                  },
+                  RunField::ObjectColor, "Red }\n#declare X = 1;",
+                  "\"Color\": \"Red }\u240a#declare X = 1;\" holds a control character, such as a line break or a "
+                  "tab, which a colour cannot hold.",
+                  "--color: \"Red }\u240a#declare X = 1;\" holds a control character, such as a line break or a tab, "
+                  "which a colour cannot hold."},
+        FormError{"ObjectColorWithTab",
+                  [](ReplicationForm& f) {
+                      f.RandomObjectColors = false;
+                      f.ObjectColor = "rgb\t<1, 0, 0>";
+                  },
+                  RunField::ObjectColor, "rgb\t<1, 0, 0>",
+                  "\"Color\": \"rgb\u2409<1, 0, 0>\" holds a control character, such as a line break or a tab, "
+                  "which a colour cannot hold.",
+                  "--color: \"rgb\u2409<1, 0, 0>\" holds a control character, such as a line break or a tab, which a "
+                  "colour cannot hold."}),
     [](const testing::TestParamInfo<FormError>& row) { return row.param.name; });
+
+// Text checked only where the run uses it, names trimmed of what pasting
+// adds, and what users type as colours.
+TEST(Settings, TextThatTheSceneCanTake)
+{
+    ReplicationForm form = ValidForm();
+    form.IncludeFileName = "my \"best\"\n.inc";  // Append mode writes no include line
+    form.ObjectName = " \t_Ring_2\r\n";
+    form.ObjectColor = "rgb\n<1>";  // random colours: the fixed one is not used
+    ReplicationSettings settings;
+    auto error = ReadSettings(form, settings);
+    ASSERT_FALSE(error) << error->message;
+    EXPECT_EQ(settings.ObjectName, "_Ring_2");
+
+    form.CreateMode = true;
+    form.IncludeFileName = "  /home/me/my rings (2).inc ";
+    form.ObjectName = "\n";
+    form.RandomObjectColors = false;
+    form.ObjectColor = "rgb <1, 0.5, 0>";
+    error = ReadSettings(form, settings);
+    ASSERT_FALSE(error) << error->message;
+    EXPECT_EQ(settings.IncludeFileName, "  /home/me/my rings (2).inc ");
+    EXPECT_EQ(settings.ObjectName, "");
+    EXPECT_EQ(settings.ObjectColor, "rgb <1, 0.5, 0>");
+}
 
 TEST(Settings, SizeLimitsAreIgnoredWhenSizesAreFixed)
 {

@@ -4,6 +4,7 @@
 #include "tests/mainwindow/MainWindowTesting.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -88,6 +89,7 @@ private slots:
     void creationCommentInTheLocalesDesignator();
     void errorWritesNothing_data();
     void errorWritesNothing();
+    void pastedObjectNameLosesItsLineBreak();
 
 private:
     template <typename Control = QWidget>
@@ -275,6 +277,9 @@ void tst_Replicate::errorWritesNothing_data()
     QTest::newRow("copies beyond 16 bits") << true << "Replications" << "40000" << "# of Replications";
     QTest::newRow("no scene file") << true << "SelectedFile" << "" << "Filename to Create";
     QTest::newRow("upper bound beyond 16 bits") << true << "AreaX2" << "99999" << "X";
+    QTest::newRow("include name with quotes")
+        << true << "IncludeFileName" << "my \"best\" rings.inc" << "#Include Filename";
+    QTest::newRow("object name with a blank") << true << "ObjectName" << "Tree Top" << "Object to Replicate";
     // Append mode, so that the run reaches the scene file without reading the basic scene.
     QTest::newRow("scene file in a missing folder")
         << false << "SelectedFile" << "no-such-folder/scene.pov" << "no-such-folder/scene.pov";
@@ -304,6 +309,25 @@ void tst_Replicate::errorWritesNothing()
     QCOMPARE(number.shows, 0);
     QVERIFY(QDir(m_folder->path()).isEmpty());
     QVERIFY(!QApplication::overrideCursor());
+}
+
+// A name pasted with the line break after it wrote a bare LF into the CR LF
+// scene, which POV-Ray then could not parse.
+void tst_Replicate::pastedObjectNameLosesItsLineBreak()
+{
+    const SeamedMessages messages;
+    type("SelectedFile", QStringLiteral("pasted.pov"));
+    type("Replications", QStringLiteral("2"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("Tree\n"));
+    auto* name = c<QLineEdit>("ObjectName");
+    typeInto(name, QString());
+    QTest::keyClick(name, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(name->text(), QStringLiteral("Tree\n"));
+    pressReplicate();
+
+    const QString text = scene("pasted.pov");
+    QCOMPARE(text.count(QStringLiteral("object { Tree\r\n")), 2);
+    QCOMPARE(text.count(QLatin1Char('\n')), text.count(QStringLiteral("\r\n")));
 }
 
 QTEST_MAIN(tst_Replicate)
