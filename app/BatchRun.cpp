@@ -67,6 +67,8 @@ std::optional<std::string> RunBatch(const BatchRequest& request, const std::stri
         const std::string catalogue =
             QDir::current().absoluteFilePath(QString::fromStdString(request.catalogue)).toStdString();
         LoadedCatalogue loaded = LoadColorCatalogue(listerPath, catalogue);
+        if (!loaded.error)
+            loaded.error = RefuseUnusableColorNames(loaded.table, catalogue);
         if (loaded.error)
             return loaded.error;
         colors = std::move(loaded.table);

@@ -188,6 +188,25 @@ void tst_CommandLine::refusedValueExitsWithOne_data()
     QTest::newRow("catalogue that is no catalogue")
         << Create({QStringLiteral("--catalogue"), QStringLiteral("old.pov")})
         << QStringLiteral(".*\"/.*/old\\.pov\".*");
+    QTest::newRow("include name with quotes")
+        << Create({QStringLiteral("--include"), QStringLiteral("my \"best\" rings.inc")})
+        << QRegularExpression::escape(
+               QStringLiteral("--include: \"my \"best\" rings.inc\" holds a double quote, which the #include line "
+                              "cannot take between its quotes."));
+    QTest::newRow("object name that is no identifier")
+        << QStringList{QStringLiteral("--create"), QStringLiteral("s.pov"), QStringLiteral("--object"),
+                       QStringLiteral("Ring }"), QStringLiteral("--copies"), QStringLiteral("1")}
+        << QRegularExpression::escape(QStringLiteral("--object: \"Ring }\" is not a name POV-Ray can take: it must "
+                                                     "be a letter or underscore, then only letters, digits or "
+                                                     "underscores."));
+    QTest::newRow("colour with a line break")
+        << Create({QStringLiteral("--color"), QStringLiteral("Red\n#declare Ring = 1;")})
+        << QRegularExpression::escape(QStringLiteral("--color: \"Red\u240a#declare Ring = 1;\" holds a control "
+                                                     "character, such as a line break or a tab, which a colour cannot "
+                                                     "hold."));
+    QTest::newRow("catalogue with a name that is no identifier")
+        << Create({QStringLiteral("--catalogue"), QStringLiteral("braces.mdb")})
+        << QStringLiteral(".*\"/.*/braces\\.mdb\".* the field \"Color\" of the record with ID \"2\" must be .*");
     QTest::newRow("basic scene text in a missing folder")
         << Create({QStringLiteral("--basic"), QStringLiteral("no/such/folder/Basic.dat")})
         << QStringLiteral(".*\"no/such/folder/Basic\\.dat\".*");
@@ -197,6 +216,14 @@ void tst_CommandLine::refusedValueExitsWithOne()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QString, message);
+    if (arguments.contains(QStringLiteral("braces.mdb"))) {
+        QFile names(file("names.txt"));
+        QVERIFY(names.open(QIODevice::WriteOnly) && names.write("Red\nBlue } sphere { 0, 1 }\n") > 0);
+        names.close();
+        const Finished written = RunWithoutDisplay(kColorsTool, {QStringLiteral("write"), file("names.txt"),
+                                                                 file("braces.mdb")}, m_folder->path());
+        QVERIFY2(written.status == 0, written.err.constData());
+    }
     const Finished finished = run(arguments);
     QCOMPARE(finished.status, 1);
     QCOMPARE(finished.out, QByteArray());
