@@ -14,8 +14,8 @@ namespace {
 bool IsPrivateFolder(const std::string& path)
 {
     struct stat status {};
-    return ::lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode) && status.st_uid == ::getuid() &&
-           (status.st_mode & 0777) == 0700;
+    return ::lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode) && status.st_uid == ::getuid()
+           && (status.st_mode & 0777) == 0700;
 }
 
 std::string UserName()

@@ -125,8 +125,7 @@ bool SceneFile::rollBack()
     m_buffer.clear();
     if (!m_file || !m_file->isOpen())
         return false;
-    const bool restored = m_created ? removeCreatedFile()
-                                    : ::ftruncate(m_file->descriptor(), m_lengthBefore) == 0;
+    const bool restored = m_created ? removeCreatedFile() : ::ftruncate(m_file->descriptor(), m_lengthBefore) == 0;
     m_file.reset();
     return restored;
 }

@@ -20,7 +20,6 @@ bool HasControlCharacter(std::string_view text);
 std::string WithControlPictures(std::string_view text);
 
 // The rule IsPovIdentifier checks, in the words of a message.
-inline constexpr std::string_view kIdentifierRule =
-    "a letter or underscore, then only letters, digits or underscores";
+inline constexpr std::string_view kIdentifierRule = "a letter or underscore, then only letters, digits or underscores";
 
 }  // namespace scatterwright

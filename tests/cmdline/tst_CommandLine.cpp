@@ -194,8 +194,8 @@ void tst_CommandLine::refusedValueExitsWithOne_data()
                QStringLiteral("--include: \"my \"best\" rings.inc\" holds a double quote, which the #include line "
                               "cannot take between its quotes."));
     QTest::newRow("object name that is no identifier")
-        << QStringList{QStringLiteral("--create"), QStringLiteral("s.pov"), QStringLiteral("--object"),
-                       QStringLiteral("Ring }"), QStringLiteral("--copies"), QStringLiteral("1")}
+        << QStringList{QStringLiteral("--create"), QStringLiteral("s.pov"),    QStringLiteral("--object"),
+                       QStringLiteral("Ring }"),   QStringLiteral("--copies"), QStringLiteral("1")}
         << QRegularExpression::escape(QStringLiteral("--object: \"Ring }\" is not a name POV-Ray can take: it must "
                                                      "be a letter or underscore, then only letters, digits or "
                                                      "underscores."));
@@ -220,8 +220,9 @@ void tst_CommandLine::refusedValueExitsWithOne()
         QFile names(file("names.txt"));
         QVERIFY(names.open(QIODevice::WriteOnly) && names.write("Red\nBlue } sphere { 0, 1 }\n") > 0);
         names.close();
-        const Finished written = RunWithoutDisplay(kColorsTool, {QStringLiteral("write"), file("names.txt"),
-                                                                 file("braces.mdb")}, m_folder->path());
+        const Finished written =
+            RunWithoutDisplay(kColorsTool, {QStringLiteral("write"), file("names.txt"), file("braces.mdb")},
+                              m_folder->path());
         QVERIFY2(written.status == 0, written.err.constData());
     }
     const Finished finished = run(arguments);

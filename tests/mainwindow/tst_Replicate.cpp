@@ -277,9 +277,12 @@ void tst_Replicate::errorWritesNothing_data()
     QTest::newRow("copies beyond 16 bits") << true << "Replications" << "40000" << "# of Replications";
     QTest::newRow("no scene file") << true << "SelectedFile" << "" << "Filename to Create";
     QTest::newRow("upper bound beyond 16 bits") << true << "AreaX2" << "99999" << "X";
-    QTest::newRow("include name with quotes")
-        << true << "IncludeFileName" << "my \"best\" rings.inc" << "#Include Filename";
-    QTest::newRow("object name with a blank") << true << "ObjectName" << "Tree Top" << "Object to Replicate";
+    QTest::newRow("include name with quotes") << true << "IncludeFileName"
+                                              << "my \"best\" rings.inc"
+                                              << "#Include Filename";
+    QTest::newRow("object name with a blank") << true << "ObjectName"
+                                              << "Tree Top"
+                                              << "Object to Replicate";
     // Append mode, so that the run reaches the scene file without reading the basic scene.
     QTest::newRow("scene file in a missing folder")
         << false << "SelectedFile" << "no-such-folder/scene.pov" << "no-such-folder/scene.pov";
