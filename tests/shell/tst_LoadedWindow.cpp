@@ -19,7 +19,10 @@ public:
 };
 int Window::made = 0;
 
-Window* Load() { return LoadedWindow<Window>::findOrLoad([] { return new Window; }); }
+Window* Load()
+{
+    return LoadedWindow<Window>::findOrLoad([] { return new Window; });
+}
 
 }  // namespace
 

@@ -110,12 +110,14 @@ void tst_frmInstructions::showsTheFileAsText_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("shown");
+    // clang-format off
     QTest::newRow("empty file") << QByteArray() << QString();
     QTest::newRow("CR LF lines") << QByteArray("Line one\r\nLine two\r\n") << QStringLiteral("Line one\nLine two\n");
     QTest::newRow("UTF-8") << QByteArray("Gr\xc3\xb6\xc3\x9f" "e \xe2\x86\x92 POV") << QStringLiteral("Größe → POV");
     QTest::newRow("Latin-1") << QByteArray("Gr\xf6\xdf" "e\r\n") << QStringLiteral("Größe\n");
     QTest::newRow("lone CR") << QByteArray("a\rb") << QStringLiteral("a\nb");
     QTest::newRow("NUL byte kept") << QByteArray("a\0b", 3) << QString::fromUtf8("a\0b", 3);
+    // clang-format on
 }
 
 void tst_frmInstructions::showsTheFileAsText()
@@ -150,11 +152,13 @@ void tst_frmInstructions::unreadableFileShowsWhy_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("reason");
+    // clang-format off
     QTest::newRow("directory") << "directory" << "directory";
     QTest::newRow("no access") << "no access" << "Permission denied";
     QTest::newRow("too large") << "too large" << "more than the 16777216";
     QTest::newRow("named pipe") << "named pipe" << "it is a named pipe, not a plain file";
     QTest::newRow("endless device") << "endless device" << "it is a character device, not a plain file";
+    // clang-format on
 }
 
 void tst_frmInstructions::unreadableFileShowsWhy()
@@ -202,8 +206,8 @@ void tst_frmInstructions::readAgainOnlyAfterClosing()
     const QRect screen = first->screen()->geometry();
     // Centred by its frame, which the window system knows once the window is shown.
     const QSize outer = first->frameGeometry().size();
-    QCOMPARE(first->pos(), QPoint(qRound((screen.width() - outer.width()) / 2.0),
-                                  qRound((screen.height() - outer.height()) / 2.0)));
+    QCOMPARE(first->pos(),
+             QPoint(qRound((screen.width() - outer.width()) / 2.0), qRound((screen.height() - outer.height()) / 2.0)));
 
     // While it is loaded, showing it again neither reloads nor re-centres it.
     first->move(first->pos() + QPoint(25, 35));

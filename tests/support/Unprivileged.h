@@ -23,8 +23,8 @@ Account RunsAs();
 bool GiveAway(const std::string& path);
 
 struct Outcome {
-    bool ran = false;     // the child became the account, ran the check and ended normally
-    std::string report;   // what the check returned, or why it did not run
+    bool ran = false;    // the child became the account, ran the check and ended normally
+    std::string report;  // what the check returned, or why it did not run
 };
 
 // Runs `check` in a forked child as RunsAs() and hands back what it
