@@ -14,8 +14,7 @@ QString AbsoluteClean(const QString& path) { return QDir::cleanPath(QDir(path).a
 
 }  // namespace
 
-DirectoryList::DirectoryList(QWidget* parent)
-    : QTreeWidget(parent)
+DirectoryList::DirectoryList(QWidget* parent) : QTreeWidget(parent)
 {
     setHeaderHidden(true);
     setRootIsDecorated(false);
@@ -45,10 +44,7 @@ void DirectoryList::keyPressEvent(QKeyEvent* event)
     QTreeWidget::keyPressEvent(event);
 }
 
-void DirectoryList::openEntry(QTreeWidgetItem* entry)
-{
-    setPath(entry->data(0, kPathRole).toString());
-}
+void DirectoryList::openEntry(QTreeWidgetItem* entry) { setPath(entry->data(0, kPathRole).toString()); }
 
 void DirectoryList::listPath()
 {

@@ -7,8 +7,7 @@
 
 namespace scatterwright {
 
-DriveList::DriveList(QWidget* parent)
-    : QComboBox(parent)
+DriveList::DriveList(QWidget* parent) : QComboBox(parent)
 {
     offer(MountedDrives());
     const QString working = QDir::currentPath();
@@ -19,10 +18,7 @@ DriveList::DriveList(QWidget* parent)
     }
 }
 
-const Drive& DriveList::shownDrive() const
-{
-    return m_drives.at(size_t(currentIndex()));
-}
+const Drive& DriveList::shownDrive() const { return m_drives.at(size_t(currentIndex())); }
 
 QString DriveList::currentDirectory() const
 {

@@ -40,35 +40,38 @@ bool IsInside(const QString& path, const QString& directory)
 
 bool IsPseudoFileSystem(const QByteArray& type)
 {
-    static constexpr std::array<std::string_view, 24> pseudo = {
-        "proc",     "sysfs",     "cgroup",   "cgroup2",     "devtmpfs",   "devpts",   "tmpfs",   "ramfs",
-        "mqueue",   "debugfs",   "tracefs",  "securityfs",  "pstore",     "bpf",      "hugetlbfs", "configfs",
-        "fusectl",  "autofs",    "binfmt_misc", "efivarfs", "nsfs",       "rpc_pipefs", "squashfs", "overlay"};
+    static constexpr std::array<std::string_view, 24> pseudo = {"proc",     "sysfs",      "cgroup",      "cgroup2",
+                                                                "devtmpfs", "devpts",     "tmpfs",       "ramfs",
+                                                                "mqueue",   "debugfs",    "tracefs",     "securityfs",
+                                                                "pstore",   "bpf",        "hugetlbfs",   "configfs",
+                                                                "fusectl",  "autofs",     "binfmt_misc", "efivarfs",
+                                                                "nsfs",     "rpc_pipefs", "squashfs",    "overlay"};
     return std::find(pseudo.begin(), pseudo.end(), std::string_view(type.constData(), size_t(type.size())))
-        != pseudo.end();
+           != pseudo.end();
 }
 
 bool IsNetworkFileSystem(const QByteArray& type)
 {
-    static constexpr std::array<std::string_view, 10> network = {
-        "nfs", "nfs4", "cifs", "smb3", "smbfs", "9p", "fuse.sshfs", "davfs", "afs", "ceph"};
+    static constexpr std::array<std::string_view, 10> network = {"nfs", "nfs4",       "cifs",  "smb3", "smbfs",
+                                                                 "9p",  "fuse.sshfs", "davfs", "afs",  "ceph"};
     return std::find(network.begin(), network.end(), std::string_view(type.constData(), size_t(type.size())))
-        != network.end();
+           != network.end();
 }
 
 // Where removable media and hand-made mounts appear.
 bool IsMediaMount(const QString& mountPoint)
 {
     return IsInside(mountPoint, QStringLiteral("/media")) || IsInside(mountPoint, QStringLiteral("/run/media"))
-        || IsInside(mountPoint, QStringLiteral("/mnt"));
+           || IsInside(mountPoint, QStringLiteral("/mnt"));
 }
 
 bool IsSystemMount(const QString& mountPoint)
 {
-    static const std::array<QString, 9> system = {
-        QStringLiteral("/proc"), QStringLiteral("/sys"),  QStringLiteral("/dev"),
-        QStringLiteral("/run"),  QStringLiteral("/boot"), QStringLiteral("/snap"),
-        QStringLiteral("/var"),  QStringLiteral("/usr"),  QStringLiteral("/efi")};
+    static const std::array<QString, 9> system = {QStringLiteral("/proc"), QStringLiteral("/sys"),
+                                                  QStringLiteral("/dev"),  QStringLiteral("/run"),
+                                                  QStringLiteral("/boot"), QStringLiteral("/snap"),
+                                                  QStringLiteral("/var"),  QStringLiteral("/usr"),
+                                                  QStringLiteral("/efi")};
     return std::any_of(system.begin(), system.end(),
                        [&](const QString& directory) { return IsInside(mountPoint, directory); });
 }
@@ -81,10 +84,7 @@ std::vector<MountEntry> MountEntries()
     return entries;
 }
 
-QString LabelOf(const QString& mountPoint)
-{
-    return QStorageInfo(mountPoint).name();
-}
+QString LabelOf(const QString& mountPoint) { return QStorageInfo(mountPoint).name(); }
 
 int ReadDirectoryError(const QString& directory)
 {

@@ -26,11 +26,7 @@ QString JoinDirectoryAndName(const QString& directory, const QString& name)
     return directory + QLatin1Char('/') + name;
 }
 
-FileList::FileList(QWidget* parent)
-    : QListWidget(parent)
-{
-    setSelectionMode(QAbstractItemView::SingleSelection);
-}
+FileList::FileList(QWidget* parent) : QListWidget(parent) { setSelectionMode(QAbstractItemView::SingleSelection); }
 
 void FileList::setPath(const QString& path)
 {

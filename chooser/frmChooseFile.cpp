@@ -49,8 +49,8 @@ constexpr std::array<Placement, 15> kLayout = {{
     {"cmdOK", 3960, 4200, 1572, 372},
 }};
 
-constexpr std::array<const char*, 8> kTabOrder = {
-    "Drives", "Directory", "Files", "SelectedFile", "cmdOK", "SelectPattern", "cmdCancel", "SelectedPath"};
+constexpr std::array<const char*, 8> kTabOrder = {"Drives", "Directory",     "Files",     "SelectedFile",
+                                                  "cmdOK",  "SelectPattern", "cmdCancel", "SelectedPath"};
 
 constexpr int kClientWidth = 6345;
 constexpr int kClientHeight = 5070;
@@ -126,10 +126,8 @@ void frmChooseFile::keyPressEvent(QKeyEvent* event)
         if (auto* button = qobject_cast<QPushButton*>(focusWidget()))
             button->click();
         return;
-    case Qt::Key_Escape:
-        return;
-    default:
-        QDialog::keyPressEvent(event);
+    case Qt::Key_Escape: return;
+    default: QDialog::keyPressEvent(event);
     }
 }
 
@@ -170,7 +168,8 @@ void frmChooseFile::placeControls()
 void frmChooseFile::colourControls()
 {
     SetPaletteColour(this, QPalette::Window, kWhite);
-    for (QLabel* label : {m_selectedFileLabel, m_pathLabel, m_fileNamesLabel, m_directoriesLabel, m_patternLabel, m_drivesLabel}) {
+    for (QLabel* label :
+         {m_selectedFileLabel, m_pathLabel, m_fileNamesLabel, m_directoriesLabel, m_patternLabel, m_drivesLabel}) {
         label->setAutoFillBackground(true);
         label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         SetPaletteColour(label, QPalette::Window, kWhite);
