@@ -31,10 +31,10 @@ bool StartUp(frmMain& mainWindow)
     return true;
 }
 
-int RunProgram()
+int RunProgram(const ProgramPaths& paths)
 {
     NameTheProgram();
-    frmMain mainWindow;
+    frmMain mainWindow(paths);
     const EndOnSignal endOnSignal(mainWindow);
     if (!StartUp(mainWindow))
         return 1;

@@ -1,6 +1,8 @@
 #pragma once
 // What the program does from its start until the user works in the main window.
 
+#include "engine/ProgramPaths.h"
+
 class QString;
 
 namespace scatterwright {
@@ -16,7 +18,7 @@ bool StartUp(frmMain& mainWindow);
 // The whole run of the program inside the application object: start-up, then
 // the event loop until the main window is closed or Exit is chosen. The result
 // is the process's exit status.
-int RunProgram();
+int RunProgram(const ProgramPaths& paths);
 
 // What the launcher shows when it cannot start the program: the text in a
 // message box with the stop icon. The result, the exit status, is 1.

@@ -1,6 +1,7 @@
 #include "app/BatchRun.h"
 #include "app/CommandLine.h"
 #include "app/ProcessSetUp.h"
+#include "engine/ProgramPaths.h"
 #include "app/RuntimeDirectory.h"
 #include "app/Startup.h"
 #include "app/WindowStart.h"
@@ -19,7 +20,7 @@ namespace {
 constexpr int kUsageError = 2;
 
 // Any argument asks for the command line, which needs no display.
-int RunCommandLine(int& argc, char** argv)
+int RunCommandLine(int& argc, char** argv, const ProgramPaths& paths)
 {
     QCoreApplication application(argc, argv);
     const CommandLineRequest request = ReadCommandLine(QCoreApplication::arguments());
@@ -32,8 +33,7 @@ int RunCommandLine(int& argc, char** argv)
                      problem->message.c_str());
         return kUsageError;
     }
-    const std::string lister = QCoreApplication::applicationDirPath().toStdString() + "/scatterwright-colors";
-    if (const auto failure = RunBatch(std::get<BatchRequest>(request), lister)) {
+    if (const auto failure = RunBatch(std::get<BatchRequest>(request), paths.lister)) {
         std::fprintf(stderr, "scatterwright: %s\n", failure->c_str());
         return EXIT_FAILURE;
     }
@@ -46,6 +46,7 @@ int RunCommandLine(int& argc, char** argv)
 int main(int argc, char* argv[])
 {
     scatterwright::SetUpProcess();
+    const scatterwright::ProgramPaths paths = scatterwright::FindProgramPaths();
     scatterwright::ProvideRuntimeDirectory();
     // The launcher's way of showing why it could not start the program.
     if (argc == 3 && std::strcmp(argv[1], "--start-failure") == 0) {
@@ -53,6 +54,6 @@ int main(int argc, char* argv[])
         return scatterwright::RunWindow(argc, argv, [&text] { return scatterwright::ShowStartFailure(text); });
     }
     if (argc > 1)
-        return scatterwright::RunCommandLine(argc, argv);
-    return scatterwright::RunWindow(argc, argv, scatterwright::RunProgram);
+        return scatterwright::RunCommandLine(argc, argv, paths);
+    return scatterwright::RunWindow(argc, argv, [&paths] { return scatterwright::RunProgram(paths); });
 }

@@ -17,7 +17,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDir>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFile>
@@ -33,7 +32,9 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <optional>
+#include <system_error>
 #include <thread>
 
 #include <unistd.h>
@@ -69,10 +70,10 @@ QString fromUtf8(const std::string& text) { return QString::fromStdString(text);
 
 }  // namespace
 
-frmMain::frmMain()
+frmMain::frmMain(ProgramPaths paths) : m_paths(std::move(paths))
 {
     createControls();
-    m_preview = new PreviewSession(this);
+    m_preview = new PreviewSession(this, m_paths.povray);
     connectHandlers();
 }
 
@@ -114,10 +115,11 @@ bool frmMain::Form_Load()
 {
     CentreOnScreen(this);
     LoadChooseFile();
-    const std::string lister = QCoreApplication::applicationDirPath().toStdString() + "/scatterwright-colors";
     // The full path tells a user who started the program in the wrong folder where it looked.
-    const std::string catalogue = QDir::current().absoluteFilePath(QStringLiteral("Colors.mdb")).toStdString();
-    LoadedCatalogue loaded = LoadColorCatalogue(lister, catalogue);
+    std::error_code noFolder;
+    const std::filesystem::path absolute = std::filesystem::absolute(m_paths.catalogue, noFolder);
+    const std::string catalogue = noFolder ? m_paths.catalogue : absolute.string();
+    LoadedCatalogue loaded = LoadColorCatalogue(m_paths.lister, catalogue);
     if (!loaded.error)
         loaded.error = RefuseUnusableColorNames(loaded.table, catalogue);
     if (loaded.error) {
@@ -322,7 +324,7 @@ void frmMain::cmdReplicate_Click()
     private:
         frmMain& m_window;
     } progress(*this);
-    const auto failure = RunReplication(settings, m_colorTable, m_runDraws, progress);
+    const auto failure = RunReplication(settings, m_colorTable, m_runDraws, progress, RunPaths{m_paths.basicScene});
     if (failure) {
         hideProgressDisplay();
         QApplication::restoreOverrideCursor();
@@ -342,10 +344,13 @@ void frmMain::Preview_Click()
         MsgBox(fromUtf8(invalid->message), kErrorStyle, QStringLiteral("Preview"));
         return;
     }
-    m_preview->start(settings, [this](const ReplicationSettings& previewed, const RunPaths& paths) {
-        RunObserver quiet;
-        return RunReplication(previewed, m_colorTable, m_runDraws, quiet, paths);
-    });
+    m_preview->start(
+        settings,
+        [this](const ReplicationSettings& previewed, const RunPaths& paths) {
+            RunObserver quiet;
+            return RunReplication(previewed, m_colorTable, m_runDraws, quiet, paths);
+        },
+        RunPaths{m_paths.basicScene});
 }
 
 void frmMain::showProgressDisplay()

@@ -2,6 +2,7 @@
 // The program's working window: every parameter of a replication run, the
 // Create and Append modes, the output file check and the Replicate command.
 
+#include "engine/ProgramPaths.h"
 #include "engine/RandomSource.h"
 #include "engine/modCommon.h"
 
@@ -30,8 +31,9 @@ class frmMain final : public QMainWindow {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(frmMain)
 public:
-    // Builds every control in its start state; the window stays hidden.
-    frmMain();
+    // Builds every control in its start state; the window stays hidden. The
+    // paths say where the catalogue's reader, POV-Ray and the data files are.
+    explicit frmMain(ProgramPaths paths);
     ~frmMain() override;
 
     // Centres the window, loads the file chooser hidden and reads the colour
@@ -141,6 +143,7 @@ private:
     QAction* About = nullptr;
 
     PreviewSession* m_preview = nullptr;
+    const ProgramPaths m_paths;
     ColorTable m_colorTable;
     // Each with a sequence of its own, so that minimising the window never
     // changes what a run draws.

@@ -5,6 +5,7 @@
 // platform (offscreen, or xcb on the DISPLAY already set).
 // Run: build/bench/window/bench_replicate_window
 
+#include "engine/ProgramPaths.h"
 #include "shell/MessageBox.h"
 #include "engine/ReplicationRun.h"
 #include "engine/ReplicationSettings.h"
@@ -84,7 +85,7 @@ void BM_ReplicateThroughWindow(benchmark::State& state)
 {
     const Scratch scratch;
     MsgBoxSeam::activate();
-    frmMain window;
+    frmMain window(FindProgramPaths());
     window.show();
     if (!QTest::qWaitForWindowExposed(&window)) {
         state.SkipWithError("window not shown");
@@ -111,7 +112,7 @@ void BM_ReplicateThroughWindow(benchmark::State& state)
 // What the window adds per copy at the least: a new number in a small label, painted at once.
 void BM_RepaintProgressLabel(benchmark::State& state)
 {
-    frmMain window;
+    frmMain window(FindProgramPaths());
     window.show();
     if (!QTest::qWaitForWindowExposed(&window)) {
         state.SkipWithError("window not shown");

@@ -1,6 +1,7 @@
 #pragma once
 // Helpers shared by the main window's tests.
 
+#include "engine/ProgramPaths.h"
 #include "shell/MessageBox.h"
 #include "mainwindow/frmMain.h"
 
@@ -74,7 +75,7 @@ inline QByteArray readFile(const QString& path)
 // A shown, active main window, as the user meets it.
 inline std::unique_ptr<frmMain> shownMainWindow()
 {
-    auto window = std::make_unique<frmMain>();
+    auto window = std::make_unique<frmMain>(FindProgramPaths());
     window->show();
     window->activateWindow();
     if (!QTest::qWaitForWindowActive(window.get()))

@@ -7,6 +7,7 @@
 //                  and at a line on standard input runs COPIES copies into FILE
 // Prints what it did on standard output; the exit status is the program's.
 
+#include "engine/ProgramPaths.h"
 #include "mainwindow/frmMain.h"
 #include "shell/MessageBox.h"
 
@@ -125,7 +126,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
     const QString mode = arguments.value(1);
-    frmMain window;
+    frmMain window(scatterwright::FindProgramPaths());
     QWidget other;
     QWidget hidden;
     if (mode == QLatin1String("exit-while-minimised"))

@@ -88,7 +88,7 @@ std::unique_ptr<frmMain> tst_WindowsOnX::loadedMainWindow()
     for (const char* name : {"Colors.mdb", "scatwrt.dat"})
         if (!QFile::copy(data + QLatin1String(name), m_folder->filePath(QLatin1String(name))))
             return nullptr;
-    auto window = std::make_unique<frmMain>();
+    auto window = std::make_unique<frmMain>(FindProgramPaths());
     if (!window->Form_Load())
         return nullptr;
     window->show();

@@ -58,7 +58,7 @@ class tst_frmMainLayout final : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() { m_window = std::make_unique<frmMain>(); }
+    void init() { m_window = std::make_unique<frmMain>(FindProgramPaths()); }
     void cleanup() { m_window.reset(); }
 
     void controls_data();

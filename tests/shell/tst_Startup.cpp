@@ -3,6 +3,7 @@
 
 #include "shell/MessageBox.h"
 #include "tests/shell/ModalTesting.h"
+#include "engine/ProgramPaths.h"
 #include "app/Startup.h"
 #include "engine/modCommon.h"
 #include "shell/frmInstructions.h"
@@ -116,7 +117,7 @@ void tst_Startup::catalogueFailureEndsTheProgramBeforeTheAboutWindow()
     ShownWindows shown;
     QVERIFY(!QFile::exists(QStringLiteral("Colors.mdb")));
 
-    QCOMPARE_NE(RunProgram(), 0);
+    QCOMPARE_NE(RunProgram(FindProgramPaths()), 0);
     QCOMPARE(MsgBoxSeam::shown().size(), size_t(1));
     QVERIFY2(MsgBoxSeam::shown().front().text.contains(QStringLiteral("Colors.mdb")),
              qPrintable(MsgBoxSeam::shown().front().text));
@@ -147,7 +148,7 @@ void tst_Startup::colourNamesThatAreNotIdentifiersAreRefused()
     MsgBoxSeam::activate();
     ShownWindows shown;
 
-    QCOMPARE_NE(RunProgram(), 0);
+    QCOMPARE_NE(RunProgram(FindProgramPaths()), 0);
     QCOMPARE(MsgBoxSeam::shown().size(), size_t(1));
     const QString text = MsgBoxSeam::shown().front().text;
     QVERIFY2(text.contains(QDir::current().absoluteFilePath(QStringLiteral("Colors.mdb"))), qPrintable(text));
@@ -162,7 +163,7 @@ void tst_Startup::aboutWindowFirstThenTheMainWindowAfterOK()
 {
     writeCatalogue();
     ShownWindows shown;
-    frmMain mainWindow;
+    frmMain mainWindow(FindProgramPaths());
     bool mainWindowLoadedAndHidden = false;
     WhenModal([&](QWidget* modal) {
         QCOMPARE(modal->objectName(), QStringLiteral("frmAbout"));
@@ -196,7 +197,7 @@ void tst_Startup::closingTheMainWindowEndsTheEventLoop()
 
     // Returns only when the event loop has ended, with the About window and
     // the file chooser hidden and the Instructions window open.
-    QCOMPARE(RunProgram(), 0);
+    QCOMPARE(RunProgram(FindProgramPaths()), 0);
     QVERIFY(instructionsOpenAtClose);
     QCOMPARE(shown.names, QStringList({QStringLiteral("frmAbout"), QStringLiteral("frmMain"),
                                        QStringLiteral("frmInstructions")}));
