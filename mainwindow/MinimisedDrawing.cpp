@@ -7,7 +7,7 @@
 
 namespace scatterwright {
 
-const std::array<QColor, 16> SixteenColorPalette = {
+const std::array<QColor, 16> kSixteenColorPalette = {
     QColor(0, 0, 0),       QColor(0, 0, 128),   QColor(0, 128, 0),   QColor(0, 128, 128),
     QColor(128, 0, 0),     QColor(128, 0, 128), QColor(128, 128, 0), QColor(192, 192, 192),
     QColor(128, 128, 128), QColor(0, 0, 255),   QColor(0, 255, 0),   QColor(0, 255, 255),
@@ -25,7 +25,7 @@ constexpr int kSurfaceSize = 32;
 
 QColor DotColour(RandomSource& source)
 {
-    return SixteenColorPalette.at(static_cast<std::size_t>(RandInt(source, 0, 14)));
+    return kSixteenColorPalette.at(static_cast<std::size_t>(RandInt(source, 0, 14)));
 }
 
 MinimisedDrawing::MinimisedDrawing(const QColor& background)

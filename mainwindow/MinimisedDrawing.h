@@ -14,7 +14,7 @@
 namespace scatterwright {
 
 // The standard 16-colour palette, in its usual order from black to white.
-extern const std::array<QColor, 16> SixteenColorPalette;
+extern const std::array<QColor, 16> kSixteenColorPalette;
 
 // The colour of the next cycle of discs: floor(15 r), entries 0 to 14 of the
 // palette, so white never comes up.

@@ -317,9 +317,9 @@ void tst_frmMainBehaviour::dotColoursNeverIncludeWhite()
 {
     // floor(15 r): the lowest r gives the first entry, the highest the 15th.
     ScriptedSource source({0.0, 0.5, 0x1.fffffffffffffp-1});
-    QCOMPARE(DotColour(source), SixteenColorPalette.at(0));
-    QCOMPARE(DotColour(source), SixteenColorPalette.at(7));
-    QCOMPARE(DotColour(source), SixteenColorPalette.at(14));
+    QCOMPARE(DotColour(source), kSixteenColorPalette.at(0));
+    QCOMPARE(DotColour(source), kSixteenColorPalette.at(7));
+    QCOMPARE(DotColour(source), kSixteenColorPalette.at(14));
     QCOMPARE(source.tooMany(), std::size_t{0});
 }
 
