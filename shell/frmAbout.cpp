@@ -1,6 +1,7 @@
 #include "shell/frmAbout.h"
 
 #include "shell/Fonts.h"
+#include "shell/SplashWindow.h"
 #include "shell/LoadedWindow.h"
 #include "shell/Palette.h"
 #include "shell/WindowGeometry.h"
@@ -20,7 +21,6 @@ constexpr int kBorderWidth = 1;
 const QRect kClientTwips{0, 0, 5760, 4305};
 
 const QColor kLightGrey{192, 192, 192};
-
 
 // A rounded rectangle with a solid light-grey fill and a black outline.
 class RoundedShape final : public QWidget {
@@ -79,8 +79,8 @@ QLabel* AddLabel(QWidget* client, const char* name, const QString& text, const Q
 
 void AddTitleLayer(QWidget* client, const TitleLayer& layer)
 {
-    QLabel* label = AddLabel(client, layer.name, QStringLiteral("Scatterwright"),
-                             TitleLayerRect(kTitleFace.twips, layer.twips));
+    QLabel* label =
+        AddLabel(client, layer.name, QStringLiteral("Scatterwright"), TitleLayerRect(kTitleFace.twips, layer.twips));
     label->setFont(TimesNewRoman(18, true));
     SetPaletteColour(label, QPalette::WindowText, layer.colour);
 }
@@ -112,6 +112,7 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Frameless
     m_client->setFont(DialogFont());
 
     buildControls();
+    MarkAsSplashScreen(this);
 }
 
 // Later siblings are drawn in front, so the controls are made from back to front.
@@ -149,6 +150,15 @@ void frmAbout::Form_Load() { CentreOnScreen(this); }
 void frmAbout::cmdOK_Click() { hide(); }
 
 void frmAbout::reject() {}
+
+void frmAbout::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    // At start-up it is the program's only window: minimised by a window
+    // manager that allows it all the same, it would leave nothing on screen.
+    if (event->type() == QEvent::WindowStateChange && isMinimized())
+        QMetaObject::invokeMethod(this, &QWidget::showNormal, Qt::QueuedConnection);
+}
 
 void frmAbout::paintEvent(QPaintEvent*)
 {

@@ -23,6 +23,7 @@ protected:
     // OK is the only way offered to put the window away: Escape and the
     // window system's close request are ignored.
     void reject() override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void cmdOK_Click();

@@ -6,6 +6,7 @@
 
 #include "chooser/ChooseFile.h"
 #include "chooser/frmChooseFile.h"
+#include "shell/frmAbout.h"
 #include "shell/frmInstructions.h"
 #include "tests/mainwindow/MainWindowTesting.h"
 #include "tests/support/VirtualDisplay.h"
@@ -59,6 +60,7 @@ private slots:
     void windowsAreCentredByTheirFrames();
     void minimisedChooserComesBackWithTheMainWindow();
     void minimisedDrawingFillsTheProgramsIconSize();
+    void aboutWindowIsASplashScreen();
 
 private:
     // The window's frame, as the window manager announces it, lies in the
@@ -236,6 +238,38 @@ void tst_WindowsOnX::minimisedDrawingFillsTheProgramsIconSize()
     for (const QPoint point : {QPoint(13, 0), QPoint(0, 13), QPoint(13, 31), QPoint(31, 13), QPoint(13, 13)})
         QVERIFY2(icon.pixel(point) != background && qAlpha(icon.pixel(point)) == 255,
                  qPrintable(QStringLiteral("%1,%2").arg(point.x()).arg(point.y())));
+}
+
+void tst_WindowsOnX::aboutWindowIsASplashScreen()
+{
+    bool checked = false;
+    QTimer::singleShot(0, qApp, [&] {
+        QWidget* about = TopLevelNamed(QStringLiteral("frmAbout"));
+        QVERIFY(about);
+        const auto putAway = qScopeGuard([about] { about->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click(); });
+        QVERIFY(QTest::qWaitForWindowExposed(about, 20000));
+        const auto atoms = [&](const char* name) {
+            QList<QByteArray> names;
+            for (const quint32 atom : m_display->property(XWindow(about), name))
+                names << m_display->atomName(atom);
+            return names;
+        };
+        QCOMPARE(atoms("_NET_WM_WINDOW_TYPE"), QList<QByteArray>{"_NET_WM_WINDOW_TYPE_SPLASH"});
+        // What the window manager lets the user do with it: neither move (Alt+drag) nor minimise.
+        QTRY_VERIFY(!atoms("_NET_WM_ALLOWED_ACTIONS").isEmpty());
+        QVERIFY2(!atoms("_NET_WM_ALLOWED_ACTIONS").contains("_NET_WM_ACTION_MOVE"),
+                 atoms("_NET_WM_ALLOWED_ACTIONS").join(' ').constData());
+        QVERIFY(!atoms("_NET_WM_ALLOWED_ACTIONS").contains("_NET_WM_ACTION_MINIMIZE"));
+
+        // Asked to minimise all the same, it stays on screen or comes straight back.
+        Xdotool({QStringLiteral("windowminimize"), Id(about)});
+        if (QTest::qWaitFor([&] { return atoms("_NET_WM_STATE").contains("_NET_WM_STATE_HIDDEN"); }, 3000))
+            QTRY_VERIFY_WITH_TIMEOUT(!atoms("_NET_WM_STATE").contains("_NET_WM_STATE_HIDDEN"), 10000);
+        QVERIFY(about->isVisible() && !about->isMinimized());
+        checked = true;
+    });
+    ShowAbout();
+    QVERIFY(checked);
 }
 
 // The test is a client of its own X server, which is up before the application is made.
