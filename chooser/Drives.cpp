@@ -40,22 +40,21 @@ bool IsInside(const QString& path, const QString& directory)
 
 bool IsPseudoFileSystem(const QByteArray& type)
 {
-    static constexpr std::array<std::string_view, 24> pseudo = {"proc",     "sysfs",      "cgroup",      "cgroup2",
-                                                                "devtmpfs", "devpts",     "tmpfs",       "ramfs",
-                                                                "mqueue",   "debugfs",    "tracefs",     "securityfs",
-                                                                "pstore",   "bpf",        "hugetlbfs",   "configfs",
-                                                                "fusectl",  "autofs",     "binfmt_misc", "efivarfs",
-                                                                "nsfs",     "rpc_pipefs", "squashfs",    "overlay"};
-    return std::find(pseudo.begin(), pseudo.end(), std::string_view(type.constData(), size_t(type.size())))
-           != pseudo.end();
+    static constexpr std::array<std::string_view, 24> kPseudoTypes =
+        {"proc",    "sysfs",   "cgroup",      "cgroup2",    "devtmpfs", "devpts",     "tmpfs",     "ramfs",
+         "mqueue",  "debugfs", "tracefs",     "securityfs", "pstore",   "bpf",        "hugetlbfs", "configfs",
+         "fusectl", "autofs",  "binfmt_misc", "efivarfs",   "nsfs",     "rpc_pipefs", "squashfs",  "overlay"};
+    return std::find(kPseudoTypes.begin(), kPseudoTypes.end(), std::string_view(type.constData(), size_t(type.size())))
+           != kPseudoTypes.end();
 }
 
 bool IsNetworkFileSystem(const QByteArray& type)
 {
-    static constexpr std::array<std::string_view, 10> network = {"nfs", "nfs4",       "cifs",  "smb3", "smbfs",
-                                                                 "9p",  "fuse.sshfs", "davfs", "afs",  "ceph"};
-    return std::find(network.begin(), network.end(), std::string_view(type.constData(), size_t(type.size())))
-           != network.end();
+    static constexpr std::array<std::string_view, 10> kNetworkTypes = {"nfs", "nfs4",       "cifs",  "smb3", "smbfs",
+                                                                       "9p",  "fuse.sshfs", "davfs", "afs",  "ceph"};
+    return std::find(kNetworkTypes.begin(), kNetworkTypes.end(),
+                     std::string_view(type.constData(), size_t(type.size())))
+           != kNetworkTypes.end();
 }
 
 // Where removable media and hand-made mounts appear.
@@ -67,12 +66,12 @@ bool IsMediaMount(const QString& mountPoint)
 
 bool IsSystemMount(const QString& mountPoint)
 {
-    static const std::array<QString, 9> system = {QStringLiteral("/proc"), QStringLiteral("/sys"),
-                                                  QStringLiteral("/dev"),  QStringLiteral("/run"),
-                                                  QStringLiteral("/boot"), QStringLiteral("/snap"),
-                                                  QStringLiteral("/var"),  QStringLiteral("/usr"),
-                                                  QStringLiteral("/efi")};
-    return std::any_of(system.begin(), system.end(),
+    static const std::array<QString, 9> kSystemFolders = {QStringLiteral("/proc"), QStringLiteral("/sys"),
+                                                          QStringLiteral("/dev"),  QStringLiteral("/run"),
+                                                          QStringLiteral("/boot"), QStringLiteral("/snap"),
+                                                          QStringLiteral("/var"),  QStringLiteral("/usr"),
+                                                          QStringLiteral("/efi")};
+    return std::any_of(kSystemFolders.begin(), kSystemFolders.end(),
                        [&](const QString& directory) { return IsInside(mountPoint, directory); });
 }
 
