@@ -180,6 +180,15 @@ TEST_F(ColorCatalogueTest, AFolderInPlaceOfTheCatalogueIsRefused) {
     EXPECT_NE(loaded.error->find("cannot be opened: it is not a file"), std::string::npos) << *loaded.error;
 }
 
+// Refused at once: an open that waited for a writer would end only at the
+// reader's time limit, with a message about time instead.
+TEST_F(ColorCatalogueTest, ANamedPipeInPlaceOfTheCatalogueIsRefusedAtOnce) {
+    ASSERT_EQ(::mkfifo(m_folder.File("Colors.mdb").c_str(), 0644), 0);
+    const Loaded loaded = Load(m_folder.File("Colors.mdb"));
+    ASSERT_TRUE(loaded.error);
+    EXPECT_NE(loaded.error->find("cannot be opened: it is not a file"), std::string::npos) << *loaded.error;
+}
+
 // Listers that misbehave in every way the loader must survive.
 class MisbehavingLister : public ColorCatalogueTest {
 protected:

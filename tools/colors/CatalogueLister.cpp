@@ -141,10 +141,11 @@ CatalogueListingText ListOpened(MdbHandle* opened)
 }
 
 // Tells a missing file from one that cannot be read before libmdb, which
-// tells neither, gets to it.
+// tells neither, gets to it. Opened without blocking, so that a named pipe
+// is refused at once instead of holding the lister until its time runs out.
 std::optional<Failure> CheckReadable(const std::string& path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         const int error = errno;
         return Failure{error == ENOENT ? Cause::MissingFile : Cause::UnreadableFile, std::strerror(error)};
