@@ -34,7 +34,6 @@ const QRect kClientTwips{0, 0, 6735, 5520};
 const QRect kText1Twips{0, 0, 6732, 5532};
 const QRect kFocusDiversionTwips{2760, 5640, 1932, 288};
 
-
 // The file's bytes as the text to show: UTF-8 when they are valid UTF-8,
 // otherwise Latin-1; CR LF and a lone CR end lines as LF does.
 QString InstructionsText(const QByteArray& bytes)

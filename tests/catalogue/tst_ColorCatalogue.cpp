@@ -22,11 +22,13 @@ namespace listing = catalogue_listing;
 using Loaded = LoadedCatalogue;
 
 Loaded Load(const std::string& catalogue, const std::string& lister = ColorsTool(),
-            const CatalogueReaderLimits& limits = DefaultCatalogueReaderLimits()) {
+            const CatalogueReaderLimits& limits = DefaultCatalogueReaderLimits())
+{
     return LoadColorCatalogue(lister, catalogue, limits);
 }
 
-void ExpectTable(const ColorTable& table, const std::vector<std::string>& names) {
+void ExpectTable(const ColorTable& table, const std::vector<std::string>& names)
+{
     ASSERT_EQ(ColorCount(table), static_cast<std::int16_t>(names.size()));
     ASSERT_EQ(table.size(), names.size());
     for (std::size_t i = 0; i < names.size(); ++i) {
@@ -40,7 +42,8 @@ protected:
     TemporaryFolder m_folder;
 };
 
-TEST_F(ColorCatalogueTest, TheShippedCatalogueLoadsEveryNameOfTheListInOrder) {
+TEST_F(ColorCatalogueTest, TheShippedCatalogueLoadsEveryNameOfTheListInOrder)
+{
     const std::string namesText = ReadFile(SourceFolder() + "/data/ColorNames.txt");
     std::vector<std::string> names;
     // A last line without its line feed ends at the end of the text.
@@ -61,7 +64,8 @@ struct VersionCase {
 
 class ColorCatalogueVersions : public ColorCatalogueTest, public ::testing::WithParamInterface<VersionCase> {};
 
-TEST_P(ColorCatalogueVersions, ReadsTheRowsInOrderAsUtf8) {
+TEST_P(ColorCatalogueVersions, ReadsTheRowsInOrderAsUtf8)
+{
     const auto& [option, names] = GetParam();
     const std::string catalogue = m_folder.File("Colors.mdb");
     ASSERT_EQ(WriteCatalogue(m_folder.File("names.txt"), names, catalogue, option).exitCode, 0);
@@ -75,7 +79,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ColorCatalogueVersions,
                                            VersionCase{"--jet4", {"Синий", "Red", "Red", "藍色", "Grün", "A\tB"}},
                                            VersionCase{"--jet4", {}}));
 
-TEST_F(ColorCatalogueTest, AnEmptyCatalogueLeavesTheListEmptyAndRandColorEmpty) {
+TEST_F(ColorCatalogueTest, AnEmptyCatalogueLeavesTheListEmptyAndRandColorEmpty)
+{
     const std::string catalogue = m_folder.File("Colors.mdb");
     ASSERT_EQ(WriteCatalogue(m_folder.File("names.txt"), {}, catalogue, "--jet4").exitCode, 0);
     const Loaded loaded = Load(catalogue);
@@ -90,7 +95,8 @@ TEST_F(ColorCatalogueTest, AnEmptyCatalogueLeavesTheListEmptyAndRandColorEmpty) 
 // its null mask.
 constexpr std::size_t kPage = 4096;
 
-std::string Ucs2(const std::string& ascii) {
+std::string Ucs2(const std::string& ascii)
+{
     std::string out;
     for (const char c : ascii) {
         out += c;
@@ -99,7 +105,9 @@ std::string Ucs2(const std::string& ascii) {
     return out;
 }
 
-void ReplaceWithin(std::string& bytes, std::size_t from, std::size_t to, const std::string& what, const std::string& with) {
+void ReplaceWithin(std::string& bytes, std::size_t from, std::size_t to, const std::string& what,
+                   const std::string& with)
+{
     const auto at = bytes.find(what, from);
     ASSERT_TRUE(at != std::string::npos && at + what.size() <= to) << "fixture: " << what << " not found";
     bytes.replace(at, what.size(), with);
@@ -113,7 +121,8 @@ struct DamageCase {
 
 class ColorCatalogueFailures : public ColorCatalogueTest, public ::testing::WithParamInterface<DamageCase> {};
 
-TEST_P(ColorCatalogueFailures, NameTheFileAndTheCauseAndLeaveTheTableEmpty) {
+TEST_P(ColorCatalogueFailures, NameTheFileAndTheCauseAndLeaveTheTableEmpty)
+{
     const DamageCase& test = GetParam();
     const std::string catalogue = m_folder.File("Colors.mdb");
     ASSERT_EQ(WriteCatalogue(m_folder.File("names.txt"), {"Red", "Green", "Blue"}, catalogue, "--jet4").exitCode, 0);
@@ -134,7 +143,9 @@ INSTANTIATE_TEST_SUITE_P(
                    "is not a Microsoft Access (Jet) database"},
         DamageCase{"empty_file", [](std::string& bytes) { bytes.clear(); }, "is not a Microsoft Access (Jet) database"},
         DamageCase{"no_table",
-                   [](std::string& bytes) { ReplaceWithin(bytes, 3 * kPage, 4 * kPage, Ucs2("tblColors"), Ucs2("tblColour")); },
+                   [](std::string& bytes) {
+                       ReplaceWithin(bytes, 3 * kPage, 4 * kPage, Ucs2("tblColors"), Ucs2("tblColour"));
+                   },
                    "has no table \"tblColors\""},
         DamageCase{"no_field_color",
                    [](std::string& bytes) { ReplaceWithin(bytes, 4 * kPage, 5 * kPage, Ucs2("Color"), Ucs2("Colxr")); },
@@ -152,7 +163,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Files on which libmdb itself crashes, found by fuzzing (tools/fuzz): the
 // crash stays in the child, and the program gets an error.
-TEST_F(ColorCatalogueTest, CataloguesThatCrashTheReaderGiveAnError) {
+TEST_F(ColorCatalogueTest, CataloguesThatCrashTheReaderGiveAnError)
+{
     const std::filesystem::path damaged = SourceFolder() + "/tests/catalogue/damaged";
     std::size_t files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(damaged)) {
@@ -160,20 +172,23 @@ TEST_F(ColorCatalogueTest, CataloguesThatCrashTheReaderGiveAnError) {
         ++files;
         const Loaded loaded = Load(entry.path().string());
         ASSERT_TRUE(loaded.error);
-        EXPECT_EQ(loaded.error->rfind("The colour catalogue \"" + entry.path().string() + "\"", 0), 0u) << *loaded.error;
+        EXPECT_EQ(loaded.error->rfind("The colour catalogue \"" + entry.path().string() + "\"", 0), 0u)
+            << *loaded.error;
         EXPECT_TRUE(loaded.table.empty());
     }
     EXPECT_GT(files, 0u);
 }
 
-TEST_F(ColorCatalogueTest, AMissingCatalogueIsNamed) {
+TEST_F(ColorCatalogueTest, AMissingCatalogueIsNamed)
+{
     const Loaded loaded = Load(m_folder.File("Colors.mdb"));
     ASSERT_TRUE(loaded.error);
     EXPECT_EQ(*loaded.error, "The colour catalogue \"" + m_folder.File("Colors.mdb") + "\" was not found.");
     EXPECT_TRUE(loaded.table.empty());
 }
 
-TEST_F(ColorCatalogueTest, AFolderInPlaceOfTheCatalogueIsRefused) {
+TEST_F(ColorCatalogueTest, AFolderInPlaceOfTheCatalogueIsRefused)
+{
     ::mkdir(m_folder.File("Colors.mdb").c_str(), 0755);
     const Loaded loaded = Load(m_folder.File("Colors.mdb"));
     ASSERT_TRUE(loaded.error);
@@ -182,7 +197,8 @@ TEST_F(ColorCatalogueTest, AFolderInPlaceOfTheCatalogueIsRefused) {
 
 // Refused at once: an open that waited for a writer would end only at the
 // reader's time limit, with a message about time instead.
-TEST_F(ColorCatalogueTest, ANamedPipeInPlaceOfTheCatalogueIsRefusedAtOnce) {
+TEST_F(ColorCatalogueTest, ANamedPipeInPlaceOfTheCatalogueIsRefusedAtOnce)
+{
     ASSERT_EQ(::mkfifo(m_folder.File("Colors.mdb").c_str(), 0644), 0);
     const Loaded loaded = Load(m_folder.File("Colors.mdb"));
     ASSERT_TRUE(loaded.error);
@@ -192,13 +208,15 @@ TEST_F(ColorCatalogueTest, ANamedPipeInPlaceOfTheCatalogueIsRefusedAtOnce) {
 // Listers that misbehave in every way the loader must survive.
 class MisbehavingLister : public ColorCatalogueTest {
 protected:
-    std::string Lister(const std::string& body) {
+    std::string Lister(const std::string& body)
+    {
         const std::string path = m_folder.File("lister");
         WriteFile(path, "#!/bin/sh\n" + body + "\n");
         ::chmod(path.c_str(), 0755);
         return path;
     }
-    static CatalogueReaderLimits Quick() {
+    static CatalogueReaderLimits Quick()
+    {
         CatalogueReaderLimits limits = DefaultCatalogueReaderLimits();
         limits.wallClock = std::chrono::milliseconds(500);
         return limits;
@@ -206,8 +224,12 @@ protected:
     std::string Catalogue() const { return m_folder.File("Colors.mdb"); }
 };
 
-TEST_F(MisbehavingLister, EscapedNamesSurviveThePipeExactly) {
-    const Loaded loaded = Load(Catalogue(), Lister(R"(printf 'scatterwright-colors listing 1\nrow\t7\\t1\tTab\\there\nrow\t8\tLine\\nbreak \\\\ \\r\\x01\\x7F\nrow\t9\tΚόκκινο 藍色\nend\t3\n')"));
+TEST_F(MisbehavingLister, EscapedNamesSurviveThePipeExactly)
+{
+    const Loaded loaded = Load(
+        Catalogue(),
+        Lister(
+            R"(printf 'scatterwright-colors listing 1\nrow\t7\\t1\tTab\\there\nrow\t8\tLine\\nbreak \\\\ \\r\\x01\\x7F\nrow\t9\tΚόκκινο 藍色\nend\t3\n')"));
     ASSERT_FALSE(loaded.error) << *loaded.error;
     ASSERT_EQ(ColorCount(loaded.table), 3);
     EXPECT_EQ(loaded.table[0].ID, "7\t1");
@@ -224,7 +246,8 @@ struct ListerCase {
 
 class MisbehavingListers : public MisbehavingLister, public ::testing::WithParamInterface<ListerCase> {};
 
-TEST_P(MisbehavingListers, GiveACatalogueErrorAndAnEmptyTable) {
+TEST_P(MisbehavingListers, GiveACatalogueErrorAndAnEmptyTable)
+{
     const ListerCase& test = GetParam();
     const Loaded loaded = Load(Catalogue(), Lister(test.body), Quick());
     ASSERT_TRUE(loaded.error);
@@ -249,12 +272,14 @@ INSTANTIATE_TEST_SUITE_P(
                    "printf 'scatterwright-colors listing 1\\nend\\t0\\n'; exec >&- 2>&-; sleep 30",
                    "took longer than 1 second."},
         ListerCase{"prints_garbage", "echo secret chatter >&2; echo 'Red'; echo 'Green'", "makes no sense"},
-        ListerCase{"wrong_count", "printf 'scatterwright-colors listing 1\\nrow\\t1\\tRed\\nend\\t2\\n'", "makes no sense"},
+        ListerCase{"wrong_count", "printf 'scatterwright-colors listing 1\\nrow\\t1\\tRed\\nend\\t2\\n'",
+                   "makes no sense"},
         ListerCase{"good_listing_but_failure_status", "printf 'scatterwright-colors listing 1\\nend\\t0\\n'; exit 3",
                    "makes no sense"}),
     [](const auto& testCase) { return testCase.param.label; });
 
-TEST_F(MisbehavingLister, FloodingIsCutAtTheOutputLimit) {
+TEST_F(MisbehavingLister, FloodingIsCutAtTheOutputLimit)
+{
     CatalogueReaderLimits limits = Quick();
     limits.wallClock = std::chrono::milliseconds(5000);
     limits.mostOutputBytes = 1000;
@@ -263,11 +288,11 @@ TEST_F(MisbehavingLister, FloodingIsCutAtTheOutputLimit) {
     EXPECT_NE(loaded.error->find("far more data"), std::string::npos) << *loaded.error;
 }
 
-TEST_F(MisbehavingLister, TheChildRunsUnderTheMemoryLimit) {
+TEST_F(MisbehavingLister, TheChildRunsUnderTheMemoryLimit)
+{
     // The shell keeps the whole output of the command substitution in memory.
-    const std::string greedy = Lister(
-        "x=$(head -c 100000000 /dev/zero | tr '\\0' a)\n"
-        "printf 'scatterwright-colors listing 1\\nend\\t0\\n'");
+    const std::string greedy = Lister("x=$(head -c 100000000 /dev/zero | tr '\\0' a)\n"
+                                      "printf 'scatterwright-colors listing 1\\nend\\t0\\n'");
     CatalogueReaderLimits limits = DefaultCatalogueReaderLimits();
     limits.addressSpaceBytes = 0;
     ASSERT_FALSE(Load(Catalogue(), greedy, limits).error) << "the fixture needs its memory when nothing limits it";
@@ -277,7 +302,8 @@ TEST_F(MisbehavingLister, TheChildRunsUnderTheMemoryLimit) {
     EXPECT_NE(loaded.error->find("could not be read"), std::string::npos) << *loaded.error;
 }
 
-TEST_F(MisbehavingLister, TheChildRunsUnderTheProcessorTimeLimit) {
+TEST_F(MisbehavingLister, TheChildRunsUnderTheProcessorTimeLimit)
+{
     CatalogueReaderLimits limits = DefaultCatalogueReaderLimits();
     limits.cpuSeconds = 1;
     limits.wallClock = std::chrono::milliseconds(20000);
@@ -286,7 +312,8 @@ TEST_F(MisbehavingLister, TheChildRunsUnderTheProcessorTimeLimit) {
     EXPECT_NE(loaded.error->find("reading it broke off"), std::string::npos) << *loaded.error;
 }
 
-TEST_F(MisbehavingLister, AListerThatCannotStartIsNamed) {
+TEST_F(MisbehavingLister, AListerThatCannotStartIsNamed)
+{
     const std::string missing = m_folder.File("no-such-lister");
     const Loaded loaded = Load(Catalogue(), missing);
     ASSERT_TRUE(loaded.error);
@@ -296,17 +323,20 @@ TEST_F(MisbehavingLister, AListerThatCannotStartIsNamed) {
     EXPECT_TRUE(loaded.table.empty());
 }
 
-TEST_F(MisbehavingLister, AFailureReportedByTheListerIsWordedForTheUser) {
-    const Loaded loaded = Load(
-        Catalogue(), Lister("printf 'scatterwright-colors listing 1\\nrow\\t1\\tRed\\nerror\\tno-color\\t2\\n'; exit 1"));
+TEST_F(MisbehavingLister, AFailureReportedByTheListerIsWordedForTheUser)
+{
+    const Loaded loaded =
+        Load(Catalogue(),
+             Lister("printf 'scatterwright-colors listing 1\\nrow\\t1\\tRed\\nerror\\tno-color\\t2\\n'; exit 1"));
     ASSERT_TRUE(loaded.error);
-    EXPECT_EQ(*loaded.error, "The table \"tblColors\" of the colour catalogue \"" + Catalogue() +
-                                 "\" has a record without a colour name: the field \"Color\" of the record with ID "
-                                 "\"2\" is empty.");
+    EXPECT_EQ(*loaded.error, "The table \"tblColors\" of the colour catalogue \"" + Catalogue()
+                                 + "\" has a record without a colour name: the field \"Color\" of the record with ID "
+                                   "\"2\" is empty.");
     EXPECT_TRUE(loaded.table.empty());
 }
 
-TEST(CatalogueListing, RowsRoundTripThroughTheListing) {
+TEST(CatalogueListing, RowsRoundTripThroughTheListing)
+{
     const std::vector<ColorRow> rows = {{"1", "plain"},
                                         {"2", "back\\slash"},
                                         {"a\tb", "tab\tline\nreturn\rend"},
@@ -330,7 +360,8 @@ TEST(CatalogueListing, RowsRoundTripThroughTheListing) {
     }
 }
 
-TEST(CatalogueListing, EveryCauseRoundTrips) {
+TEST(CatalogueListing, EveryCauseRoundTrips)
+{
     using listing::Cause;
     for (const Cause cause : {Cause::MissingFile, Cause::UnreadableFile, Cause::NotJet, Cause::NoTable, Cause::NoField,
                               Cause::NoColor, Cause::BadText, Cause::TooManyRecords}) {
@@ -347,23 +378,29 @@ TEST_P(MalformedListings, AreRefused) { EXPECT_FALSE(listing::Parse(GetParam()))
 
 const std::string kHead = "scatterwright-colors listing 1\n";
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, MalformedListings,
-    ::testing::Values(std::string(), kHead, "scatterwright-colors listing 2\nend\t0\n", kHead + "end\t0",
-                      kHead + "end\t0\n\n", kHead + "end\t0\nrow\t1\tRed\n", kHead + "row\t1\tRed\n",
-                      kHead + "row\t1\tRed\nend\t01\n", kHead + "end\t+0\n", kHead + "end\t-0\n", kHead + "end\t\n",
-                      kHead + "row\t1\n", kHead + "row\t1\tRed\textra\nend\t1\n", kHead + "row\t1\tRe\\qd\nend\t1\n",
-                      kHead + "row\t1\tRed\\\nend\t1\n", kHead + "row\t1\tRed\\x4\nend\t1\n",
-                      kHead + "row\t1\tRed\\x41\nend\t1\n", kHead + "row\t1\tRed\\x0A\nend\t1\n",
-                      kHead + "row\t1\tR\red\nend\t1\n", kHead + "row\t1\tR\xff" "ed\nend\t1\n",
-                      kHead + "row\t1\t\xc0\xaf\nend\t1\n", kHead + "row\t1\t\xed\xa0\x80\nend\t1\n",
-                      kHead + "error\tno-such-cause\t\n", kHead + "error\tnot-jet\n", kHead + "ROW\t1\tRed\nend\t1\n",
-                      std::string("scatterwright-colors listing 1\0\nend\t0\n", 38),
-                      kHead + std::string("row\t1\tR\0d\nend\t1\n", 16)));
+INSTANTIATE_TEST_SUITE_P(Cases, MalformedListings,
+                         ::testing::Values(std::string(), kHead, "scatterwright-colors listing 2\nend\t0\n",
+                                           kHead + "end\t0", kHead + "end\t0\n\n", kHead + "end\t0\nrow\t1\tRed\n",
+                                           kHead + "row\t1\tRed\n", kHead + "row\t1\tRed\nend\t01\n",
+                                           kHead + "end\t+0\n", kHead + "end\t-0\n", kHead + "end\t\n",
+                                           kHead + "row\t1\n", kHead + "row\t1\tRed\textra\nend\t1\n",
+                                           kHead + "row\t1\tRe\\qd\nend\t1\n", kHead + "row\t1\tRed\\\nend\t1\n",
+                                           kHead + "row\t1\tRed\\x4\nend\t1\n", kHead + "row\t1\tRed\\x41\nend\t1\n",
+                                           kHead + "row\t1\tRed\\x0A\nend\t1\n", kHead + "row\t1\tR\red\nend\t1\n",
+                                           kHead
+                                               + "row\t1\tR\xff"
+                                                 "ed\nend\t1\n",
+                                           kHead + "row\t1\t\xc0\xaf\nend\t1\n",
+                                           kHead + "row\t1\t\xed\xa0\x80\nend\t1\n", kHead + "error\tno-such-cause\t\n",
+                                           kHead + "error\tnot-jet\n", kHead + "ROW\t1\tRed\nend\t1\n",
+                                           std::string("scatterwright-colors listing 1\0\nend\t0\n", 38),
+                                           kHead + std::string("row\t1\tR\0d\nend\t1\n", 16)));
 
-TEST(CatalogueListing, AcceptsAtMost32767Rows) {
+TEST(CatalogueListing, AcceptsAtMost32767Rows)
+{
     std::string text = listing::HeaderLine();
-    for (int i = 0; i < 32767; ++i) text += "row\t1\tRed\n";
+    for (int i = 0; i < 32767; ++i)
+        text += "row\t1\tRed\n";
     const auto full = listing::Parse(text + listing::EndLine(32767));
     ASSERT_TRUE(full);
     EXPECT_EQ(full->rows.size(), 32767u);

@@ -21,14 +21,17 @@ namespace {
 // Where the build found it; empty when it is not installed.
 const std::string kColorsInc = SCATTERWRIGHT_POVRAY_COLORS_INC;
 
-TEST(ShippedData, TheNameListHoldsTheColourDeclarationsOfColorsInc) {
-    if (!std::filesystem::exists(kColorsInc)) GTEST_SKIP() << "POV-Ray's include files are not installed";
+TEST(ShippedData, TheNameListHoldsTheColourDeclarationsOfColorsInc)
+{
+    if (!std::filesystem::exists(kColorsInc))
+        GTEST_SKIP() << "POV-Ray's include files are not installed";
     const CommandResult names = RunCommand({ColorsTool(), "names", kColorsInc});
     ASSERT_EQ(names.exitCode, 0) << names.err;
     EXPECT_EQ(names.out, ReadFile(SourceFolder() + "/data/ColorNames.txt"));
 }
 
-TEST(ShippedData, TheCatalogueIsExactlyWhatTheToolWritesFromTheNameList) {
+TEST(ShippedData, TheCatalogueIsExactlyWhatTheToolWritesFromTheNameList)
+{
     TemporaryFolder folder;
     const CommandResult written =
         RunCommand({ColorsTool(), "write", SourceFolder() + "/data/ColorNames.txt", folder.File("Colors.mdb")});
@@ -38,7 +41,8 @@ TEST(ShippedData, TheCatalogueIsExactlyWhatTheToolWritesFromTheNameList) {
     EXPECT_EQ(ReadFile(SourceFolder() + "/data/Colors.mdb"), ReadFile(DataFolder() + "/Colors.mdb"));
 }
 
-TEST(ShippedData, TheBasicSceneStartsWithItsVersionAndEndsEveryLineWithCrLf) {
+TEST(ShippedData, TheBasicSceneStartsWithItsVersionAndEndsEveryLineWithCrLf)
+{
     const std::string basic = ReadFile(DataFolder() + "/Basic.dat");
     EXPECT_EQ(basic.rfind("#version 3.7;\r\n", 0), 0u);
     EXPECT_NE(basic.find("#include \"colors.inc\"\r\n"), std::string::npos);
@@ -48,19 +52,21 @@ TEST(ShippedData, TheBasicSceneStartsWithItsVersionAndEndsEveryLineWithCrLf) {
     EXPECT_EQ(basic.substr(basic.size() - 2), "\r\n");
 }
 
-TEST(ShippedData, TheInstructionsExplainEveryFieldOfTheMainWindow) {
+TEST(ShippedData, TheInstructionsExplainEveryFieldOfTheMainWindow)
+{
     const std::string text = ReadFile(DataFolder() + "/scatwrt.dat");
-    for (const char* caption :
-         {"Append", "Create", "Filename to", "#Include Filename", "Object to Replicate", "# of Replications",
-          "Additional Texture Modifiers", "Area Limits (Box)", "Random Object Colors", "Color", "Random Object Sizes",
-          "Minimum Size", "Maximum Size", "Random Object Rotation", "Replicate !", "Colors.mdb", "tblColors", "povray"}) {
+    for (const char* caption : {"Append", "Create", "Filename to", "#Include Filename", "Object to Replicate",
+                                "# of Replications", "Additional Texture Modifiers", "Area Limits (Box)",
+                                "Random Object Colors", "Color", "Random Object Sizes", "Minimum Size", "Maximum Size",
+                                "Random Object Rotation", "Replicate !", "Colors.mdb", "tblColors", "povray"}) {
         EXPECT_NE(text.find(caption), std::string::npos) << caption;
     }
 }
 
 // POV-Ray's fatal "Parse Error", told apart from the warning "Possible Parse
 // Error", which holds the same words and has a check of its own.
-bool HasParseError(const std::string& output) {
+bool HasParseError(const std::string& output)
+{
     const std::string error = "Parse Error";
     for (auto at = output.find(error); at != std::string::npos; at = output.find(error, at + 1)) {
         if (!std::string_view(output).substr(0, at).ends_with("Possible "))
@@ -69,7 +75,8 @@ bool HasParseError(const std::string& output) {
     return false;
 }
 
-TEST(ShippedData, AFatalParseErrorIsToldApartFromAWarning) {
+TEST(ShippedData, AFatalParseErrorIsToldApartFromAWarning)
+{
     EXPECT_TRUE(HasParseError("File 'b.pov' line 4: Parse Error: No matching } in 'pigment'"));
     EXPECT_TRUE(HasParseError("Parse Error: Expected 'object'"));
     EXPECT_FALSE(HasParseError("Possible Parse Error: assumed_gamma not specified"));
@@ -78,7 +85,8 @@ TEST(ShippedData, AFatalParseErrorIsToldApartFromAWarning) {
 
 // The pigments of the objects: the word after every "pigment { " that
 // follows the creation comment.
-std::set<std::string> Pigments(const std::string& scene) {
+std::set<std::string> Pigments(const std::string& scene)
+{
     std::set<std::string> pigments;
     const std::string marker = "  pigment { ";
     const auto objects = scene.find("// The following was created by Scatterwright on ");
@@ -89,17 +97,18 @@ std::set<std::string> Pigments(const std::string& scene) {
     return pigments;
 }
 
-TEST(ShippedData, ASceneWithRandomColoursFromTheCatalogueRendersInPovRay) {
-    if (!std::filesystem::exists(kColorsInc)) GTEST_SKIP() << "POV-Ray's include files are not installed";
+TEST(ShippedData, ASceneWithRandomColoursFromTheCatalogueRendersInPovRay)
+{
+    if (!std::filesystem::exists(kColorsInc))
+        GTEST_SKIP() << "POV-Ray's include files are not installed";
     TemporaryFolder folder;
     const LoadedCatalogue catalogue = LoadColorCatalogue(ColorsTool(), DataFolder() + "/Colors.mdb");
     ASSERT_FALSE(catalogue.error) << *catalogue.error;
     std::filesystem::copy_file(DataFolder() + "/Basic.dat", folder.File("Basic.dat"));
-    WriteFile(folder.File("pebbles.inc"),
-              "#declare Pebble = union {\r\n"
-              "  sphere { < 0, 1, 0 >, 1 }\r\n"
-              "  box { < -0.8, 0, -0.8 >, < 0.8, 0.6, 0.8 > }\r\n"
-              "}\r\n");
+    WriteFile(folder.File("pebbles.inc"), "#declare Pebble = union {\r\n"
+                                          "  sphere { < 0, 1, 0 >, 1 }\r\n"
+                                          "  box { < -0.8, 0, -0.8 >, < 0.8, 0.6, 0.8 > }\r\n"
+                                          "}\r\n");
 
     ReplicationForm form;
     form.CreateMode = true;
@@ -123,8 +132,9 @@ TEST(ShippedData, ASceneWithRandomColoursFromTheCatalogueRendersInPovRay) {
     const auto pigments = Pigments(scene);
     EXPECT_GT(pigments.size(), 5u) << "the colours do not vary";
     for (const std::string& pigment : pigments) {
-        EXPECT_TRUE(std::any_of(catalogue.table.begin(), catalogue.table.end(), [&](const ColorRow& row) { return row.Color == pigment; }))
-            << pigment;
+        EXPECT_TRUE(std::any_of(catalogue.table.begin(), catalogue.table.end(), [&](const ColorRow& row) {
+            return row.Color == pigment;
+        })) << pigment;
     }
 
     std::filesystem::create_directory(folder.Path() / "home");

@@ -28,6 +28,7 @@ void tst_Drives::offersOnlyMountsAUserPicks_data()
     QTest::addColumn<QByteArray>("device");
     QTest::addColumn<bool>("offered");
 
+    // clang-format off
     QTest::newRow("root disk") << "/" << QByteArray("ext4") << QByteArray("/dev/sda1") << true;
     QTest::newRow("container root") << "/" << QByteArray("overlay") << QByteArray("overlay") << true;
     QTest::newRow("home") << "/home" << QByteArray("ext4") << QByteArray("/dev/sda2") << true;
@@ -47,6 +48,7 @@ void tst_Drives::offersOnlyMountsAUserPicks_data()
     QTest::newRow("snap") << "/snap/core/123" << QByteArray("squashfs") << QByteArray("/dev/loop0") << false;
     QTest::newRow("container layer") << "/var/lib/docker/overlay2/x/merged" << QByteArray("ext4")
                                      << QByteArray("/dev/sda1") << false;
+    // clang-format on
 }
 
 void tst_Drives::offersOnlyMountsAUserPicks()
@@ -64,11 +66,13 @@ void tst_Drives::holderIsTheClosestMountPoint_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<int>("holder");
 
+    // clang-format off
     QTest::newRow("root") << "/" << 0;
     QTest::newRow("under home") << "/home/alice/scenes" << 1;
     QTest::newRow("home itself") << "/home" << 1;
     QTest::newRow("name sharing a prefix") << "/homework" << 0;
     QTest::newRow("mount inside home") << "/home/alice/usb/scenes" << 2;
+    // clang-format on
 }
 
 void tst_Drives::holderIsTheClosestMountPoint()
@@ -86,9 +90,11 @@ void tst_Drives::driveTextNamesItsMountPoint_data()
     QTest::addColumn<QString>("label");
     QTest::addColumn<QString>("text");
 
+    // clang-format off
     QTest::newRow("no label") << "/" << "" << "/";
     QTest::newRow("label") << "/media/alice/STICK" << "HOLIDAY" << "/media/alice/STICK [HOLIDAY]";
     QTest::newRow("bracket in the path") << "/mnt/a [b" << "" << "/mnt/a [b";
+    // clang-format on
 }
 
 void tst_Drives::driveTextNamesItsMountPoint()

@@ -76,15 +76,17 @@ testing::AssertionResult SameText(const std::string& actual, const std::string& 
                                        << " where " << Excerpt(expected, at) << " was expected";
 }
 
-const std::regex kComment(R"(// The following was created by Scatterwright on \d\d-\d\d-\d{4} @ \d\d:\d\d (AM|PM)\r\n \r\n)");
+const std::regex kComment(
+    R"(// The following was created by Scatterwright on \d\d-\d\d-\d{4} @ \d\d:\d\d (AM|PM)\r\n \r\n)");
 const std::string kFooter = " \r\n//  End of Replication\r\n \r\n";
 
 class Run : public testing::Test {
 protected:
     void SetUp() override
     {
-        m_dir = fs::temp_directory_path() / ("run-" + std::to_string(getpid()) + "-" +
-                                             testing::UnitTest::GetInstance()->current_test_info()->name());
+        m_dir =
+            fs::temp_directory_path()
+            / ("run-" + std::to_string(getpid()) + "-" + testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(m_dir);
         fs::create_directories(m_dir);
         m_paths.basicScene = (m_dir / "Basic.dat").string();
@@ -211,8 +213,8 @@ TEST_P(CancelledRun, IsUndoneAndSaysSo)
     ASSERT_TRUE(error);
     EXPECT_TRUE(error->cancelled());
     EXPECT_EQ(error->field, RunField::SceneFile);
-    EXPECT_EQ(error->message, "The run was cancelled; \"" + m_settings.SelectedFile +
-                                  "\" was left as it was before the run.");
+    EXPECT_EQ(error->message,
+              "The run was cancelled; \"" + m_settings.SelectedFile + "\" was left as it was before the run.");
     EXPECT_EQ(recorder.calls.substr(0, 6), "shown ");
     EXPECT_EQ(Count(recorder.calls, " "), std::size_t(GetParam().cancelAt));  // no copy after the cancel
     if (GetParam().fileExisted)
@@ -405,8 +407,8 @@ private:
     {
         std::string text;
         for (;;) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - std::chrono::steady_clock::now());
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             pollfd ready{fd, POLLIN, 0};
             if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) == 0)
                 return "blocked";
@@ -481,7 +483,8 @@ TEST_F(Run, ABasicSceneTheUserMayOnlyReadIsReadAllTheSame)
     });
     ASSERT_TRUE(child.ran) << child.report;
     EXPECT_EQ(child.report, "finished");
-    EXPECT_TRUE(scene().starts_with(basic + "\r\n// The following was created by Scatterwright on ")) << scene().substr(0, 200);
+    EXPECT_TRUE(scene().starts_with(basic + "\r\n// The following was created by Scatterwright on "))
+        << scene().substr(0, 200);
     EXPECT_EQ(Read(m_paths.basicScene), basic);
 }
 
@@ -571,9 +574,10 @@ TEST_F(ChildRun, FilesThatAreNotPlainFilesAreRefusedAtOnce)
         for (const bool createMode : {false, true}) {
             if (c.basicScene && !createMode)
                 continue;  // Basic.dat is read in Create mode only
-            SCOPED_TRACE(std::string(c.name) + (c.basicScene ? " as Basic.dat" : " as the scene file") +
-                         (createMode ? ", Create mode" : ", Append mode"));
-            const fs::path special = m_dir / (std::string(c.basicScene ? "b-" : "s-") + c.name + (createMode ? "c" : "a"));
+            SCOPED_TRACE(std::string(c.name) + (c.basicScene ? " as Basic.dat" : " as the scene file")
+                         + (createMode ? ", Create mode" : ", Append mode"));
+            const fs::path special =
+                m_dir / (std::string(c.basicScene ? "b-" : "s-") + c.name + (createMode ? "c" : "a"));
             c.make(special);
             const fs::path scene = m_dir / "scene.pov";
             m_settings.CreateMode = createMode;
