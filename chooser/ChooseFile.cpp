@@ -41,6 +41,7 @@ QString ChooseFile(const QString& fieldName)
     frmChooseFile* chooser = LoadChooseFile();
     chooser->setPatternText(fieldName == QLatin1String("SelectedFile") ? QStringLiteral("*.pov")
                                                                        : QStringLiteral("*.inc"));
+    chooser->reread();
     keepWithOpeningWindow(chooser);
     chooser->exec();
     return ChosenFile;

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QKeyEvent>
+#include <QTreeWidgetItemIterator>
 #include <QStyle>
 
 namespace scatterwright {
@@ -9,6 +10,9 @@ namespace scatterwright {
 namespace {
 
 constexpr int kPathRole = Qt::UserRole;
+constexpr int kFullIndentation = 10;
+// Room the deepest entries keep for their icon and name however deep the path.
+constexpr int kNameRoom = 90;
 
 QString AbsoluteClean(const QString& path) { return QDir::cleanPath(QDir(path).absolutePath()); }
 
@@ -20,7 +24,7 @@ DirectoryList::DirectoryList(QWidget* parent) : QTreeWidget(parent)
     setRootIsDecorated(false);
     setItemsExpandable(false);
     setExpandsOnDoubleClick(false);
-    setIndentation(10);
+    setIndentation(kFullIndentation);
     setSelectionMode(QAbstractItemView::SingleSelection);
     connect(this, &QTreeWidget::itemDoubleClicked, this, &DirectoryList::openEntry);
 }
@@ -33,6 +37,39 @@ void DirectoryList::setPath(const QString& path)
     listPath();
     if (moved)
         emit pathChanged();
+}
+
+void DirectoryList::reread()
+{
+    QString existing = m_path;
+    while (!QDir(existing).exists() && existing != QLatin1String("/"))
+        existing = AbsoluteClean(existing + QStringLiteral("/.."));
+    if (existing != m_path) {
+        setPath(existing);
+        return;
+    }
+    const QString highlighted = currentItem() ? currentItem()->data(0, kPathRole).toString() : QString();
+    listPath();
+    for (QTreeWidgetItemIterator entry(this); *entry; ++entry)
+        if ((*entry)->data(0, kPathRole).toString() == highlighted)
+            setCurrentItem(*entry);
+}
+
+void DirectoryList::resizeEvent(QResizeEvent* event)
+{
+    QTreeWidget::resizeEvent(event);
+    fitIndentation();
+}
+
+// Each level of the path indents its entry, so a deep path would push the
+// current directory and its subdirectories, the entries a user opens next,
+// past the list's right edge. The levels then share the room that is left,
+// down to a pixel each, and every name stays readable.
+void DirectoryList::fitIndentation()
+{
+    const int levels = int(m_path.count(QLatin1Char('/'))) + (m_path == QLatin1String("/") ? 0 : 1);
+    const int room = viewport()->width() - kNameRoom;
+    setIndentation(levels <= 0 ? kFullIndentation : qBound(1, room / levels, kFullIndentation));
 }
 
 void DirectoryList::keyPressEvent(QKeyEvent* event)
@@ -59,6 +96,7 @@ void DirectoryList::listPath()
     for (const QString& name : directory.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase))
         addEntry(current, name, directory.filePath(name), false);
     expandAll();
+    fitIndentation();
     setCurrentItem(current);
     // A deep path would push the subdirectories, the entries a user opens next, out of sight.
     scrollToItem(current, QAbstractItemView::PositionAtTop);

@@ -46,6 +46,15 @@ void FileList::highlightFirst()
         setCurrentRow(0);
 }
 
+void FileList::reread()
+{
+    const QString highlighted = currentItem() ? currentItem()->text() : QString();
+    listAnew();
+    const QList<QListWidgetItem*> found = findItems(highlighted, Qt::MatchExactly);
+    if (!highlighted.isEmpty() && !found.isEmpty())
+        setCurrentItem(found.front());
+}
+
 void FileList::listAnew()
 {
     clear();

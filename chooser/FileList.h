@@ -26,6 +26,8 @@ public:
     void setPattern(const QString& pattern);
 
     void highlightFirst();
+    // Reads the directory again, keeping the highlighted file where it is still there.
+    void reread();
 
 private:
     void listAnew();

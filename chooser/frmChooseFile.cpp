@@ -202,6 +202,15 @@ void frmChooseFile::connectHandlers()
 
 void frmChooseFile::Form_Load() { CentreOnScreen(this); }
 
+void frmChooseFile::reread()
+{
+    const QString before = m_directory->path();
+    m_directory->reread();
+    // A directory that has gone was left through Directory_Change, which lists the files.
+    if (m_directory->path() == before)
+        m_files->reread();
+}
+
 void frmChooseFile::SelectPattern_Change() { m_files->setPattern(m_selectPattern->text()); }
 
 void frmChooseFile::Directory_Change()

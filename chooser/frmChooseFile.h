@@ -30,6 +30,10 @@ public:
     void setLastGoodDrive(const QString& drive);
     // Sets the search pattern's text; the file list follows when it changes.
     void setPatternText(const QString& pattern);
+    // Reads the current directory's subdirectories and files again, keeping
+    // the directory, the pattern and the highlighted entries where they are
+    // still there: a file made since the last opening is listed.
+    void reread();
     // Closed through its window menu: it is about to be destroyed.
     bool closedThroughWindowMenu() const { return m_closed; }
 

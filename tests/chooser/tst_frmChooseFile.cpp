@@ -22,6 +22,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <cerrno>
 #include <functional>
@@ -159,6 +160,9 @@ private slots:
     void cancelWithNowhereToGoBackEndsTheChange();
     void popupOffersTheDrivesMountedNow();
     void closingThroughTheWindowMenuDestroysIt();
+    void everyOpeningReadsTheDirectoryAgain();
+    void deepPathsStayReadable_data();
+    void deepPathsStayReadable();
 
 private:
     QString at(const QString& relative) const { return m_root.filePath(relative); }
@@ -178,9 +182,8 @@ void tst_frmChooseFile::init()
     QDir root(m_root.path());
     for (const char* directory : {"A/scenes/objects", "A/scenes/empty", "B"})
         QVERIFY(root.mkpath(directory));
-    for (const char* file : {"A/scenes/SCATWRT.POV", "A/scenes/other.pov", "A/scenes/table.inc",
-                             "A/scenes/notes.txt", "A/scenes/objects/chair.inc", "A/scenes/objects/lamp.INC",
-                             "B/boat.pov"}) {
+    for (const char* file : {"A/scenes/SCATWRT.POV", "A/scenes/other.pov", "A/scenes/table.inc", "A/scenes/notes.txt",
+                             "A/scenes/objects/chair.inc", "A/scenes/objects/lamp.INC", "B/boat.pov"}) {
         QFile touch(root.filePath(file));
         QVERIFY(touch.open(QIODevice::WriteOnly));
     }
@@ -259,10 +262,18 @@ void tst_frmChooseFile::openingADirectoryListsItsFiles_data()
     QTest::addColumn<bool>("byKeyboard");
 
     const QStringList objects{"chair.inc", "lamp.INC"};
-    QTest::newRow("subdirectory") << "objects" << "*.inc" << "A/scenes/objects" << objects << false;
-    QTest::newRow("no match") << "empty" << "*.pov" << "A/scenes/empty" << QStringList{} << false;
-    QTest::newRow("one up the path") << "A" << "*.pov" << "A" << QStringList{} << false;
-    QTest::newRow("Enter opens") << "objects" << "*.inc" << "A/scenes/objects" << objects << true;
+    QTest::newRow("subdirectory") << "objects"
+                                  << "*.inc"
+                                  << "A/scenes/objects" << objects << false;
+    QTest::newRow("no match") << "empty"
+                              << "*.pov"
+                              << "A/scenes/empty" << QStringList{} << false;
+    QTest::newRow("one up the path") << "A"
+                                     << "*.pov"
+                                     << "A" << QStringList{} << false;
+    QTest::newRow("Enter opens") << "objects"
+                                 << "*.inc"
+                                 << "A/scenes/objects" << objects << true;
 }
 
 void tst_frmChooseFile::openingADirectoryListsItsFiles()
@@ -333,9 +344,12 @@ void tst_frmChooseFile::chooseFileSetsThePatternForTheField_data()
     QTest::addColumn<QString>("pattern");
     QTest::addColumn<QStringList>("files");
 
-    QTest::newRow("scene file") << "SelectedFile" << "*.pov" << QStringList{"other.pov", "SCATWRT.POV"};
-    QTest::newRow("include file") << "IncludeFileName" << "*.inc" << QStringList{"table.inc"};
-    QTest::newRow("any other field") << "ObjectName" << "*.inc" << QStringList{"table.inc"};
+    QTest::newRow("scene file") << "SelectedFile"
+                                << "*.pov" << QStringList{"other.pov", "SCATWRT.POV"};
+    QTest::newRow("include file") << "IncludeFileName"
+                                  << "*.inc" << QStringList{"table.inc"};
+    QTest::newRow("any other field") << "ObjectName"
+                                     << "*.inc" << QStringList{"table.inc"};
 }
 
 void tst_frmChooseFile::chooseFileSetsThePatternForTheField()
@@ -366,8 +380,10 @@ void tst_frmChooseFile::doubleClickPutsTheFullPathInTheBox_data()
     QTest::addColumn<QString>("directory");
     QTest::addColumn<QString>("path");
 
-    QTest::newRow("root") << "/" << "/SCATWRT.POV";
-    QTest::newRow("below the root") << "/home/alice" << "/home/alice/SCATWRT.POV";
+    QTest::newRow("root") << "/"
+                          << "/SCATWRT.POV";
+    QTest::newRow("below the root") << "/home/alice"
+                                    << "/home/alice/SCATWRT.POV";
 }
 
 void tst_frmChooseFile::doubleClickPutsTheFullPathInTheBox()
@@ -654,6 +670,84 @@ void tst_frmChooseFile::closingThroughTheWindowMenuDestroysIt()
     QCOMPARE(DirectoryPath(m_chooser), at("A/scenes"));
     const QPoint offCentre = m_chooser->frameGeometry().center() - m_chooser->screen()->geometry().center();
     QVERIFY2(offCentre.manhattanLength() <= 2, "the new chooser is not centred");
+}
+
+void tst_frmChooseFile::everyOpeningReadsTheDirectoryAgain()
+{
+    ChooseWith(
+        "SelectedFile",
+        [](frmChooseFile* chooser) {
+            OpenDirectory(chooser, "objects");
+            OpenDirectory(chooser, "scenes");
+            Files(chooser)->setCurrentRow(0);
+            QCOMPARE(Names(Files(chooser)), QStringList({"other.pov", "SCATWRT.POV"}));
+        },
+        Leave::Cancel);
+    // Made while the chooser was hidden, as a Create run makes its scene file.
+    QFile made(at("A/scenes/new.pov"));
+    QVERIFY(made.open(QIODevice::WriteOnly));
+    made.close();
+    QVERIFY(QDir(at("A/scenes")).mkdir(QStringLiteral("fresh")));
+
+    QStringList files;
+    QString highlighted;
+    QString directory;
+    QStringList directories;
+    ChooseWith(
+        "SelectedFile",
+        [&](frmChooseFile* chooser) {
+            files = Names(Files(chooser));
+            highlighted = Highlighted(Files(chooser));
+            directory = Box(chooser, "SelectedPath")->text();
+            for (QTreeWidgetItemIterator entry(Directory(chooser)); *entry; ++entry)
+                directories << (*entry)->text(0);
+        },
+        Leave::Cancel);
+    QCOMPARE(files, QStringList({"new.pov", "other.pov", "SCATWRT.POV"}));
+    QCOMPARE(highlighted, QStringLiteral("other.pov"));
+    QCOMPARE(directory, at("A/scenes"));
+    QVERIFY2(directories.contains(QStringLiteral("fresh")), qPrintable(directories.join(QLatin1Char(' '))));
+    QVERIFY(directories.contains(QStringLiteral("objects")));
+}
+
+void tst_frmChooseFile::deepPathsStayReadable_data()
+{
+    QTest::addColumn<int>("levels");
+    QTest::newRow("9 levels") << 9;
+    QTest::newRow("60 levels") << 60;
+}
+
+void tst_frmChooseFile::deepPathsStayReadable()
+{
+    QFETCH(int, levels);
+    QString deep = at("A");
+    for (int level = 0; level < levels; ++level)
+        deep += QStringLiteral("/folder-%1-with-a-long-name").arg(level, 2, 10, QLatin1Char('0'));
+    QVERIFY(QDir().mkpath(deep + QStringLiteral("/below")));
+    QVERIFY(QDir::setCurrent(deep));
+    frmChooseFile* chooser = shownChooser();
+    QTreeWidget* tree = Directory(chooser);
+    QCOMPARE(DirectoryPath(chooser), deep);
+
+    // The current directory's entry, highlighted, and the subdirectory below
+    // it, each show their name inside the list.
+    const QImage shown = tree->viewport()->grab().toImage();
+    const QColor highlight = tree->palette().color(QPalette::Highlight);
+    QTreeWidgetItem* current = tree->currentItem();
+    QTreeWidgetItem* below = current->child(0);
+    QVERIFY(below);
+    QCOMPARE(below->text(0), QStringLiteral("below"));
+    for (QTreeWidgetItem* entry : {current, below}) {
+        const QRect row = tree->visualItemRect(entry);
+        QVERIFY2(row.left() + 60 <= tree->viewport()->width(),
+                 qPrintable(QStringLiteral("%1 starts at %2").arg(entry->text(0)).arg(row.left())));
+        int textPixels = 0;
+        const QColor ground = entry == current ? highlight : tree->palette().color(QPalette::Base);
+        for (int x = qMax(0, row.left() + 20); x < qMin(shown.width(), row.right()); ++x)
+            for (int y = row.top() + 2; y < row.bottom() - 1; ++y)
+                textPixels += qAbs(qGray(shown.pixel(x, y)) - qGray(ground.rgb())) > 60 ? 1 : 0;
+        QVERIFY2(textPixels > 15, qPrintable(QStringLiteral("%1: %2 text pixels").arg(entry->text(0)).arg(textPixels)));
+    }
 }
 
 QTEST_MAIN(tst_frmChooseFile)
