@@ -17,7 +17,8 @@ std::int64_t CellsAlong(double extent, double size)
 
 KeepApartGrid::KeepApartGrid(const Position& lowest, const Position& highest, double distance, double largestScale,
                              std::size_t copies)
-    : m_distance(distance), m_lowest(lowest)
+    : m_distance(distance),
+      m_lowest(lowest)
 {
     // Whole-number positions never come closer than 1 on a differing axis, so
     // cells below that gain nothing; the floor also keeps the divisions finite.

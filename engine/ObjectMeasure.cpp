@@ -15,7 +15,7 @@ constexpr std::string_view kLowest = "Scatterwright_Measured_Lowest";
 constexpr std::string_view kHighest = "Scatterwright_Measured_Highest";
 // Components in the order they are reported.
 constexpr std::array<std::string_view, 6> kComponents = {"lowest.x",  "lowest.y",  "lowest.z",
-                                                          "highest.x", "highest.y", "highest.z"};
+                                                         "highest.x", "highest.y", "highest.z"};
 // POV-Ray's bounding box of an unbounded object (a plane, say) reaches 1e10.
 constexpr double kUnbounded = 1e9;
 
@@ -69,8 +69,8 @@ std::optional<ObjectExtent> ReportedExtent(const std::vector<std::string>& lines
 
 bool Bounded(const ObjectExtent& extent)
 {
-    for (double v : {extent.lowest.x, extent.lowest.y, extent.lowest.z, extent.highest.x, extent.highest.y,
-                     extent.highest.z})
+    for (double v :
+         {extent.lowest.x, extent.lowest.y, extent.lowest.z, extent.highest.x, extent.highest.y, extent.highest.z})
         if (!(std::fabs(v) < kUnbounded))
             return false;
     return true;
@@ -100,8 +100,8 @@ std::string MeasuringSceneText(std::string_view sceneHead, std::string_view obje
         const std::string_view corner = component.starts_with("lowest") ? kLowest : kHighest;
         const std::string_view axis = component.substr(component.find('.'));
         // One short line per value, so that POV-Ray's wrapping of its console never splits one.
-        text += "#debug concat(\"\\n" + std::string(kReportTag) + std::string(component) + " \", str(" +
-                std::string(corner) + std::string(axis) + ", 0, 17), \"\\n\")\r\n";
+        text += "#debug concat(\"\\n" + std::string(kReportTag) + std::string(component) + " \", str("
+                + std::string(corner) + std::string(axis) + ", 0, 17), \"\\n\")\r\n";
     }
     // Stopping here spares the render, and the photon and radiosity passes a scene may ask for.
     text += "#error \"measured\"\r\n";
@@ -113,19 +113,18 @@ Measurement ReadMeasuringOutput(std::string_view console, const std::string& obj
     const std::vector<std::string> lines = ConsoleLines(console);
     if (auto extent = ReportedExtent(lines)) {
         if (!Bounded(*extent))
-            return MeasureFailure{MeasureFault::Failed, "The object " + Quoted(objectName) +
-                                                            " has no bounds that POV-Ray can measure; "
-                                                            "it reaches to infinity, as a plane does."};
+            return MeasureFailure{MeasureFault::Failed, "The object " + Quoted(objectName)
+                                                            + " has no bounds that POV-Ray can measure; "
+                                                              "it reaches to infinity, as a plane does."};
         return *extent;
     }
     const std::optional<std::string> error = FirstParseError(lines);
     if (!error)
-        return MeasureFailure{MeasureFault::Failed,
-                              "POV-Ray did not report the size of " + Quoted(objectName) + "."};
+        return MeasureFailure{MeasureFault::Failed, "POV-Ray did not report the size of " + Quoted(objectName) + "."};
     if (error->find("undeclared identifier '" + objectName + "'") != std::string::npos)
         return MeasureFailure{MeasureFault::NotDeclared,
-                              "The object " + Quoted(objectName) +
-                                  " is not declared in the scene text before the copies, so it cannot be measured."};
+                              "The object " + Quoted(objectName)
+                                  + " is not declared in the scene text before the copies, so it cannot be measured."};
     return MeasureFailure{MeasureFault::ParseError,
                           "POV-Ray cannot read the scene text to measure " + Quoted(objectName) + ":\n" + *error};
 }

@@ -71,8 +71,8 @@ std::optional<PlacementError> ReadPlacement(const PlacementForm& form, Placement
         read.seed = ParseSeed(form.seed);
         if (!read.seed)
             return Refusal(PlacementField::Seed, form.seed,
-                           "Seed must be a whole number from 0 to 4294967295, or empty for a new scatter every run: " +
-                               Quoted(form.seed) + ".");
+                           "Seed must be a whole number from 0 to 4294967295, or empty for a new scatter every run: "
+                               + Quoted(form.seed) + ".");
     }
     if (auto refusal = CheckTurn(form))
         return refusal;

@@ -62,16 +62,14 @@ QCheckBox* checkBox(QWidget* parent, const char* name, const QString& caption, i
     return control;
 }
 
-QPushButton* button(QWidget* parent, const char* name, const QString& caption, int left, int top, int width,
-                    int height)
+QPushButton* button(QWidget* parent, const char* name, const QString& caption, int left, int top, int width, int height)
 {
     return place(new QPushButton(caption, parent), name, left, top, width, height);
 }
 
 }  // namespace
 
-frmPlacement::frmPlacement(DistanceMeasurer measure, QWidget* parent)
-    : QDialog(parent), m_measure(std::move(measure))
+frmPlacement::frmPlacement(DistanceMeasurer measure, QWidget* parent) : QDialog(parent), m_measure(std::move(measure))
 {
     createControls();
     arrangeTabOrder();
@@ -113,8 +111,8 @@ void frmPlacement::createControls()
 
 void frmPlacement::arrangeTabOrder()
 {
-    QWidget* const order[] = {Seed, cmdNewSeed, TurnX, TurnY, TurnZ, KeepApart, cmdMeasure, StandOnFloor, cmdOK,
-                              cmdCancel};
+    QWidget* const order[] = {Seed,      cmdNewSeed, TurnX,        TurnY, TurnZ,
+                              KeepApart, cmdMeasure, StandOnFloor, cmdOK, cmdCancel};
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 }
@@ -160,14 +158,10 @@ void frmPlacement::showForm(const PlacementForm& form)
 QWidget* frmPlacement::controlFor(PlacementField field) const
 {
     switch (field) {
-    case PlacementField::Seed:
-        return Seed;
-    case PlacementField::TurnAbout:
-        return TurnX;
-    case PlacementField::KeepApart:
-        return KeepApart;
-    case PlacementField::OnFloor:
-        return StandOnFloor;
+    case PlacementField::Seed: return Seed;
+    case PlacementField::TurnAbout: return TurnX;
+    case PlacementField::KeepApart: return KeepApart;
+    case PlacementField::OnFloor: return StandOnFloor;
     }
     return Seed;
 }

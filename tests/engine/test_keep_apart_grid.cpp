@@ -30,7 +30,7 @@ bool BruteForceRoom(const std::vector<Copy>& placed, const Copy& candidate, doub
 
 struct GridCase {
     const char* what;
-    Position lowest, highest;  // the box the grid is told about
+    Position lowest, highest;            // the box the grid is told about
     Position drawnLowest, drawnHighest;  // where the candidates are drawn
     double distance;
     int smallestScale, largestScale;
@@ -45,8 +45,15 @@ TEST(KeepApartGrid, AgreesWithBruteForce)
         {"a flat box", {-50, 0, -50}, {50, 0, 50}, {-50, 0, -50}, {50, 0, 50}, 4, 1, 3, 300},
         {"candidates beyond the box", {0, 0, 0}, {10, 10, 10}, {-40, -40, -40}, {40, 40, 40}, 6, 1, 2, 300},
         {"a distance below one", {0, 0, 0}, {20, 20, 20}, {0, 0, 0}, {20, 20, 20}, 0.4, 1, 1, 500},
-        {"few copies in a wide box", {-30000, 0, -30000}, {30000, 0, 30000}, {-300, 0, -300}, {300, 0, 300}, 50, 1,
-         2, 20},
+        {"few copies in a wide box",
+         {-30000, 0, -30000},
+         {30000, 0, 30000},
+         {-300, 0, -300},
+         {300, 0, 300},
+         50,
+         1,
+         2,
+         20},
     };
     std::mt19937 random(20261220);
     for (const GridCase& c : cases) {

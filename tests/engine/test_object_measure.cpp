@@ -15,8 +15,8 @@ std::string Console(const std::string& parse)
 {
     return "Persistence of Vision(tm) Ray Tracer Version 3.7.0.10.unofficial (g++ @\n"
            " x86_64-pc-linux-gnu)\n"
-           "==== [Parsing...] ==========================================================\n" +
-           parse;
+           "==== [Parsing...] ==========================================================\n"
+           + parse;
 }
 
 const char* kTorusReport =

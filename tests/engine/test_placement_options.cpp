@@ -56,26 +56,36 @@ TEST(ReadPlacement, RefusesBadFormsNamingTheField)
     const TurnAxes none{false, false, false};
     const TurnAxes xy{true, true, false};
     const BadForm cases[] = {
-        {"a seed beyond 32 bits", {"4294967296", {}, "0", false}, PlacementField::Seed,
+        {"a seed beyond 32 bits",
+         {"4294967296", {}, "0", false},
+         PlacementField::Seed,
          "Seed must be a whole number from 0 to 4294967295, or empty for a new scatter every run: \"4294967296\"."},
         {"a negative seed", {"-1", {}, "0", false}, PlacementField::Seed, nullptr},
         {"a seed with a fraction", {"4.5", {}, "0", false}, PlacementField::Seed, nullptr},
         {"a seed with a plus sign", {"+4", {}, "0", false}, PlacementField::Seed, nullptr},
         {"a seed with a blank inside", {"4 2", {}, "0", false}, PlacementField::Seed, nullptr},
-        {"no axis", {"", none, "0", false}, PlacementField::TurnAbout,
+        {"no axis",
+         {"", none, "0", false},
+         PlacementField::TurnAbout,
          "Turn about needs at least one axis: check X, Y or Z."},
-        {"floor with all axes", {"", {}, "0", true}, PlacementField::OnFloor,
+        {"floor with all axes",
+         {"", {}, "0", true},
+         PlacementField::OnFloor,
          "Stand on the floor keeps copies upright, so it needs Turn about Y alone: uncheck X and Z, or uncheck "
          "Stand on the floor."},
         {"floor with X and Y", {"", xy, "0", true}, PlacementField::OnFloor, nullptr},
-        {"a distance that is no number", {"", {}, "abc", false}, PlacementField::KeepApart,
+        {"a distance that is no number",
+         {"", {}, "abc", false},
+         PlacementField::KeepApart,
          "Keep apart must be a distance in scene units, 0 for none: \"abc\"."},
         {"an empty distance", {"", {}, "", false}, PlacementField::KeepApart, nullptr},
         {"a distance with a unit", {"", {}, "3m", false}, PlacementField::KeepApart, nullptr},
         {"a distance with a decimal comma", {"", {}, "7,5", false}, PlacementField::KeepApart, nullptr},
         {"an infinite distance", {"", {}, "inf", false}, PlacementField::KeepApart, nullptr},
         {"a distance beyond the doubles", {"", {}, "1e400", false}, PlacementField::KeepApart, nullptr},
-        {"a negative distance", {"", {}, "-2", false}, PlacementField::KeepApart,
+        {"a negative distance",
+         {"", {}, "-2", false},
+         PlacementField::KeepApart,
          "Keep apart cannot be negative: \"-2\"."},
     };
     for (const BadForm& c : cases) {
@@ -106,7 +116,9 @@ TEST(ReadPlacement, ReadsDistancesAlikeInEveryLocale)
 
 TEST(FormOf, ShowsTheOptionsSoThatReadingThemBackChangesNothing)
 {
-    const PlacementOptions cases[] = {{}, {42u, {false, true, false}, 7.5, true}, {0u, {true, false, true}, 0.1, false}};
+    const PlacementOptions cases[] = {{},
+                                      {42u, {false, true, false}, 7.5, true},
+                                      {0u, {true, false, true}, 0.1, false}};
     for (const PlacementOptions& options : cases) {
         PlacementOptions read;
         EXPECT_EQ(ReadPlacement(FormOf(options), read), std::nullopt);
@@ -139,9 +151,16 @@ TEST(ShortestDecimal, ReadsBackAsTheSameValueWithoutAnExponent)
         double value;
         const char* text;
     } cases[] = {
-        {0, "0"},          {-0.0, "0"},       {3, "3"},          {-5, "-5"},
-        {0.1, "0.1"},      {7.5, "7.5"},      {1.0 / 3, "0.3333333333333333"},
-        {1e-7, "0.0000001"}, {2.5e15, "2500000000000000"}, {-0.25, "-0.25"},
+        {0, "0"},
+        {-0.0, "0"},
+        {3, "3"},
+        {-5, "-5"},
+        {0.1, "0.1"},
+        {7.5, "7.5"},
+        {1.0 / 3, "0.3333333333333333"},
+        {1e-7, "0.0000001"},
+        {2.5e15, "2500000000000000"},
+        {-0.25, "-0.25"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ShortestDecimal(c.value), c.text);

@@ -114,8 +114,8 @@ private slots:
                                            << "Seed must be a whole number from 0 to 4294967295, or empty for a new "
                                               "scatter every run: \"abc\"."
                                            << "Seed";
-        QTest::newRow("negative distance") << "" << false << "-1" << false
-                                           << "Keep apart cannot be negative: \"-1\"." << "KeepApart";
+        QTest::newRow("negative distance") << "" << false << "-1" << false << "Keep apart cannot be negative: \"-1\"."
+                                           << "KeepApart";
         QTest::newRow("distance not a number")
             << "" << false << "far" << false << "Keep apart must be a distance in scene units, 0 for none: \"far\"."
             << "KeepApart";
@@ -171,7 +171,8 @@ private slots:
             Press(&dialog, "cmdCancel");
         });
         QVERIFY(!dialog.edit(options));
-        QCOMPARE(MsgBoxSeam::shown().at(0).text, QStringLiteral("Turn about needs at least one axis: check X, Y or Z."));
+        QCOMPARE(MsgBoxSeam::shown().at(0).text,
+                 QStringLiteral("Turn about needs at least one axis: check X, Y or Z."));
     }
 
     void cancelKeepsTheOldValuesAndShowsThemNextTime()
