@@ -1,9 +1,19 @@
 #include "engine/ObjectMeasure.h"
 
+#include "engine/ChildProcess.h"
+#include "engine/FileDescriptor.h"
+#include "engine/PlainFile.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <unistd.h>
 #include <vector>
 
 namespace scatterwright {
@@ -86,7 +96,135 @@ std::optional<std::string> FirstParseError(const std::vector<std::string>& lines
     return std::nullopt;
 }
 
+// Appends the file's text; a missing file adds nothing.
+std::optional<MeasureFailure> AppendFileText(const std::string& path, const char* what, std::string& text)
+{
+    PlainFile file = PlainFile::Open(path, O_RDONLY);
+    if (!file.isOpen()) {
+        if (file.openError() == ENOENT)
+            return std::nullopt;
+        return MeasureFailure{MeasureFault::Failed, std::string("Cannot read ") + what + " " + Quoted(path)
+                                                        + " to measure the object: " + file.reason() + "."};
+    }
+    if (const int error = ReadAll(file.descriptor(), text))
+        return MeasureFailure{MeasureFault::Failed, std::string("Cannot read ") + what + " " + Quoted(path)
+                                                        + " to measure the object: " + std::strerror(error) + "."};
+    return std::nullopt;
+}
+
+// A folder of its own under /tmp, removed with everything in it when this ends.
+// POV-Ray's shipped security settings let it read /tmp, but not every folder
+// TMPDIR may name.
+class MeasuringFolder final {
+public:
+    MeasuringFolder()
+    {
+        char pattern[] = "/tmp/scatterwright-measure-XXXXXX";
+        if (::mkdtemp(pattern))
+            m_path = pattern;
+        else
+            m_error = errno;
+    }
+    MeasuringFolder(const MeasuringFolder&) = delete;
+    MeasuringFolder& operator=(const MeasuringFolder&) = delete;
+    ~MeasuringFolder()
+    {
+        std::error_code ignored;
+        if (!m_path.empty())
+            std::filesystem::remove_all(m_path, ignored);
+    }
+    const std::string& path() const { return m_path; }
+    int error() const { return m_error; }
+
+private:
+    std::string m_path;
+    int m_error = 0;
+};
+
+std::optional<MeasureFailure> WriteMeasuringScene(const std::string& path, const std::string& text)
+{
+    OwnedFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    int error = fd.IsOpen() ? WriteAll(fd.Get(), text) : errno;
+    if (!error && ::close(fd.Release()) != 0)
+        error = errno;
+    if (!error)
+        return std::nullopt;
+    return MeasureFailure{MeasureFault::Failed,
+                          "Cannot write the measuring scene " + Quoted(path) + ": " + std::strerror(error) + "."};
+}
+
+std::string Seconds(std::chrono::milliseconds wallClock)
+{
+    const auto seconds = (wallClock.count() + 999) / 1000;
+    return std::to_string(seconds) + (seconds == 1 ? " second" : " seconds");
+}
+
+Measurement ReadOutcome(const ChildOutcome& outcome, const MeasureRequest& request, const MeasureTools& tools)
+{
+    const std::string& name = request.objectName;
+    switch (outcome.ending) {
+    case ChildEnding::NotStarted:
+        if (outcome.failedStep == ChildStartStep::Execute && outcome.systemError == ENOENT)
+            return MeasureFailure{MeasureFault::PovrayMissing,
+                                  "POV-Ray is needed to measure the object, but the program " + Quoted(tools.povray)
+                                      + " was not found. Install POV-Ray (the Debian package povray)."};
+        return MeasureFailure{MeasureFault::PovrayMissing,
+                              "POV-Ray (" + Quoted(tools.povray)
+                                  + ") could not be started: " + std::strerror(outcome.systemError) + "."};
+    case ChildEnding::TimedOut:
+        return MeasureFailure{MeasureFault::TimedOut, "POV-Ray did not finish measuring " + Quoted(name) + " within "
+                                                          + Seconds(tools.wallClock) + ", so it was stopped."};
+    case ChildEnding::Cancelled:
+        return MeasureFailure{MeasureFault::Failed, "Measuring " + Quoted(name) + " was cancelled."};
+    case ChildEnding::Signalled:
+    case ChildEnding::TooMuchOutput:
+    case ChildEnding::WatchFailed:
+        return MeasureFailure{MeasureFault::Failed, "POV-Ray broke off while measuring " + Quoted(name) + "."};
+    case ChildEnding::Exited: break;
+    }
+    return ReadMeasuringOutput(outcome.errorOutput + outcome.output, name);
+}
+
 }  // namespace
+
+std::optional<MeasureFailure> ReadSceneHead(const MeasureRequest& request, std::string& head)
+{
+    head.clear();
+    if (!request.createMode)
+        return AppendFileText(request.sceneFile, "the scene file", head);
+    if (auto failure = AppendFileText(request.basicScene, "the basic scene text", head))
+        return failure;
+    head += "\r\n";
+    if (!request.includeFileName.empty())
+        head += "#include \"" + request.includeFileName + "\"\r\n \r\n";
+    return std::nullopt;
+}
+
+Measurement MeasureObject(const MeasureRequest& request, const MeasureTools& tools)
+{
+    if (request.objectName.find_first_not_of(" \t") == std::string::npos)
+        return MeasureFailure{MeasureFault::NothingToMeasure,
+                              "Name the object to measure under Object to Replicate first."};
+    std::string head;
+    if (auto failure = ReadSceneHead(request, head))
+        return *failure;
+
+    const MeasuringFolder folder;
+    if (folder.path().empty())
+        return MeasureFailure{MeasureFault::Failed, std::string("Cannot make a folder under /tmp to measure in: ")
+                                                        + std::strerror(folder.error()) + "."};
+    const std::string scene = folder.path() + "/measure.pov";
+    if (auto failure = WriteMeasuringScene(scene, MeasuringSceneText(head, request.objectName)))
+        return *failure;
+
+    ChildCommand command;
+    // One pixel, no display and no image file: the scene stops at its #error before any render anyway.
+    command.argv = {tools.povray, "+I" + scene, "+W1", "+H1", "-D", "-F", "-V"};
+    command.limits.wallClock = tools.wallClock;
+    command.limits.mostOutputBytes = std::size_t{1} << 20;
+    command.cancel = tools.cancel;
+    return ReadOutcome(RunChildProcess(command), request, tools);
+}
 
 std::string MeasuringSceneText(std::string_view sceneHead, std::string_view objectName)
 {

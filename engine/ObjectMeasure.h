@@ -4,6 +4,7 @@
 
 #include "engine/KeepApartGrid.h"
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +25,33 @@ struct MeasureFailure {
 };
 
 using Measurement = std::variant<ObjectExtent, MeasureFailure>;
+
+class CancelToken;
+
+// Where the object is declared: the text a run writes before its blocks.
+struct MeasureRequest {
+    bool createMode = false;
+    std::string sceneFile;        // Append mode: the scene the blocks are added to
+    std::string includeFileName;  // Create mode: named on the include line when not empty
+    std::string objectName;
+    std::string basicScene = "Basic.dat";  // Create mode: the head of the new scene
+};
+
+struct MeasureTools {
+    std::string povray = "povray";  // a path, or a name looked up in PATH
+    std::chrono::milliseconds wallClock{std::chrono::seconds(30)};
+    const CancelToken* cancel = nullptr;
+};
+
+// Runs POV-Ray on the scene head with the measuring lines, in a child process
+// of its own, from a temporary folder under /tmp that is removed afterwards.
+// Include files are found from the current folder, as when the user renders.
+Measurement MeasureObject(const MeasureRequest& request, const MeasureTools& tools = {});
+
+// The text before the blocks: in Create mode Basic.dat, CR LF and the include
+// line with its blank line, in Append mode the scene file as it is. A file
+// that is missing adds nothing; none is created.
+std::optional<MeasureFailure> ReadSceneHead(const MeasureRequest& request, std::string& head);
 
 // The scene head (what the scene holds before its blocks) followed by lines
 // that make POV-Ray write the object's extent to its console and then stop
