@@ -13,6 +13,7 @@
 #include "shell/WindowGeometry.h"
 #include "shell/frmAbout.h"
 #include "chooser/frmChooseFile.h"
+#include "placement/frmPlacement.h"
 #include "shell/frmInstructions.h"
 
 #include <QApplication>
@@ -100,6 +101,7 @@ void frmMain::connectHandlers()
     connect(OpenAppend, &QAction::triggered, this, &frmMain::OpenAppend_Click);
     connect(OpenInclude, &QAction::triggered, this, &frmMain::OpenInclude_Click);
     connect(Exit, &QAction::triggered, this, &frmMain::Exit_Click);
+    connect(Placement, &QAction::triggered, this, &frmMain::Placement_Click);
     connect(Preview, &QAction::triggered, this, &frmMain::Preview_Click);
     connect(Info, &QAction::triggered, this, &frmMain::Info_Click);
     connect(About, &QAction::triggered, this, &frmMain::About_Click);
@@ -351,6 +353,29 @@ void frmMain::Preview_Click()
             return RunReplication(previewed, m_colorTable, m_runDraws, quiet, paths);
         },
         RunPaths{m_paths.basicScene});
+}
+
+void frmMain::Placement_Click()
+{
+    if (!m_placementWindow)
+        m_placementWindow =
+            new frmPlacement([this](const TurnAxes& turn) { return measureKeepApartDistance(turn); }, this);
+    m_placementWindow->edit(m_placement);
+}
+
+std::variant<double, MeasureFailure> frmMain::measureKeepApartDistance(const TurnAxes& turn) const
+{
+    MeasureRequest request;
+    request.createMode = optCreate->isChecked();
+    request.sceneFile = SelectedFile->text().toStdString();
+    request.includeFileName = IncludeFileName->text().toStdString();
+    request.objectName = ObjectName->text().toStdString();
+    const Measurement measured = MeasureObject(request);
+    if (const auto* failure = std::get_if<MeasureFailure>(&measured))
+        return *failure;
+    // Copies without random rotation stand as upright as copies turned about Y alone.
+    const bool upright = turn.yAlone() || RandomObjectRotation->checkState() != Qt::Checked;
+    return KeepApartDistance(std::get<ObjectExtent>(measured), upright);
 }
 
 void frmMain::showProgressDisplay()

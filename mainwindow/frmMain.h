@@ -2,6 +2,8 @@
 // The program's working window: every parameter of a replication run, the
 // Create and Append modes, the output file check and the Replicate command.
 
+#include "engine/ObjectMeasure.h"
+#include "engine/PlacementOptions.h"
 #include "engine/ProgramPaths.h"
 #include "engine/RandomSource.h"
 #include "engine/modCommon.h"
@@ -11,6 +13,7 @@
 
 #include <cstdint>
 #include <string>
+#include <variant>
 
 class QAction;
 class QCheckBox;
@@ -25,6 +28,7 @@ namespace scatterwright {
 
 class FilledOval;
 class PreviewSession;
+class frmPlacement;
 struct ReplicationForm;
 
 class frmMain final : public QMainWindow {
@@ -74,6 +78,7 @@ private:
     void cmdReplicate_Click();
     void Preview_Click();
     void Exit_Click();
+    void Placement_Click();
     void Info_Click();
     void About_Click();
     void Form_Resize();
@@ -85,6 +90,7 @@ private:
     void fileBoxDoubleClicked(QObject* box);
     bool checkOutputFileBeforeReplicateShortcut();
 
+    std::variant<double, MeasureFailure> measureKeepApartDistance(const TurnAxes& turn) const;
     void pickIncludeFile();
     void pickSceneFile();
     QString chooseFileFor(const QString& request);
@@ -138,6 +144,7 @@ private:
     QAction* OpenAppend = nullptr;
     QAction* OpenInclude = nullptr;
     QAction* Exit = nullptr;
+    QAction* Placement = nullptr;
     QAction* Preview = nullptr;
     QAction* Info = nullptr;
     QAction* About = nullptr;
@@ -150,6 +157,10 @@ private:
     ClockReseededSource m_runDraws;
     ClockReseededSource m_minimisedDrawingDraws;
 
+    // How the runs place their copies, from the placement window; they last
+    // until the program ends, as the fields of this window do.
+    PlacementOptions m_placement;
+    frmPlacement* m_placementWindow = nullptr;
     QMetaObject::Connection m_focusTracking;
     QElapsedTimer m_copyNumberPainted;
     std::int16_t m_lastCopy = 0;

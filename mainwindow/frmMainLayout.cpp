@@ -274,6 +274,7 @@ void frmMain::createScatterMenu()
     QMenu* scatterMenu = menuBar()->addMenu(QStringLiteral("&Scatter"));
     scatterMenu->setObjectName(QStringLiteral("Scatter"));
     Preview = menuItem(scatterMenu, "Preview", QStringLiteral("Pre&view"));
+    Placement = menuItem(scatterMenu, "Placement", QStringLiteral("&Placement\u2026"));
 }
 
 void frmMain::arrangeTabOrder()

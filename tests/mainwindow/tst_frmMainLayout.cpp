@@ -268,6 +268,7 @@ void tst_frmMainLayout::menus_data()
     QTest::newRow("OpenInclude") << "File" << "&File" << "Open &Include File" << false << 1;
     QTest::newRow("Exit") << "File" << "&File" << "E&xit" << true << 2;
     QTest::newRow("Preview") << "Scatter" << "&Scatter" << "Pre&view" << true << 0;
+    QTest::newRow("Placement") << "Scatter" << "&Scatter" << QStringLiteral("&Placement\u2026") << true << 1;
     QTest::newRow("Info") << "Help" << "&Help" << "&Instructions / Misc. Info" << true << 0;
     QTest::newRow("About") << "Help" << "&Help" << "&About" << true << 1;
 }
@@ -416,6 +417,17 @@ void tst_frmMainLayout::menuAccessKeys()
     QCOMPARE(SeamedMessages::titles(), (QStringList{QStringLiteral("Info"), QStringLiteral("Preview")}));
 
     QString modalShown;
+    whenModalShown([&modalShown](QWidget* placement) {
+        modalShown = placement->objectName();
+        QTest::mouseClick(control(*placement, "cmdCancel"), Qt::LeftButton);
+    });
+    QCOMPARE(openMenu(Qt::Key_S), QStringLiteral("Scatter"));
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_P);
+    QCOMPARE(modalShown, QStringLiteral("frmPlacement"));
+    // The offscreen platform gives the activation back to no window by itself.
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+
     whenModalShown([&modalShown](QWidget* about) {
         modalShown = about->objectName();
         QTest::mouseClick(control(*about, "cmdOK"), Qt::LeftButton);
