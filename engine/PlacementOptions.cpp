@@ -1,6 +1,7 @@
 #include "engine/PlacementOptions.h"
 
 #include "engine/DecimalText.h"
+#include "engine/Text.h"
 
 #include <charconv>
 #include <cmath>
@@ -8,15 +9,6 @@
 namespace scatterwright {
 
 namespace {
-
-std::string_view WithoutBlanks(std::string_view text)
-{
-    constexpr std::string_view kBlanks = " \t\r\n";
-    const auto first = text.find_first_not_of(kBlanks);
-    if (first == std::string_view::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
-}
 
 PlacementError Refusal(PlacementField field, std::string text, std::string message)
 {
@@ -40,7 +32,7 @@ std::optional<PlacementError> CheckTurn(const PlacementForm& form)
 
 std::optional<std::uint32_t> ParseSeed(std::string_view text)
 {
-    const std::string_view digits = WithoutBlanks(text);
+    const std::string_view digits = TrimBlanks(text);
     if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos)
         return std::nullopt;
     std::uint32_t seed = 0;
@@ -52,7 +44,7 @@ std::optional<std::uint32_t> ParseSeed(std::string_view text)
 
 std::optional<double> ParseDistance(std::string_view text)
 {
-    const std::string_view number = WithoutBlanks(text);
+    const std::string_view number = TrimBlanks(text);
     if (number.empty())
         return std::nullopt;
     // from_chars takes no plus sign; a typed "+3" is still plainly a number.
@@ -67,7 +59,7 @@ std::optional<double> ParseDistance(std::string_view text)
 std::optional<PlacementError> ReadPlacement(const PlacementForm& form, PlacementOptions& options)
 {
     PlacementOptions read;
-    if (!WithoutBlanks(form.seed).empty()) {
+    if (!TrimBlanks(form.seed).empty()) {
         read.seed = ParseSeed(form.seed);
         if (!read.seed)
             return Refusal(PlacementField::Seed, form.seed,
