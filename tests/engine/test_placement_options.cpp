@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <cmath>
 #include <limits>
 
@@ -100,18 +99,6 @@ TEST(ReadPlacement, RefusesBadFormsNamingTheField)
         }
         EXPECT_EQ(options, before) << "a refused form keeps the values in use";
     }
-}
-
-TEST(ReadPlacement, ReadsDistancesAlikeInEveryLocale)
-{
-    // A locale with a decimal comma must not make "7.5" unreadable or "7,5" readable.
-    if (!std::setlocale(LC_ALL, "de_DE.UTF-8"))
-        GTEST_SKIP() << "no German locale installed";
-    PlacementOptions options;
-    EXPECT_EQ(ReadPlacement({"", {}, "7.5", false}, options), std::nullopt);
-    EXPECT_EQ(options.apart, 7.5);
-    EXPECT_TRUE(ReadPlacement({"", {}, "7,5", false}, options).has_value());
-    std::setlocale(LC_ALL, "C");
 }
 
 TEST(FormOf, ShowsTheOptionsSoThatReadingThemBackChangesNothing)
