@@ -1,5 +1,6 @@
 #include "engine/ObjectBlock.h"
 
+#include "engine/DecimalText.h"
 #include "engine/SceneFile.h"
 #include "engine/modCommon.h"
 
@@ -35,6 +36,19 @@ void AppendVectorLine(std::string& out, std::string_view keyword, int a, int b, 
     out += kLineEnd;
 }
 
+// The translate line of a copy standing on the floor, whose height need not be whole.
+void AppendRestingTranslate(std::string& out, int x, double y, int z)
+{
+    out += "  translate < ";
+    AppendNumber(out, x);
+    out += ", ";
+    out += ShortestDecimal(y);
+    out += ", ";
+    AppendNumber(out, z);
+    out += " >";
+    out += kLineEnd;
+}
+
 }  // namespace
 
 CopyValues DrawCopy(RandomSource& source, const ReplicationSettings& settings, const ColorTable& colors)
@@ -57,7 +71,8 @@ CopyValues DrawCopy(RandomSource& source, const ReplicationSettings& settings, c
     return values;
 }
 
-void WriteObjectBlock(SceneFile& file, const ReplicationSettings& settings, std::int16_t i, const CopyValues& values)
+void WriteObjectBlock(SceneFile& file, const ReplicationSettings& settings, std::int16_t i, const CopyValues& values,
+                      const TurnAxes& turn)
 {
     std::string& out = file.buffer();
 
@@ -80,13 +95,19 @@ void WriteObjectBlock(SceneFile& file, const ReplicationSettings& settings, std:
 
     if (settings.RandomObjectRotation) {
         // One rotation statement about each axis in turn.
-        AppendVectorLine(out, "  rotate", values.rx, 0, 0);
-        AppendVectorLine(out, "  rotate", 0, values.ry, 0);
-        AppendVectorLine(out, "  rotate", 0, 0, values.rz);
+        if (turn.x)
+            AppendVectorLine(out, "  rotate", values.rx, 0, 0);
+        if (turn.y)
+            AppendVectorLine(out, "  rotate", 0, values.ry, 0);
+        if (turn.z)
+            AppendVectorLine(out, "  rotate", 0, 0, values.rz);
     }
     if (settings.RandomObjectSizes)
         AppendVectorLine(out, "  scale", values.s, values.s, values.s);
-    AppendVectorLine(out, "  translate", values.x, values.y, values.z);
+    if (values.restingY)
+        AppendRestingTranslate(out, values.x, *values.restingY, values.z);
+    else
+        AppendVectorLine(out, "  translate", values.x, values.y, values.z);
     out += "       }\r\n \r\n";
 
     file.flushIfFull();

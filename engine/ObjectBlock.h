@@ -2,11 +2,13 @@
 // One copy of the object: its random values, and the text they become, a
 // POV-Ray object statement.
 
+#include "engine/PlacementOptions.h"
 #include "engine/ReplicationSettings.h"
 #include "engine/modCommon.h"
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace scatterwright {
@@ -24,13 +26,18 @@ struct CopyValues {
     std::int16_t rx = 0, ry = 0, rz = 0;
     std::int16_t s = 0;
     std::int16_t x = 0, y = 0, z = 0;
+    // A copy standing on the floor: the height that rests its lowest point
+    // there, written in place of y.
+    std::optional<double> restingY;
 };
 
 // Draws one copy's values in the order the program has always drawn them: the
 // two pauses, the colour, rx, ry, rz, s, then x, y and z.
 CopyValues DrawCopy(RandomSource& source, const ReplicationSettings& settings, const ColorTable& colors);
 
-// Appends copy i's lines, each ending in CR LF, to the scene file.
-void WriteObjectBlock(SceneFile& file, const ReplicationSettings& settings, std::int16_t i, const CopyValues& values);
+// Appends copy i's lines, each ending in CR LF, to the scene file. Random
+// rotation writes the rotate lines of the axes in turn only.
+void WriteObjectBlock(SceneFile& file, const ReplicationSettings& settings, std::int16_t i, const CopyValues& values,
+                      const TurnAxes& turn = {});
 
 }  // namespace scatterwright

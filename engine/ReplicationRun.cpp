@@ -68,7 +68,8 @@ std::tm LocalNow()
 }
 
 // What follows the basic scene text, which is copied before it in Create mode.
-void WriteHeader(SceneFile& file, const ReplicationSettings& settings)
+// The placement comment, when there is one, records the options that made the blocks.
+void WriteHeader(SceneFile& file, const ReplicationSettings& settings, const std::string& placementComment)
 {
     if (settings.CreateMode) {
         file.writeLine("");
@@ -78,6 +79,8 @@ void WriteHeader(SceneFile& file, const ReplicationSettings& settings)
         }
     }
     file.writeLine(CreationComment(LocalNow()));
+    if (!placementComment.empty())
+        file.writeLine(placementComment);
     file.writeLine(kBlankLine);
 }
 
@@ -127,6 +130,12 @@ std::optional<RunError> RunReplication(const ReplicationSettings& settings, cons
 std::optional<RunError> RunReplication(const ReplicationSettings& settings, const CopyDrawer& drawCopy,
                                        RunObserver& observer, const RunPaths& paths)
 {
+    return RunReplication(settings, PlacementOptions{}, drawCopy, observer, paths);
+}
+
+std::optional<RunError> RunReplication(const ReplicationSettings& settings, const PlacementOptions& placement,
+                                       const CopyDrawer& drawCopy, RunObserver& observer, const RunPaths& paths)
+{
     std::optional<PlainFile> basicScene;
     if (settings.CreateMode) {
         if (auto error = OpenBasicScene(paths.basicScene, basicScene))
@@ -143,14 +152,14 @@ std::optional<RunError> RunReplication(const ReplicationSettings& settings, cons
                              std::string(std::strerror(error)) + "; " + PutBackNote(file.rollBack()));
         basicScene.reset();
     }
-    WriteHeader(file, settings);
+    WriteHeader(file, settings, PlacementComment(placement));
     observer.headerWritten();
     for (int copy = 1; copy <= settings.Replications && !file.failed(); ++copy) {
         if (observer.cancelled())
             return Cancelled(settings.SelectedFile, file.rollBack());
         const auto i = static_cast<std::int16_t>(copy);
         observer.copyStarted(i);
-        WriteObjectBlock(file, settings, i, drawCopy(i));
+        WriteObjectBlock(file, settings, i, drawCopy(i), placement.turn);
     }
     WriteFooter(file);
 

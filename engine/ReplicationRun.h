@@ -38,6 +38,8 @@ using CopyDrawer = std::function<CopyValues(std::int16_t i)>;
 
 struct RunPaths {
     std::string basicScene = "Basic.dat";
+    // POV-Ray, for a run that measures its object to stand copies on the floor.
+    std::string povray = "povray";
 };
 
 // Writes the run's text at the end of settings.SelectedFile, drawing each copy
@@ -49,6 +51,21 @@ std::optional<RunError> RunReplication(const ReplicationSettings& settings, cons
 
 // The same run with the copies' values taken from drawCopy.
 std::optional<RunError> RunReplication(const ReplicationSettings& settings, const CopyDrawer& drawCopy,
+                                       RunObserver& observer, const RunPaths& paths = {});
+
+// The same run with the placement's record line after the creation comment
+// and the rotate lines of its axes only.
+std::optional<RunError> RunReplication(const ReplicationSettings& settings, const PlacementOptions& placement,
+                                       const CopyDrawer& drawCopy, RunObserver& observer, const RunPaths& paths = {});
+
+// A run placed as `placement` says. Without a seed it draws from source, as
+// any run does; with one, from a sequence of that seed made for this run
+// alone, so that the same seed, settings, options and colours give the same
+// blocks. Keeping copies apart or standing them on the floor draws every copy
+// before the scene file is opened, and a run that cannot place them writes
+// nothing. Standing on the floor measures the object with POV-Ray first.
+std::optional<RunError> RunReplication(const ReplicationSettings& settings, const ColorTable& colors,
+                                       const PlacementOptions& placement, RandomSource& source,
                                        RunObserver& observer, const RunPaths& paths = {});
 
 // "// The following was created by Scatterwright on mm-dd-yyyy @ hh:mm AM".

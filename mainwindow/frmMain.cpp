@@ -326,7 +326,8 @@ void frmMain::cmdReplicate_Click()
     private:
         frmMain& m_window;
     } progress(*this);
-    const auto failure = RunReplication(settings, m_colorTable, m_runDraws, progress, RunPaths{m_paths.basicScene});
+    const auto failure = RunReplication(settings, m_colorTable, m_placement, m_runDraws, progress,
+                                        RunPaths{m_paths.basicScene, m_paths.povray});
     if (failure) {
         hideProgressDisplay();
         QApplication::restoreOverrideCursor();
@@ -346,11 +347,14 @@ void frmMain::Preview_Click()
         MsgBox(fromUtf8(invalid->message), kErrorStyle, QStringLiteral("Preview"));
         return;
     }
+    // The preview shows the placement in use when it starts, whatever the placement window does meanwhile.
     m_preview->start(
         settings,
-        [this](const ReplicationSettings& previewed, const RunPaths& paths) {
+        [this, placement = m_placement](const ReplicationSettings& previewed, const RunPaths& paths) {
             RunObserver quiet;
-            return RunReplication(previewed, m_colorTable, m_runDraws, quiet, paths);
+            RunPaths withPovray = paths;
+            withPovray.povray = m_paths.povray;
+            return RunReplication(previewed, m_colorTable, placement, m_runDraws, quiet, withPovray);
         },
         RunPaths{m_paths.basicScene});
 }
