@@ -8,8 +8,10 @@ namespace scatterwright {
 double AppliedScale(int writtenScale) { return writtenScale == 0 ? 1 : std::abs(writtenScale); }
 
 std::optional<std::size_t> KeepCopiesApart(std::vector<CopyPlace>& copies, double distance,
-                                           const PositionRedraw& redraw) {
-    if (copies.empty()) return std::nullopt;
+                                           const PositionRedraw& redraw)
+{
+    if (copies.empty())
+        return std::nullopt;
     // The first positions drawn span the box the redraws come from, near enough
     // for the grid; a redraw beyond them is still checked correctly.
     Position lowest = copies.front().position, highest = lowest;
@@ -26,7 +28,8 @@ std::optional<std::size_t> KeepCopiesApart(std::vector<CopyPlace>& copies, doubl
         CopyPlace& copy = copies[i];
         int tries = 1;
         while (!grid.hasRoomFor(copy.position, copy.scale)) {
-            if (tries == kTriesPerCopy) return i;
+            if (tries == kTriesPerCopy)
+                return i;
             copy.position = redraw(i);
             ++tries;
         }

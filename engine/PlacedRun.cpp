@@ -38,8 +38,8 @@ std::variant<ObjectExtent, RunError> MeasureForFloor(const ReplicationSettings& 
     tools.povray = paths.povray;
     Measurement measured = MeasureObject(request, tools);
     if (auto* failure = std::get_if<MeasureFailure>(&measured))
-        return PlacementRefusal(kOnFloorLabel, "To stand the copies on the floor the object must be measured. " +
-                                                   failure->message + " Nothing was written.");
+        return PlacementRefusal(kOnFloorLabel, "To stand the copies on the floor the object must be measured. "
+                                                   + failure->message + " Nothing was written.");
     return std::get<ObjectExtent>(measured);
 }
 
@@ -52,9 +52,12 @@ class Placer final {
 public:
     Placer(const ReplicationSettings& settings, const ColorTable& colors, const PlacementOptions& placement,
            RandomSource& source, const std::optional<ObjectExtent>& floorExtent)
-        : m_settings(settings), m_colors(colors), m_placement(placement), m_source(source), m_floor(floorExtent)
-    {
-    }
+        : m_settings(settings),
+          m_colors(colors),
+          m_placement(placement),
+          m_source(source),
+          m_floor(floorExtent)
+    {}
 
     // Every copy drawn in order, stood on the floor and kept apart; a refusal
     // when the area box cannot take them all.
@@ -74,12 +77,11 @@ public:
             places.push_back({scaleOf(copy), PositionOf(copy)});
         const auto fitted = KeepCopiesApart(places, m_placement.apart, [this](std::size_t i) { return redraw(i); });
         if (fitted)
-            return PlacementRefusal(kKeepApartLabel, "Only " + std::to_string(*fitted) + " of the " +
-                                                         std::to_string(m_copies.size()) +
-                                                         " copies fit in the area box kept " +
-                                                         ShortestDecimal(m_placement.apart) +
-                                                         " apart. Make the box larger, or the distance or the "
-                                                         "number of copies smaller. Nothing was written.");
+            return PlacementRefusal(kKeepApartLabel,
+                                    "Only " + std::to_string(*fitted) + " of the " + std::to_string(m_copies.size())
+                                        + " copies fit in the area box kept " + ShortestDecimal(m_placement.apart)
+                                        + " apart. Make the box larger, or the distance or the "
+                                          "number of copies smaller. Nothing was written.");
         return std::nullopt;
     }
 
@@ -116,8 +118,8 @@ private:
 }  // namespace
 
 std::optional<RunError> RunReplication(const ReplicationSettings& settings, const ColorTable& colors,
-                                       const PlacementOptions& placement, RandomSource& source,
-                                       RunObserver& observer, const RunPaths& paths)
+                                       const PlacementOptions& placement, RandomSource& source, RunObserver& observer,
+                                       const RunPaths& paths)
 {
     if (auto refusal = CheckFloor(settings, placement))
         return refusal;

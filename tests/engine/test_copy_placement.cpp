@@ -15,14 +15,16 @@ struct Box {
     int x1, y1, z1, x2, y2, z2;
 };
 
-Position Draw(std::mt19937& random, const Box& box) {
+Position Draw(std::mt19937& random, const Box& box)
+{
     const auto along = [&random](int low, int high) {
         return static_cast<double>(std::uniform_int_distribution<int>(low, high)(random));
     };
     return {along(box.x1, box.x2), along(box.y1, box.y2), along(box.z1, box.z2)};
 }
 
-std::vector<CopyPlace> Drawn(std::mt19937& random, const Box& box, std::size_t count, int smallest, int largest) {
+std::vector<CopyPlace> Drawn(std::mt19937& random, const Box& box, std::size_t count, int smallest, int largest)
+{
     std::vector<CopyPlace> copies;
     for (std::size_t i = 0; i < count; ++i) {
         const int scale = std::uniform_int_distribution<int>(smallest, largest)(random);
@@ -31,17 +33,20 @@ std::vector<CopyPlace> Drawn(std::mt19937& random, const Box& box, std::size_t c
     return copies;
 }
 
-double Distance(const Position& a, const Position& b) {
+double Distance(const Position& a, const Position& b)
+{
     return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
 }
 
-TEST(AppliedScale, IsTheSizePovRayRenders) {
+TEST(AppliedScale, IsTheSizePovRayRenders)
+{
     EXPECT_EQ(AppliedScale(3), 3);
     EXPECT_EQ(AppliedScale(0), 1);
     EXPECT_EQ(AppliedScale(-2), 2);
 }
 
-TEST(KeepCopiesApart, EveryPairKeepsItsDistance) {
+TEST(KeepCopiesApart, EveryPairKeepsItsDistance)
+{
     const struct {
         const char* what;
         int smallest, largest;  // written scales
@@ -73,7 +78,8 @@ TEST(KeepCopiesApart, EveryPairKeepsItsDistance) {
     }
 }
 
-TEST(KeepCopiesApart, ABoxTooSmallSaysHowManyFitted) {
+TEST(KeepCopiesApart, ABoxTooSmallSaysHowManyFitted)
+{
     // A 10 x 1 x 10 box at distance 5 holds at most 9 copies: centres on a
     // 3 x 3 grid 5 apart, whatever the draws.
     const Box box{0, 0, 0, 10, 0, 10};
@@ -90,15 +96,18 @@ TEST(KeepCopiesApart, ABoxTooSmallSaysHowManyFitted) {
     EXPECT_LE(redraws, 30 * (kTriesPerCopy - 1)) << "tries per copy are bounded";
 }
 
-TEST(KeepCopiesApart, CopiesThatKeepTheirDistanceStayWhereTheyWereDrawn) {
+TEST(KeepCopiesApart, CopiesThatKeepTheirDistanceStayWhereTheyWereDrawn)
+{
     std::vector<CopyPlace> copies = {{1, {0, 0, 0}}, {1, {3, 0, 0}}, {2, {0, 0, 9}}};
     const auto before = copies;
-    EXPECT_EQ(KeepCopiesApart(copies, 3, [](std::size_t) -> Position {
-                  ADD_FAILURE() << "a copy was moved";
-                  return {};
-              }),
+    EXPECT_EQ(KeepCopiesApart(copies, 3,
+                              [](std::size_t) -> Position {
+                                  ADD_FAILURE() << "a copy was moved";
+                                  return {};
+                              }),
               std::nullopt);
-    for (std::size_t i = 0; i < copies.size(); ++i) EXPECT_EQ(copies[i].position.x, before[i].position.x);
+    for (std::size_t i = 0; i < copies.size(); ++i)
+        EXPECT_EQ(copies[i].position.x, before[i].position.x);
 }
 
 }  // namespace
