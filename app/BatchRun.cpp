@@ -43,6 +43,9 @@ std::string OptionName(RunField field, bool createMode)
     case RunField::AreaZ1: return "--area Z1";
     case RunField::AreaZ2: return "--area Z2";
     case RunField::BasicScene: return "--basic";
+    case RunField::TurnAbout: return "--turn";
+    case RunField::KeepApart: return "--apart";
+    case RunField::OnFloor: return "--on-floor";
     }
     return {};
 }

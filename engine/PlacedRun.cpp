@@ -13,16 +13,22 @@ namespace scatterwright {
 
 namespace {
 
-const char* const kKeepApartLabel = "Keep apart";
-const char* const kOnFloorLabel = "Stand on the floor";
-
-RunError PlacementRefusal(const char* label, std::string message) { return {label, "", std::move(message)}; }
+// Worded as the main window words its refusals; other front ends word them from field and problem.
+RunError PlacementRefusal(RunField field, RunProblem problem, std::string text, std::string message = {})
+{
+    RunError error;
+    error.field = field;
+    error.problem = problem;
+    error.text = std::move(text);
+    error.message = message.empty() ? Describe(error, [](RunField named) { return WindowFieldName(named, false); })
+                                    : std::move(message);
+    return error;
+}
 
 std::optional<RunError> CheckFloor(const ReplicationSettings& settings, const PlacementOptions& placement)
 {
     if (placement.onFloor && settings.RandomObjectRotation && !placement.turn.yAlone())
-        return PlacementRefusal(kOnFloorLabel, "Stand on the floor keeps copies upright, so it needs Turn about Y "
-                                               "alone: uncheck X and Z, or uncheck Stand on the floor.");
+        return PlacementRefusal(RunField::OnFloor, RunProblem::FloorNeedsUpright, "");
     return std::nullopt;
 }
 
@@ -38,8 +44,7 @@ std::variant<ObjectExtent, RunError> MeasureForFloor(const ReplicationSettings& 
     tools.povray = paths.povray;
     Measurement measured = MeasureObject(request, tools);
     if (auto* failure = std::get_if<MeasureFailure>(&measured))
-        return PlacementRefusal(kOnFloorLabel, "To stand the copies on the floor the object must be measured. "
-                                                   + failure->message + " Nothing was written.");
+        return PlacementRefusal(RunField::OnFloor, RunProblem::NotMeasured, failure->message);
     return std::get<ObjectExtent>(measured);
 }
 
@@ -77,7 +82,7 @@ public:
             places.push_back({scaleOf(copy), PositionOf(copy)});
         const auto fitted = KeepCopiesApart(places, m_placement.apart, [this](std::size_t i) { return redraw(i); });
         if (fitted)
-            return PlacementRefusal(kKeepApartLabel,
+            return PlacementRefusal(RunField::KeepApart, RunProblem::CopiesDoNotFit, std::to_string(*fitted),
                                     "Only " + std::to_string(*fitted) + " of the " + std::to_string(m_copies.size())
                                         + " copies fit in the area box kept " + ShortestDecimal(m_placement.apart)
                                         + " apart. Make the box larger, or the distance or the "

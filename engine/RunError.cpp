@@ -26,6 +26,9 @@ std::string WindowFieldName(RunField field, bool createMode)
     // Files have no label; the window names them by what they hold.
     case RunField::SceneFile: return "the scene file";
     case RunField::BasicScene: return "the basic scene text";
+    case RunField::TurnAbout: return quoted("Turn about");
+    case RunField::KeepApart: return quoted("Keep apart");
+    case RunField::OnFloor: return quoted("Stand on the floor");
     }
     return {};
 }
@@ -46,8 +49,13 @@ std::string Describe(const RunError& error, const FieldNamer& namer)
                + (error.field == RunField::ObjectColor ? "a colour cannot hold." : "the #include line cannot take.");
     case RunProblem::NotAnIdentifier:
         return field + "is not a name POV-Ray can take: it must be " + std::string(kIdentifierRule) + ".";
+    case RunProblem::FloorNeedsUpright:
+        return namer(error.field) + " keeps copies upright, so it needs " + namer(RunField::TurnAbout) + " Y alone.";
+    case RunProblem::NotMeasured:
+        return namer(error.field) + " needs the object measured. " + error.text + " Nothing was written.";
     case RunProblem::FileFailed:
-    case RunProblem::Cancelled: break;
+    case RunProblem::Cancelled:
+    case RunProblem::CopiesDoNotFit: break;
     }
     return error.message;
 }

@@ -25,6 +25,10 @@ enum class RunField {
     AreaZ2,
     SceneFile,   // the scene file itself, once the run opens it
     BasicScene,  // Basic.dat
+    // The placement options.
+    TurnAbout,
+    KeepApart,
+    OnFloor,
 };
 
 enum class RunProblem {
@@ -36,6 +40,9 @@ enum class RunProblem {
     NotAnIdentifier,          // not a name POV-Ray can take
     FileFailed,               // the file could not be opened, read or written
     Cancelled,                // the run was stopped by its observer and undone
+    FloorNeedsUpright,        // standing on the floor with turns about other axes than Y
+    NotMeasured,              // the object could not be measured; text holds why
+    CopiesDoNotFit,           // the area box cannot take the copies kept apart
 };
 
 struct RunError {

@@ -241,7 +241,8 @@ TEST_F(PlacedRun, ABoxTooSmallIsRefusedAndNothingIsWritten)
     placement.apart = 5;
     const auto refusal = Refusal(settings, placement);
     ASSERT_TRUE(refusal.has_value());
-    EXPECT_EQ(refusal->field, "Keep apart");
+    EXPECT_EQ(refusal->field, RunField::KeepApart);
+    EXPECT_EQ(refusal->problem, RunProblem::CopiesDoNotFit);
     // A 10 x 10 square holds at most nine centres 5 apart.
     EXPECT_TRUE(std::regex_match(refusal->message,
                                  std::regex("Only [4-9] of the 30 copies fit in the area box kept 5 apart\\. Make the "
@@ -281,14 +282,16 @@ TEST_F(PlacedRun, TheFloorIsRefusedWithOtherAxesAndWithoutAMeasurableObject)
     placement.onFloor = true;
     auto refusal = Refusal(Settings(3), placement);
     ASSERT_TRUE(refusal.has_value());
-    EXPECT_EQ(refusal->field, "Stand on the floor");
+    EXPECT_EQ(refusal->field, RunField::OnFloor);
+    EXPECT_EQ(refusal->message, "\"Stand on the floor\" keeps copies upright, so it needs \"Turn about\" Y alone.");
 
     placement.turn = {false, true, false};
     ReplicationSettings undeclared = Settings(3);
     undeclared.ObjectName = "Wheel";
     refusal = Refusal(undeclared, placement);
     ASSERT_TRUE(refusal.has_value());
-    EXPECT_EQ(refusal->field, "Stand on the floor");
+    EXPECT_EQ(refusal->field, RunField::OnFloor);
+    EXPECT_EQ(refusal->problem, RunProblem::NotMeasured);
     EXPECT_NE(refusal->message.find("\"Wheel\" is not declared"), std::string::npos) << refusal->message;
     EXPECT_FALSE(fs::exists(undeclared.SelectedFile));
 }
