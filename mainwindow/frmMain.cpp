@@ -374,7 +374,10 @@ std::variant<double, MeasureFailure> frmMain::measureKeepApartDistance(const Tur
     request.sceneFile = SelectedFile->text().toStdString();
     request.includeFileName = IncludeFileName->text().toStdString();
     request.objectName = ObjectName->text().toStdString();
-    const Measurement measured = MeasureObject(request);
+    request.basicScene = m_paths.basicScene;
+    MeasureTools tools;
+    tools.povray = m_paths.povray;
+    const Measurement measured = MeasureObject(request, tools);
     if (const auto* failure = std::get_if<MeasureFailure>(&measured))
         return *failure;
     // Copies without random rotation stand as upright as copies turned about Y alone.
