@@ -200,6 +200,17 @@ std::optional<MeasureFailure> ReadSceneHead(const MeasureRequest& request, std::
     return std::nullopt;
 }
 
+MeasureRequest MeasureRequestFor(const ReplicationSettings& settings, const std::string& basicScene)
+{
+    MeasureRequest request;
+    request.createMode = settings.CreateMode;
+    request.sceneFile = settings.SelectedFile;
+    request.includeFileName = settings.IncludeFileName;
+    request.objectName = settings.ObjectName;
+    request.basicScene = basicScene;
+    return request;
+}
+
 Measurement MeasureObject(const MeasureRequest& request, const MeasureTools& tools)
 {
     if (request.objectName.find_first_not_of(" \t") == std::string::npos)
@@ -221,6 +232,7 @@ Measurement MeasureObject(const MeasureRequest& request, const MeasureTools& too
     // One pixel, no display and no image file: the scene stops at its #error before any render anyway.
     command.argv = {tools.povray, "+I" + scene, "+W1", "+H1", "-D", "-F", "-V"};
     command.limits.wallClock = tools.wallClock;
+    command.limits.cpuSeconds = static_cast<unsigned>((tools.wallClock.count() + 999) / 1000);
     command.limits.mostOutputBytes = std::size_t{1} << 20;
     command.cancel = tools.cancel;
     return ReadOutcome(RunChildProcess(command), request, tools);

@@ -3,6 +3,7 @@
 // blocks will follow and reports the object's bounding box.
 
 #include "engine/KeepApartGrid.h"
+#include "engine/ReplicationSettings.h"
 
 #include <chrono>
 #include <optional>
@@ -42,6 +43,9 @@ struct MeasureTools {
     std::chrono::milliseconds wallClock{std::chrono::seconds(30)};
     const CancelToken* cancel = nullptr;
 };
+
+// The request for the object a run with these settings copies.
+MeasureRequest MeasureRequestFor(const ReplicationSettings& settings, const std::string& basicScene);
 
 // Runs POV-Ray on the scene head with the measuring lines, in a child process
 // of its own, from a temporary folder under /tmp that is removed afterwards.

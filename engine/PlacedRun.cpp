@@ -27,22 +27,16 @@ RunError PlacementRefusal(RunField field, RunProblem problem, std::string text, 
 
 std::optional<RunError> CheckFloor(const ReplicationSettings& settings, const PlacementOptions& placement)
 {
-    if (placement.onFloor && settings.RandomObjectRotation && !placement.turn.yAlone())
+    if (placement.onFloor && !StaysUpright(settings.RandomObjectRotation, placement.turn))
         return PlacementRefusal(RunField::OnFloor, RunProblem::FloorNeedsUpright, "");
     return std::nullopt;
 }
 
 std::variant<ObjectExtent, RunError> MeasureForFloor(const ReplicationSettings& settings, const RunPaths& paths)
 {
-    MeasureRequest request;
-    request.createMode = settings.CreateMode;
-    request.sceneFile = settings.SelectedFile;
-    request.includeFileName = settings.IncludeFileName;
-    request.objectName = settings.ObjectName;
-    request.basicScene = paths.basicScene;
     MeasureTools tools;
     tools.povray = paths.povray;
-    Measurement measured = MeasureObject(request, tools);
+    Measurement measured = MeasureObject(MeasureRequestFor(settings, paths.basicScene), tools);
     if (auto* failure = std::get_if<MeasureFailure>(&measured))
         return PlacementRefusal(RunField::OnFloor, RunProblem::NotMeasured, failure->message);
     return std::get<ObjectExtent>(measured);

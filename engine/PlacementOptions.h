@@ -32,6 +32,9 @@ struct PlacementOptions {
     bool operator==(const PlacementOptions&) const = default;
 };
 
+// Whether copies stay upright: turned about Y alone, or not turned at all.
+inline bool StaysUpright(bool randomRotation, const TurnAxes& turn) { return !randomRotation || turn.yAlone(); }
+
 // The placement window's contents, unconverted.
 struct PlacementForm {
     std::string seed;

@@ -380,8 +380,7 @@ std::variant<double, MeasureFailure> frmMain::measureKeepApartDistance(const Tur
     const Measurement measured = MeasureObject(request, tools);
     if (const auto* failure = std::get_if<MeasureFailure>(&measured))
         return *failure;
-    // Copies without random rotation stand as upright as copies turned about Y alone.
-    const bool upright = turn.yAlone() || RandomObjectRotation->checkState() != Qt::Checked;
+    const bool upright = StaysUpright(RandomObjectRotation->checkState() == Qt::Checked, turn);
     return KeepApartDistance(std::get<ObjectExtent>(measured), upright);
 }
 

@@ -101,6 +101,14 @@ TEST(ReadPlacement, RefusesBadFormsNamingTheField)
     }
 }
 
+TEST(StaysUpright, WithYAloneOrWithoutRotation)
+{
+    EXPECT_TRUE(StaysUpright(true, {false, true, false}));
+    EXPECT_FALSE(StaysUpright(true, {}));
+    EXPECT_FALSE(StaysUpright(true, {true, true, false}));
+    EXPECT_TRUE(StaysUpright(false, {}));
+}
+
 TEST(FormOf, ShowsTheOptionsSoThatReadingThemBackChangesNothing)
 {
     const PlacementOptions cases[] = {{},
