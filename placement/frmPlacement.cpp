@@ -183,6 +183,8 @@ void frmPlacement::cmdMeasure_Click()
         return;
     }
     KeepApart->setText(QString::fromStdString(ShortestDecimal(std::get<double>(measured))));
+    // A measured distance is longer than the box; its leading digits matter most.
+    KeepApart->setCursorPosition(0);
 }
 
 void frmPlacement::cmdOK_Click()

@@ -225,6 +225,7 @@ private slots:
             Check(&dialog, "TurnZ")->setChecked(false);
             Press(&dialog, "cmdMeasure");
             QCOMPARE(Box(&dialog, "KeepApart")->text(), QStringLiteral("3.5355339059327378"));
+            QCOMPARE(Box(&dialog, "KeepApart")->cursorPosition(), 0);
             QVERIFY(!QApplication::overrideCursor());
             Press(&dialog, "cmdOK");
         });
