@@ -3,6 +3,7 @@
 
 #include "tests/mainwindow/MainWindowTesting.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -90,6 +91,7 @@ private slots:
     void errorWritesNothing_data();
     void errorWritesNothing();
     void pastedObjectNameLosesItsLineBreak();
+    void placementLastsForEveryLaterRun();
 
 private:
     template <typename Control = QWidget>
@@ -99,6 +101,12 @@ private:
     }
     void type(const char* box, const QString& text) { typeInto(c<QLineEdit>(box), text); }
     void pressReplicate() { QTest::mouseClick(c("cmdReplicate"), Qt::LeftButton); }
+    // Opens Scatter > Placement and runs `fill` on the window once it is up.
+    void placement(std::function<void(QWidget*)> fill)
+    {
+        whenModalShown(std::move(fill));
+        m_window->findChild<QAction*>(QStringLiteral("Placement"))->trigger();
+    }
     QString scene(const char* name) const
     {
         return QString::fromUtf8(readFile(m_folder->filePath(QString::fromLatin1(name))));
@@ -331,6 +339,50 @@ void tst_Replicate::pastedObjectNameLosesItsLineBreak()
     const QString text = scene("pasted.pov");
     QCOMPARE(text.count(QStringLiteral("object { Tree\r\n")), 2);
     QCOMPARE(text.count(QLatin1Char('\n')), text.count(QStringLiteral("\r\n")));
+}
+
+
+void tst_Replicate::placementLastsForEveryLaterRun()
+{
+    const SeamedMessages messages;
+    placement([](QWidget* window) {
+        typeInto(control<QLineEdit>(*window, "Seed"), QStringLiteral("42"));
+        QTest::mouseClick(control(*window, "TurnX"), Qt::LeftButton);
+        QTest::mouseClick(control(*window, "TurnZ"), Qt::LeftButton);
+        typeInto(control<QLineEdit>(*window, "KeepApart"), QStringLiteral("2"));
+        QTest::mouseClick(control(*window, "cmdOK"), Qt::LeftButton);
+    });
+    type("ObjectName", QStringLiteral("Rock"));
+    type("Replications", QStringLiteral("6"));
+    type("SelectedFile", QStringLiteral("first.pov"));
+    pressReplicate();
+    type("SelectedFile", QStringLiteral("second.pov"));
+    pressReplicate();
+
+    const auto blocks = [this](const char* name) {
+        const QString text = scene(name);
+        return text.mid(text.indexOf(QLatin1String("\r\n"), text.indexOf(QLatin1String("// The following"))) + 2);
+    };
+    QVERIFY2(blocks("first.pov").startsWith(QLatin1String("// Placement: seed=42 turn=y apart=2\r\n \r\n")),
+             qPrintable(scene("first.pov")));
+    QCOMPARE(blocks("second.pov"), blocks("first.pov"));
+    QCOMPARE(blocks("first.pov").count(QLatin1String("  rotate < 0, ")), 6);
+    QCOMPARE(blocks("first.pov").count(QLatin1String("  rotate")), 6);
+
+    QString seedShown;
+    placement([&seedShown](QWidget* window) {
+        seedShown = control<QLineEdit>(*window, "Seed")->text();
+        typeInto(control<QLineEdit>(*window, "KeepApart"), QStringLiteral("1000"));
+        QTest::mouseClick(control(*window, "cmdOK"), Qt::LeftButton);
+    });
+    QCOMPARE(seedShown, QStringLiteral("42"));
+    type("SelectedFile", QStringLiteral("crowded.pov"));
+    pressReplicate();
+    QCOMPARE(MsgBoxSeam::shown().back().title, QStringLiteral("Replicate"));
+    QVERIFY2(MsgBoxSeam::shown().back().text.startsWith(QLatin1String("Only 1 of the 6 copies fit")),
+             qPrintable(MsgBoxSeam::shown().back().text));
+    QVERIFY(!QFile::exists(m_folder->filePath(QStringLiteral("crowded.pov"))));
+    QVERIFY(!QApplication::overrideCursor());
 }
 
 QTEST_MAIN(tst_Replicate)
