@@ -1,12 +1,16 @@
 #include "app/BatchRun.h"
 
 #include "engine/ColorCatalogue.h"
+#include "engine/ObjectMeasure.h"
+#include "engine/PlacementOptions.h"
 #include "engine/ReplicationRun.h"
 #include "engine/ReplicationSettings.h"
 
 #include <QDir>
 
+#include <cctype>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
 namespace scatterwright {
@@ -21,6 +25,73 @@ std::optional<std::string> NewSceneIsFree(const std::string& path)
     if (!std::filesystem::exists(std::filesystem::symlink_status(path, error)))
         return std::nullopt;
     return "--create \"" + path + "\": the file already exists. Delete it first, or add to it with --append.";
+}
+
+// The letters of --turn as the placement window's three check boxes.
+std::optional<std::string> ReadTurnLetters(const std::string& letters, TurnAxes& turn)
+{
+    turn = {false, false, false};
+    for (const char letter : letters) {
+        switch (std::tolower(static_cast<unsigned char>(letter))) {
+        case 'x': turn.x = true; break;
+        case 'y': turn.y = true; break;
+        case 'z': turn.z = true; break;
+        default: return "--turn \"" + letters + "\": the axes are letters from x, y and z.";
+        }
+    }
+    return std::nullopt;
+}
+
+// The placement window's message with its field named by the option. The
+// refusals about check boxes say what to give on the command line instead.
+std::string PlacementMessage(const PlacementError& error)
+{
+    const auto renamed = [&error](std::string_view label, const char* option) {
+        std::string message = error.message;
+        if (message.compare(0, label.size(), label) == 0)
+            message.replace(0, label.size(), option);
+        return message;
+    };
+    switch (error.field) {
+    case PlacementField::Seed: return renamed("Seed", "--seed");
+    case PlacementField::KeepApart: return renamed("Keep apart", "--apart");
+    case PlacementField::TurnAbout: return "--turn needs at least one axis: give letters from x, y and z.";
+    case PlacementField::OnFloor:
+        return "--on-floor keeps copies upright, so it needs --turn y alone: add --turn y, or leave out --on-floor.";
+    }
+    return error.message;
+}
+
+std::optional<std::string> ReadPlacementOptions(const BatchRequest& request, PlacementOptions& placement)
+{
+    PlacementForm form = request.placement;
+    if (request.turnLetters)
+        if (auto refused = ReadTurnLetters(*request.turnLetters, form.turn))
+            return refused;
+    if (const auto refused = ReadPlacement(form, placement))
+        return PlacementMessage(*refused);
+    return std::nullopt;
+}
+
+// --apart auto: the distance the placement window's Measure button fills in.
+std::optional<std::string> MeasureApart(const BatchRequest& request, const ReplicationSettings& settings,
+                                        const std::string& povray, PlacementOptions& placement)
+{
+    MeasureRequest measure;
+    measure.createMode = settings.CreateMode;
+    measure.sceneFile = settings.SelectedFile;
+    measure.includeFileName = settings.IncludeFileName;
+    measure.objectName = settings.ObjectName;
+    measure.basicScene = request.basicScene;
+    MeasureTools tools;
+    tools.povray = povray;
+    const Measurement measured = MeasureObject(measure, tools);
+    if (const auto* failure = std::get_if<MeasureFailure>(&measured))
+        return "--apart auto: " + failure->message;
+    // Copies without random rotation stand as upright as copies turned about Y alone.
+    const bool upright = placement.turn.yAlone() || !settings.RandomObjectRotation;
+    placement.apart = KeepApartDistance(std::get<ObjectExtent>(measured), upright);
+    return std::nullopt;
 }
 
 }  // namespace
@@ -55,11 +126,27 @@ std::string NamingOptions(const RunError& error, bool createMode)
     return Describe(error, [createMode](RunField field) { return OptionName(field, createMode); });
 }
 
-std::optional<std::string> RunBatch(const BatchRequest& request, const std::string& listerPath)
+namespace {
+
+// Standard error gets the message on one line; the window's box shows the
+// same text on two where it quotes POV-Ray's own line.
+std::string OnOneLine(std::string message)
+{
+    for (std::size_t at = message.find('\n'); at != std::string::npos; at = message.find('\n', at)) {
+        const std::size_t end = message.find_first_not_of("\r\n", at);
+        message.replace(at, (end == std::string::npos ? message.size() : end) - at, " ");
+    }
+    return message;
+}
+
+std::optional<std::string> Batch(const BatchRequest& request, const ProgramPaths& programs)
 {
     ReplicationSettings settings;
     if (const auto invalid = ReadSettings(request.form, settings))
         return NamingOptions(*invalid, request.form.CreateMode);
+    PlacementOptions placement;
+    if (auto refused = ReadPlacementOptions(request, placement))
+        return refused;
     if (settings.CreateMode)
         if (auto taken = NewSceneIsFree(settings.SelectedFile))
             return taken;
@@ -69,17 +156,32 @@ std::optional<std::string> RunBatch(const BatchRequest& request, const std::stri
         // The full path tells a user who ran the program in the wrong folder where it looked.
         const std::string catalogue =
             QDir::current().absoluteFilePath(QString::fromStdString(request.catalogue)).toStdString();
-        LoadedCatalogue loaded = LoadColorCatalogue(listerPath, catalogue);
+        LoadedCatalogue loaded = LoadColorCatalogue(programs.lister, catalogue);
         if (!loaded.error)
             loaded.error = RefuseUnusableColorNames(loaded.table, catalogue);
         if (loaded.error)
             return loaded.error;
         colors = std::move(loaded.table);
     }
+    if (request.measureApart)
+        if (auto failure = MeasureApart(request, settings, programs.povray, placement))
+            return failure;
     ClockReseededSource source;
     RunObserver quiet;
-    if (const auto failure = RunReplication(settings, colors, source, quiet, RunPaths{request.basicScene}))
+    RunPaths paths;
+    paths.basicScene = request.basicScene;
+    paths.povray = programs.povray;
+    if (const auto failure = RunReplication(settings, colors, placement, source, quiet, paths))
         return NamingOptions(*failure, settings.CreateMode);
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> RunBatch(const BatchRequest& request, const ProgramPaths& programs)
+{
+    if (auto failure = Batch(request, programs))
+        return OnOneLine(*std::move(failure));
     return std::nullopt;
 }
 

@@ -2,6 +2,7 @@
 // A replication run without a window, as the command line asks for it.
 
 #include "app/CommandLine.h"
+#include "engine/ProgramPaths.h"
 #include "engine/RunError.h"
 
 #include <string>
@@ -9,9 +10,10 @@
 namespace scatterwright {
 
 // Makes the run through the same checks, catalogue reader and engine as the
-// window's Replicate command. Returns nothing on success, or the one message
-// for standard error, which names the option where the window names its field.
-std::optional<std::string> RunBatch(const BatchRequest& request, const std::string& listerPath);
+// window's Replicate command, with the catalogue reader and POV-Ray of
+// `programs`. Returns nothing on success, or the one message for standard
+// error, which names the option where the window names its field.
+std::optional<std::string> RunBatch(const BatchRequest& request, const ProgramPaths& programs);
 
 // How the command line names a field: by its option.
 std::string OptionName(RunField field, bool createMode);

@@ -51,6 +51,17 @@ struct Options {
     QCommandLineOption area{QStringLiteral("area"),
                             QStringLiteral("The box the copies are placed in (default 0,0,0,100,25,100)."),
                             QStringLiteral("X1,Y1,Z1,X2,Y2,Z2")};
+    QCommandLineOption seed{QStringLiteral("seed"),
+                            QStringLiteral("Repeats a scatter: a whole number from 0 to 4294967295."),
+                            QStringLiteral("N")};
+    QCommandLineOption turn{QStringLiteral("turn"),
+                            QStringLiteral("The axes random rotation turns about, letters from xyz (default xyz)."),
+                            QStringLiteral("AXES")};
+    QCommandLineOption apart{QStringLiteral("apart"),
+                             QStringLiteral("Keeps copies apart by the object's size D, or by its measured size."),
+                             QStringLiteral("D|auto")};
+    QCommandLineOption onFloor{QStringLiteral("on-floor"),
+                               QStringLiteral("Stands every copy on the floor of the box (needs --turn y).")};
     QCommandLineOption catalogue{QStringLiteral("catalogue"),
                                  QStringLiteral("The colour catalogue (default Colors.mdb)."), QStringLiteral("FILE")};
     QCommandLineOption basic{QStringLiteral("basic"),
@@ -58,10 +69,10 @@ struct Options {
                              QStringLiteral("FILE")};
 
     // The options that only a run uses, each naming the field it fills.
-    std::array<const QCommandLineOption*, 11> runOptions() const
+    std::array<const QCommandLineOption*, 15> runOptions() const
     {
-        return {&include,       &object,     &copies, &texture,   &color, &sizes,
-                &noRandomSizes, &noRotation, &area,   &catalogue, &basic};
+        return {&include, &object, &copies, &texture, &color,   &sizes,     &noRandomSizes, &noRotation,
+                &area,    &seed,   &turn,   &apart,   &onFloor, &catalogue, &basic};
     }
 };
 
@@ -139,6 +150,14 @@ CommandLineRequest ReadRun(const QCommandLineParser& parser, const Options& opti
         for (int i = 0; i < 6; ++i)
             *limits[i] = Utf8((*area)[i]);
     }
+    request.placement.seed = Utf8(parser.value(options.seed));
+    if (parser.isSet(options.turn))
+        request.turnLetters = Utf8(parser.value(options.turn));
+    if (parser.value(options.apart) == QLatin1String("auto"))
+        request.measureApart = true;
+    else if (parser.isSet(options.apart))
+        request.placement.apart = Utf8(parser.value(options.apart));
+    request.placement.onFloor = parser.isSet(options.onFloor);
     if (parser.isSet(options.catalogue))
         request.catalogue = Utf8(parser.value(options.catalogue));
     if (parser.isSet(options.basic))

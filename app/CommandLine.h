@@ -2,10 +2,12 @@
 // What the command line of scatterwright asks for: help, the version, or a
 // run without a window. Without arguments the program opens its window instead.
 
+#include "engine/PlacementOptions.h"
 #include "engine/ReplicationSettings.h"
 
 #include <QStringList>
 
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -15,6 +17,11 @@ namespace scatterwright {
 // would hold for the same values, so that the run reads them the same way.
 struct BatchRequest {
     ReplicationForm form;
+    PlacementForm placement;
+    // The letters of --turn, when given; read with the other values.
+    std::optional<std::string> turnLetters;
+    // --apart auto: the distance is measured from the object, as the placement window's Measure does.
+    bool measureApart = false;
     std::string catalogue = "Colors.mdb";
     std::string basicScene = "Basic.dat";
 };

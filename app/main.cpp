@@ -33,7 +33,7 @@ int RunCommandLine(int& argc, char** argv, const ProgramPaths& paths)
                      problem->message.c_str());
         return kUsageError;
     }
-    if (const auto failure = RunBatch(std::get<BatchRequest>(request), paths.lister)) {
+    if (const auto failure = RunBatch(std::get<BatchRequest>(request), paths)) {
         std::fprintf(stderr, "scatterwright: %s\n", failure->c_str());
         return EXIT_FAILURE;
     }

@@ -5,6 +5,7 @@
 #include "tests/cmdline/CommandLineTesting.h"
 #include "tests/mainwindow/MainWindowTesting.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPlainTextEdit>
@@ -30,6 +31,13 @@ struct RunValues {
     bool rotation = true;
     QStringList area{QStringLiteral("0"),   QStringLiteral("0"),  QStringLiteral("0"),
                      QStringLiteral("100"), QStringLiteral("25"), QStringLiteral("100")};
+    // The placement window's values; an empty turn keeps all three axes.
+    QString seed;
+    QString turn;
+    QString apart;  // "auto": Measure in the window
+    bool onFloor = false;
+
+    bool placed() const { return !seed.isEmpty() || !turn.isEmpty() || !apart.isEmpty() || onFloor; }
 };
 
 // The command line that names the same values.
@@ -53,6 +61,14 @@ QStringList Options(const RunValues& values, const QString& scene)
     if (!values.rotation)
         options << QStringLiteral("--no-rotation");
     options << QStringLiteral("--area") << values.area.join(QLatin1Char(','));
+    if (!values.seed.isEmpty())
+        options << QStringLiteral("--seed") << values.seed;
+    if (!values.turn.isEmpty())
+        options << QStringLiteral("--turn") << values.turn;
+    if (!values.apart.isEmpty())
+        options << QStringLiteral("--apart") << values.apart;
+    if (values.onFloor)
+        options << QStringLiteral("--on-floor");
     return options;
 }
 
@@ -82,6 +98,7 @@ private slots:
 
 private:
     void fillIn(frmMain& window, const RunValues& values, const QString& scene);
+    void choosePlacement(frmMain& window, const RunValues& values);
 };
 
 void tst_BatchMatchesWindow::fillIn(frmMain& window, const RunValues& values, const QString& scene)
@@ -125,6 +142,30 @@ void tst_BatchMatchesWindow::fillIn(frmMain& window, const RunValues& values, co
         type(boxes[i], values.area[i]);
 }
 
+// Scatter > Placement, the values typed in (Measure pressed for "auto"), then OK.
+void tst_BatchMatchesWindow::choosePlacement(frmMain& window, const RunValues& values)
+{
+    bool accepted = false;
+    whenModalShown([&values, &accepted](QWidget* dialog) {
+        typeInto(control<QLineEdit>(*dialog, "Seed"), values.seed);
+        const QString turn = values.turn.isEmpty() ? QStringLiteral("xyz") : values.turn;
+        for (const char* axis : {"TurnX", "TurnY", "TurnZ"}) {
+            auto* box = control<QCheckBox>(*dialog, axis);
+            box->setChecked(turn.contains(QChar::fromLatin1(axis[4]).toLower()));
+        }
+        if (values.apart == QLatin1String("auto"))
+            QTest::mouseClick(control(*dialog, "cmdMeasure"), Qt::LeftButton);
+        else
+            typeInto(control<QLineEdit>(*dialog, "KeepApart"),
+                     values.apart.isEmpty() ? QStringLiteral("0") : values.apart);
+        control<QCheckBox>(*dialog, "StandOnFloor")->setChecked(values.onFloor);
+        QTest::mouseClick(control(*dialog, "cmdOK"), Qt::LeftButton);
+        accepted = !dialog->isVisible();
+    });
+    control<QAction>(window, "Placement")->trigger();
+    QVERIFY(accepted);
+}
+
 void tst_BatchMatchesWindow::sameText_data()
 {
     QTest::addColumn<RunValues>("values");
@@ -154,6 +195,39 @@ void tst_BatchMatchesWindow::sameText_data()
     fixedAppend.area = {QStringLiteral("5"), QStringLiteral("5"), QStringLiteral("5"),
                         QStringLiteral("5"), QStringLiteral("5"), QStringLiteral("5")};
     QTest::newRow("append, fixed values") << fixedAppend;
+
+    // A seed makes every random value comparable.
+    RunValues seeded;
+    seeded.include = QStringLiteral("ring.inc");
+    seeded.copies = QStringLiteral("25");
+    seeded.texture = QStringLiteral("finish { phong 1 }");
+    seeded.minSize = QStringLiteral("0.5");
+    seeded.maxSize = QStringLiteral("4");
+    seeded.area = {QStringLiteral("-50"), QStringLiteral("0"),  QStringLiteral("-20.5"),
+                   QStringLiteral("50"),  QStringLiteral("10"), QStringLiteral("80")};
+    seeded.seed = QStringLiteral("42");
+    QTest::newRow("create, seeded, every value random") << seeded;
+
+    RunValues apartUpright;
+    apartUpright.create = false;
+    apartUpright.copies = QStringLiteral("40");
+    apartUpright.area = {QStringLiteral("0"),   QStringLiteral("0"), QStringLiteral("0"),
+                         QStringLiteral("150"), QStringLiteral("0"), QStringLiteral("150")};
+    apartUpright.seed = QStringLiteral("4294967295");
+    apartUpright.turn = QStringLiteral("y");
+    apartUpright.apart = QStringLiteral("2.5");
+    QTest::newRow("append, seeded, kept apart, upright") << apartUpright;
+
+    // POV-Ray measures the ring both times: the window's Measure and the
+    // batch run's --apart auto, and the floor rule in both runs.
+    RunValues measured;
+    measured.include = QStringLiteral("ring.inc");
+    measured.copies = QStringLiteral("30");
+    measured.seed = QStringLiteral("7");
+    measured.turn = QStringLiteral("y");
+    measured.apart = QStringLiteral("auto");
+    measured.onFloor = true;
+    QTest::newRow("create, seeded, measured apart, on the floor") << measured;
 }
 
 void tst_BatchMatchesWindow::sameText()
@@ -161,6 +235,8 @@ void tst_BatchMatchesWindow::sameText()
     QFETCH(RunValues, values);
     const TemporaryWorkingDir folder;
     QVERIFY(CopyDataFiles(folder.path()));
+    QVERIFY(QFile::copy(QStringLiteral(SCATTERWRIGHT_SOURCE_ROOT "/tests/e2e/ring.inc"),
+                        folder.filePath(QStringLiteral("ring.inc"))));
     if (!values.create) {
         writeFile(folder.filePath(QStringLiteral("window.pov")), kExistingScene);
         writeFile(folder.filePath(QStringLiteral("batch.pov")), kExistingScene);
@@ -171,8 +247,12 @@ void tst_BatchMatchesWindow::sameText()
         const auto window = shownMainWindow();
         QVERIFY(window->Form_Load());
         fillIn(*window, values, QStringLiteral("window.pov"));
+        if (values.placed())
+            choosePlacement(*window, values);
         QTest::mouseClick(control(*window, "cmdReplicate"), Qt::LeftButton);
-        QCOMPARE(SeamedMessages::titles(), QStringList{QStringLiteral("Status")});
+        QVERIFY2(SeamedMessages::titles() == QStringList{QStringLiteral("Status")},
+                 qPrintable(MsgBoxSeam::shown().empty() ? QStringLiteral("no message")
+                                                        : MsgBoxSeam::shown().back().text));
     }
     const Finished batch = RunWithoutDisplay(QStringLiteral(SCATTERWRIGHT_PROGRAM),
                                              Options(values, QStringLiteral("batch.pov")), folder.path());
@@ -181,6 +261,7 @@ void tst_BatchMatchesWindow::sameText()
 
     const QByteArray windowScene = readFile(folder.filePath(QStringLiteral("window.pov")));
     QVERIFY(windowScene.contains("//  End of Replication"));
+    QCOMPARE(windowScene.contains("// Placement: "), values.placed());
     QCOMPARE(WithoutCreationTime(readFile(folder.filePath(QStringLiteral("batch.pov")))),
              WithoutCreationTime(windowScene));
 }

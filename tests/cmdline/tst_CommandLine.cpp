@@ -41,6 +41,7 @@ private slots:
     void noDisplayAndNoRunSaysSoInOneLine();
     void runWritesTheWindowsText_data();
     void runWritesTheWindowsText();
+    void seedRepeatsTheScatter();
 
 private:
     Finished run(const QStringList& arguments) { return RunWithoutDisplay(kProgram, arguments, m_folder->path()); }
@@ -66,7 +67,8 @@ void tst_CommandLine::helpAndVersion_data()
     const QString everyOption = QStringLiteral(
         "(?s)^Usage: scatterwright \\[options\\]\n.*--create <SCENE>.*--append <SCENE>.*--include <FILE>"
         ".*--object <NAME>.*--copies <N>.*--texture <TEXT>.*--color <NAME>.*--sizes <MIN,MAX>.*--no-random-sizes"
-        ".*--no-rotation.*--area <X1,Y1,Z1,X2,Y2,Z2>.*--catalogue <FILE>.*--basic <FILE>.*$");
+        ".*--no-rotation.*--area <X1,Y1,Z1,X2,Y2,Z2>.*--seed <N>.*--turn <AXES>.*--apart <D\\|auto>.*--on-floor"
+        ".*--catalogue <FILE>.*--basic <FILE>.*$");
     QTest::newRow("help") << kProgram << QStringList{QStringLiteral("--help")} << everyOption;
     QTest::newRow("-h") << kProgram << QStringList{QStringLiteral("-h")} << everyOption;
     QTest::newRow("help beside a run") << kProgram << Create({QStringLiteral("--help")}) << everyOption;
@@ -210,6 +212,39 @@ void tst_CommandLine::refusedValueExitsWithOne_data()
     QTest::newRow("basic scene text in a missing folder")
         << Create({QStringLiteral("--basic"), QStringLiteral("no/such/folder/Basic.dat")})
         << QStringLiteral(".*\"no/such/folder/Basic\\.dat\".*");
+
+    const QString badSeed =
+        QStringLiteral("--seed must be a whole number from 0 to 4294967295, or empty for a new scatter every run: ");
+    QTest::newRow("seed not a number") << Create({QStringLiteral("--seed"), QStringLiteral("forty-two")})
+                                       << badSeed + QStringLiteral("\"forty-two\"\\.");
+    QTest::newRow("seed beyond 32 bits") << Create({QStringLiteral("--seed"), QStringLiteral("4294967296")})
+                                         << badSeed + QStringLiteral("\"4294967296\"\\.");
+    QTest::newRow("negative seed") << Create({QStringLiteral("--seed"), QStringLiteral("-1")})
+                                   << badSeed + QStringLiteral("\"-1\"\\.");
+    QTest::newRow("turn about a letter that is no axis")
+        << Create({QStringLiteral("--turn"), QStringLiteral("xw")})
+        << QStringLiteral("--turn \"xw\": the axes are letters from x, y and z\\.");
+    QTest::newRow("turn about no axis") << Create({QStringLiteral("--turn"), QString()})
+                                        << QStringLiteral("--turn needs at least one axis: give letters from x, y "
+                                                          "and z\\.");
+    QTest::newRow("apart not a distance") << Create({QStringLiteral("--apart"), QStringLiteral("far")})
+                                          << QStringLiteral("--apart must be a distance in scene units, 0 for none: "
+                                                            "\"far\"\\.");
+    QTest::newRow("apart negative") << Create({QStringLiteral("--apart"), QStringLiteral("-2")})
+                                    << QStringLiteral("--apart cannot be negative: \"-2\"\\.");
+    QTest::newRow("on the floor turning about three axes")
+        << Create({QStringLiteral("--on-floor")})
+        << QStringLiteral("--on-floor keeps copies upright, so it needs --turn y alone: add --turn y, or leave out "
+                          "--on-floor\\.");
+    QTest::newRow("apart measured through an include file that is missing")
+        << Create({QStringLiteral("--include"), QStringLiteral("none.inc"), QStringLiteral("--apart"),
+                   QStringLiteral("auto")})
+        << QStringLiteral("--apart auto: POV-Ray cannot read the scene text to measure \"Ring\": .*none\\.inc.*");
+    QTest::newRow("copies that the box cannot keep apart")
+        << Create({QStringLiteral("--area"), QStringLiteral("0,0,0,4,0,4"), QStringLiteral("--apart"),
+                   QStringLiteral("10"), QStringLiteral("--no-random-sizes")},
+                  QStringLiteral("30"))
+        << QStringLiteral(".*\\b1\\b.*");
 }
 
 void tst_CommandLine::refusedValueExitsWithOne()
@@ -328,6 +363,31 @@ void tst_CommandLine::runWritesTheWindowsText()
     const QString written = QString::fromUtf8(FileContent(m_folder->filePath(scene)));
     QVERIFY2(QRegularExpression(QStringLiteral("^") + text + QStringLiteral("$")).match(written).hasMatch(),
              qPrintable(written.left(2000)));
+}
+
+void tst_CommandLine::seedRepeatsTheScatter()
+{
+    const auto scatter = [this](const char* scene, const char* seed) {
+        const Finished finished = run({QStringLiteral("--append"), file(scene), QStringLiteral("--object"),
+                                       QStringLiteral("Ring"), QStringLiteral("--copies"), QStringLiteral("50"),
+                                       QStringLiteral("--seed"), QString::fromLatin1(seed), QStringLiteral("--turn"),
+                                       QStringLiteral("Y"), QStringLiteral("--apart"), QStringLiteral("2.5")});
+        if (finished.status != 0)
+            return QString::fromUtf8(finished.err);
+        QString text = QString::fromUtf8(FileContent(file(scene)));
+        // The creation comment tells the minute of the run.
+        text.replace(QRegularExpression(QStringLiteral("created by Scatterwright on [^\r]*")), QString());
+        return text;
+    };
+    const QString first = scatter("first.pov", "42");
+    QVERIFY2(first.contains(QStringLiteral("\r\n// Placement: seed=42 turn=y apart=2.5\r\n")), qPrintable(first));
+    // Upright: one rotate line per copy, about Y.
+    QCOMPARE(first.count(QStringLiteral("  rotate <")), 50);
+    QCOMPARE(first.count(QRegularExpression(QStringLiteral("  rotate < 0, \\d+, 0 >\r\n"))), 50);
+    QCOMPARE(scatter("again.pov", "42"), first);
+    const QString other = scatter("other.pov", "43");
+    QVERIFY(other.contains(QStringLiteral("// Placement: seed=43 turn=y apart=2.5\r\n")));
+    QVERIFY(other.section(QStringLiteral("// Ring #1"), 1) != first.section(QStringLiteral("// Ring #1"), 1));
 }
 
 QTEST_GUILESS_MAIN(tst_CommandLine)
