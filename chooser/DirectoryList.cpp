@@ -1,5 +1,9 @@
 #include "chooser/DirectoryList.h"
 
+#include "chooser/DirectoryEntries.h"
+#include "chooser/FileList.h"
+#include "shell/PathText.h"
+
 #include <QDir>
 #include <QKeyEvent>
 #include <QTreeWidgetItemIterator>
@@ -14,7 +18,11 @@ constexpr int kFullIndentation = 10;
 // Room the deepest entries keep for their icon and name however deep the path.
 constexpr int kNameRoom = 90;
 
-QString AbsoluteClean(const QString& path) { return QDir::cleanPath(QDir(path).absolutePath()); }
+QString AbsoluteClean(const QString& path)
+{
+    const bool absolute = path.startsWith(QLatin1Char('/'));
+    return QDir::cleanPath(absolute ? path : WorkingFolderText() + QLatin1Char('/') + path);
+}
 
 }  // namespace
 
@@ -42,7 +50,7 @@ void DirectoryList::setPath(const QString& path)
 void DirectoryList::reread()
 {
     QString existing = m_path;
-    while (!QDir(existing).exists() && existing != QLatin1String("/"))
+    while (!IsDirectory(existing) && existing != QLatin1String("/"))
         existing = AbsoluteClean(existing + QStringLiteral("/.."));
     if (existing != m_path) {
         setPath(existing);
@@ -92,9 +100,8 @@ void DirectoryList::listPath()
         walked += QLatin1Char('/') + step;
         current = addEntry(current, step, walked, true);
     }
-    const QDir directory(m_path);
-    for (const QString& name : directory.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase))
-        addEntry(current, name, directory.filePath(name), false);
+    for (const QString& name : ListEntries(m_path, EntryKind::Directory))
+        addEntry(current, name, JoinDirectoryAndName(m_path, name), false);
     expandAll();
     fitIndentation();
     setCurrentItem(current);
@@ -105,7 +112,7 @@ void DirectoryList::listPath()
 QTreeWidgetItem* DirectoryList::addEntry(QTreeWidgetItem* above, const QString& name, const QString& path, bool open)
 {
     auto* entry = above ? new QTreeWidgetItem(above) : new QTreeWidgetItem(this);
-    entry->setText(0, name);
+    entry->setText(0, ShownPath(name));
     entry->setData(0, kPathRole, path);
     entry->setIcon(0, style()->standardIcon(open ? QStyle::SP_DirOpenIcon : QStyle::SP_DirClosedIcon));
     return entry;

@@ -1,5 +1,7 @@
 #include "chooser/DriveList.h"
 
+#include "shell/PathText.h"
+
 #include <QDir>
 #include <QSignalBlocker>
 
@@ -10,7 +12,7 @@ namespace scatterwright {
 DriveList::DriveList(QWidget* parent) : QComboBox(parent)
 {
     offer(MountedDrives());
-    const QString working = QDir::currentPath();
+    const QString working = WorkingFolderText();
     const int holder = DriveHolding(m_drives, working);
     if (holder >= 0) {
         m_directories.insert(m_drives[size_t(holder)].mountPoint, working);

@@ -1,5 +1,7 @@
 #include "chooser/Drives.h"
 
+#include "shell/PathText.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -87,7 +89,7 @@ QString LabelOf(const QString& mountPoint) { return QStorageInfo(mountPoint).nam
 
 int ReadDirectoryError(const QString& directory)
 {
-    DIR* stream = opendir(QFile::encodeName(directory).constData());
+    DIR* stream = opendir(TextToPath(directory).c_str());
     if (!stream)
         return errno;
     // A missing medium or a failing device often shows only when entries are read.

@@ -1,10 +1,16 @@
 #include "chooser/FileList.h"
 
+#include "chooser/DirectoryEntries.h"
+#include "shell/PathText.h"
+
 #include <QDir>
 
 namespace scatterwright {
 
 namespace {
+
+// The name as the file system has it; the text shown may differ.
+constexpr int kNameRole = Qt::UserRole;
 
 QStringList NameFilters(const QString& pattern)
 {
@@ -46,21 +52,29 @@ void FileList::highlightFirst()
         setCurrentRow(0);
 }
 
+QString FileList::currentName() const { return currentItem() ? currentItem()->data(kNameRole).toString() : QString(); }
+
 void FileList::reread()
 {
-    const QString highlighted = currentItem() ? currentItem()->text() : QString();
+    const QString highlighted = currentName();
     listAnew();
-    const QList<QListWidgetItem*> found = findItems(highlighted, Qt::MatchExactly);
-    if (!highlighted.isEmpty() && !found.isEmpty())
-        setCurrentItem(found.front());
+    for (int row = 0; row < count() && !highlighted.isEmpty(); ++row)
+        if (item(row)->data(kNameRole).toString() == highlighted)
+            setCurrentRow(row);
 }
 
 void FileList::listAnew()
 {
     clear();
-    // Without QDir::CaseSensitive the name filters ignore case.
-    const QDir directory(m_path, QString(), QDir::Name | QDir::IgnoreCase, QDir::Files);
-    addItems(directory.entryList(NameFilters(m_pattern)));
+    const QStringList filters = NameFilters(m_pattern);
+    for (const QString& name : ListEntries(m_path, EntryKind::File)) {
+        // QDir::match ignores case; it matches valid text only, so the name as shown.
+        const QString shown = ShownPath(name);
+        if (!QDir::match(filters, shown))
+            continue;
+        auto* entry = new QListWidgetItem(shown, this);
+        entry->setData(kNameRole, name);
+    }
 }
 
 }  // namespace scatterwright

@@ -26,6 +26,8 @@ public:
     void setPattern(const QString& pattern);
 
     void highlightFirst();
+    // The highlighted file's name, bytes and all; empty when none is.
+    QString currentName() const;
     // Reads the directory again, keeping the highlighted file where it is still there.
     void reread();
 

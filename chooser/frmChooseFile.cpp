@@ -240,8 +240,8 @@ void frmChooseFile::Drives_Change()
 
 void frmChooseFile::Files_DblClick()
 {
-    if (const QListWidgetItem* file = m_files->currentItem())
-        m_selectedFile->setText(JoinDirectoryAndName(m_directory->path(), file->text()));
+    if (const QString name = m_files->currentName(); !name.isEmpty())
+        m_selectedFile->setText(JoinDirectoryAndName(m_directory->path(), name));
 }
 
 void frmChooseFile::cmdOK_Click()

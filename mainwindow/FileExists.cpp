@@ -1,6 +1,6 @@
 #include "mainwindow/FileExists.h"
 
-#include <QFile>
+#include "shell/PathText.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,11 +10,11 @@ namespace scatterwright {
 
 bool FileExists(const QString& fileName)
 {
-    const QByteArray path = QFile::encodeName(fileName);
-    if (path.isEmpty() || path.contains('\0'))
+    const std::string path = TextToPath(fileName);
+    if (path.empty() || path.find('\0') != std::string::npos)
         return false;
     // Non-blocking, so that a named pipe without a writer cannot hang the window.
-    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return false;
     struct stat status {};

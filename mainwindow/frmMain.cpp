@@ -4,6 +4,7 @@
 #include "engine/ColorCatalogue.h"
 #include "mainwindow/FileExists.h"
 #include "shell/MessageBox.h"
+#include "shell/PathText.h"
 #include "mainwindow/MinimisedDrawing.h"
 #include "engine/ReplicationRun.h"
 #include "engine/ReplicationSettings.h"
@@ -62,7 +63,7 @@ constexpr std::chrono::milliseconds kStepPause{8};
 // Removes exactly the named file; gives the system's reason when it cannot.
 std::optional<QString> removeFile(const QString& fileName)
 {
-    if (::unlink(QFile::encodeName(fileName).constData()) == 0)
+    if (::unlink(TextToPath(fileName).c_str()) == 0)
         return std::nullopt;
     return QString::fromLocal8Bit(std::strerror(errno));
 }
@@ -203,7 +204,8 @@ void frmMain::pickSceneFile()
         SelectedFile->setText(chooseFileFor(QStringLiteral("SelectedFile")));
         return;
     }
-    MsgBox(QStringLiteral("You must select the 'Append' option") + kSecondLine + QStringLiteral("to load an Append File."),
+    MsgBox(QStringLiteral("You must select the 'Append' option") + kSecondLine
+               + QStringLiteral("to load an Append File."),
            kInformationStyle, QStringLiteral("Info"));
 }
 
@@ -251,7 +253,7 @@ void frmMain::SelectedFile_LostFocus()
     if (!FileExists(fileName))
         return;
 
-    const QString quoted = QLatin1Char('\'') + fileName + QLatin1Char('\'');
+    const QString quoted = QLatin1Char('\'') + ShownPath(fileName) + QLatin1Char('\'');
     const int overwrite = MsgBox(QStringLiteral("The file to create: ") + quoted + QStringLiteral(" already Exists!")
                                      + kSecondLine + QStringLiteral("Select OK to Overwrite, or Cancel to Rename."),
                                  kOverwriteWarningStyle, QStringLiteral("Warning!"));
@@ -278,8 +280,9 @@ ReplicationForm frmMain::readForm() const
 {
     ReplicationForm form;
     form.CreateMode = optCreate->isChecked();
-    form.SelectedFile = SelectedFile->text().toStdString();
-    form.IncludeFileName = IncludeFileName->text().toStdString();
+    // File names reach the run as the bytes the chooser read them as.
+    form.SelectedFile = TextToPath(SelectedFile->text());
+    form.IncludeFileName = TextToPath(IncludeFileName->text());
     form.ObjectName = ObjectName->text().toStdString();
     form.Replications = Replications->text().toStdString();
     form.RandomObjectColors = RandomObjectColors->checkState() == Qt::Checked;

@@ -6,6 +6,7 @@
 #include "chooser/Drives.h"
 #include "chooser/FileList.h"
 #include "shell/MessageBox.h"
+#include "shell/PathText.h"
 #include "chooser/SystemBeep.h"
 #include "chooser/frmChooseFile.h"
 
@@ -17,6 +18,7 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
@@ -25,6 +27,8 @@
 #include <QTreeWidgetItemIterator>
 
 #include <cerrno>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 
 using namespace scatterwright;
@@ -161,6 +165,7 @@ private slots:
     void popupOffersTheDrivesMountedNow();
     void closingThroughTheWindowMenuDestroysIt();
     void everyOpeningReadsTheDirectoryAgain();
+    void namesThatAreNotUtf8AreListedAndChosenExactly();
     void deepPathsStayReadable_data();
     void deepPathsStayReadable();
 
@@ -708,6 +713,48 @@ void tst_frmChooseFile::everyOpeningReadsTheDirectoryAgain()
     QCOMPARE(directory, at("A/scenes"));
     QVERIFY2(directories.contains(QStringLiteral("fresh")), qPrintable(directories.join(QLatin1Char(' '))));
     QVERIFY(directories.contains(QStringLiteral("objects")));
+}
+
+void tst_frmChooseFile::namesThatAreNotUtf8AreListedAndChosenExactly()
+{
+    const std::string scenes = at("A/scenes").toStdString();
+    for (const std::string& name : {scenes
+                                        + "/b\xe4"
+                                          "d.pov",
+                                    scenes + "/f\xf6lder/inner.pov"}) {
+        QVERIFY(std::filesystem::create_directories(std::filesystem::path(name).parent_path())
+                || std::filesystem::exists(std::filesystem::path(name).parent_path()));
+        std::ofstream(name, std::ios::binary) << "";
+    }
+    // Qt's own removal of the temporary folder would miss names that are not UTF-8.
+    const auto remove = qScopeGuard([&] {
+        std::filesystem::remove_all(scenes + "/f\xf6lder");
+        std::filesystem::remove(scenes
+                                + "/b\xe4"
+                                  "d.pov");
+    });
+
+    QStringList files;
+    QStringList directories;
+    QStringList inner;
+    const QString chosen = ChooseWith(
+        "SelectedFile",
+        [&](frmChooseFile* chooser) {
+            files = Names(Files(chooser));
+            for (QTreeWidgetItemIterator entry(Directory(chooser)); *entry; ++entry)
+                directories << (*entry)->text(0);
+            OpenDirectory(chooser, QStringLiteral("f\uFFFDlder"));
+            inner = Names(Files(chooser));
+            OpenDirectory(chooser, QStringLiteral("scenes"));
+            DoubleClickFile(chooser, QStringLiteral("b\uFFFDd.pov"));
+        },
+        Leave::OK);
+    QCOMPARE(files, QStringList({QStringLiteral("b\uFFFDd.pov"), "other.pov", "SCATWRT.POV"}));
+    QVERIFY2(directories.contains(QStringLiteral("f\uFFFDlder")), qPrintable(directories.join(QLatin1Char(' '))));
+    QCOMPARE(inner, QStringList{QStringLiteral("inner.pov")});
+    QCOMPARE(TextToPath(chosen), scenes
+                                     + "/b\xe4"
+                                       "d.pov");
 }
 
 void tst_frmChooseFile::deepPathsStayReadable_data()

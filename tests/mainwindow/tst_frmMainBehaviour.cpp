@@ -3,6 +3,7 @@
 // colour catalogue at load time and the drawing while minimised.
 
 #include "chooser/ChooseFile.h"
+#include "chooser/frmChooseFile.h"
 #include "tests/mainwindow/MainWindowTesting.h"
 #include "mainwindow/MinimisedDrawing.h"
 #include "engine/ColorCatalogue.h"
@@ -15,7 +16,15 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QListWidget>
+#include <QScopeGuard>
 #include <QtTest>
+
+#include <filesystem>
+#include <fstream>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace scatterwright;
 using namespace scatterwright::testing;
@@ -75,6 +84,7 @@ private slots:
     void aboutIsModalInstructionsAreNot();
     void catalogueFailureStopsTheLoad();
     void catalogueFillsTheColourList();
+    void workingFolderNamedInLatin1();
     void minimisedWindowDrawsIntoItsIcon();
     void dotColoursNeverIncludeWhite();
 
@@ -125,10 +135,14 @@ void tst_frmMainBehaviour::appendModeClearsOnlyTheDefaultName_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("afterAppend");
-    QTest::newRow("default name") << "SCATWRT.POV" << "";
-    QTest::newRow("small letters") << "scatwrt.pov" << "scatwrt.pov";
-    QTest::newRow("with a folder") << "./SCATWRT.POV" << "./SCATWRT.POV";
-    QTest::newRow("another name") << "forest.pov" << "forest.pov";
+    QTest::newRow("default name") << "SCATWRT.POV"
+                                  << "";
+    QTest::newRow("small letters") << "scatwrt.pov"
+                                   << "scatwrt.pov";
+    QTest::newRow("with a folder") << "./SCATWRT.POV"
+                                   << "./SCATWRT.POV";
+    QTest::newRow("another name") << "forest.pov"
+                                  << "forest.pov";
 }
 
 void tst_frmMainBehaviour::appendModeClearsOnlyTheDefaultName()
@@ -258,7 +272,8 @@ void tst_frmMainBehaviour::catalogueFailureStopsTheLoad()
     QCOMPARE(MsgBoxSeam::shown().size(), std::size_t{1});
     const ShownMessage& shown = MsgBoxSeam::shown().front();
     // Names the file and the folder it was looked for in.
-    QVERIFY2(shown.text.contains(QDir::current().absoluteFilePath(QStringLiteral("Colors.mdb"))), qPrintable(shown.text));
+    QVERIFY2(shown.text.contains(QDir::current().absoluteFilePath(QStringLiteral("Colors.mdb"))),
+             qPrintable(shown.text));
     QCOMPARE(shown.style, 16);
     QCOMPARE(c<QComboBox>("ObjectColor")->count(), 0);
 }
@@ -277,15 +292,76 @@ void tst_frmMainBehaviour::catalogueFillsTheColourList()
     QVERIFY(MsgBoxSeam::shown().empty());
     auto* colours = c<QComboBox>("ObjectColor");
     QVERIFY(colours->count() > 0);
-    const LoadedCatalogue expected = LoadColorCatalogue(
-        (QCoreApplication::applicationDirPath() + QStringLiteral("/scatterwright-colors")).toStdString(),
-        folder.filePath(QStringLiteral("Colors.mdb")).toStdString());
+    const LoadedCatalogue expected =
+        LoadColorCatalogue((QCoreApplication::applicationDirPath() + QStringLiteral("/scatterwright-colors"))
+                               .toStdString(),
+                           folder.filePath(QStringLiteral("Colors.mdb")).toStdString());
     QVERIFY(!expected.error);
     QCOMPARE(colours->count(), int(ColorCount(expected.table)));
     for (int row = 0; row < colours->count(); ++row)
         QCOMPARE(colours->itemText(row).toStdString(), expected.table.at(std::size_t(row)).Color);
     // The box keeps the text it starts with.
     QCOMPARE(colours->currentText(), QStringLiteral("Red"));
+}
+
+// A folder and a scene file whose names are Latin-1 bytes, not UTF-8: the
+// catalogue is found, the chooser lists the file, and the run appends to it.
+void tst_frmMainBehaviour::workingFolderNamedInLatin1()
+{
+    const QString sourceDir = qEnvironmentVariable("SCATTERWRIGHT_SOURCE_DIR");
+    const std::string catalogue = (sourceDir + QStringLiteral("/data/Colors.mdb")).toStdString();
+    const SeamedMessages messages;
+    const TemporaryWorkingDir parent;
+    const std::string folder = parent.path().toStdString() + "/caf\xe9";
+    const std::string scene = folder + "/sc\xe8ne.pov";
+    QCOMPARE(::mkdir(folder.c_str(), 0700), 0);
+    // Qt's own removal of the temporary folder would miss names that are not UTF-8.
+    const auto removeFolder = qScopeGuard([&] { std::filesystem::remove_all(folder); });
+    QVERIFY(std::filesystem::copy_file(catalogue, folder + "/Colors.mdb"));
+    {
+        std::ofstream existing(scene, std::ios::binary);
+        existing << "// old\r\n";
+    }
+    QCOMPARE(::chdir(folder.c_str()), 0);
+    // A chooser from an earlier test would open elsewhere; the program makes its own here.
+    delete LoadChooseFile();
+
+    QVERIFY(m_window->Form_Load());
+    QCOMPARE(SeamedMessages::titles(), QStringList());
+
+    // Chosen in the chooser, which shows the name with a replacement character.
+    QStringList listed;
+    whenModalShown([&](QWidget* chooser) {
+        auto* files = chooser->findChild<QListWidget*>(QStringLiteral("Files"));
+        for (int row = 0; row < files->count(); ++row)
+            listed << files->item(row)->text();
+        const QList<QListWidgetItem*> found = files->findItems(QStringLiteral("sc\uFFFDne.pov"), Qt::MatchExactly);
+        if (!found.isEmpty()) {
+            files->setCurrentItem(found.front());
+            emit files->itemDoubleClicked(found.front());
+        }
+        chooser->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
+    });
+    menuItem("OpenAppend")->trigger();
+    QCOMPARE(listed, QStringList{QStringLiteral("sc\uFFFDne.pov")});
+
+    typeInto(c<QLineEdit>("ObjectName"), QStringLiteral("Ring"));
+    typeInto(c<QLineEdit>("Replications"), QStringLiteral("1"));
+    QTest::mouseClick(c("cmdReplicate"), Qt::LeftButton);
+    QCOMPARE(SeamedMessages::titles(), QStringList{QStringLiteral("Status")});
+    std::ifstream written(scene, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+    QVERIFY2(text.starts_with("// old\r\n") && text.find("//  End of Replication") != std::string::npos, text.c_str());
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder))
+        ++entries;
+    QCOMPARE(entries, std::size_t{2});  // the catalogue and the scene, no file of a mangled name
+
+    // A bare name typed in the box lies in the same folder.
+    QTest::mouseClick(c("optCreate"), Qt::LeftButton);
+    typeInto(c<QLineEdit>("SelectedFile"), QStringLiteral("typed.pov"));
+    QTest::mouseClick(c("cmdReplicate"), Qt::LeftButton);
+    QVERIFY(std::filesystem::exists(folder + "/typed.pov"));
 }
 
 void tst_frmMainBehaviour::minimisedWindowDrawsIntoItsIcon()
