@@ -94,6 +94,59 @@ std::optional<std::string> MeasureApart(const BatchRequest& request, const Repli
     return std::nullopt;
 }
 
+// The catalogue through the same reader and checks as the window's start-up.
+std::optional<std::string> ReadCatalogue(const std::string& path, const std::string& lister, ColorTable& colors)
+{
+    // The full path tells a user who ran the program in the wrong folder where it looked.
+    const std::string catalogue = QDir::current().absoluteFilePath(QString::fromStdString(path)).toStdString();
+    LoadedCatalogue loaded = LoadColorCatalogue(lister, catalogue);
+    if (!loaded.error)
+        loaded.error = RefuseUnusableColorNames(loaded.table, catalogue);
+    if (!loaded.error)
+        colors = std::move(loaded.table);
+    return loaded.error;
+}
+
+// Standard error gets the message on one line; the window's box shows the
+// same text on two where it quotes POV-Ray's own line.
+std::string OnOneLine(std::string message)
+{
+    for (std::size_t at = message.find('\n'); at != std::string::npos; at = message.find('\n', at)) {
+        const std::size_t end = message.find_first_not_of("\r\n", at);
+        message.replace(at, (end == std::string::npos ? message.size() : end) - at, " ");
+    }
+    return message;
+}
+
+std::optional<std::string> Batch(const BatchRequest& request, const ProgramPaths& programs)
+{
+    ReplicationSettings settings;
+    if (const auto invalid = ReadSettings(request.form, settings))
+        return NamingOptions(*invalid, request.form.CreateMode);
+    PlacementOptions placement;
+    if (auto refused = ReadPlacementOptions(request, placement))
+        return refused;
+    if (settings.CreateMode)
+        if (auto taken = NewSceneIsFree(settings.SelectedFile))
+            return taken;
+    // A run with one colour for every copy draws nothing from the catalogue.
+    ColorTable colors;
+    if (settings.RandomObjectColors)
+        if (auto failure = ReadCatalogue(request.catalogue, programs.lister, colors))
+            return failure;
+    if (request.measureApart)
+        if (auto failure = MeasureApart(request, settings, programs.povray, placement))
+            return failure;
+    ClockReseededSource source;
+    RunObserver quiet;
+    RunPaths paths;
+    paths.basicScene = request.basicScene;
+    paths.povray = programs.povray;
+    if (const auto failure = RunReplication(settings, colors, placement, source, quiet, paths))
+        return NamingOptions(*failure, settings.CreateMode);
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::string OptionName(RunField field, bool createMode)
@@ -125,58 +178,6 @@ std::string NamingOptions(const RunError& error, bool createMode)
 {
     return Describe(error, [createMode](RunField field) { return OptionName(field, createMode); });
 }
-
-namespace {
-
-// Standard error gets the message on one line; the window's box shows the
-// same text on two where it quotes POV-Ray's own line.
-std::string OnOneLine(std::string message)
-{
-    for (std::size_t at = message.find('\n'); at != std::string::npos; at = message.find('\n', at)) {
-        const std::size_t end = message.find_first_not_of("\r\n", at);
-        message.replace(at, (end == std::string::npos ? message.size() : end) - at, " ");
-    }
-    return message;
-}
-
-std::optional<std::string> Batch(const BatchRequest& request, const ProgramPaths& programs)
-{
-    ReplicationSettings settings;
-    if (const auto invalid = ReadSettings(request.form, settings))
-        return NamingOptions(*invalid, request.form.CreateMode);
-    PlacementOptions placement;
-    if (auto refused = ReadPlacementOptions(request, placement))
-        return refused;
-    if (settings.CreateMode)
-        if (auto taken = NewSceneIsFree(settings.SelectedFile))
-            return taken;
-    // A run with one colour for every copy draws nothing from the catalogue.
-    ColorTable colors;
-    if (settings.RandomObjectColors) {
-        // The full path tells a user who ran the program in the wrong folder where it looked.
-        const std::string catalogue =
-            QDir::current().absoluteFilePath(QString::fromStdString(request.catalogue)).toStdString();
-        LoadedCatalogue loaded = LoadColorCatalogue(programs.lister, catalogue);
-        if (!loaded.error)
-            loaded.error = RefuseUnusableColorNames(loaded.table, catalogue);
-        if (loaded.error)
-            return loaded.error;
-        colors = std::move(loaded.table);
-    }
-    if (request.measureApart)
-        if (auto failure = MeasureApart(request, settings, programs.povray, placement))
-            return failure;
-    ClockReseededSource source;
-    RunObserver quiet;
-    RunPaths paths;
-    paths.basicScene = request.basicScene;
-    paths.povray = programs.povray;
-    if (const auto failure = RunReplication(settings, colors, placement, source, quiet, paths))
-        return NamingOptions(*failure, settings.CreateMode);
-    return std::nullopt;
-}
-
-}  // namespace
 
 std::optional<std::string> RunBatch(const BatchRequest& request, const ProgramPaths& programs)
 {

@@ -98,32 +98,37 @@ std::optional<UsageProblem> OptionGivenTwice(const QCommandLineParser& parser, c
     return std::nullopt;
 }
 
-CommandLineRequest ReadRun(const QCommandLineParser& parser, const Options& options)
+// What makes a command line no run at all: no scene, two, an option given
+// twice or out of place, a required one missing.
+std::optional<UsageProblem> RunShapeProblem(const QCommandLineParser& parser, const Options& options)
 {
     const bool create = parser.isSet(options.create);
-    if (create == parser.isSet(options.append)) {
-        if (create)
-            return UsageProblem{"--create and --append exclude each other"};
+    if (create && parser.isSet(options.append))
+        return UsageProblem{"--create and --append exclude each other"};
+    if (!create && !parser.isSet(options.append)) {
         for (const QCommandLineOption* option : options.runOptions())
             if (parser.isSet(*option))
                 return UsageProblem{Dashed(*option) + " needs --create SCENE or --append SCENE"};
-        return UsageProblem{"nothing to do"};
+        return UsageProblem{"a run needs --create SCENE or --append SCENE"};
     }
     const QCommandLineOption& scene = create ? options.create : options.append;
     if (parser.optionNames().count(scene.names().constLast()) > 1)
         return UsageProblem{Dashed(scene) + " is given more than once"};
     if (auto twice = OptionGivenTwice(parser, options))
-        return *twice;
+        return twice;
     if (!create && parser.isSet(options.include))
         return UsageProblem{"--include goes with --create only: an appended run writes no include line"};
     for (const QCommandLineOption* required : {&options.object, &options.copies})
         if (!parser.isSet(*required))
             return UsageProblem{"a run needs " + Dashed(*required) + " " + Utf8(required->valueName())};
+    return std::nullopt;
+}
 
-    BatchRequest request;
-    ReplicationForm& form = request.form;
-    form.CreateMode = create;
-    form.SelectedFile = Utf8(parser.value(scene));
+// The main window's fields as the options fill them; the rest keep the window's initial values.
+std::optional<UsageProblem> ReadForm(const QCommandLineParser& parser, const Options& options, ReplicationForm& form)
+{
+    form.CreateMode = parser.isSet(options.create);
+    form.SelectedFile = Utf8(parser.value(form.CreateMode ? options.create : options.append));
     form.IncludeFileName = Utf8(parser.value(options.include));
     form.ObjectName = Utf8(parser.value(options.object));
     form.Replications = Utf8(parser.value(options.copies));
@@ -150,6 +155,12 @@ CommandLineRequest ReadRun(const QCommandLineParser& parser, const Options& opti
         for (int i = 0; i < 6; ++i)
             *limits[i] = Utf8((*area)[i]);
     }
+    return std::nullopt;
+}
+
+// The placement window's fields, and where the data files are read.
+void ReadPlacementAndFiles(const QCommandLineParser& parser, const Options& options, BatchRequest& request)
+{
     request.placement.seed = Utf8(parser.value(options.seed));
     if (parser.isSet(options.turn))
         request.turnLetters = Utf8(parser.value(options.turn));
@@ -162,6 +173,16 @@ CommandLineRequest ReadRun(const QCommandLineParser& parser, const Options& opti
         request.catalogue = Utf8(parser.value(options.catalogue));
     if (parser.isSet(options.basic))
         request.basicScene = Utf8(parser.value(options.basic));
+}
+
+CommandLineRequest ReadRun(const QCommandLineParser& parser, const Options& options)
+{
+    if (auto problem = RunShapeProblem(parser, options))
+        return *problem;
+    BatchRequest request;
+    if (auto problem = ReadForm(parser, options, request.form))
+        return *problem;
+    ReadPlacementAndFiles(parser, options, request);
     return request;
 }
 
@@ -187,8 +208,8 @@ CommandLineRequest ReadCommandLine(const QStringList& arguments)
     if (parser.isSet(options.help)) {
         // Qt names the program as it was started, which may be a long path.
         QString help = parser.helpText();
-        help.replace(help.indexOf(arguments.constFirst()), arguments.constFirst().size(),
-                     QStringLiteral("scatterwright"));
+        if (const qsizetype named = help.indexOf(arguments.constFirst()); named >= 0)
+            help.replace(named, arguments.constFirst().size(), QStringLiteral("scatterwright"));
         return PrintedText{Utf8(help)};
     }
     if (parser.isSet(options.version))

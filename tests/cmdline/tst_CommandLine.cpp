@@ -109,6 +109,7 @@ void tst_CommandLine::wrongCommandLineExitsWithTwo_data()
     row("missing value", {QStringLiteral("--create")}, "--create");
     row("missing value at the end", Create({QStringLiteral("--texture")}), "--texture");
     row("an argument that is no option", Create({QStringLiteral("Ring")}), "\"Ring\"");
+    row("nothing to run", {QStringLiteral("--")}, "--create SCENE or --append SCENE");
     row("run options without a scene", {QStringLiteral("--object"), QStringLiteral("Ring")}, "--create");
     row("create and append", Create({QStringLiteral("--append"), QStringLiteral("t.pov")}), "--append");
     row("create twice", Create({QStringLiteral("--create"), QStringLiteral("t.pov")}), "--create");
@@ -368,10 +369,10 @@ void tst_CommandLine::runWritesTheWindowsText()
 void tst_CommandLine::seedRepeatsTheScatter()
 {
     const auto scatter = [this](const char* scene, const char* seed) {
-        const Finished finished = run({QStringLiteral("--append"), file(scene), QStringLiteral("--object"),
-                                       QStringLiteral("Ring"), QStringLiteral("--copies"), QStringLiteral("50"),
-                                       QStringLiteral("--seed"), QString::fromLatin1(seed), QStringLiteral("--turn"),
-                                       QStringLiteral("Y"), QStringLiteral("--apart"), QStringLiteral("2.5")});
+        const Finished finished =
+            run({QStringLiteral("--append"), file(scene), QStringLiteral("--object"), QStringLiteral("Ring"),
+                 QStringLiteral("--copies"), QStringLiteral("50"), QStringLiteral("--seed"), QString::fromLatin1(seed),
+                 QStringLiteral("--turn"), QStringLiteral("Y"), QStringLiteral("--apart"), QStringLiteral("2.5")});
         if (finished.status != 0)
             return QString::fromUtf8(finished.err);
         QString text = QString::fromUtf8(FileContent(file(scene)));
