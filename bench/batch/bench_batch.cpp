@@ -4,6 +4,7 @@
 // BM_BatchProcess <= BM_EngineRun + BM_CatalogueRead + 50 ms.
 // Run: build/bench/batch/bench_batch
 #include "engine/ColorCatalogue.h"
+#include "engine/PlacementOptions.h"
 #include "engine/ReplicationRun.h"
 #include "engine/ReplicationSettings.h"
 
@@ -96,14 +97,17 @@ void BM_EngineRun(benchmark::State& state)
         state.SkipWithError("no settings or no catalogue");
         return;
     }
-    const RunPaths paths{kBasicScene};
+    RunPaths paths;
+    paths.basicScene = kBasicScene;
+    // The placement options at their defaults, as the batch run hands them in.
+    const PlacementOptions placement;
     ClockReseededSource source;
     RunObserver quiet;
     for (auto _ : state) {
         state.PauseTiming();
         fs::remove(scene);
         state.ResumeTiming();
-        if (RunReplication(settings, catalogue.table, source, quiet, paths))
+        if (RunReplication(settings, catalogue.table, placement, source, quiet, paths))
             state.SkipWithError("the run failed");
     }
     fs::remove(scene);
