@@ -288,9 +288,17 @@ QString VirtualDisplay::start()
 {
     if (const QString missing = MissingProgram(); !missing.isEmpty())
         return QStringLiteral("%1 is not installed").arg(missing);
-    if (QString problem = startServer(); !problem.isEmpty())
-        return problem;
-    return startWindowManager();
+    // Two servers starting in the same moment can both take a display number
+    // that only one of them then listens on; the other gives up, and a new
+    // start picks another number.
+    QString problem;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        problem = startServer();
+        if (problem.isEmpty())
+            return startWindowManager();
+        Stop(m_server);
+    }
+    return problem;
 }
 
 // -displayfd lets Xvfb take the first free display and tell us which, so no
