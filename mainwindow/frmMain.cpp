@@ -392,7 +392,9 @@ void frmMain::showProgressDisplay()
     ObjectNoCir->show();
     ObjectNoLabel->show();
     ObjectNo->show();
-    // The run gives the event loop no chance to draw them.
+    // The run gives the event loop no chance to draw them. Each repaints
+    // itself: a repaint of their region of the client area left the caption
+    // off an X server's screen.
     ObjectNoCir->repaint();
     ObjectNoLabel->repaint();
 }
