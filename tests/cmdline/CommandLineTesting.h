@@ -17,12 +17,15 @@ struct Finished {
 };
 
 // Runs `program` with `arguments` in `folder`, with no display in its
-// environment, and waits for it to end.
-inline Finished RunWithoutDisplay(const QString& program, const QStringList& arguments, const QString& folder)
+// environment (or only `display`, which no server need answer), and waits for it to end.
+inline Finished RunWithoutDisplay(const QString& program, const QStringList& arguments, const QString& folder,
+                                  const QString& display = {})
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         environment.remove(QString::fromLatin1(name));
+    if (!display.isEmpty())
+        environment.insert(QStringLiteral("DISPLAY"), display);
     QProcess process;
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(folder);

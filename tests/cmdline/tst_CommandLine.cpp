@@ -38,6 +38,7 @@ private slots:
     void wrongCommandLineExitsWithTwo();
     void refusedValueExitsWithOne_data();
     void refusedValueExitsWithOne();
+    void noDisplayAndNoRunSaysSoInOneLine_data();
     void noDisplayAndNoRunSaysSoInOneLine();
     void runWritesTheWindowsText_data();
     void runWritesTheWindowsText();
@@ -273,14 +274,34 @@ void tst_CommandLine::refusedValueExitsWithOne()
     QCOMPARE(FileContent(file("old.pov")), kOldScene);
 }
 
+void tst_CommandLine::noDisplayAndNoRunSaysSoInOneLine_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("display");
+    QTest::addColumn<QString>("why");
+
+    QTest::newRow("no DISPLAY") << QStringList{} << QString() << QStringLiteral("DISPLAY is not set");
+    // A display number far above any server's, whose socket nobody holds.
+    QTest::newRow("a DISPLAY no server answers")
+        << QStringList{} << QStringLiteral(":32611") << QStringLiteral("DISPLAY=:32611 cannot be reached");
+    QTest::newRow("the launcher's failure window")
+        << QStringList{QStringLiteral("--start-failure"), QStringLiteral("no home folder")} << QString()
+        << QStringLiteral("DISPLAY is not set");
+}
+
 void tst_CommandLine::noDisplayAndNoRunSaysSoInOneLine()
 {
-    const Finished finished = run({});
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, display);
+    QFETCH(QString, why);
+    const Finished finished = RunWithoutDisplay(kProgram, arguments, m_folder->path(), display);
     QCOMPARE(finished.status, 1);
     QCOMPARE(finished.out, QByteArray());
     const QString err = QString::fromUtf8(finished.err);
     QCOMPARE(err.count(QLatin1Char('\n')), 1);
-    QVERIFY2(err.startsWith(QStringLiteral("scatterwright: no display")), qPrintable(err));
+    QVERIFY2(err.startsWith(QStringLiteral("scatterwright: no display to open the window on (") + why
+                            + QStringLiteral(")")),
+             qPrintable(err));
     QVERIFY2(err.contains(QStringLiteral("--create")) && err.contains(QStringLiteral("--append")), qPrintable(err));
 }
 
