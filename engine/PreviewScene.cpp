@@ -6,6 +6,7 @@
 #include "engine/TemporaryFolder.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -59,6 +60,16 @@ std::string FolderOf(const std::string& file)
 }
 
 }  // namespace
+
+std::uint32_t SeedFromClock()
+{
+    // SplitMix64's finaliser spreads the clock's few changing low bits over the whole seed.
+    auto z = static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+    z += 0x9E3779B97F4A7C15ULL;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+    return static_cast<std::uint32_t>(z ^ (z >> 31));
+}
 
 std::string PreviewSceneFileName(const std::string& selectedFile)
 {

@@ -6,6 +6,7 @@
 #include "engine/ReplicationRun.h"
 #include "engine/ReplicationSettings.h"
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -40,5 +41,10 @@ std::optional<RunError> WritePreviewScene(const ReplicationSettings& settings, c
 // so that POV-Ray's messages name it, unless the name holds characters that
 // POV-Ray's command line could read as something else.
 std::string PreviewSceneFileName(const std::string& selectedFile);
+
+// The seed a preview draws from when the placement sets none: drawn from the
+// clock, so that each preview shows a new scatter, and handed on to the run
+// that writes the scatter previewed.
+std::uint32_t SeedFromClock();
 
 }  // namespace scatterwright

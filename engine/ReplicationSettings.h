@@ -30,6 +30,8 @@ struct ReplicationForm {
     std::string AreaX2 = "100";
     std::string AreaY2 = "25";
     std::string AreaZ2 = "100";
+
+    bool operator==(const ReplicationForm&) const = default;
 };
 
 struct ReplicationSettings {

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -206,6 +207,14 @@ TEST(PreviewSceneFileName, KeepsPlainNamesAndReplacesOthers)
     };
     for (const auto& [selected, expected] : cases)
         EXPECT_EQ(PreviewSceneFileName(selected), expected) << selected;
+}
+
+TEST(SeedFromClock, EachPreviewGetsANewSeed)
+{
+    std::set<std::uint32_t> seeds;
+    for (int i = 0; i < 100; ++i)
+        seeds.insert(SeedFromClock());
+    EXPECT_EQ(seeds.size(), 100u);
 }
 
 TEST(TemporaryFolder, IsPrivateAndGoesWithEverythingInIt)
