@@ -11,6 +11,8 @@
 #include "engine/modCommon.h"
 #include "mainwindow/Shapes.h"
 #include "preview/PreviewSession.h"
+#include "preview/frmPreview.h"
+#include "engine/PreviewScene.h"
 #include "shell/WindowGeometry.h"
 #include "shell/frmAbout.h"
 #include "chooser/frmChooseFile.h"
@@ -311,8 +313,12 @@ void frmMain::cmdReplicate_Click()
             return;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    const ReplicationForm form = readForm();
+    // The preview's seed serves this run only, and only when nothing changed since.
+    const PlacementOptions placement = placementOfRun(form);
+    m_previewed.reset();
     ReplicationSettings settings;
-    if (const auto invalid = ReadSettings(readForm(), settings)) {
+    if (const auto invalid = ReadSettings(form, settings)) {
         QApplication::restoreOverrideCursor();
         MsgBox(fromUtf8(invalid->message), kErrorStyle, QStringLiteral("Replicate"));
         return;
@@ -329,7 +335,7 @@ void frmMain::cmdReplicate_Click()
     private:
         frmMain& m_window;
     } progress(*this);
-    const auto failure = RunReplication(settings, m_colorTable, m_placement, m_runDraws, progress,
+    const auto failure = RunReplication(settings, m_colorTable, placement, m_runDraws, progress,
                                         RunPaths{m_paths.basicScene, m_paths.povray});
     if (failure) {
         hideProgressDisplay();
@@ -343,17 +349,34 @@ void frmMain::cmdReplicate_Click()
     hideProgressDisplay();
 }
 
+PlacementOptions frmMain::placementOfRun(const ReplicationForm& form) const
+{
+    PlacementOptions placement = m_placement;
+    if (m_previewed && m_previewed->form == form && m_previewed->placement == m_placement)
+        placement.seed = m_previewed->seed;
+    return placement;
+}
+
 void frmMain::Preview_Click()
 {
+    m_previewed.reset();
+    const ReplicationForm form = readForm();
     ReplicationSettings settings;
-    if (const auto invalid = ReadSettings(readForm(), settings)) {
+    if (const auto invalid = ReadSettings(form, settings)) {
         MsgBox(fromUtf8(invalid->message), kErrorStyle, QStringLiteral("Preview"));
         return;
     }
+    // A seed of the preview's own when the placement sets none, so that the
+    // Replicate after it can write the very scatter shown.
+    PlacementOptions placement = m_placement;
+    if (!placement.seed)
+        placement.seed = SeedFromClock();
+    m_previewed = PreviewedScatter{*placement.seed, form, m_placement};
+    m_preview->window()->showSeed(*placement.seed);
     // The preview shows the placement in use when it starts, whatever the placement window does meanwhile.
     m_preview->start(
         settings,
-        [this, placement = m_placement](const ReplicationSettings& previewed, const RunPaths& paths) {
+        [this, placement](const ReplicationSettings& previewed, const RunPaths& paths) {
             RunObserver quiet;
             RunPaths withPovray = paths;
             withPovray.povray = m_paths.povray;

@@ -6,12 +6,14 @@
 #include "engine/PlacementOptions.h"
 #include "engine/ProgramPaths.h"
 #include "engine/RandomSource.h"
+#include "engine/ReplicationSettings.h"
 #include "engine/modCommon.h"
 
 #include <QElapsedTimer>
 #include <QMainWindow>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -29,7 +31,6 @@ namespace scatterwright {
 class FilledOval;
 class PreviewSession;
 class frmPlacement;
-struct ReplicationForm;
 
 class frmMain final : public QMainWindow {
     Q_OBJECT
@@ -77,6 +78,7 @@ private:
     void SelectedFile_LostFocus();
     void cmdReplicate_Click();
     void Preview_Click();
+    PlacementOptions placementOfRun(const ReplicationForm& form) const;
     void Exit_Click();
     void Placement_Click();
     void Info_Click();
@@ -160,6 +162,14 @@ private:
     // How the runs place their copies, from the placement window; they last
     // until the program ends, as the fields of this window do.
     PlacementOptions m_placement;
+    // The scatter the preview showed, with the form and placement it was drawn
+    // for: the Replicate right after it, with both unchanged, draws it again.
+    struct PreviewedScatter {
+        std::uint32_t seed;
+        ReplicationForm form;
+        PlacementOptions placement;
+    };
+    std::optional<PreviewedScatter> m_previewed;
     frmPlacement* m_placementWindow = nullptr;
     QMetaObject::Connection m_focusTracking;
     QElapsedTimer m_copyNumberPainted;

@@ -71,6 +71,10 @@ frmPreview::frmPreview(QWidget* parent) : QWidget(parent, Qt::Window)
     Picture = new PictureView(this);
     RenderStatus = new QLabel(this);
     RenderStatus->setObjectName(QStringLiteral("RenderStatus"));
+    Seed = new QLabel(this);
+    Seed->setObjectName(QStringLiteral("Seed"));
+    Seed->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    Seed->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     RenderProgress = new QProgressBar(this);
     RenderProgress->setObjectName(QStringLiteral("RenderProgress"));
     RenderProgress->setRange(0, kProgressSteps);
@@ -86,6 +90,7 @@ frmPreview::frmPreview(QWidget* parent) : QWidget(parent, Qt::Window)
     auto* status = new QHBoxLayout;
     status->addWidget(RenderStatus);
     status->addWidget(RenderProgress, 1);
+    status->addWidget(Seed);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Picture, 1);
     layout->addLayout(status);
@@ -134,6 +139,8 @@ void frmPreview::showStopped(const QString& status)
     setRendering(false);
     RenderStatus->setText(status);
 }
+
+void frmPreview::showSeed(std::uint32_t seed) { Seed->setText(QStringLiteral("Seed %1").arg(seed)); }
 
 const QImage& frmPreview::picture() const { return Picture->picture(); }
 

@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QWidget>
 
+#include <cstdint>
+
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -44,6 +46,8 @@ public:
     void showPicture(const QImage& picture);
     // The render ended without a picture (cancelled or failed).
     void showStopped(const QString& status);
+    // The seed the scatter shown is drawn from, which Placement can be given to draw it again.
+    void showSeed(std::uint32_t seed);
 
     const QImage& picture() const;
 
@@ -62,6 +66,7 @@ private:
 
     PictureView* Picture = nullptr;
     QLabel* RenderStatus = nullptr;
+    QLabel* Seed = nullptr;
     QProgressBar* RenderProgress = nullptr;
     QPushButton* cmdSavePicture = nullptr;
     QPushButton* cmdCancel = nullptr;

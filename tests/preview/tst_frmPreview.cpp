@@ -4,6 +4,7 @@
 #include "preview/frmPreview.h"
 
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -119,6 +120,12 @@ private slots:
         m_window->showStopped(QStringLiteral("Cancelled."));
         QVERIFY(!save->isEnabled());
         QVERIFY(!cancel->isEnabled());
+    }
+
+    void namesTheSeed()
+    {
+        m_window->showSeed(4294967295u);
+        QCOMPARE(control<QLabel>(*m_window, "Seed")->text(), QStringLiteral("Seed 4294967295"));
     }
 
     void cancelAndCloseEndARenderOnly()
