@@ -1,10 +1,11 @@
 #include "app/BatchRun.h"
 #include "app/CommandLine.h"
 #include "app/ProcessSetUp.h"
-#include "engine/ProgramPaths.h"
 #include "app/RuntimeDirectory.h"
 #include "app/Startup.h"
 #include "app/WindowStart.h"
+#include "engine/ProgramPaths.h"
+#include "engine/Text.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -22,6 +23,14 @@ constexpr int kUsageError = 2;
 // Any argument asks for the command line, which needs no display.
 int RunCommandLine(int& argc, char** argv, const ProgramPaths& paths)
 {
+    // Qt reads arguments as UTF-8 and would turn other bytes of a file name
+    // into replacement characters, so that the run would write another file.
+    for (int i = 1; i < argc; ++i) {
+        if (!IsWellFormedUtf8(argv[i])) {
+            std::fprintf(stderr, "scatterwright: argument %d is not UTF-8 text; name files in UTF-8\n", i);
+            return kUsageError;
+        }
+    }
     QCoreApplication application(argc, argv);
     const CommandLineRequest request = ReadCommandLine(QCoreApplication::arguments());
     if (const auto* text = std::get_if<PrintedText>(&request)) {

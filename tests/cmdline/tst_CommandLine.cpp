@@ -38,6 +38,7 @@ private slots:
     void wrongCommandLineExitsWithTwo();
     void refusedValueExitsWithOne_data();
     void refusedValueExitsWithOne();
+    void argumentThatIsNotUtf8ExitsWithTwo();
     void noDisplayAndNoRunSaysSoInOneLine_data();
     void noDisplayAndNoRunSaysSoInOneLine();
     void runWritesTheWindowsText_data();
@@ -272,6 +273,22 @@ void tst_CommandLine::refusedValueExitsWithOne()
         qPrintable(err));
     QVERIFY(!QFile::exists(file("s.pov")));
     QCOMPARE(FileContent(file("old.pov")), kOldScene);
+}
+
+// Qt would read the byte 0xE9 as a replacement character, and the run would
+// write a file of another name. The shell hands the program the raw byte.
+void tst_CommandLine::argumentThatIsNotUtf8ExitsWithTwo()
+{
+    const Finished finished =
+        RunWithoutDisplay(QStringLiteral("/bin/sh"),
+                          {QStringLiteral("-c"),
+                           QStringLiteral("exec \"$0\" --create \"$(printf 'caf\\351.pov')\" --object Ring --copies 1"),
+                           kProgram},
+                          m_folder->path());
+    QCOMPARE(finished.status, 2);
+    QCOMPARE(finished.err, QByteArray("scatterwright: argument 2 is not UTF-8 text; name files in UTF-8\n"));
+    QCOMPARE(QDir(m_folder->path()).entryList(QDir::Files, QDir::Name),
+             (QStringList{QStringLiteral("Basic.dat"), QStringLiteral("Colors.mdb"), QStringLiteral("old.pov")}));
 }
 
 void tst_CommandLine::noDisplayAndNoRunSaysSoInOneLine_data()
