@@ -52,6 +52,28 @@ std::optional<RunError> CopyIfPresent(RunField file, const std::string& source, 
     }
 }
 
+// Why the run could not open the scene file for appending, found without
+// opening it, so that the preview refuses what Replicate would refuse.
+std::optional<RunError> SceneFileProblem(const std::string& path, const std::string& folder)
+{
+    std::error_code error;
+    const bool exists = fs::exists(path, error);
+    if (::access(exists ? path.c_str() : folder.c_str(), W_OK) == 0)
+        return std::nullopt;
+    return FileRunError(RunField::SceneFile, path,
+                        "Cannot open the scene file \"" + path + "\": " + std::strerror(errno) + ".");
+}
+
+// The run was told the preview's copies; its messages name the user's files.
+RunError NamingTheUsersFiles(RunError failure, const std::string& copy, const std::string& original)
+{
+    for (std::string* text : {&failure.text, &failure.message}) {
+        for (auto at = text->find(copy); at != std::string::npos; at = text->find(copy, at + original.size()))
+            text->replace(at, copy.size(), original);
+    }
+    return failure;
+}
+
 std::string FolderOf(const std::string& file)
 {
     std::error_code error;
@@ -84,6 +106,9 @@ std::string PreviewSceneFileName(const std::string& selectedFile)
 std::optional<RunError> WritePreviewScene(const ReplicationSettings& settings, const RunPaths& paths,
                                           const SceneRun& run, const TemporaryFolder& folder, PreviewScene& scene)
 {
+    const std::string sceneFolder = FolderOf(settings.SelectedFile);
+    if (auto problem = SceneFileProblem(settings.SelectedFile, sceneFolder))
+        return problem;
     scene.sceneFileName = PreviewSceneFileName(settings.SelectedFile);
     ReplicationSettings previewSettings = settings;
     previewSettings.SelectedFile = folder.file(scene.sceneFileName);
@@ -95,10 +120,13 @@ std::optional<RunError> WritePreviewScene(const ReplicationSettings& settings, c
                             : CopyIfPresent(RunField::SceneFile, settings.SelectedFile, previewSettings.SelectedFile);
     if (copied)
         return copied;
-    if (auto failure = run(previewSettings, previewPaths))
-        return failure;
+    if (auto failure = run(previewSettings, previewPaths)) {
+        return NamingTheUsersFiles(NamingTheUsersFiles(std::move(*failure), previewSettings.SelectedFile,
+                                                       settings.SelectedFile),
+                                   previewPaths.basicScene, paths.basicScene);
+    }
 
-    scene.libraryPaths = {FolderOf(settings.SelectedFile)};
+    scene.libraryPaths = {sceneFolder};
     if (auto standard = PovrayIncludeFolder())
         scene.libraryPaths.push_back(*standard);
     return std::nullopt;

@@ -142,6 +142,39 @@ TEST_F(Preview, AnotherSeedIsAnotherScatter)
     EXPECT_NE(WithoutCreationComment(previewed), WithoutCreationComment(Read(m_settings.SelectedFile)));
 }
 
+TEST_F(Preview, ASceneFileTheRunCannotOpenIsRefusedWithTheRunsMessage)
+{
+    m_settings.SelectedFile = m_user->file("no-such-folder/scene.pov");
+    for (const bool createMode : {true, false}) {
+        m_settings.CreateMode = createMode;
+        const auto folder = MakeFolder();
+        PreviewScene scene;
+        const auto refused = WritePreviewScene(m_settings, m_paths, kRun, folder, scene);
+        const auto failed = kRun(m_settings, m_paths);
+        ASSERT_TRUE(refused && failed);
+        EXPECT_EQ(refused->message, failed->message);
+        EXPECT_EQ(refused->field, RunField::SceneFile);
+        EXPECT_TRUE(fs::is_empty(folder.path()));
+    }
+}
+
+TEST_F(Preview, ARunThatFailsInThePreviewsFolderNamesTheUsersFiles)
+{
+    m_settings.CreateMode = true;
+    const SceneRun failing = [](const ReplicationSettings& settings, const RunPaths& paths) {
+        return std::optional<RunError>(FileRunError(RunField::SceneFile, settings.SelectedFile,
+                                                    "Cannot write the scene file \"" + settings.SelectedFile
+                                                        + "\" after \"" + paths.basicScene + "\": disk full."));
+    };
+    const auto folder = MakeFolder();
+    PreviewScene scene;
+    const auto failure = WritePreviewScene(m_settings, m_paths, failing, folder, scene);
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->text, m_settings.SelectedFile);
+    EXPECT_EQ(failure->message, "Cannot write the scene file \"" + m_settings.SelectedFile + "\" after \""
+                                    + m_paths.basicScene + "\": disk full.");
+}
+
 TEST_F(Preview, AMissingBasicSceneIsNotLeftBehindInTheWorkingFolder)
 {
     fs::remove(m_paths.basicScene);
@@ -162,9 +195,9 @@ TEST_F(Preview, FilesThatAreNotPlainFilesAreRefusedAtOnce)
         bool createMode;  // Create mode copies Basic.dat, Append mode the scene file
         bool pipe;        // a named pipe, or else a link to /dev/zero
     };
-    for (const Case c : {Case{"Basic.dat as a pipe", true, true}, Case{"Basic.dat as /dev/zero", true, false},
-                         Case{"the scene file as a pipe", false, true},
-                         Case{"the scene file as /dev/zero", false, false}}) {
+    for (const Case c :
+         {Case{"Basic.dat as a pipe", true, true}, Case{"Basic.dat as /dev/zero", true, false},
+          Case{"the scene file as a pipe", false, true}, Case{"the scene file as /dev/zero", false, false}}) {
         SCOPED_TRACE(c.name);
         m_settings.CreateMode = c.createMode;
         const std::string special = c.createMode ? m_paths.basicScene : m_settings.SelectedFile;
