@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/eventfd.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -101,6 +102,7 @@ struct Launch {
     std::string folder;
     std::vector<Limit> limits;
     sigset_t noSignals;
+    pid_t caller = 0;
 };
 
 std::vector<std::string> ChildEnvironment(const std::vector<std::string>& additions)
@@ -194,6 +196,7 @@ std::optional<Launch> Prepare(const ChildCommand& command, int& error)
     launch.folder = command.folder.string();
     launch.limits = ResourceLimits(command.limits);
     sigemptyset(&launch.noSignals);
+    launch.caller = ::getpid();
     return launch;
 }
 
@@ -216,6 +219,11 @@ struct ChildStreams {
 [[noreturn]] void BecomeChild(const Launch& launch, const ChildStreams& streams)
 {
     ::setpgid(0, 0);  // its own group, so that stopping it ends whatever it started too
+    // A caller killed outright, with no chance to stop and reap it, takes the
+    // child with it; one that died before this line was reached is noticed here.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != launch.caller)
+        ::_exit(127);
     // Ignored signals and the blocked mask survive exec; the child starts clean.
     struct sigaction byDefault {};
     byDefault.sa_handler = SIG_DFL;

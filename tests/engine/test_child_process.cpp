@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/time.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -268,6 +269,29 @@ TEST(ChildProcess, ATimeOutEndsTheWholeProcessGroup)
     const ChildOutcome outcome = RunChildProcess(command);
     ASSERT_EQ(outcome.ending, ChildEnding::TimedOut);
     EXPECT_TRUE(GoesAway(FirstLineAsPid(outcome.output)));
+}
+
+TEST(ChildProcess, ACallerKilledOutrightTakesTheChildWithIt)
+{
+    TemporaryFolder folder;
+    const fs::path pidFile = folder / "child.pid";
+    const pid_t caller = ::fork();
+    ASSERT_GE(caller, 0);
+    if (caller == 0) {
+        ChildCommand command = Shell("echo $$ > '" + pidFile.string() + "'; exec sleep 30");
+        command.limits.wallClock = 60s;
+        RunChildProcess(command);
+        ::_exit(0);
+    }
+    pid_t child = 0;
+    for (const auto until = Clock::now() + 10s; child == 0 && Clock::now() < until;) {
+        std::ifstream(pidFile) >> child;
+        std::this_thread::sleep_for(10ms);
+    }
+    ::kill(caller, SIGKILL);
+    ::waitpid(caller, nullptr, 0);
+    ASSERT_GT(child, 0) << "the child never started";
+    EXPECT_TRUE(GoesAway(child)) << "the child outlived its killed caller";
 }
 
 TEST(ChildProcess, AGrandchildHoldingTheOutputOpenDoesNotHoldTheRun)
