@@ -6,6 +6,7 @@
 #include "chooser/DriveList.h"
 #include "chooser/FileList.h"
 #include "shell/Fonts.h"
+#include "shell/FormLayout.h"
 #include "shell/MessageBox.h"
 #include "shell/Palette.h"
 #include "chooser/SystemBeep.h"
@@ -55,7 +56,6 @@ constexpr std::array<const char*, 8> kTabOrder = {"Drives", "Directory",     "Fi
 constexpr int kClientWidth = 6345;
 constexpr int kClientHeight = 5070;
 
-const QColor kWhite(255, 255, 255);
 const QColor kLightYellow(255, 255, 128);
 
 template <typename Control>

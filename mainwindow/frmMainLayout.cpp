@@ -4,6 +4,7 @@
 #include "mainwindow/frmMain.h"
 
 #include "shell/Fonts.h"
+#include "shell/FormLayout.h"
 #include "shell/Palette.h"
 #include "shell/ProgramIcon.h"
 #include "mainwindow/Shapes.h"
@@ -24,38 +25,19 @@ namespace scatterwright {
 
 namespace {
 
-const QColor kCyan(0, 255, 255);
-const QColor kWhite(255, 255, 255);
 const QColor kYellow(255, 255, 0);
 
 // The client area: 6510 x 5175 twips.
 constexpr int kClientWidthTwips = 6510;
 constexpr int kClientHeightTwips = 5175;
 
-template <typename Control>
-Control* place(Control* control, const char* name, int left, int top, int width, int height)
-{
-    control->setObjectName(QString::fromLatin1(name));
-    control->setGeometry(TwipsRect(left, top, width, height));
-    return control;
-}
-
-// Set on each control, since platform themes may give some kinds of control a palette of their own.
-void fillBackground(QWidget* control, const QColor& colour)
-{
-    SetPaletteColour(control, QPalette::Window, colour);
-    // Buttons fill their background with the button colour.
-    SetPaletteColour(control, control->backgroundRole(), colour);
-    control->setAutoFillBackground(true);
-}
-
 QLabel* label(QWidget* parent, const char* name, const QString& caption, int left, int top, int width, int height,
               Qt::Alignment alignment = Qt::AlignLeft)
 {
-    auto* control = place(new QLabel(caption, parent), name, left, top, width, height);
+    auto* control = PlaceControl(new QLabel(caption, parent), name, left, top, width, height);
     control->setAlignment(alignment | Qt::AlignTop);
     // Labels cover the outlines that run behind them.
-    fillBackground(control, kCyan);
+    FillBackground(control, kCyan);
     return control;
 }
 
@@ -74,7 +56,7 @@ void giveSingleBorder(QLabel* control)
 
 QLineEdit* textBox(QWidget* parent, const char* name, const QString& text, int left, int top, int width, int height)
 {
-    auto* control = place(new QLineEdit(text, parent), name, left, top, width, height);
+    auto* control = PlaceControl(new QLineEdit(text, parent), name, left, top, width, height);
     SetPaletteColour(control, QPalette::Base, kWhite);
     return control;
 }
@@ -82,23 +64,23 @@ QLineEdit* textBox(QWidget* parent, const char* name, const QString& text, int l
 QCheckBox* checkBox(QWidget* parent, const char* name, const QString& caption, int left, int top, int width,
                     int height)
 {
-    auto* control = place(new QCheckBox(caption, parent), name, left, top, width, height);
+    auto* control = PlaceControl(new QCheckBox(caption, parent), name, left, top, width, height);
     control->setChecked(true);
-    fillBackground(control, kCyan);
+    FillBackground(control, kCyan);
     return control;
 }
 
 QRadioButton* optionButton(QWidget* frame, const char* name, const QString& caption, int left, int top, int width,
                            int height)
 {
-    auto* control = place(new QRadioButton(caption, frame), name, left, top, width, height);
-    fillBackground(control, kCyan);
+    auto* control = PlaceControl(new QRadioButton(caption, frame), name, left, top, width, height);
+    FillBackground(control, kCyan);
     return control;
 }
 
 RoundedOutline* outline(QWidget* parent, const char* name, int left, int top, int width, int height)
 {
-    return place(new RoundedOutline(parent), name, left, top, width, height);
+    return PlaceControl(new RoundedOutline(parent), name, left, top, width, height);
 }
 
 QAction* menuItem(QMenu* menu, const char* name, const QString& caption)
@@ -121,7 +103,7 @@ void frmMain::createControls()
 
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("client"));
-    fillBackground(client, kCyan);
+    FillBackground(client, kCyan);
     client->setFont(DialogFont());
     setCentralWidget(client);
 
@@ -142,8 +124,8 @@ void frmMain::createControls()
 
 void frmMain::createFileGroup(QWidget* client)
 {
-    auto* Frame1 = place(new QGroupBox(QStringLiteral("File"), client), "Frame1", 120, 120, 3132, 612);
-    fillBackground(Frame1, kCyan);
+    auto* Frame1 = PlaceControl(new QGroupBox(QStringLiteral("File"), client), "Frame1", 120, 120, 3132, 612);
+    FillBackground(Frame1, kCyan);
     // A plain line round the options, broken by the caption that sits on it.
     Frame1->setStyleSheet(QStringLiteral("QGroupBox#Frame1 { border: 1px solid black; margin-top: 7px; }"
                                          "QGroupBox#Frame1::title { subcontrol-origin: margin; left: 6px;"
@@ -172,7 +154,7 @@ void frmMain::createObjectGroup(QWidget* client)
     label(client, "Label3", QStringLiteral("# of Replications"), 120, 2640, 1812, 252);
     Replications = textBox(client, "Replications", QString(), 120, 2880, 1812, 288);
     label(client, "Label4", QStringLiteral("Additional Texture Modifiers"), 120, 3240, 3132, 252);
-    Texture = place(new QPlainTextEdit(client), "Texture", 120, 3480, 3132, 1572);
+    Texture = PlaceControl(new QPlainTextEdit(client), "Texture", 120, 3480, 3132, 1572);
     Texture->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Texture->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // Tab moves on to the next control, as in every other box.
@@ -206,7 +188,7 @@ void frmMain::createColorGroup(QWidget* client)
         checkBox(client, "RandomObjectColors", QStringLiteral("Random Object Colors"), 3600, 1560, 2292, 252);
     LabelObjectColor = label(client, "LabelObjectColor", QStringLiteral("Color"), 3720, 1920, 2412, 252);
     LabelObjectColor->setEnabled(false);
-    ObjectColor = place(new QComboBox(client), "ObjectColor", 3720, 2160, 2412, 288);
+    ObjectColor = PlaceControl(new QComboBox(client), "ObjectColor", 3720, 2160, 2412, 288);
     ObjectColor->setEditable(true);
     // Typing a name and pressing Enter picks that colour; it does not add it to the catalogue's list.
     ObjectColor->setInsertPolicy(QComboBox::NoInsert);
@@ -230,7 +212,7 @@ void frmMain::createCommand(QWidget* client)
 {
     RandomObjectRotation =
         checkBox(client, "RandomObjectRotation", QStringLiteral("Random Object Rotation"), 3600, 4200, 2412, 252);
-    cmdReplicate = place(new QPushButton(QStringLiteral("&Replicate !"), client), "cmdReplicate", 4080, 4680, 1692, 372);
+    cmdReplicate = PlaceControl(new QPushButton(QStringLiteral("&Replicate !"), client), "cmdReplicate", 4080, 4680, 1692, 372);
     cmdReplicate->setFont(TimesNewRoman(12, false));
     // Neither default nor cancel button: Enter and Escape never start a run.
     cmdReplicate->setAutoDefault(false);
@@ -239,14 +221,14 @@ void frmMain::createCommand(QWidget* client)
 
 void frmMain::createProgressDisplay(QWidget* client)
 {
-    ObjectNoCir = place(new FilledOval(kYellow, client), "ObjectNoCir", 2160, 2280, 1092, 852);
+    ObjectNoCir = PlaceControl(new FilledOval(kYellow, client), "ObjectNoCir", 2160, 2280, 1092, 852);
     ObjectNoLabel = centredLabel(client, "ObjectNoLabel", QStringLiteral("Creating Object #"), 2160, 2040, 1092, 492);
     giveSingleBorder(ObjectNoLabel);
     ObjectNoLabel->setWordWrap(true);
-    fillBackground(ObjectNoLabel, kYellow);
+    FillBackground(ObjectNoLabel, kYellow);
     ObjectNo = centredLabel(client, "ObjectNo", QString(), 2280, 2520, 852, 372);
     ObjectNo->setFont(TimesNewRoman(18, true));
-    fillBackground(ObjectNo, kYellow);
+    FillBackground(ObjectNo, kYellow);
     ObjectNoCir->hide();
     ObjectNoLabel->hide();
     ObjectNo->hide();

@@ -4,6 +4,7 @@
 
 #include "engine/DecimalText.h"
 #include "shell/Fonts.h"
+#include "shell/FormLayout.h"
 #include "shell/MessageBox.h"
 #include "shell/Palette.h"
 #include "shell/WindowGeometry.h"
@@ -20,51 +21,33 @@ namespace scatterwright {
 
 namespace {
 
-const QColor kCyan(0, 255, 255);
-const QColor kWhite(255, 255, 255);
-
 constexpr int kClientWidthTwips = 4212;
 constexpr int kClientHeightTwips = 2532;
 
-template <typename Control>
-Control* place(Control* control, const char* name, int left, int top, int width, int height)
-{
-    control->setObjectName(QString::fromLatin1(name));
-    control->setGeometry(TwipsRect(left, top, width, height));
-    return control;
-}
-
-void fillBackground(QWidget* control, const QColor& colour)
-{
-    SetPaletteColour(control, QPalette::Window, colour);
-    SetPaletteColour(control, control->backgroundRole(), colour);
-    control->setAutoFillBackground(true);
-}
-
 QLabel* label(QWidget* parent, const char* name, const QString& caption, int left, int top, int width)
 {
-    auto* control = place(new QLabel(caption, parent), name, left, top, width, 252);
-    fillBackground(control, kCyan);
+    auto* control = PlaceControl(new QLabel(caption, parent), name, left, top, width, 252);
+    FillBackground(control, kCyan);
     return control;
 }
 
 QLineEdit* textBox(QWidget* parent, const char* name, int left, int top, int width)
 {
-    auto* control = place(new QLineEdit(parent), name, left, top, width, 288);
+    auto* control = PlaceControl(new QLineEdit(parent), name, left, top, width, 288);
     SetPaletteColour(control, QPalette::Base, kWhite);
     return control;
 }
 
 QCheckBox* checkBox(QWidget* parent, const char* name, const QString& caption, int left, int top, int width)
 {
-    auto* control = place(new QCheckBox(caption, parent), name, left, top, width, 252);
-    fillBackground(control, kCyan);
+    auto* control = PlaceControl(new QCheckBox(caption, parent), name, left, top, width, 252);
+    FillBackground(control, kCyan);
     return control;
 }
 
 QPushButton* button(QWidget* parent, const char* name, const QString& caption, int left, int top, int width, int height)
 {
-    return place(new QPushButton(caption, parent), name, left, top, width, height);
+    return PlaceControl(new QPushButton(caption, parent), name, left, top, width, height);
 }
 
 }  // namespace
@@ -82,7 +65,7 @@ void frmPlacement::createControls()
     setWindowTitle(QStringLiteral("Placement"));
     setModal(true);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    fillBackground(this, kCyan);
+    FillBackground(this, kCyan);
     setFont(DialogFont());
     setFixedSize(TwipsToPixels(kClientWidthTwips), TwipsToPixels(kClientHeightTwips));
 
