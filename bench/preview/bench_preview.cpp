@@ -10,9 +10,8 @@
 #include "engine/TemporaryFolder.h"
 #include "preview/PreviewSession.h"
 #include "preview/frmPreview.h"
-#include "tests/support/VirtualDisplay.h"
+#include "bench/support/WindowBenchmarkMain.h"
 
-#include <QApplication>
 #include <QEventLoop>
 
 #include <benchmark/benchmark.h>
@@ -117,26 +116,4 @@ BENCHMARK(BM_PreviewToPicture)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
-    // The display is up before the application connects to it.
-    std::optional<VirtualDisplay> display;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        display.emplace();
-        if (!display->problem().isEmpty()) {
-            std::fprintf(stderr, "no X server of its own: %s\n", qPrintable(display->problem()));
-            return 1;
-        }
-        qputenv("QT_QPA_PLATFORM", "xcb");
-        qputenv("DISPLAY", display->display().toLatin1());
-    }
-    {
-        QApplication app(argc, argv);
-        benchmark::Initialize(&argc, argv);
-        if (benchmark::ReportUnrecognizedArguments(argc, argv))
-            return 1;
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
-    }
-    return 0;
-}
+int main(int argc, char** argv) { return RunWindowBenchmarks(argc, argv); }

@@ -11,7 +11,7 @@
 #include "engine/ReplicationSettings.h"
 #include "mainwindow/frmMain.h"
 #include "engine/modCommon.h"
-#include "tests/support/VirtualDisplay.h"
+#include "bench/support/WindowBenchmarkMain.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -24,9 +24,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <memory>
-#include <optional>
 
 using namespace scatterwright;
 
@@ -136,26 +134,4 @@ BENCHMARK(BM_ReplicateEngineOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReplicateThroughWindow)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RepaintProgressLabel)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv)
-{
-    // The display is up before the application connects to it.
-    std::optional<VirtualDisplay> display;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        display.emplace();
-        if (!display->problem().isEmpty()) {
-            std::fprintf(stderr, "no X server of its own: %s\n", qPrintable(display->problem()));
-            return 1;
-        }
-        qputenv("QT_QPA_PLATFORM", "xcb");
-        qputenv("DISPLAY", display->display().toLatin1());
-    }
-    {
-        QApplication app(argc, argv);
-        benchmark::Initialize(&argc, argv);
-        if (benchmark::ReportUnrecognizedArguments(argc, argv))
-            return 1;
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
-    }
-    return 0;
-}
+int main(int argc, char** argv) { return RunWindowBenchmarks(argc, argv); }

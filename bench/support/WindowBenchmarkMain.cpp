@@ -1,0 +1,38 @@
+#include "bench/support/WindowBenchmarkMain.h"
+
+#include "tests/support/VirtualDisplay.h"
+
+#include <QApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <optional>
+
+namespace scatterwright {
+
+int RunWindowBenchmarks(int argc, char** argv)
+{
+    // The display is up before the application connects to it.
+    std::optional<VirtualDisplay> display;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        display.emplace();
+        if (!display->problem().isEmpty()) {
+            std::fprintf(stderr, "no X server of its own: %s\n", qPrintable(display->problem()));
+            return 1;
+        }
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        qputenv("DISPLAY", display->display().toLatin1());
+    }
+    {
+        QApplication app(argc, argv);
+        benchmark::Initialize(&argc, argv);
+        if (benchmark::ReportUnrecognizedArguments(argc, argv))
+            return 1;
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+    }
+    return 0;
+}
+
+}  // namespace scatterwright
