@@ -47,6 +47,7 @@ render "$scene" "$WORK/scene.png"
 
 focus "$main"
 key alt+f x
-[ "$(wait_exit)" -eq 0 ] || fail "Exit did not end the program cleanly"
+wait_exit
+[ "$PROGRAM_STATUS" -eq 0 ] || fail "Exit did not end the program cleanly"
 expect_quiet_console
 echo "append_through_chooser: passed"

@@ -59,8 +59,8 @@ for entry in "${cases[@]}"; do
   [ "$(wc -l <"$WORK/program.err")" -eq 1 ] || fail "$name: more than the one message on the console: $(cat "$WORK/program.err")"
   focus "$box"
   key Return
-  status=$(wait_exit)
-  [ "$status" -eq 1 ] || fail "$name: the launcher ended with status $status"
+  wait_exit
+  [ "$PROGRAM_STATUS" -eq 1 ] || fail "$name: the launcher ended with status $PROGRAM_STATUS"
   [ "$root_had_folder" = yes ] || [ ! -e /Scatterwright ] || fail "$name: /Scatterwright was made at the root"
 done
 [ -z "$(ls -A "$WORK/read-only-home")" ] || fail "something was made in the read-only home"

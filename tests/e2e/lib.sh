@@ -208,18 +208,17 @@ click_at() {
   sleep 0.3
 }
 
+# Waits up to 10 s for the program to end and keeps its exit status in
+# PROGRAM_STATUS. Not for a $(...) subshell, which cannot learn the status of
+# a program that ends while it waits.
 wait_exit() {
-  local status
   for _ in $(seq 100); do
-    if ! kill -0 "$PROGRAM_PID" 2>/dev/null; then
-      wait "$PROGRAM_PID" && status=0 || status=$?
-      PROGRAM_PID=""
-      echo "$status"
-      return 0
-    fi
+    kill -0 "$PROGRAM_PID" 2>/dev/null || break
     sleep 0.1
   done
-  fail "the program did not end"
+  kill -0 "$PROGRAM_PID" 2>/dev/null && fail "the program did not end"
+  wait "$PROGRAM_PID" && PROGRAM_STATUS=0 || PROGRAM_STATUS=$?
+  PROGRAM_PID=""
 }
 
 # The program prints nothing on its console in normal use.

@@ -23,6 +23,7 @@ sleep 1
 screenshot "$main" restored
 focus "$main"
 key alt+f x
-[ "$(wait_exit)" -eq 0 ] || fail "Exit did not end the program after restoring"
+wait_exit
+[ "$PROGRAM_STATUS" -eq 0 ] || fail "Exit did not end the program after restoring"
 expect_quiet_console
 echo "minimise_animation: passed"

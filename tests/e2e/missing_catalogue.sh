@@ -19,6 +19,6 @@ is_about_size "$(window_size "$box")" && fail "the About window came before the 
 screenshot "$box" catalogue-error
 focus "$box"
 key Return
-status=$(wait_exit)
-[ "$status" -ne 0 ] || fail "the program ended with status 0"
+wait_exit
+[ "$PROGRAM_STATUS" -ne 0 ] || fail "the program ended with status 0"
 echo "missing_catalogue: passed"

@@ -32,6 +32,7 @@ key Return
 
 focus "$main"
 key alt+f x
-[ "$(wait_exit)" -eq 0 ] || fail "Exit did not end the program cleanly"
+wait_exit
+[ "$PROGRAM_STATUS" -eq 0 ] || fail "Exit did not end the program cleanly"
 expect_quiet_console
 echo "overwrite_guard: passed"

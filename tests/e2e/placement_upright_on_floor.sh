@@ -61,6 +61,7 @@ cp "$scene" "$ARTEFACTS/$TEST_NAME-SCATWRT.POV"
 
 focus "$main"
 key alt+f x
-[ "$(wait_exit)" -eq 0 ] || fail "Exit did not end the program cleanly"
+wait_exit
+[ "$PROGRAM_STATUS" -eq 0 ] || fail "Exit did not end the program cleanly"
 expect_quiet_console
 echo "placement_upright_on_floor: passed"

@@ -100,14 +100,8 @@ end_during_render() {
   else
     kill -TERM "$PROGRAM_PID"
   fi
-  # Waited for here, not in a $(wait_exit) subshell, which cannot learn the
-  # status of a program that ends while it waits.
-  local status
-  for _ in $(seq 100); do kill -0 "$PROGRAM_PID" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$PROGRAM_PID" 2>/dev/null && fail "the program did not end on $how during a render"
-  wait "$PROGRAM_PID" && status=0 || status=$?
-  PROGRAM_PID=""
-  [ "$status" -eq 0 ] || fail "the program did not end cleanly on $how during a render (status $status)"
+  wait_exit
+  [ "$PROGRAM_STATUS" -eq 0 ] || fail "the program did not end cleanly on $how during a render (status $PROGRAM_STATUS)"
   povray_running && fail "POV-Ray outlived the program ($how)"
   [ -z "$(ls -A "$TMPDIR")" ] || fail "the program left its preview folder behind ($how): $(ls -A "$TMPDIR")"
   expect_quiet_console
