@@ -3,14 +3,13 @@
 #include "engine/ObjectBlock.h"
 #include "engine/SceneFile.h"
 #include "engine/modCommon.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/ScriptedSource.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <iterator>
-#include <fstream>
-#include <sstream>
 #include <unistd.h>
 
 using namespace scatterwright;
@@ -54,11 +53,9 @@ std::string WrittenBlock(const ReplicationSettings& settings, std::int16_t i, co
         WriteObjectBlock(file, settings, i, values);
         EXPECT_TRUE(file.close());
     }
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
+    std::string text = ReadFileBytes(path);
     std::remove(path);
-    return text.str();
+    return text;
 }
 
 std::string BlockText(FedDraws& draws, const ReplicationSettings& settings, std::int16_t i,

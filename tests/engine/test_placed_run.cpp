@@ -5,6 +5,7 @@
 #include "engine/PlacementOptions.h"
 #include "engine/RandomSource.h"
 #include "engine/ReplicationRun.h"
+#include "tests/support/FileBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -63,14 +64,6 @@ protected:
         return s;
     }
 
-    static std::string SceneText(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-
     // The scene text a run writes; the run must succeed.
     static std::string Run(const ReplicationSettings& settings, const PlacementOptions& placement)
     {
@@ -79,7 +72,7 @@ protected:
         RunObserver observer;
         const auto failure = RunReplication(settings, kColors, placement, clock, observer);
         EXPECT_EQ(failure, std::nullopt) << failure->message;
-        return SceneText(settings.SelectedFile);
+        return ReadFileBytes(settings.SelectedFile);
     }
 
     static std::optional<RunError> Refusal(const ReplicationSettings& settings, const PlacementOptions& placement)
@@ -184,10 +177,10 @@ TEST_F(PlacedRun, DefaultOptionsWriteWhatARunWithoutThemWrites)
     SeededSource plainSource(7), placedSource(7);
     RunObserver observer;
     ASSERT_EQ(RunReplication(settings, kColors, plainSource, observer), std::nullopt);
-    const std::string plain = SceneText(settings.SelectedFile);
+    const std::string plain = ReadFileBytes(settings.SelectedFile);
     fs::remove(settings.SelectedFile);
     ASSERT_EQ(RunReplication(settings, kColors, PlacementOptions{}, placedSource, observer), std::nullopt);
-    EXPECT_EQ(AfterCreationComment(SceneText(settings.SelectedFile)), AfterCreationComment(plain));
+    EXPECT_EQ(AfterCreationComment(ReadFileBytes(settings.SelectedFile)), AfterCreationComment(plain));
     EXPECT_EQ(plain.find("// Placement:"), std::string::npos);
 }
 
@@ -199,10 +192,10 @@ TEST_F(PlacedRun, WithoutASeedTheRunDrawsFromTheSourceItIsGiven)
     PlacementOptions placement;
     placement.apart = 2;
     ASSERT_EQ(RunReplication(settings, kColors, placement, first, observer), std::nullopt);
-    const std::string one = AfterCreationComment(SceneText(settings.SelectedFile));
+    const std::string one = AfterCreationComment(ReadFileBytes(settings.SelectedFile));
     fs::remove(settings.SelectedFile);
     ASSERT_EQ(RunReplication(settings, kColors, placement, second, observer), std::nullopt);
-    EXPECT_EQ(AfterCreationComment(SceneText(settings.SelectedFile)), one);
+    EXPECT_EQ(AfterCreationComment(ReadFileBytes(settings.SelectedFile)), one);
     EXPECT_TRUE(one.starts_with("// Placement: apart=2\r\n \r\n"));
 }
 

@@ -4,15 +4,14 @@
 
 #include "engine/PovrayCommand.h"
 #include "engine/TemporaryFolder.h"
+#include "tests/support/FileBytes.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,22 +20,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Read(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void Write(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
-
 // Every file under a folder with its content, to show that nothing changed.
 std::map<std::string, std::string> Snapshot(const fs::path& folder)
 {
     std::map<std::string, std::string> files;
     for (const auto& entry : fs::recursive_directory_iterator(folder))
-        files[entry.path().string()] = entry.is_regular_file() ? Read(entry.path()) : "<folder>";
+        files[entry.path().string()] = entry.is_regular_file() ? ReadFileBytes(entry.path()) : "<folder>";
     return files;
 }
 
@@ -77,7 +66,7 @@ protected:
     {
         m_user = MakeFolder();
         m_paths.basicScene = m_user->file("Basic.dat");
-        Write(m_paths.basicScene, "#include \"colors.inc\"\r\ncamera { location <0, 2, -10> }");
+        WriteFileBytes(m_paths.basicScene, "#include \"colors.inc\"\r\ncamera { location <0, 2, -10> }");
         m_settings.SelectedFile = m_user->file("SCENE.POV");
         m_settings.ObjectName = "Ring";
         // Every value of a copy drawn, so that a different sequence shows in the text.
@@ -90,13 +79,13 @@ protected:
     {
         const auto failure = WritePreviewScene(m_settings, m_paths, kRun, folder, scene);
         EXPECT_EQ(failure, std::nullopt) << (failure ? failure->message : "");
-        return Read(folder.file(scene.sceneFileName));
+        return ReadFileBytes(folder.file(scene.sceneFileName));
     }
     std::string run()
     {
         const auto failure = kRun(m_settings, m_paths);
         EXPECT_EQ(failure, std::nullopt) << (failure ? failure->message : "");
-        return Read(m_settings.SelectedFile);
+        return ReadFileBytes(m_settings.SelectedFile);
     }
 
     std::optional<TemporaryFolder> m_user;
@@ -123,7 +112,7 @@ TEST_F(Preview, CreateModeSceneIsWhatTheRunWritesAndTouchesNothing)
 TEST_F(Preview, AppendModeSceneIsACopyOfTheSceneFileWithTheBlocksAfterIt)
 {
     const std::string existing = "// the user's own scene\r\nsphere { 0, 1 }\r\n";
-    Write(m_settings.SelectedFile, existing);
+    WriteFileBytes(m_settings.SelectedFile, existing);
     const auto before = Snapshot(m_user->path());
     const auto folder = MakeFolder();
     PreviewScene scene;
@@ -139,7 +128,7 @@ TEST_F(Preview, AnotherSeedIsAnotherScatter)
     PreviewScene scene;
     const std::string previewed = preview(folder, scene);
     ASSERT_EQ(SeededRun(43)(m_settings, m_paths), std::nullopt);
-    EXPECT_NE(WithoutCreationComment(previewed), WithoutCreationComment(Read(m_settings.SelectedFile)));
+    EXPECT_NE(WithoutCreationComment(previewed), WithoutCreationComment(ReadFileBytes(m_settings.SelectedFile)));
 }
 
 TEST_F(Preview, ASceneFileTheRunCannotOpenIsRefusedWithTheRunsMessage)
@@ -260,7 +249,7 @@ TEST(TemporaryFolder, IsPrivateAndGoesWithEverythingInIt)
         ASSERT_EQ(::stat(path.c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 0777, 0700u);
         fs::create_directories(folder.file("a/b"));
-        Write(folder.file("a/b/picture.png"), "x");
+        WriteFileBytes(folder.file("a/b/picture.png"), "x");
     }
     EXPECT_FALSE(fs::exists(path));
 }

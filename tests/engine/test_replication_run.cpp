@@ -1,6 +1,7 @@
 // Whole runs against real files: the header and footer of both modes, large
 // runs, and failures that must leave the scene file as it was.
 #include "engine/ReplicationRun.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/ScriptedSource.h"
 
 #include "app/ProcessSetUp.h"
@@ -13,11 +14,9 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <regex>
 #include <functional>
 #include <poll.h>
-#include <sstream>
 #include <vector>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -30,16 +29,6 @@ using namespace scatterwright;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Read(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void Write(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 std::size_t Count(const std::string& text, const std::string& piece)
 {
@@ -103,7 +92,7 @@ protected:
     {
         return RunReplication(m_settings, m_colors, m_source, observer, m_paths);
     }
-    std::string scene() const { return Read(m_settings.SelectedFile); }
+    std::string scene() const { return ReadFileBytes(m_settings.SelectedFile); }
 
     fs::path m_dir;
     RunPaths m_paths;
@@ -144,7 +133,7 @@ std::string WithoutComment(const std::string& text)
 
 TEST_F(Run, CreateModeStartsWithBasicSceneAndIncludeLine)
 {
-    Write(m_paths.basicScene, "#version 3.7;\r\ncamera {}");
+    WriteFileBytes(m_paths.basicScene, "#version 3.7;\r\ncamera {}");
     m_settings.CreateMode = true;
     m_settings.IncludeFileName = "/home/me/ring.inc";
     ASSERT_FALSE(run());
@@ -167,7 +156,7 @@ TEST_F(Run, CreateModeWithoutIncludeAndWithAMissingBasicScene)
 
 TEST_F(Run, AppendModeAddsOnlyCommentBlocksAndFooter)
 {
-    Write(m_settings.SelectedFile, "// my scene\r\n");
+    WriteFileBytes(m_settings.SelectedFile, "// my scene\r\n");
     m_settings.IncludeFileName = "ignored.inc";
     m_settings.Replications = 1;
     ASSERT_FALSE(run());
@@ -179,8 +168,8 @@ TEST_F(Run, AppendModeAddsOnlyCommentBlocksAndFooter)
 
 TEST_F(Run, CreateModeAddsBehindAnExistingFile)
 {
-    Write(m_settings.SelectedFile, "old");
-    Write(m_paths.basicScene, "basic\r\n");
+    WriteFileBytes(m_settings.SelectedFile, "old");
+    WriteFileBytes(m_paths.basicScene, "basic\r\n");
     m_settings.CreateMode = true;
     ASSERT_FALSE(run());
     EXPECT_TRUE(scene().starts_with("oldbasic\r\n\r\n// The following"));
@@ -206,7 +195,7 @@ TEST_P(CancelledRun, IsUndoneAndSaysSo)
 {
     const std::string old = "// the user's own scene\r\n";
     if (GetParam().fileExisted)
-        Write(m_settings.SelectedFile, old);
+        WriteFileBytes(m_settings.SelectedFile, old);
     m_settings.Replications = 32767;
     Recorder recorder(GetParam().cancelAt);
     const auto error = run(recorder);
@@ -426,7 +415,7 @@ using SizeLimitedRun = ChildRun;
 TEST_F(SizeLimitedRun, AnExistingFileIsTruncatedBackToItsOldText)
 {
     const std::string old = "// the user's own scene\r\nsphere { 0, 1 }\r\n";
-    Write(m_settings.SelectedFile, old);
+    WriteFileBytes(m_settings.SelectedFile, old);
     m_settings.Replications = 32767;
     const std::string message = runInChild(200000);
     EXPECT_NE(message.find("File too large"), std::string::npos) << message;
@@ -471,7 +460,7 @@ TEST_F(SizeLimitedRun, AFileThatCannotBePutBackIsReportedAsSuch)
 TEST_F(Run, ABasicSceneTheUserMayOnlyReadIsReadAllTheSame)
 {
     const std::string basic = "#version 3.7;\r\ncamera {}";
-    Write(m_paths.basicScene, basic);
+    WriteFileBytes(m_paths.basicScene, basic);
     fs::permissions(m_paths.basicScene, fs::perms::owner_read);
     ASSERT_TRUE(unprivileged::GiveAway(m_dir.string()));
     ASSERT_TRUE(unprivileged::GiveAway(m_paths.basicScene));
@@ -485,7 +474,7 @@ TEST_F(Run, ABasicSceneTheUserMayOnlyReadIsReadAllTheSame)
     EXPECT_EQ(child.report, "finished");
     EXPECT_TRUE(scene().starts_with(basic + "\r\n// The following was created by Scatterwright on "))
         << scene().substr(0, 200);
-    EXPECT_EQ(Read(m_paths.basicScene), basic);
+    EXPECT_EQ(ReadFileBytes(m_paths.basicScene), basic);
 }
 
 namespace {
@@ -598,7 +587,7 @@ TEST_F(ChildRun, FilesThatAreNotPlainFilesAreRefusedAtOnce)
 TEST_F(ChildRun, ASecondRunOnALockedFileIsRefusedAtOnceAndWritesNothing)
 {
     const std::string old = "// the user's own scene\r\n";
-    Write(m_settings.SelectedFile, old);
+    WriteFileBytes(m_settings.SelectedFile, old);
     m_settings.Replications = 3;
     HeldRun held;
     m_childObserver = &held;
@@ -625,7 +614,7 @@ TEST_F(ChildRun, ASecondRunOnALockedFileIsRefusedAtOnceAndWritesNothing)
 TEST_F(ChildRun, AFailedRunUndoesWhileItStillHoldsTheLock)
 {
     const std::string old = "// the user's own scene\r\n";
-    Write(m_settings.SelectedFile, old);
+    WriteFileBytes(m_settings.SelectedFile, old);
     m_settings.Replications = 32767;
     HeldRun held;
     m_childObserver = &held;
@@ -654,7 +643,7 @@ TEST_F(Run, ADanglingLinkGetsItsTargetCreatedAndStaysALink)
     m_settings.SelectedFile = link.string();
     ASSERT_FALSE(run());
     EXPECT_TRUE(fs::is_symlink(link));
-    EXPECT_EQ(Count(Read(m_dir / "target.pov"), "object { Ring"), 2u);
+    EXPECT_EQ(Count(ReadFileBytes(m_dir / "target.pov"), "object { Ring"), 2u);
 }
 
 TEST_F(SizeLimitedRun, AFileCreatedThroughDanglingLinksIsRemovedAndTheLinksStay)
@@ -676,12 +665,12 @@ TEST_F(SizeLimitedRun, AFileCreatedThroughDanglingLinksIsRemovedAndTheLinksStay)
 TEST_F(SizeLimitedRun, AnExistingFileReachedThroughALinkIsTruncatedBack)
 {
     const std::string old = "sphere { 0, 1 }\r\n";
-    Write(m_dir / "target.pov", old);
+    WriteFileBytes(m_dir / "target.pov", old);
     fs::create_symlink("target.pov", m_settings.SelectedFile);
     m_settings.Replications = 32767;
     const std::string message = runInChild(100000);
     EXPECT_NE(message.find("left as it was"), std::string::npos) << message;
-    EXPECT_EQ(Read(m_dir / "target.pov"), old);
+    EXPECT_EQ(ReadFileBytes(m_dir / "target.pov"), old);
     EXPECT_TRUE(fs::is_symlink(m_settings.SelectedFile));
 }
 
@@ -689,11 +678,11 @@ TEST_F(SizeLimitedRun, AnExistingFileReachedThroughALinkIsTruncatedBack)
 // file that is Basic.dat itself gets its old text once more and the run ends.
 TEST_F(ChildRun, ABasicSceneThatIsTheSceneFileIsCopiedOnce)
 {
-    Write(m_paths.basicScene, "basic\r\n");
+    WriteFileBytes(m_paths.basicScene, "basic\r\n");
     m_settings.CreateMode = true;
     m_settings.SelectedFile = m_paths.basicScene;
     EXPECT_EQ(runInChild(), "finished");
-    EXPECT_TRUE(Read(m_paths.basicScene).starts_with("basic\r\nbasic\r\n\r\n// The following was created"));
+    EXPECT_TRUE(ReadFileBytes(m_paths.basicScene).starts_with("basic\r\nbasic\r\n\r\n// The following was created"));
 }
 
 TEST_F(Run, ALargeBasicSceneIsCopiedWhole)
@@ -701,7 +690,7 @@ TEST_F(Run, ALargeBasicSceneIsCopiedWhole)
     std::string text;
     for (int line = 0; text.size() < 300000; ++line)
         text += "// line " + std::to_string(line) + "\n";
-    Write(m_paths.basicScene, text);
+    WriteFileBytes(m_paths.basicScene, text);
     m_settings.CreateMode = true;
     ASSERT_FALSE(run());
     EXPECT_TRUE(scene().starts_with(text + "\r\n// The following was created"));
