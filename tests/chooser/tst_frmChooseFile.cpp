@@ -9,6 +9,7 @@
 #include "shell/PathText.h"
 #include "chooser/SystemBeep.h"
 #include "chooser/frmChooseFile.h"
+#include "tests/support/NamedControl.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -32,24 +33,16 @@
 #include <functional>
 
 using namespace scatterwright;
+using namespace scatterwright::testing;
 
 namespace {
 
 enum class Leave { OK, Cancel, WindowMenu };
 
-template <typename Control>
-Control* Find(QWidget* dialog, const char* name)
-{
-    auto* control = dialog->findChild<Control*>(QLatin1String(name));
-    if (!control)
-        qFatal("the chooser has no %s", name);
-    return control;
-}
-
-QLineEdit* Box(QWidget* dialog, const char* name) { return Find<QLineEdit>(dialog, name); }
-QListWidget* Files(QWidget* dialog) { return Find<QListWidget>(dialog, "Files"); }
-QTreeWidget* Directory(QWidget* dialog) { return Find<QTreeWidget>(dialog, "Directory"); }
-QComboBox* Drives(QWidget* dialog) { return Find<QComboBox>(dialog, "Drives"); }
+QLineEdit* Box(QWidget* dialog, const char* name) { return control<QLineEdit>(*dialog, name); }
+QListWidget* Files(QWidget* dialog) { return control<QListWidget>(*dialog, "Files"); }
+QTreeWidget* Directory(QWidget* dialog) { return control<QTreeWidget>(*dialog, "Directory"); }
+QComboBox* Drives(QWidget* dialog) { return control<QComboBox>(*dialog, "Drives"); }
 
 QString DirectoryPath(QWidget* dialog) { return Directory(dialog)->currentItem()->data(0, Qt::UserRole).toString(); }
 
@@ -123,8 +116,8 @@ QString ChooseWith(const QString& fieldName, const std::function<void(frmChooseF
         if (!chooser->isVisible())
             return;
         switch (leave) {
-        case Leave::OK: Find<QPushButton>(chooser, "cmdOK")->click(); break;
-        case Leave::Cancel: Find<QPushButton>(chooser, "cmdCancel")->click(); break;
+        case Leave::OK: control<QPushButton>(*chooser, "cmdOK")->click(); break;
+        case Leave::Cancel: control<QPushButton>(*chooser, "cmdCancel")->click(); break;
         case Leave::WindowMenu: chooser->close(); break;
         }
     };
@@ -489,7 +482,7 @@ void tst_frmChooseFile::enterAndEscapeDoNotPutItAway()
             QTest::keyClick(box, Qt::Key_Return);
             QTest::keyClick(box, Qt::Key_Escape);
             stayedOpen = chooser->isVisible();
-            auto* ok = Find<QPushButton>(chooser, "cmdOK");
+            auto* ok = control<QPushButton>(*chooser, "cmdOK");
             ok->setFocus();
             QTest::keyClick(ok, Qt::Key_Return);
         },

@@ -4,6 +4,7 @@
 #include "engine/ProgramPaths.h"
 #include "shell/MessageBox.h"
 #include "mainwindow/frmMain.h"
+#include "tests/support/NamedControl.h"
 
 #include <QApplication>
 #include <QDir>
@@ -17,15 +18,6 @@
 #include <memory>
 
 namespace scatterwright::testing {
-
-template <typename Control = QWidget>
-Control* control(const QWidget& window, const char* name)
-{
-    auto* found = window.findChild<Control*>(QString::fromLatin1(name));
-    if (!found)
-        qFatal("no control %s", name);
-    return found;
-}
 
 // Message boxes answered without a window for the life of the object.
 struct SeamedMessages {

@@ -4,6 +4,7 @@
 
 #include "placement/frmPlacement.h"
 #include "shell/MessageBox.h"
+#include "tests/support/NamedControl.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -15,21 +16,13 @@
 #include <functional>
 
 using namespace scatterwright;
+using namespace scatterwright::testing;
 
 namespace {
 
-template <typename Control>
-Control* Find(QWidget* dialog, const char* name)
-{
-    auto* control = dialog->findChild<Control*>(QLatin1String(name));
-    if (!control)
-        qFatal("the placement window has no %s", name);
-    return control;
-}
-
-QLineEdit* Box(QWidget* dialog, const char* name) { return Find<QLineEdit>(dialog, name); }
-QCheckBox* Check(QWidget* dialog, const char* name) { return Find<QCheckBox>(dialog, name); }
-void Press(QWidget* dialog, const char* name) { Find<QPushButton>(dialog, name)->click(); }
+QLineEdit* Box(QWidget* dialog, const char* name) { return control<QLineEdit>(*dialog, name); }
+QCheckBox* Check(QWidget* dialog, const char* name) { return control<QCheckBox>(*dialog, name); }
+void Press(QWidget* dialog, const char* name) { control<QPushButton>(*dialog, name)->click(); }
 
 // Runs the steps on the dialog once its modal showing has started. Steps that
 // stop at a failed check leave the dialog open; it is then cancelled, so that
@@ -261,9 +254,9 @@ private slots:
             const char* caption;
         } captions[] = {{"cmdNewSeed", "&New"}, {"cmdMeasure", "&Measure"}, {"cmdOK", "OK"}, {"cmdCancel", "Cancel"}};
         for (const auto& c : captions)
-            QCOMPARE(Find<QPushButton>(&dialog, c.name)->text(), QString::fromLatin1(c.caption));
+            QCOMPARE(control<QPushButton>(dialog, c.name)->text(), QString::fromLatin1(c.caption));
         QCOMPARE(Check(&dialog, "StandOnFloor")->text(), QStringLiteral("Stand on the &floor"));
-        QVERIFY(Find<QPushButton>(&dialog, "cmdOK")->isDefault());
+        QVERIFY(control<QPushButton>(dialog, "cmdOK")->isDefault());
     }
 };
 

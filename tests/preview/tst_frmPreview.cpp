@@ -2,6 +2,7 @@
 // size, the buttons that belong to a render, and the picture saved as PNG.
 
 #include "preview/frmPreview.h"
+#include "tests/support/NamedControl.h"
 
 #include <QFileDialog>
 #include <QLabel>
@@ -13,17 +14,9 @@
 #include <QtTest>
 
 using namespace scatterwright;
+using namespace scatterwright::testing;
 
 namespace {
-
-template <typename Control = QWidget>
-Control* control(const QWidget& window, const char* name)
-{
-    auto* found = window.findChild<Control*>(QString::fromLatin1(name));
-    if (!found)
-        qFatal("no control %s", name);
-    return found;
-}
 
 // A picture of two halves, so that a saved copy shows whether it is the same.
 QImage twoColourPicture()

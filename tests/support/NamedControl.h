@@ -1,0 +1,20 @@
+#pragma once
+// Finding a window's control by its object name, as every window test does.
+
+#include <QString>
+#include <QWidget>
+
+namespace scatterwright::testing {
+
+// The window's control of that name and type; a test that asks for one the
+// window does not have stops there, naming both.
+template <typename Control = QWidget>
+Control* control(const QWidget& window, const char* name)
+{
+    auto* found = window.findChild<Control*>(QString::fromLatin1(name));
+    if (!found)
+        qFatal("%s has no control %s", qPrintable(window.objectName()), name);
+    return found;
+}
+
+}  // namespace scatterwright::testing
