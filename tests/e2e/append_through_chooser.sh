@@ -29,10 +29,7 @@ key space                                                 # RandomObjectColors o
 key Tab;       type_text "Green"                          # ObjectColor
 key Tab Tab Tab Tab space                                 # RandomObjectRotation off
 screenshot "$main" filled-in
-key alt+r
-wait_window "Status" >/dev/null
-key Return
-wait_gone "Status"
+replicate
 
 scene="$FOLDER/SCATWRT.POV"
 before_size=$(stat -c %s "$WORK/before.pov")
@@ -45,9 +42,5 @@ grep -q 'rotate' <<<"$added" && fail "rotation was not switched off"
 grep -q "//  End of Replication" <<<"$added" || fail "no footer"
 render "$scene" "$WORK/scene.png"
 
-focus "$main"
-key alt+f x
-wait_exit
-[ "$PROGRAM_STATUS" -eq 0 ] || fail "Exit did not end the program cleanly"
-expect_quiet_console
+exit_cleanly "$main"
 echo "append_through_chooser: passed"

@@ -17,10 +17,7 @@ screenshot "$main" main-window
 ignored=$(awk '/^SigIgn:/ { print $2 }' "/proc/$PROGRAM_PID/status")
 (( (16#$ignored >> ($(kill -l XFSZ) - 1)) & 1 )) || fail "the program does not ignore SIGXFSZ (SigIgn $ignored)"
 
-key Right                                  # optAppend -> optCreate: Create mode, focus in the file name box
-key Tab;  type_text "ring.inc"             # IncludeFileName
-key Tab;  type_text "Ring"                 # ObjectName
-key Tab;  type_text "12"                   # Replications
+start_create_mode "ring.inc" "Ring" "12"
 key Tab                                    # Texture
 key Tab;  type_text "-5"                   # AreaX1
 key Tab;  type_text "0"                    # AreaY1
@@ -32,11 +29,7 @@ key Tab Tab                                # RandomObjectColors, RandomObjectSiz
 key Tab;  type_text "1"                    # MinObjectSize
 key Tab;  type_text "2"                    # MaxObjectSize
 screenshot "$main" filled-in
-key alt+r
-status=$(wait_window "Status")
-screenshot "$status" finished
-key Return
-wait_gone "Status"
+replicate finished
 
 scene="$FOLDER/SCATWRT.POV"
 [ -f "$scene" ] || fail "no scene file written"
@@ -50,13 +43,7 @@ awk -F'[<>, ]+' '/^  translate/ { ++translates; if ($3 < -5 || $3 > 5 || $4 < 0 
                 END { exit bad || translates != 12 || scales != 12 }' "$scene" \
   || fail "not 12 blocks each with a translate and a scale within their limits"
 tail -c 30 "$scene" | grep -q "//  End of Replication" || fail "no footer"
-render "$scene" "$WORK/scene.png"
-cp "$WORK/scene.png" "$ARTEFACTS/$TEST_NAME-render.png"
-cp "$scene" "$ARTEFACTS/$TEST_NAME-SCATWRT.POV"
+keep_render_of "$scene"
 
-focus "$main"
-key alt+f x
-wait_exit
-[ "$PROGRAM_STATUS" -eq 0 ] || fail "Exit did not end the program cleanly"
-expect_quiet_console
+exit_cleanly "$main"
 echo "create_mode_keyboard: passed"

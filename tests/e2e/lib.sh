@@ -221,6 +221,45 @@ wait_exit() {
   PROGRAM_PID=""
 }
 
+# Create mode from the main window's first control: the include file, the
+# object name and the number of copies typed into their boxes; the focus stays
+# in the number box.
+start_create_mode() {
+  local include=$1 object=$2 copies=$3
+  key Right                                # optAppend -> optCreate: Create mode, focus in the file name box
+  key Tab;  type_text "$include"           # IncludeFileName
+  key Tab;  type_text "$object"            # ObjectName
+  key Tab;  type_text "$copies"            # Replications
+}
+
+# Replicate from the focused main window, and the Status message it ends with
+# answered; photographed first under the name $1 if one is given.
+replicate() {
+  local shot=${1:-} status
+  key alt+r
+  status=$(wait_window "Status")
+  if [ -n "$shot" ]; then screenshot "$status" "$shot"; fi
+  key Return
+  wait_gone "Status"
+}
+
+# Renders the scene $1 and keeps it, and its picture, among the artefacts.
+keep_render_of() {
+  render "$1" "$WORK/scene.png"
+  cp "$WORK/scene.png" "$ARTEFACTS/$TEST_NAME-render.png"
+  cp "$1" "$ARTEFACTS/$TEST_NAME-SCATWRT.POV"
+}
+
+# File > Exit in the main window $1: the program ends with status 0, having
+# printed nothing.
+exit_cleanly() {
+  focus "$1"
+  key alt+f x
+  wait_exit
+  [ "$PROGRAM_STATUS" -eq 0 ] || fail "Exit did not end the program cleanly"
+  expect_quiet_console
+}
+
 # The program prints nothing on its console in normal use.
 expect_quiet_console() {
   [ -s "$WORK/program.err" ] && fail "the program printed: $(cat "$WORK/program.err")"

@@ -30,9 +30,5 @@ screenshot "$status" deleted
 key Return
 [ -f "$FOLDER/SCATWRT.POV" ] && fail "OK and Yes did not delete the file"
 
-focus "$main"
-key alt+f x
-wait_exit
-[ "$PROGRAM_STATUS" -eq 0 ] || fail "Exit did not end the program cleanly"
-expect_quiet_console
+exit_cleanly "$main"
 echo "overwrite_guard: passed"

@@ -13,10 +13,7 @@ key Return
 main=$(wait_main)
 focus "$main"
 
-key Right                                  # optAppend -> optCreate: Create mode, focus in the file name box
-key Tab;  type_text "ring.inc"             # IncludeFileName
-key Tab;  type_text "Ring"                 # ObjectName
-key Tab;  type_text "40"                   # Replications
+start_create_mode "ring.inc" "Ring" "40"
 
 key alt+s p
 placement=$(wait_window "Placement")
@@ -30,10 +27,7 @@ key Return
 wait_gone "Placement"
 
 focus "$main"
-key alt+r
-status=$(wait_window "Status")
-key Return
-wait_gone "Status"
+replicate
 
 scene="$FOLDER/SCATWRT.POV"
 [ -f "$scene" ] || fail "no scene file written"
@@ -55,13 +49,7 @@ awk -F'[<>, ]+' '
           dist = sqrt((x[i]-x[j])^2 + (y[i]-y[j])^2 + (z[i]-z[j])^2)
           if (dist < d * (sc[i] + sc[j]) / 2) { print "copies " i " and " j " too close"; bad = 1 } }
         exit bad }' "$scene" || fail "copies not on the floor or not kept apart"
-render "$scene" "$WORK/scene.png"
-cp "$WORK/scene.png" "$ARTEFACTS/$TEST_NAME-render.png"
-cp "$scene" "$ARTEFACTS/$TEST_NAME-SCATWRT.POV"
+keep_render_of "$scene"
 
-focus "$main"
-key alt+f x
-wait_exit
-[ "$PROGRAM_STATUS" -eq 0 ] || fail "Exit did not end the program cleanly"
-expect_quiet_console
+exit_cleanly "$main"
 echo "placement_upright_on_floor: passed"

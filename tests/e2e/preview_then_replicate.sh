@@ -28,10 +28,7 @@ key Return
 main=$(wait_main)
 activate_main
 
-key Right                                  # Create mode, focus in the file name box
-key Tab;  type_text "ring.inc"             # IncludeFileName
-key Tab;  type_text "Ring"                 # ObjectName
-key Tab;  type_text "40"                   # Replications
+start_create_mode "ring.inc" "Ring" "40"
 folder_state() { (cd "$FOLDER" && ls -la --time-style=full-iso . && md5sum ./*); }
 before=$(folder_state)
 
@@ -61,10 +58,7 @@ screenshot "$preview" preview-window
 [ -z "$(ls -A "$TMPDIR")" ] || fail "a preview folder was left behind: $(ls -A "$TMPDIR")"
 
 activate_main
-key alt+r
-status=$(wait_window "Status")
-key Return
-wait_gone "Status"
+replicate
 
 scene="$FOLDER/SCATWRT.POV"
 [ -f "$scene" ] || fail "no scene file written"
@@ -114,9 +108,6 @@ about=$(wait_about)
 key Return
 main=$(wait_main)
 activate_main
-key Right
-key Tab;  type_text "ring.inc"
-key Tab;  type_text "Ring"
-key Tab;  type_text "40"
+start_create_mode "ring.inc" "Ring" "40"
 end_during_render SIGTERM
 echo "preview_then_replicate: passed"
