@@ -9,16 +9,14 @@
 #include "shell/frmAbout.h"
 #include "shell/frmInstructions.h"
 #include "tests/mainwindow/MainWindowTesting.h"
-#include "tests/support/VirtualDisplay.h"
+#include "tests/support/TestXServer.h"
 
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QScopeGuard>
-#include <QStandardPaths>
 #include <QtTest>
 
-#include <optional>
 
 using namespace scatterwright;
 using namespace scatterwright::testing;
@@ -51,8 +49,7 @@ class tst_WindowsOnX final : public QObject {
     Q_OBJECT
 
 public:
-    tst_WindowsOnX(const VirtualDisplay* display, QString problem) : m_display(display), m_problem(std::move(problem))
-    {}
+    explicit tst_WindowsOnX(const TestXServer& server) : m_server(server), m_display(server.display()) {}
 
 private slots:
     void init();
@@ -68,17 +65,17 @@ private:
     void verifyFrameCentred(const QWidget* window);
     std::unique_ptr<frmMain> loadedMainWindow();
 
+    const TestXServer& m_server;
     const VirtualDisplay* m_display;
-    QString m_problem;
     std::unique_ptr<TemporaryWorkingDir> m_folder;
 };
 
 void tst_WindowsOnX::init()
 {
-    if (!m_display)
-        QSKIP(qPrintable(m_problem));
-    if (!m_problem.isEmpty())
-        QFAIL(qPrintable(m_problem));
+    if (!m_server.missingProgram().isEmpty())
+        QSKIP(qPrintable(QStringLiteral("%1 is not installed").arg(m_server.missingProgram())));
+    if (!m_server.problem().isEmpty())
+        QFAIL(qPrintable(m_server.problem()));
     m_folder = std::make_unique<TemporaryWorkingDir>();
 }
 
@@ -272,30 +269,12 @@ void tst_WindowsOnX::aboutWindowIsASplashScreen()
     QVERIFY(checked);
 }
 
-// The test is a client of its own X server, which is up before the application is made.
 int main(int argc, char* argv[])
 {
-    std::optional<VirtualDisplay> server;
-    QString problem = VirtualDisplay::MissingProgram();
-    if (problem.isEmpty() && QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-        problem = QStringLiteral("xdotool");
-    if (!problem.isEmpty()) {
-        problem += QStringLiteral(" is not installed");
-    } else {
-        server.emplace();
-        problem = server->problem();
-    }
-    const bool onServer = server && problem.isEmpty();
-    qputenv("QT_QPA_PLATFORM", onServer ? "xcb" : "offscreen");
-    if (onServer)
-        qputenv("DISPLAY", server->display().toLatin1());
-    int result = 0;
-    {
-        QApplication app(argc, argv);
-        tst_WindowsOnX test(server ? &*server : nullptr, problem);
-        result = QTest::qExec(&test, argc, argv);
-    }
-    return result;
+    const TestXServer server({QStringLiteral("xdotool")});
+    QApplication app(argc, argv);
+    tst_WindowsOnX test(server);
+    return QTest::qExec(&test, argc, argv);
 }
 
 #include "tst_WindowsOnX.moc"

@@ -5,7 +5,7 @@
 
 #include "shell/frmAbout.h"
 #include "shell/frmInstructions.h"
-#include "tests/support/VirtualDisplay.h"
+#include "tests/support/TestXServer.h"
 
 #include <QApplication>
 #include <QDir>
@@ -17,14 +17,12 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
 #include <csignal>
 #include <functional>
-#include <optional>
 
 #include <sys/prctl.h>
 
@@ -84,24 +82,13 @@ QString SourceFile(const QString& relativePath)
     return qEnvironmentVariable("SCATTERWRIGHT_SOURCE_DIR") + QLatin1Char('/') + relativePath;
 }
 
-// What the tests need beside the X server: the first program of them not installed.
-QString MissingProgram()
-{
-    if (const QString missing = VirtualDisplay::MissingProgram(); !missing.isEmpty())
-        return missing;
-    return QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty() ? QStringLiteral("xdotool") : QString();
-}
-
 }  // namespace
 
 class tst_ShellOnX final : public QObject {
     Q_OBJECT
 
 public:
-    tst_ShellOnX(QString missingProgram, QString problem)
-        : m_missingProgram(std::move(missingProgram)), m_problem(std::move(problem))
-    {
-    }
+    explicit tst_ShellOnX(const TestXServer& server) : m_server(server) {}
 
 private slots:
     void init();
@@ -110,16 +97,15 @@ private slots:
     void installedProgramStartsWithTheAboutWindowAndEndsWithTheMainWindow();
 
 private:
-    QString m_missingProgram;
-    QString m_problem;
+    const TestXServer& m_server;
 };
 
 void tst_ShellOnX::init()
 {
-    if (!m_missingProgram.isEmpty())
-        QSKIP(qPrintable(QStringLiteral("%1 is not installed").arg(m_missingProgram)));
-    if (!m_problem.isEmpty())
-        QFAIL(qPrintable(m_problem));
+    if (!m_server.missingProgram().isEmpty())
+        QSKIP(qPrintable(QStringLiteral("%1 is not installed").arg(m_server.missingProgram())));
+    if (!m_server.problem().isEmpty())
+        QFAIL(qPrintable(m_server.problem()));
 }
 
 void tst_ShellOnX::aboutWindowHasOnlyItsThinBorder()
@@ -259,26 +245,12 @@ void tst_ShellOnX::installedProgramStartsWithTheAboutWindowAndEndsWithTheMainWin
     QCOMPARE(program.exitCode(), 0);
 }
 
-// The test itself is a client of its X server, so the server is up before
-// the application is made; DISPLAY then leads every program started here to it.
 int main(int argc, char* argv[])
 {
-    const QString missingProgram = MissingProgram();
-    std::optional<VirtualDisplay> server;
-    if (missingProgram.isEmpty())
-        server.emplace();
-    const QString problem = server ? server->problem() : QString();
-    const bool onServer = server && problem.isEmpty();
-    qputenv("QT_QPA_PLATFORM", onServer ? "xcb" : "offscreen");
-    if (onServer)
-        qputenv("DISPLAY", server->display().toLatin1());
-    int result = 0;
-    {
-        QApplication app(argc, argv);
-        tst_ShellOnX test(missingProgram, problem);
-        result = QTest::qExec(&test, argc, argv);
-    }
-    return result;
+    const TestXServer server({QStringLiteral("xdotool")});
+    QApplication app(argc, argv);
+    tst_ShellOnX test(server);
+    return QTest::qExec(&test, argc, argv);
 }
 
 #include "tst_ShellOnX.moc"
