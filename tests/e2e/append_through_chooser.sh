@@ -3,15 +3,12 @@
 # one more creation comment, the blocks and the footer follow.
 . "$(dirname "$0")/lib.sh"
 start_x
-prepare_folder
-cp "$(dirname "$0")/ring.inc" "$FOLDER/"
+prepare_folder ring.inc
 # A scene as Create mode writes it: Basic.dat, the include line, some rings.
 { cat "$FOLDER/Basic.dat"; printf '\r\n#include "ring.inc"\r\n \r\nobject { Ring pigment { Red } }\r\n'; } >"$FOLDER/SCATWRT.POV"
 cp "$FOLDER/SCATWRT.POV" "$WORK/before.pov"
 start_program
-wait_about >/dev/null
-key Return
-main=$(wait_main)
+main=$(past_about)
 focus "$main"
 
 click_control "$main" 120 1080 "$(main_menu_height "$main")" double   # SelectedFile

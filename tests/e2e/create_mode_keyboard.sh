@@ -3,8 +3,7 @@
 # include file, holds the blocks asked for within their limits, and renders.
 . "$(dirname "$0")/lib.sh"
 start_x
-prepare_folder
-cp "$(dirname "$0")/ring.inc" "$FOLDER/"
+prepare_folder ring.inc
 start_program
 
 about=$(wait_about)

@@ -79,11 +79,14 @@ wait_for_window_manager() {
   fail "openbox did not take windows"
 }
 
-# A fresh working folder holding the shipped data files.
+# A fresh working folder holding the shipped data files, and the files of the
+# tests' own folder named as arguments (such as ring.inc).
 prepare_folder() {
+  local name
   FOLDER="$WORK/folder"
   mkdir -p "$FOLDER"
   cp "$DATA_DIR/Basic.dat" "$DATA_DIR/scatwrt.dat" "$DATA_DIR/Colors.mdb" "$FOLDER/"
+  for name in "$@"; do cp "$(dirname "$0")/$name" "$FOLDER/"; done
 }
 
 start_program() {
@@ -150,6 +153,14 @@ wait_main() {
     sleep 0.1
   done
   fail "no main window appeared; visible: $(visible_titles)"
+}
+
+# Puts the About window the program starts with away with Enter, and prints
+# the id of the main window shown after it.
+past_about() {
+  wait_about >/dev/null
+  key Return
+  wait_main
 }
 
 visible_titles() {

@@ -5,9 +5,7 @@
 start_x
 prepare_folder
 start_program
-wait_about >/dev/null
-key Return
-main=$(wait_main)
+main=$(past_about)
 focus "$main"
 
 icon() { xprop -id "$main" -notype _NET_WM_ICON 2>/dev/null | md5sum; }

@@ -6,9 +6,7 @@ start_x
 prepare_folder
 printf 'sphere { 0, 1 }\r\n' >"$FOLDER/SCATWRT.POV"
 start_program
-wait_about >/dev/null
-key Return
-main=$(wait_main)
+main=$(past_about)
 focus "$main"
 
 key Right                                   # Create mode puts SCATWRT.POV in the box

@@ -4,13 +4,10 @@
 # keeps its copies upright, apart and on the floor, and renders.
 . "$(dirname "$0")/lib.sh"
 start_x
-prepare_folder
-cp "$(dirname "$0")/ring.inc" "$FOLDER/"
+prepare_folder ring.inc
 start_program
 
-about=$(wait_about)
-key Return
-main=$(wait_main)
+main=$(past_about)
 focus "$main"
 
 start_create_mode "ring.inc" "Ring" "40"

@@ -16,16 +16,13 @@ activate_main() {
   fail "the main window could not be made active"
 }
 start_x
-prepare_folder
-cp "$(dirname "$0")/ring.inc" "$FOLDER/"
+prepare_folder ring.inc
 # The preview's folders go where the test can see them.
 export TMPDIR="$WORK/tmp"
 mkdir -p "$TMPDIR"
 start_program
 
-about=$(wait_about)
-key Return
-main=$(wait_main)
+main=$(past_about)
 activate_main
 
 start_create_mode "ring.inc" "Ring" "40"
@@ -104,9 +101,7 @@ end_during_render exit
 
 rm "$FOLDER/SCATWRT.POV"  # so that Create mode does not offer to delete it
 start_program
-about=$(wait_about)
-key Return
-main=$(wait_main)
+main=$(past_about)
 activate_main
 start_create_mode "ring.inc" "Ring" "40"
 end_during_render SIGTERM
