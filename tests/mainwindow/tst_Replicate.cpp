@@ -1,7 +1,7 @@
 // The Replicate command: the controls' contents at the moment it is pressed
 // become scene text, with the progress display up while it is written.
 
-#include "tests/mainwindow/MainWindowTesting.h"
+#include "tests/mainwindow/MainWindowTestCase.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -66,22 +66,10 @@ QString escaped(const QByteArray& text) { return QRegularExpression::escape(QStr
 
 }  // namespace
 
-class tst_Replicate final : public QObject {
+class tst_Replicate final : public MainWindowTestCase {
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        m_folder = std::make_unique<TemporaryWorkingDir>();
-        m_window = shownMainWindow();
-    }
-    void cleanup()
-    {
-        m_window.reset();
-        m_folder.reset();
-        MsgBoxSeam::deactivate();
-    }
-
     void createModeWithIncludeFile();
     void appendModeOntoExistingFile();
     void progressDisplayDuringTheRun();
@@ -111,9 +99,6 @@ private:
     {
         return QString::fromUtf8(readFile(m_folder->filePath(QString::fromLatin1(name))));
     }
-
-    std::unique_ptr<TemporaryWorkingDir> m_folder;
-    std::unique_ptr<frmMain> m_window;
 };
 
 void tst_Replicate::createModeWithIncludeFile()

@@ -3,7 +3,7 @@
 
 #include "preview/PreviewSession.h"
 #include "preview/frmPreview.h"
-#include "tests/mainwindow/MainWindowTesting.h"
+#include "tests/mainwindow/MainWindowTestCase.h"
 
 #include "engine/ReplicationRun.h"
 
@@ -50,22 +50,10 @@ QByteArray blocksOf(const QByteArray& scene)
 
 }  // namespace
 
-class tst_PreviewCommand final : public QObject {
+class tst_PreviewCommand final : public MainWindowTestCase {
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        m_folder = std::make_unique<TemporaryWorkingDir>();
-        m_window = shownMainWindow();
-    }
-    void cleanup()
-    {
-        m_window.reset();
-        m_folder.reset();
-        MsgBoxSeam::deactivate();
-    }
-
     void formIsCheckedAsReplicateChecksIt_data()
     {
         QTest::addColumn<QString>("box");
@@ -259,9 +247,6 @@ private:
         if (SeamedMessages::titles() != QStringList{QStringLiteral("Status")})
             qFatal("Replicate did not finish");
     }
-
-    std::unique_ptr<TemporaryWorkingDir> m_folder;
-    std::unique_ptr<frmMain> m_window;
 };
 
 QTEST_MAIN(tst_PreviewCommand)
