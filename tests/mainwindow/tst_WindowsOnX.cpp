@@ -35,14 +35,6 @@ QString Id(const QWidget* window) { return QString::number(window->winId()); }
 
 quint32 XWindow(const QWidget* window) { return static_cast<quint32>(window->winId()); }
 
-QWidget* TopLevelNamed(const QString& name)
-{
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (window->objectName() == name)
-            return window;
-    return nullptr;
-}
-
 }  // namespace
 
 class tst_WindowsOnX final : public QObject {
@@ -128,7 +120,7 @@ void tst_WindowsOnX::windowsAreCentredByTheirFrames()
     verifyFrameCentred(window.get());
 
     ShowInstructions();
-    QWidget* instructions = TopLevelNamed(QStringLiteral("frmInstructions"));
+    QWidget* instructions = topLevelNamed(QStringLiteral("frmInstructions"));
     QVERIFY(instructions);
     const auto closeInstructions = qScopeGuard([instructions] { instructions->close(); });
     QVERIFY(QTest::qWaitForWindowExposed(instructions, 20000));
@@ -241,7 +233,7 @@ void tst_WindowsOnX::aboutWindowIsASplashScreen()
 {
     bool checked = false;
     QTimer::singleShot(0, qApp, [&] {
-        QWidget* about = TopLevelNamed(QStringLiteral("frmAbout"));
+        QWidget* about = topLevelNamed(QStringLiteral("frmAbout"));
         QVERIFY(about);
         const auto putAway = qScopeGuard([about] { about->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click(); });
         QVERIFY(QTest::qWaitForWindowExposed(about, 20000));

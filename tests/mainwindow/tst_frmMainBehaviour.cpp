@@ -252,11 +252,7 @@ void tst_frmMainBehaviour::aboutIsModalInstructionsAreNot()
     QVERIFY(!QApplication::activeModalWidget());
 
     menuItem("Info")->trigger();
-    QWidget* instructions = nullptr;
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (window->objectName() == QLatin1String("frmInstructions"))
-            instructions = window;
-    }
+    QWidget* instructions = topLevelNamed(QStringLiteral("frmInstructions"));
     QVERIFY(instructions);
     QVERIFY(instructions->isVisible());
     QVERIFY(!QApplication::activeModalWidget());

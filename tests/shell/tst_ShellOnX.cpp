@@ -5,6 +5,7 @@
 
 #include "shell/frmAbout.h"
 #include "shell/frmInstructions.h"
+#include "tests/support/NamedControl.h"
 #include "tests/support/TestXServer.h"
 
 #include <QApplication>
@@ -27,6 +28,7 @@
 #include <sys/prctl.h>
 
 using namespace scatterwright;
+using namespace scatterwright::testing;
 
 namespace {
 
@@ -144,10 +146,7 @@ void tst_ShellOnX::instructionsWindowHasAnOrdinaryFrame()
     CopyFile(SourceFile(QStringLiteral("data/scatwrt.dat")), QStringLiteral("scatwrt.dat"));
 
     ShowInstructions();
-    QWidget* window = nullptr;
-    for (QWidget* candidate : QApplication::topLevelWidgets())
-        if (candidate->objectName() == QLatin1String("frmInstructions"))
-            window = candidate;
+    QWidget* window = topLevelNamed(QStringLiteral("frmInstructions"));
     QVERIFY(window);
     auto close = qScopeGuard([window] { window->close(); });
     QVERIFY(QTest::qWaitForWindowActive(window, 20000));

@@ -3,6 +3,7 @@
 
 #include "shell/MessageBox.h"
 #include "tests/shell/ModalTesting.h"
+#include "tests/support/NamedControl.h"
 #include "engine/ProgramPaths.h"
 #include "app/Startup.h"
 #include "engine/modCommon.h"
@@ -50,14 +51,6 @@ protected:
         return false;
     }
 };
-
-QWidget* TopLevel(const QString& name)
-{
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (window->objectName() == name)
-            return window;
-    return nullptr;
-}
 
 }  // namespace
 
@@ -122,7 +115,7 @@ void tst_Startup::catalogueFailureEndsTheProgramBeforeTheAboutWindow()
     QVERIFY2(MsgBoxSeam::shown().front().text.contains(QStringLiteral("Colors.mdb")),
              qPrintable(MsgBoxSeam::shown().front().text));
     QCOMPARE(shown.names, QStringList());
-    QVERIFY(!TopLevel(QStringLiteral("frmAbout")));
+    QVERIFY(!topLevelNamed(QStringLiteral("frmAbout")));
 }
 
 // Each name goes into the scene as a pigment: a brace closes the texture and
@@ -175,7 +168,7 @@ void tst_Startup::aboutWindowFirstThenTheMainWindowAfterOK()
     QVERIFY(StartUp(mainWindow));
     QVERIFY(mainWindowLoadedAndHidden);
     QVERIFY(mainWindow.isVisible());
-    QVERIFY(TopLevel(QStringLiteral("frmAbout"))->isHidden());
+    QVERIFY(topLevelNamed(QStringLiteral("frmAbout"))->isHidden());
     QCOMPARE(shown.names, QStringList({QStringLiteral("frmAbout"), QStringLiteral("frmMain")}));
     QVERIFY(!shown.captions.contains(QStringLiteral("Loader")));
 }
@@ -191,7 +184,7 @@ void tst_Startup::closingTheMainWindowEndsTheEventLoop()
             ShowInstructions();
         } else if (window->objectName() == QLatin1String("frmInstructions")) {
             instructionsOpenAtClose = window->isVisible();
-            TopLevel(QStringLiteral("frmMain"))->close();
+            topLevelNamed(QStringLiteral("frmMain"))->close();
         }
     };
 

@@ -3,6 +3,7 @@
 
 #include "shell/frmInstructions.h"
 
+#include "tests/support/NamedControl.h"
 #include "tests/support/Unprivileged.h"
 
 #include <QApplication>
@@ -20,15 +21,13 @@
 #include <unistd.h>
 
 using namespace scatterwright;
+using namespace scatterwright::testing;
 
 namespace {
 
 frmInstructions* LoadedWindow()
 {
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (window->objectName() == QLatin1String("frmInstructions"))
-            return qobject_cast<frmInstructions*>(window);
-    return nullptr;
+    return qobject_cast<frmInstructions*>(topLevelNamed(QStringLiteral("frmInstructions")));
 }
 
 QPlainTextEdit* Text1Of(QWidget* window) { return window->findChild<QPlainTextEdit*>(QStringLiteral("Text1")); }

@@ -1,6 +1,8 @@
 #pragma once
-// Finding a window's control by its object name, as every window test does.
+// Finding a window, or a window's control, by its object name, as every
+// window test does.
 
+#include <QApplication>
 #include <QString>
 #include <QWidget>
 
@@ -15,6 +17,15 @@ Control* control(const QWidget& window, const char* name)
     if (!found)
         qFatal("%s has no control %s", qPrintable(window.objectName()), name);
     return found;
+}
+
+// The application's top-level window of that object name; null when it has none.
+inline QWidget* topLevelNamed(const QString& name)
+{
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->objectName() == name)
+            return window;
+    return nullptr;
 }
 
 }  // namespace scatterwright::testing
