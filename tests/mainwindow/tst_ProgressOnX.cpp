@@ -46,6 +46,14 @@ char ProcessState(qint64 pid)
     return end >= 0 && end + 2 < line.size() ? line.at(end + 2) : '?';
 }
 
+// QProcess gives 0 as the id of a process that has ended, and kill(0, ...)
+// would signal the whole process group, the test runner and its other tests.
+void Signal(const QProcess& process, int signal)
+{
+    if (const qint64 pid = process.processId(); pid > 0)
+        ::kill(static_cast<pid_t>(pid), signal);
+}
+
 bool Ended(const QString& scene)
 {
     QFile file(scene);
@@ -90,7 +98,7 @@ bool tst_ProgressOnX::stopWhenWritten(QProcess& window, const QString& scene, qi
         if (deadline.hasExpired() || window.state() == QProcess::NotRunning)
             return false;
     }
-    ::kill(static_cast<pid_t>(window.processId()), SIGSTOP);
+    Signal(window, SIGSTOP);
     while (ProcessState(window.processId()) != 'T')
         if (deadline.hasExpired())
             return false;
@@ -131,7 +139,7 @@ void tst_ProgressOnX::captionAndDiscAreOnScreenWhileTheRunWrites()
                      {QStringLiteral("replicate"), scene, QString::number(kCopies)});
         QVERIFY(window.waitForStarted());
         auto end = qScopeGuard([&] {
-            ::kill(static_cast<pid_t>(window.processId()), SIGCONT);
+            Signal(window, SIGCONT);
             if (!window.waitForFinished(30000))
                 window.kill();
         });
@@ -153,14 +161,14 @@ void tst_ProgressOnX::captionAndDiscAreOnScreenWhileTheRunWrites()
         checkProgressDisplayShown(QStringLiteral("at the first copies"));
         if (QTest::currentTestFailed())
             return;
-        ::kill(static_cast<pid_t>(window.processId()), SIGCONT);
-        // A whole run writes about 7.7 MB.
+        Signal(window, SIGCONT);
+        // A whole run writes about 6.9 MB.
         if (!stopWhenWritten(window, scene, 6'000'000))
             continue;
         checkProgressDisplayShown(QStringLiteral("near the last copies"));
         if (QTest::currentTestFailed())
             return;
-        ::kill(static_cast<pid_t>(window.processId()), SIGCONT);
+        Signal(window, SIGCONT);
         QVERIFY(window.waitForFinished(30000));
         QCOMPARE(window.exitCode(), 0);
         QVERIFY(Ended(scene));
