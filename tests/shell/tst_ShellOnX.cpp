@@ -13,11 +13,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QPixmap>
 #include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
-#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -59,12 +57,7 @@ QStringList VisibleWindows(qint64 pid, const QString& captionPattern = {})
     return Xdotool(arguments).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
-// What the screen shows of a window, its frame included.
-QImage OnScreen(const QWidget* window)
-{
-    const QRect frame = window->frameGeometry();
-    return window->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height()).toImage();
-}
+quint32 XWindow(const QWidget* window) { return static_cast<quint32>(window->winId()); }
 
 void SaveArtefact(const QImage& image, const QString& name)
 {
@@ -99,6 +92,15 @@ private slots:
     void installedProgramStartsWithTheAboutWindowAndEndsWithTheMainWindow();
 
 private:
+    // The window's frame as the X server has it, and what the screen shows there.
+    QRect frameOnScreen(const QWidget* window) const { return m_server.display()->frameGeometry(XWindow(window)); }
+    QImage onScreen(const QWidget* window) const { return m_server.display()->screenshot(frameOnScreen(window)); }
+    // The frame extents the window manager announces for a window it has taken: left, right, top, bottom.
+    QList<quint32> frameExtents(const QWidget* window) const
+    {
+        return m_server.display()->property(XWindow(window), "_NET_FRAME_EXTENTS");
+    }
+
     const TestXServer& m_server;
 };
 
@@ -115,23 +117,26 @@ void tst_ShellOnX::aboutWindowHasOnlyItsThinBorder()
     const QImage picture(QStringLiteral(":/scatterwright/about.bmp"));
     QImage shown;
     QRect frame;
-    QRect client;
+    QList<quint32> extents;
     QTimer::singleShot(0, qApp, [&] {
         QWidget* about = QApplication::activeModalWidget();
         QVERIFY(about);
         auto putAway = qScopeGuard([about] { about->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click(); });
         QVERIFY(QTest::qWaitForWindowExposed(about, 20000));
+        // Qt's own frameGeometry() is not asked: it can keep the size the window
+        // manager's frame had for a moment while it was being made, 1 x 1.
+        QTRY_COMPARE(frameExtents(about).size(), 4);
         // The screen shows the window once its picture is drawn at the client's corner.
-        QTRY_COMPARE(OnScreen(about).pixelColor(384, 287).rgb(), picture.pixelColor(383, 286).rgb());
-        shown = OnScreen(about);
-        frame = about->frameGeometry();
-        client = about->geometry();
+        QTRY_COMPARE(onScreen(about).pixelColor(384, 287).rgb(), picture.pixelColor(383, 286).rgb());
+        shown = onScreen(about);
+        frame = frameOnScreen(about);
+        extents = frameExtents(about);
     });
     ShowAbout();
 
     QVERIFY(!shown.isNull());
     SaveArtefact(shown, QStringLiteral("about.png"));
-    QCOMPARE(frame, client);  // no title bar and no frame from the window manager
+    QCOMPARE(extents, QList<quint32>({0, 0, 0, 0}));  // no title bar and no frame from the window manager
     QCOMPARE(frame.size(), QSize(386, 289));
     for (const QPoint edge : {QPoint(0, 0), QPoint(385, 0), QPoint(0, 288), QPoint(200, 288)})
         QCOMPARE(shown.pixelColor(edge).rgb(), qRgb(0, 0, 0));
@@ -150,12 +155,13 @@ void tst_ShellOnX::instructionsWindowHasAnOrdinaryFrame()
     QVERIFY(window);
     auto close = qScopeGuard([window] { window->close(); });
     QVERIFY(QTest::qWaitForWindowActive(window, 20000));
-    QTRY_VERIFY(window->frameGeometry().height() > window->height() + 10);  // the title bar
-    const QPoint clientInFrame = window->geometry().topLeft() - window->frameGeometry().topLeft();
-    QTRY_COMPARE(OnScreen(window).pixelColor(clientInFrame + QPoint(2, 2)).rgb(),
+    QTRY_VERIFY(frameExtents(window).value(2) > 10);  // the title bar
+    const QList<quint32> extents = frameExtents(window);
+    const QPoint clientInFrame(int(extents.at(0)), int(extents.at(2)));
+    QTRY_COMPARE(onScreen(window).pixelColor(clientInFrame + QPoint(2, 2)).rgb(),
                  window->palette().color(QPalette::Base).rgb());
 
-    SaveArtefact(OnScreen(window), QStringLiteral("instructions.png"));
+    SaveArtefact(onScreen(window), QStringLiteral("instructions.png"));
     QCOMPARE(window->size(), QSize(449, 368));
 }
 
@@ -234,7 +240,8 @@ void tst_ShellOnX::installedProgramStartsWithTheAboutWindowAndEndsWithTheMainWin
     // Help > Instructions opens a window that stays open beside the main window.
     Xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), mainWindow});
     Xdotool({QStringLiteral("key"), QStringLiteral("alt+h"), QStringLiteral("i")});
-    QVERIFY(waitForWindows([](const QStringList& shown) { return shown.size() == 1; }, QStringLiteral("^Instructions$")));
+    QVERIFY(
+        waitForWindows([](const QStringList& shown) { return shown.size() == 1; }, QStringLiteral("^Instructions$")));
 
     // Closing the main window through the window manager ends the process.
     Xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), mainWindow});
