@@ -166,7 +166,8 @@ void tst_WindowsOnX::minimisedChooserComesBackWithTheMainWindow()
         };
         // Either the chooser stays, or it goes with the main window, which the user can bring back.
         if (QTest::qWaitFor([&] { return hidden(chooser); }, 3000)) {
-            QVERIFY(hidden(window.get()));
+            // openbox marks the windows one after the other.
+            QTRY_VERIFY(hidden(window.get()));
             Xdotool({QStringLiteral("windowactivate"), Id(window.get())});
             QTRY_VERIFY_WITH_TIMEOUT(!hidden(chooser) && chooser->isVisible(), 10000);
         }
@@ -211,9 +212,18 @@ void tst_WindowsOnX::minimisedDrawingFillsTheProgramsIconSize()
         if (images.size() != 1 || images.front().pixel(29, 29) == background
             || qAlpha(images.front().pixel(29, 29)) == 0)
             return;
+        // Restored as the user restores it, through the window manager, and
+        // only once the window manager has done minimising: a showNormal()
+        // that maps the window before openbox has unmapped it is lost, and
+        // the window then stayed minimised with the drawing running on.
+        QList<QByteArray> states;
+        for (const quint32 atom : m_display->property(XWindow(window.get()), "_NET_WM_STATE"))
+            states << m_display->atomName(atom);
+        if (!states.contains("_NET_WM_STATE_HIDDEN"))
+            return;
         shown = images;
         poll.stop();
-        window->showNormal();
+        Xdotool({QStringLiteral("windowactivate"), Id(window.get())});
     });
     poll.start(20);
     Xdotool({QStringLiteral("windowminimize"), Id(window.get())});
