@@ -9,12 +9,21 @@ main=$(past_about)
 focus "$main"
 
 icon() { xprop -id "$main" -notype _NET_WM_ICON 2>/dev/null | md5sum; }
+# Waits for the icon to differ from $1 and prints it; the program draws only
+# once it has learnt of the minimising, which a busy machine can delay.
+icon_other_than() {
+  local now
+  for _ in $(seq 100); do
+    now=$(icon)
+    [ "$now" != "$1" ] && { echo "$now"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+shown=$(icon)
 xdotool windowminimize --sync "$main"
-sleep 0.5
-first=$(icon)
-sleep 1.5
-second=$(icon)
-[ "$first" != "$second" ] || fail "the icon did not change while minimised"
+first=$(icon_other_than "$shown") || fail "the icon did not change when minimised"
+icon_other_than "$first" >/dev/null || fail "the icon did not change while minimised"
 
 xdotool windowactivate --sync "$main"
 sleep 1
