@@ -6,7 +6,6 @@
 #include "engine/ReplicationRun.h"
 #include "engine/ReplicationSettings.h"
 
-#include <QDir>
 
 #include <cctype>
 #include <filesystem>
@@ -97,11 +96,7 @@ std::optional<std::string> MeasureApart(const BatchRequest& request, const Repli
 // The catalogue through the same reader and checks as the window's start-up.
 std::optional<std::string> ReadCatalogue(const std::string& path, const std::string& lister, ColorTable& colors)
 {
-    // The full path tells a user who ran the program in the wrong folder where it looked.
-    const std::string catalogue = QDir::current().absoluteFilePath(QString::fromStdString(path)).toStdString();
-    LoadedCatalogue loaded = LoadColorCatalogue(lister, catalogue);
-    if (!loaded.error)
-        loaded.error = RefuseUnusableColorNames(loaded.table, catalogue);
+    LoadedCatalogue loaded = LoadUsableColorCatalogue(lister, path);
     if (!loaded.error)
         colors = std::move(loaded.table);
     return loaded.error;

@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cstring>
+#include <filesystem>
 #include <utility>
 
 #include "engine/ChildProcess.h"
@@ -317,6 +318,16 @@ std::optional<std::string> RefuseUnusableColorNames(const ColorTable& table, con
                "of the record with ID \"" + row.ID + "\" must be " + std::string(kIdentifierRule) + ".";
     }
     return std::nullopt;
+}
+
+LoadedCatalogue LoadUsableColorCatalogue(const std::string& listerPath, const std::string& databasePath) {
+    std::error_code noFolder;
+    const std::filesystem::path absolute = std::filesystem::absolute(databasePath, noFolder);
+    const std::string catalogue = noFolder ? databasePath : absolute.string();
+    LoadedCatalogue loaded = LoadColorCatalogue(listerPath, catalogue);
+    if (!loaded.error) loaded.error = RefuseUnusableColorNames(loaded.table, catalogue);
+    if (loaded.error) loaded.table.clear();
+    return loaded;
 }
 
 }  // namespace scatterwright

@@ -35,6 +35,11 @@ LoadedCatalogue LoadColorCatalogue(const std::string& listerPath, const std::str
 // nothing when every name in the table is an identifier.
 std::optional<std::string> RefuseUnusableColorNames(const ColorTable& table, const std::string& databasePath);
 
+// The catalogue a front end starts with: read from databasePath made absolute,
+// so that a message tells a user in the wrong folder where it was looked for,
+// and refused when a colour name could not stand in a scene.
+LoadedCatalogue LoadUsableColorCatalogue(const std::string& listerPath, const std::string& databasePath);
+
 // What the child reading the catalogue may use before it is stopped.
 struct CatalogueReaderLimits {
     std::chrono::milliseconds wallClock;

@@ -36,7 +36,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <filesystem>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -120,13 +119,7 @@ bool frmMain::Form_Load()
 {
     CentreOnScreen(this);
     LoadChooseFile();
-    // The full path tells a user who started the program in the wrong folder where it looked.
-    std::error_code noFolder;
-    const std::filesystem::path absolute = std::filesystem::absolute(m_paths.catalogue, noFolder);
-    const std::string catalogue = noFolder ? m_paths.catalogue : absolute.string();
-    LoadedCatalogue loaded = LoadColorCatalogue(m_paths.lister, catalogue);
-    if (!loaded.error)
-        loaded.error = RefuseUnusableColorNames(loaded.table, catalogue);
+    LoadedCatalogue loaded = LoadUsableColorCatalogue(m_paths.lister, m_paths.catalogue);
     if (loaded.error) {
         MsgBox(fromUtf8(*loaded.error), kErrorStyle, QStringLiteral("Scatterwright"));
         return false;
