@@ -1,10 +1,10 @@
 #include "app/BatchRun.h"
 
-#include "engine/ColorCatalogue.h"
-#include "engine/ObjectMeasure.h"
-#include "engine/PlacementOptions.h"
-#include "engine/ReplicationRun.h"
-#include "engine/ReplicationSettings.h"
+#include "engine/catalogue/ColorCatalogue.h"
+#include "engine/povray/ObjectMeasure.h"
+#include "engine/placement/PlacementOptions.h"
+#include "engine/run/ReplicationRun.h"
+#include "engine/run/ReplicationSettings.h"
 
 
 #include <cctype>

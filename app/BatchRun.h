@@ -2,8 +2,8 @@
 // A replication run without a window, as the command line asks for it.
 
 #include "app/CommandLine.h"
-#include "engine/ProgramPaths.h"
-#include "engine/RunError.h"
+#include "engine/system/ProgramPaths.h"
+#include "engine/run/RunError.h"
 
 #include <string>
 

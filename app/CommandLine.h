@@ -2,8 +2,8 @@
 // What the command line of scatterwright asks for: help, the version, or a
 // run without a window. Without arguments the program opens its window instead.
 
-#include "engine/PlacementOptions.h"
-#include "engine/ReplicationSettings.h"
+#include "engine/placement/PlacementOptions.h"
+#include "engine/run/ReplicationSettings.h"
 
 #include <QStringList>
 

@@ -1,7 +1,7 @@
 #pragma once
 // What the program does from its start until the user works in the main window.
 
-#include "engine/ProgramPaths.h"
+#include "engine/system/ProgramPaths.h"
 
 class QString;
 

@@ -4,8 +4,8 @@
 #include "app/RuntimeDirectory.h"
 #include "app/Startup.h"
 #include "app/WindowStart.h"
-#include "engine/ProgramPaths.h"
-#include "engine/Text.h"
+#include "engine/system/ProgramPaths.h"
+#include "engine/system/Utf8AndBlanks.h"
 
 #include <QCoreApplication>
 #include <QString>

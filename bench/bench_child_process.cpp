@@ -2,8 +2,8 @@
 // shipped colour catalogue read through the lister, and 64 MiB of standard
 // output, the lister's limit, taken through the pipe.
 // Run: build/bench/bench_child_process
-#include "engine/ChildProcess.h"
-#include "engine/ColorCatalogue.h"
+#include "engine/system/ChildProcess.h"
+#include "engine/catalogue/ColorCatalogue.h"
 
 #include <benchmark/benchmark.h>
 

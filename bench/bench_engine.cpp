@@ -2,11 +2,11 @@
 // a baseline that writes the same number of bytes to the same kind of file in
 // large chunks; and the memory a Create run takes for a large basic scene text.
 // Run: build/bench/bench_engine
-#include "engine/ObjectBlock.h"
-#include "engine/ReplicationRun.h"
-#include "engine/SceneFile.h"
-#include "engine/RandomSource.h"
-#include "engine/modCommon.h"
+#include "engine/run/ObjectBlock.h"
+#include "engine/run/ReplicationRun.h"
+#include "engine/run/SceneFile.h"
+#include "engine/run/RandomSource.h"
+#include "engine/run/modCommon.h"
 
 #include <benchmark/benchmark.h>
 

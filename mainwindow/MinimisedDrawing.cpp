@@ -1,6 +1,6 @@
 #include "mainwindow/MinimisedDrawing.h"
 
-#include "engine/modCommon.h"
+#include "engine/run/modCommon.h"
 
 #include <QPainter>
 #include <QPixmap>

@@ -3,7 +3,7 @@
 // growing from the same centre, never erased. X11 shows no surface for a
 // minimised window, so the drawing is shown as the window's icon.
 
-#include "engine/RandomSource.h"
+#include "engine/run/RandomSource.h"
 
 #include <QColor>
 #include <QIcon>

@@ -2,12 +2,12 @@
 // The program's working window: every parameter of a replication run, the
 // Create and Append modes, the output file check and the Replicate command.
 
-#include "engine/ObjectMeasure.h"
-#include "engine/PlacementOptions.h"
-#include "engine/ProgramPaths.h"
-#include "engine/RandomSource.h"
-#include "engine/ReplicationSettings.h"
-#include "engine/modCommon.h"
+#include "engine/povray/ObjectMeasure.h"
+#include "engine/placement/PlacementOptions.h"
+#include "engine/system/ProgramPaths.h"
+#include "engine/run/RandomSource.h"
+#include "engine/run/ReplicationSettings.h"
+#include "engine/run/modCommon.h"
 
 #include <QElapsedTimer>
 #include <QMainWindow>

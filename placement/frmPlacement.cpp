@@ -2,7 +2,7 @@
 
 #include "placement/frmPlacement.h"
 
-#include "engine/DecimalText.h"
+#include "engine/run/DecimalText.h"
 #include "shell/Fonts.h"
 #include "shell/FormLayout.h"
 #include "shell/MessageBox.h"

@@ -3,8 +3,8 @@
 // rotation turns about, the distance that keeps copies apart (typed or
 // measured from the object) and standing on the floor.
 
-#include "engine/ObjectMeasure.h"
-#include "engine/PlacementOptions.h"
+#include "engine/povray/ObjectMeasure.h"
+#include "engine/placement/PlacementOptions.h"
 
 #include <QDialog>
 

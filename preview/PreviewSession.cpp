@@ -1,9 +1,9 @@
 #include "preview/PreviewSession.h"
 
-#include "engine/ChildProcess.h"
-#include "engine/PreviewRender.h"
-#include "engine/PreviewScene.h"
-#include "engine/TemporaryFolder.h"
+#include "engine/system/ChildProcess.h"
+#include "engine/povray/PreviewRender.h"
+#include "engine/preview/PreviewScene.h"
+#include "engine/system/TemporaryFolder.h"
 #include "preview/frmPreview.h"
 #include "shell/MessageBox.h"
 

@@ -3,10 +3,10 @@
 // rendering it on a worker thread while the windows stay usable, and the
 // picture shown in the preview window.
 
-#include "engine/PovrayCommand.h"
-#include "engine/PreviewScene.h"
-#include "engine/ReplicationRun.h"
-#include "engine/ReplicationSettings.h"
+#include "engine/povray/PovrayCommand.h"
+#include "engine/preview/PreviewScene.h"
+#include "engine/run/ReplicationRun.h"
+#include "engine/run/ReplicationSettings.h"
 
 #include <QObject>
 #include <QPointer>

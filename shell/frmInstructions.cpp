@@ -1,6 +1,6 @@
 #include "shell/frmInstructions.h"
 
-#include "engine/PlainFile.h"
+#include "engine/system/PlainFile.h"
 #include "shell/Fonts.h"
 #include "shell/LoadedWindow.h"
 #include "shell/WindowGeometry.h"

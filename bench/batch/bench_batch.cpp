@@ -3,10 +3,10 @@
 // through its child. The difference is the program's start-up; the target is
 // BM_BatchProcess <= BM_EngineRun + BM_CatalogueRead + 50 ms.
 // Run: build/bench/batch/bench_batch
-#include "engine/ColorCatalogue.h"
-#include "engine/PlacementOptions.h"
-#include "engine/ReplicationRun.h"
-#include "engine/ReplicationSettings.h"
+#include "engine/catalogue/ColorCatalogue.h"
+#include "engine/placement/PlacementOptions.h"
+#include "engine/run/ReplicationRun.h"
+#include "engine/run/ReplicationSettings.h"
 
 #include <benchmark/benchmark.h>
 

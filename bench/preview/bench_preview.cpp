@@ -5,9 +5,9 @@
 // Run: build/bench/preview/bench_preview --benchmark_min_time=5 --benchmark_repetitions=5
 //        --benchmark_report_aggregates_only=true
 
-#include "engine/PovrayCommand.h"
-#include "engine/PreviewScene.h"
-#include "engine/TemporaryFolder.h"
+#include "engine/povray/PovrayCommand.h"
+#include "engine/preview/PreviewScene.h"
+#include "engine/system/TemporaryFolder.h"
 #include "preview/PreviewSession.h"
 #include "preview/frmPreview.h"
 #include "bench/support/WindowBenchmarkMain.h"

@@ -5,12 +5,12 @@
 // platform (offscreen, or xcb on the DISPLAY already set).
 // Run: build/bench/window/bench_replicate_window
 
-#include "engine/ProgramPaths.h"
+#include "engine/system/ProgramPaths.h"
 #include "shell/MessageBox.h"
-#include "engine/ReplicationRun.h"
-#include "engine/ReplicationSettings.h"
+#include "engine/run/ReplicationRun.h"
+#include "engine/run/ReplicationSettings.h"
 #include "mainwindow/frmMain.h"
-#include "engine/modCommon.h"
+#include "engine/run/modCommon.h"
 #include "bench/support/WindowBenchmarkMain.h"
 
 #include <QApplication>

@@ -6,7 +6,7 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "engine/ChildProcess.h"
+#include "engine/system/ChildProcess.h"
 
 namespace scatterwright::testing {
 namespace {

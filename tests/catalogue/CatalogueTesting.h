@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/modCommon.h"
+#include "engine/run/modCommon.h"
 
 namespace scatterwright::testing {
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "tests/catalogue/CatalogueTesting.h"
-#include "engine/ColorCatalogue.h"
-#include "engine/modCommon.h"
+#include "engine/catalogue/ColorCatalogue.h"
+#include "engine/run/modCommon.h"
 
 namespace scatterwright::testing {
 namespace {

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "tests/catalogue/CatalogueTesting.h"
-#include "engine/ColorCatalogue.h"
-#include "engine/ReplicationRun.h"
-#include "engine/ReplicationSettings.h"
-#include "engine/modCommon.h"
+#include "engine/catalogue/ColorCatalogue.h"
+#include "engine/run/ReplicationRun.h"
+#include "engine/run/ReplicationSettings.h"
+#include "engine/run/modCommon.h"
 
 namespace scatterwright::testing {
 namespace {

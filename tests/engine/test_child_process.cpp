@@ -1,6 +1,6 @@
 // The runner of child processes, with small shell scripts as children: how a
 // child ends, what it may use, and that nothing it starts outlives the run.
-#include "engine/ChildProcess.h"
+#include "engine/system/ChildProcess.h"
 
 #include <gtest/gtest.h>
 

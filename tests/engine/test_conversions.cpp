@@ -1,6 +1,6 @@
 // The three conversions from control text to numbers, and the checks made
 // before a run so that it cannot fail on its settings.
-#include "engine/ReplicationSettings.h"
+#include "engine/run/ReplicationSettings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The placement step: every pair of copies keeps its distance, checked pair by
 // pair, and a box too small for the copies is reported with how many fitted.
-#include "engine/CopyPlacement.h"
+#include "engine/placement/KeepCopiesApart.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Reading and writing whole byte strings through descriptors that take them
 // in pieces: a pipe holds far less than the text sent through it here.
-#include "engine/FileDescriptor.h"
+#include "engine/system/FileDescriptor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The grid's verdict on every candidate agrees with checking every pair.
-#include "engine/KeepApartGrid.h"
+#include "engine/placement/KeepApartGrid.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Measuring objects with the real POV-Ray: the extents it reports and every
 // way a measurement can fail.
-#include "engine/ObjectMeasure.h"
+#include "engine/povray/ObjectMeasure.h"
 
 #include <gtest/gtest.h>
 

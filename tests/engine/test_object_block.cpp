@@ -1,8 +1,8 @@
 // The text of one object block, pinned line by line with the random draws fed
 // in a known order.
-#include "engine/ObjectBlock.h"
-#include "engine/SceneFile.h"
-#include "engine/modCommon.h"
+#include "engine/run/ObjectBlock.h"
+#include "engine/run/SceneFile.h"
+#include "engine/run/modCommon.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/ScriptedSource.h"
 

@@ -1,6 +1,6 @@
 // Reading POV-Ray's report of an object's extent, and the distances and
 // heights made from it. The runs of POV-Ray itself are tested with the run.
-#include "engine/ObjectMeasure.h"
+#include "engine/povray/ObjectMeasure.h"
 
 #include <gtest/gtest.h>
 

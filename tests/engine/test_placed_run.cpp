@@ -1,10 +1,10 @@
 // Runs with placement options: a seed repeats a scatter byte for byte, the
 // defaults write what a run always wrote, copies keep their distance, turn
 // about the chosen axes only, and stand on the floor as POV-Ray sees them.
-#include "engine/ChildProcess.h"
-#include "engine/PlacementOptions.h"
-#include "engine/RandomSource.h"
-#include "engine/ReplicationRun.h"
+#include "engine/system/ChildProcess.h"
+#include "engine/placement/PlacementOptions.h"
+#include "engine/run/RandomSource.h"
+#include "engine/run/ReplicationRun.h"
 #include "tests/support/FileBytes.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The placement options as the window's texts give them, the comment line that
 // records them, and the decimal writer both use.
-#include "engine/DecimalText.h"
-#include "engine/PlacementOptions.h"
+#include "engine/run/DecimalText.h"
+#include "engine/placement/PlacementOptions.h"
 
 #include <gtest/gtest.h>
 

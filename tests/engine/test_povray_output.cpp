@@ -1,6 +1,6 @@
 // Reading POV-Ray's console: the progress lines it rewrites in place, in
 // whatever pieces they arrive, and the parse error it stops with.
-#include "engine/PovrayOutput.h"
+#include "engine/povray/PovrayOutput.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // POV-Ray run for a preview: its progress as it renders, and each way a run
 // without a picture is told, with stand-ins for a POV-Ray that misbehaves.
-#include "engine/PreviewRender.h"
+#include "engine/povray/PreviewRender.h"
 
-#include "engine/ChildProcess.h"
-#include "engine/TemporaryFolder.h"
+#include "engine/system/ChildProcess.h"
+#include "engine/system/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 

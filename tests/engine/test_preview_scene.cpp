@@ -1,9 +1,9 @@
 // The preview's scene: written into a folder of its own, the same text as the
 // run then writes, and nothing outside that folder touched.
-#include "engine/PreviewScene.h"
+#include "engine/preview/PreviewScene.h"
 
-#include "engine/PovrayCommand.h"
-#include "engine/TemporaryFolder.h"
+#include "engine/povray/PovrayCommand.h"
+#include "engine/system/TemporaryFolder.h"
 #include "tests/support/FileBytes.h"
 
 #include <gtest/gtest.h>

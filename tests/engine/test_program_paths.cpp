@@ -1,5 +1,5 @@
 // Where the program looks for its lister, POV-Ray and its data files.
-#include "engine/ProgramPaths.h"
+#include "engine/system/ProgramPaths.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // RandInt and RandColor: the value sets and frequencies their formulas give,
 // and the two random sources. Tolerances are many standard deviations wide, so
 // chance alone never fails them.
-#include "engine/RandomSource.h"
-#include "engine/modCommon.h"
+#include "engine/run/RandomSource.h"
+#include "engine/run/modCommon.h"
 #include "tests/support/ScriptedSource.h"
 
 #include <gtest/gtest.h>

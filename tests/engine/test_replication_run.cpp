@@ -1,6 +1,6 @@
 // Whole runs against real files: the header and footer of both modes, large
 // runs, and failures that must leave the scene file as it was.
-#include "engine/ReplicationRun.h"
+#include "engine/run/ReplicationRun.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/ScriptedSource.h"
 

@@ -1,5 +1,5 @@
 // The text rules the engine and the catalogue tool share.
-#include "engine/Text.h"
+#include "engine/system/Utf8AndBlanks.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 // Helpers shared by the main window's tests.
 
-#include "engine/ProgramPaths.h"
+#include "engine/system/ProgramPaths.h"
 #include "shell/MessageBox.h"
 #include "mainwindow/frmMain.h"
 #include "tests/support/NamedControl.h"

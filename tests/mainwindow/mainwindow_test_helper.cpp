@@ -7,7 +7,7 @@
 //                  and at a line on standard input runs COPIES copies into FILE
 // Prints what it did on standard output; the exit status is the program's.
 
-#include "engine/ProgramPaths.h"
+#include "engine/system/ProgramPaths.h"
 #include "mainwindow/frmMain.h"
 #include "shell/MessageBox.h"
 

@@ -6,8 +6,8 @@
 #include "chooser/frmChooseFile.h"
 #include "tests/mainwindow/MainWindowTesting.h"
 #include "mainwindow/MinimisedDrawing.h"
-#include "engine/ColorCatalogue.h"
-#include "engine/modCommon.h"
+#include "engine/catalogue/ColorCatalogue.h"
+#include "engine/run/modCommon.h"
 #include "tests/support/ScriptedSource.h"
 
 #include <QCheckBox>

@@ -5,7 +5,7 @@
 #include "preview/frmPreview.h"
 #include "tests/mainwindow/MainWindowTestCase.h"
 
-#include "engine/ReplicationRun.h"
+#include "engine/run/ReplicationRun.h"
 
 #include <QAction>
 #include <QComboBox>

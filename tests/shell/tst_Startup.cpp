@@ -4,9 +4,9 @@
 #include "shell/MessageBox.h"
 #include "tests/shell/ModalTesting.h"
 #include "tests/support/NamedControl.h"
-#include "engine/ProgramPaths.h"
+#include "engine/system/ProgramPaths.h"
 #include "app/Startup.h"
-#include "engine/modCommon.h"
+#include "engine/run/modCommon.h"
 #include "shell/frmInstructions.h"
 #include "mainwindow/frmMain.h"
 

@@ -2,7 +2,7 @@
 // A random source that gives the reals a test lists, in order, so that every
 // value of a copy and the order of the draws can be pinned.
 
-#include "engine/RandomSource.h"
+#include "engine/run/RandomSource.h"
 
 #include <cstddef>
 #include <utility>

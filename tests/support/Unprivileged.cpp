@@ -1,6 +1,6 @@
 #include "tests/support/Unprivileged.h"
 
-#include "engine/FileDescriptor.h"
+#include "engine/system/FileDescriptor.h"
 
 #include <cerrno>
 #include <cstdio>

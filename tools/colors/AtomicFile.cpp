@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/FileDescriptor.h"
+#include "engine/system/FileDescriptor.h"
 #include "tools/colors/ToolError.h"
 
 namespace scatterwright {

@@ -14,8 +14,8 @@
 #include <optional>
 #include <vector>
 
-#include "engine/ColorCatalogue.h"
-#include "engine/Text.h"
+#include "engine/catalogue/ColorCatalogue.h"
+#include "engine/system/Utf8AndBlanks.h"
 
 namespace scatterwright {
 namespace {

@@ -4,7 +4,7 @@
 #include <array>
 #include <cctype>
 
-#include "engine/Text.h"
+#include "engine/system/Utf8AndBlanks.h"
 
 namespace scatterwright {
 namespace {

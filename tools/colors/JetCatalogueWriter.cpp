@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "engine/ColorCatalogue.h"
+#include "engine/catalogue/ColorCatalogue.h"
 
 namespace scatterwright {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/ColorCatalogue.h"
-#include "engine/Text.h"
+#include "engine/catalogue/ColorCatalogue.h"
+#include "engine/system/Utf8AndBlanks.h"
 #include "tools/colors/TextEncoding.h"
 #include "tools/colors/ToolError.h"
 

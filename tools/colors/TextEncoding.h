@@ -1,7 +1,7 @@
 #pragma once
 // The character conversions a catalogue needs: names come in as UTF-8 and are
 // stored as UCS-2 (Jet 4) or in code page 1252 (Jet 3); DecodeUtf8 in
-// engine/Text.h reads them.
+// engine/system/Utf8AndBlanks.h reads them.
 
 #include <cstdint>
 #include <optional>

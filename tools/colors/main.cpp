@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/FileDescriptor.h"
+#include "engine/system/FileDescriptor.h"
 #include "tools/colors/AtomicFile.h"
 #include "tools/colors/CatalogueLister.h"
 #include "tools/colors/ColorNameSources.h"

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/FileDescriptor.h"
+#include "engine/system/FileDescriptor.h"
 
 class MemoryFile final {
 public:

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "tools/colors/CatalogueLister.h"
-#include "engine/ColorCatalogue.h"
+#include "engine/catalogue/ColorCatalogue.h"
 #include "tools/fuzz/MemoryFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "tools/colors/CatalogueLister.h"
-#include "engine/ColorCatalogue.h"
+#include "engine/catalogue/ColorCatalogue.h"
 #include "tools/colors/JetCatalogueWriter.h"
 #include "tools/fuzz/MemoryFile.h"
 

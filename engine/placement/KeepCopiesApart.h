@@ -1,0 +1,37 @@
+#pragma once
+// The placement step between drawing the copies and writing them: copies that
+// come too close are given new positions.
+
+#include "engine/placement/KeepApartGrid.h"
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace scatterwright {
+
+// The scale POV-Ray applies for a written scale: 0 is rendered as 1, and a
+// negative scale mirrors the object at its full size.
+double AppliedScale(int writtenScale);
+
+// What the placement step knows of one drawn copy.
+struct CopyPlace {
+    double scale;  // as applied
+    Position position;
+};
+
+// Draws a new position for the copy at this index, from the run's own random sequence.
+using PositionRedraw = std::function<Position(std::size_t copy)>;
+
+// The most positions a copy is given before the box counts as full.
+inline constexpr int kTriesPerCopy = 1000;
+
+// Goes through the copies in order; one that comes closer to an earlier copy
+// than distance * (si + sj) / 2 gets new positions from redraw until it keeps
+// its distance. Returns how many copies fitted when one still did not after
+// kTriesPerCopy positions; the copies are then partly moved and not to be used.
+std::optional<std::size_t> KeepCopiesApart(std::vector<CopyPlace>& copies, double distance,
+                                           const PositionRedraw& redraw);
+
+}  // namespace scatterwright

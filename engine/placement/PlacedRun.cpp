@@ -1,0 +1,148 @@
+// The run with placement options: the seeded sequence, and the step between
+// drawing and writing that keeps copies apart and stands them on the floor.
+
+#include "engine/placement/KeepCopiesApart.h"
+#include "engine/run/DecimalText.h"
+#include "engine/povray/ObjectMeasure.h"
+#include "engine/run/ReplicationRun.h"
+
+#include <memory>
+#include <vector>
+
+namespace scatterwright {
+
+namespace {
+
+// Worded as the main window words its refusals; other front ends word them from field and problem.
+RunError PlacementRefusal(RunField field, RunProblem problem, std::string text, std::string message = {})
+{
+    RunError error;
+    error.field = field;
+    error.problem = problem;
+    error.text = std::move(text);
+    error.message = message.empty() ? Describe(error, [](RunField named) { return WindowFieldName(named, false); })
+                                    : std::move(message);
+    return error;
+}
+
+std::optional<RunError> CheckFloor(const ReplicationSettings& settings, const PlacementOptions& placement)
+{
+    if (placement.onFloor && !StaysUpright(settings.RandomObjectRotation, placement.turn))
+        return PlacementRefusal(RunField::OnFloor, RunProblem::FloorNeedsUpright, "");
+    return std::nullopt;
+}
+
+std::variant<ObjectExtent, RunError> MeasureForFloor(const ReplicationSettings& settings, const RunPaths& paths)
+{
+    MeasureTools tools;
+    tools.povray = paths.povray;
+    Measurement measured = MeasureObject(MeasureRequestFor(settings, paths.basicScene), tools);
+    if (auto* failure = std::get_if<MeasureFailure>(&measured))
+        return PlacementRefusal(RunField::OnFloor, RunProblem::NotMeasured, failure->message);
+    return std::get<ObjectExtent>(measured);
+}
+
+Position PositionOf(const CopyValues& values)
+{
+    return {static_cast<double>(values.x), values.restingY.value_or(values.y), static_cast<double>(values.z)};
+}
+
+class Placer final {
+public:
+    Placer(const ReplicationSettings& settings, const ColorTable& colors, const PlacementOptions& placement,
+           RandomSource& source, const std::optional<ObjectExtent>& floorExtent)
+        : m_settings(settings),
+          m_colors(colors),
+          m_placement(placement),
+          m_source(source),
+          m_floor(floorExtent)
+    {}
+
+    // Every copy drawn in order, stood on the floor and kept apart; a refusal
+    // when the area box cannot take them all.
+    std::optional<RunError> place()
+    {
+        m_copies.reserve(static_cast<std::size_t>(std::max<int>(m_settings.Replications, 0)));
+        for (int i = 1; i <= m_settings.Replications; ++i) {
+            m_copies.push_back(DrawCopy(m_source, m_settings, m_colors));
+            standOnFloor(m_copies.back());
+        }
+        if (!m_placement.keepsApart())
+            return std::nullopt;
+
+        std::vector<CopyPlace> places;
+        places.reserve(m_copies.size());
+        for (const CopyValues& copy : m_copies)
+            places.push_back({scaleOf(copy), PositionOf(copy)});
+        const auto fitted = KeepCopiesApart(places, m_placement.apart, [this](std::size_t i) { return redraw(i); });
+        if (fitted)
+            return PlacementRefusal(RunField::KeepApart, RunProblem::CopiesDoNotFit, std::to_string(*fitted),
+                                    "Only " + std::to_string(*fitted) + " of the " + std::to_string(m_copies.size())
+                                        + " copies fit in the area box kept " + ShortestDecimal(m_placement.apart)
+                                        + " apart. Make the box larger, or the distance or the "
+                                          "number of copies smaller. Nothing was written.");
+        return std::nullopt;
+    }
+
+    const CopyValues& copy(std::int16_t i) const { return m_copies[static_cast<std::size_t>(i - 1)]; }
+
+private:
+    double scaleOf(const CopyValues& copy) const { return m_settings.RandomObjectSizes ? AppliedScale(copy.s) : 1; }
+
+    void standOnFloor(CopyValues& copy) const
+    {
+        if (m_floor)
+            copy.restingY = HeightOnFloor(*m_floor, m_settings.RandomObjectSizes ? copy.s : 1, m_settings.AreaY1);
+    }
+
+    // A new position for copy i, drawn as the first was: x, y, z, with y
+    // drawn even for a copy on the floor, so that each redraw takes three draws.
+    Position redraw(std::size_t i)
+    {
+        CopyValues& copy = m_copies[i];
+        copy.x = RandInt(m_source, m_settings.AreaX1, m_settings.AreaX2);
+        copy.y = RandInt(m_source, m_settings.AreaY1, m_settings.AreaY2);
+        copy.z = RandInt(m_source, m_settings.AreaZ1, m_settings.AreaZ2);
+        return PositionOf(copy);
+    }
+
+    const ReplicationSettings& m_settings;
+    const ColorTable& m_colors;
+    const PlacementOptions& m_placement;
+    RandomSource& m_source;
+    const std::optional<ObjectExtent>& m_floor;
+    std::vector<CopyValues> m_copies;
+};
+
+}  // namespace
+
+std::optional<RunError> RunReplication(const ReplicationSettings& settings, const ColorTable& colors,
+                                       const PlacementOptions& placement, RandomSource& source, RunObserver& observer,
+                                       const RunPaths& paths)
+{
+    if (auto refusal = CheckFloor(settings, placement))
+        return refusal;
+    std::optional<SeededSource> seeded;
+    if (placement.seed)
+        seeded.emplace(*placement.seed);
+    RandomSource& draws = seeded ? static_cast<RandomSource&>(*seeded) : source;
+
+    if (!placement.keepsApart() && !placement.onFloor)
+        return RunReplication(
+            settings, placement, [&](std::int16_t) { return DrawCopy(draws, settings, colors); }, observer, paths);
+
+    std::optional<ObjectExtent> floorExtent;
+    if (placement.onFloor) {
+        auto measured = MeasureForFloor(settings, paths);
+        if (auto* refusal = std::get_if<RunError>(&measured))
+            return *refusal;
+        floorExtent = std::get<ObjectExtent>(measured);
+    }
+    Placer placer(settings, colors, placement, draws, floorExtent);
+    if (auto refusal = placer.place())
+        return refusal;
+    return RunReplication(
+        settings, placement, [&](std::int16_t i) { return placer.copy(i); }, observer, paths);
+}
+
+}  // namespace scatterwright

@@ -1,0 +1,135 @@
+#include "engine/preview/PreviewScene.h"
+
+#include "engine/system/FileDescriptor.h"
+#include "engine/system/PlainFile.h"
+#include "engine/povray/PovrayCommand.h"
+#include "engine/system/TemporaryFolder.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace scatterwright {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+RunError CopyError(RunField file, const std::string& path, const std::string& reason)
+{
+    return FileRunError(file, path, "Cannot copy \"" + path + "\" for the preview: " + reason + ".");
+}
+
+// Copies source into the preview's folder byte for byte; a missing source is no error,
+// since the run itself starts from nothing then. Only a plain file is read: a
+// named pipe would block the preview, a device never end.
+std::optional<RunError> CopyIfPresent(RunField file, const std::string& source, const std::string& target)
+{
+    const PlainFile in = PlainFile::Open(source, O_RDONLY);
+    if (!in.isOpen()) {
+        if (in.openError() == ENOENT)
+            return std::nullopt;
+        return CopyError(file, source, in.reason());
+    }
+    const OwnedFd out(::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+    if (!out.IsOpen())
+        return CopyError(file, source, std::strerror(errno));
+    char chunk[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(in.descriptor(), chunk, sizeof chunk);
+        if (n == 0)
+            return std::nullopt;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return CopyError(file, source, std::strerror(errno));
+        if (const int error = WriteAll(out.Get(), std::string_view(chunk, static_cast<std::size_t>(n))))
+            return CopyError(file, source, std::string("the copy could not be written: ") + std::strerror(error));
+    }
+}
+
+// Why the run could not open the scene file for appending, found without
+// opening it, so that the preview refuses what Replicate would refuse.
+std::optional<RunError> SceneFileProblem(const std::string& path, const std::string& folder)
+{
+    std::error_code error;
+    const bool exists = fs::exists(path, error);
+    if (::access(exists ? path.c_str() : folder.c_str(), W_OK) == 0)
+        return std::nullopt;
+    return FileRunError(RunField::SceneFile, path,
+                        "Cannot open the scene file \"" + path + "\": " + std::strerror(errno) + ".");
+}
+
+// The run was told the preview's copies; its messages name the user's files.
+RunError NamingTheUsersFiles(RunError failure, const std::string& copy, const std::string& original)
+{
+    for (std::string* text : {&failure.text, &failure.message}) {
+        for (auto at = text->find(copy); at != std::string::npos; at = text->find(copy, at + original.size()))
+            text->replace(at, copy.size(), original);
+    }
+    return failure;
+}
+
+std::string FolderOf(const std::string& file)
+{
+    std::error_code error;
+    const fs::path absolute = fs::absolute(file, error);
+    return (error ? fs::path(file) : absolute).parent_path().lexically_normal().string();
+}
+
+}  // namespace
+
+std::uint32_t SeedFromClock()
+{
+    // SplitMix64's finaliser spreads the clock's few changing low bits over the whole seed.
+    auto z = static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+    z += 0x9E3779B97F4A7C15ULL;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+    return static_cast<std::uint32_t>(z ^ (z >> 31));
+}
+
+std::string PreviewSceneFileName(const std::string& selectedFile)
+{
+    const std::string name = fs::path(selectedFile).filename().string();
+    const bool plain = !name.empty() && name.front() != '.' && std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_'
+               || c == '-';
+    });
+    return plain ? name : "preview.pov";
+}
+
+std::optional<RunError> WritePreviewScene(const ReplicationSettings& settings, const RunPaths& paths,
+                                          const SceneRun& run, const TemporaryFolder& folder, PreviewScene& scene)
+{
+    const std::string sceneFolder = FolderOf(settings.SelectedFile);
+    if (auto problem = SceneFileProblem(settings.SelectedFile, sceneFolder))
+        return problem;
+    scene.sceneFileName = PreviewSceneFileName(settings.SelectedFile);
+    ReplicationSettings previewSettings = settings;
+    previewSettings.SelectedFile = folder.file(scene.sceneFileName);
+    RunPaths previewPaths = paths;
+    previewPaths.basicScene = folder.file("Basic.dat");
+    // The run opens the basic scene text for writing too; only the copy may be touched.
+    const auto copied = settings.CreateMode
+                            ? CopyIfPresent(RunField::BasicScene, paths.basicScene, previewPaths.basicScene)
+                            : CopyIfPresent(RunField::SceneFile, settings.SelectedFile, previewSettings.SelectedFile);
+    if (copied)
+        return copied;
+    if (auto failure = run(previewSettings, previewPaths)) {
+        return NamingTheUsersFiles(NamingTheUsersFiles(std::move(*failure), previewSettings.SelectedFile,
+                                                       settings.SelectedFile),
+                                   previewPaths.basicScene, paths.basicScene);
+    }
+
+    scene.libraryPaths = {sceneFolder};
+    if (auto standard = PovrayIncludeFolder())
+        scene.libraryPaths.push_back(*standard);
+    return std::nullopt;
+}
+
+}  // namespace scatterwright

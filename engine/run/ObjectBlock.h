@@ -1,0 +1,43 @@
+#pragma once
+// One copy of the object: its random values, and the text they become, a
+// POV-Ray object statement.
+
+#include "engine/placement/PlacementOptions.h"
+#include "engine/run/ReplicationSettings.h"
+#include "engine/run/modCommon.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace scatterwright {
+
+class SceneFile;
+
+// Everything drawn for one copy. Values whose switch is off in the settings
+// are not drawn and stay 0.
+struct CopyValues {
+    // The lengths of the copy's two pauses, in idle steps: drawn, since they
+    // belong to the random sequence, but never counted out.
+    std::array<std::int16_t, 2> pauses{};
+    // Points into the colour table or the settings, which outlive the run.
+    std::string_view color;
+    std::int16_t rx = 0, ry = 0, rz = 0;
+    std::int16_t s = 0;
+    std::int16_t x = 0, y = 0, z = 0;
+    // A copy standing on the floor: the height that rests its lowest point
+    // there, written in place of y.
+    std::optional<double> restingY;
+};
+
+// Draws one copy's values in the order the program has always drawn them: the
+// two pauses, the colour, rx, ry, rz, s, then x, y and z.
+CopyValues DrawCopy(RandomSource& source, const ReplicationSettings& settings, const ColorTable& colors);
+
+// Appends copy i's lines, each ending in CR LF, to the scene file. Random
+// rotation writes the rotate lines of the axes in turn only.
+void WriteObjectBlock(SceneFile& file, const ReplicationSettings& settings, std::int16_t i, const CopyValues& values,
+                      const TurnAxes& turn = {});
+
+}  // namespace scatterwright

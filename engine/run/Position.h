@@ -1,0 +1,12 @@
+#pragma once
+// A point in scene space: where a copy stands, or a corner of a box.
+
+namespace scatterwright {
+
+struct Position {
+    double x = 0;
+    double y = 0;
+    double z = 0;
+};
+
+}  // namespace scatterwright

@@ -1,0 +1,174 @@
+#include "engine/run/ReplicationRun.h"
+
+#include "engine/run/ObjectBlock.h"
+#include "engine/system/PlainFile.h"
+#include "engine/run/SceneFile.h"
+#include "engine/run/modCommon.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace scatterwright {
+
+namespace {
+
+constexpr std::string_view kBlankLine = " ";
+
+RunError FileError(RunField file, const std::string& path, const std::string& what, const std::string& reason)
+{
+    return FileRunError(file, path, what + " \"" + path + "\": " + reason + ".");
+}
+
+// Basic.dat is opened for reading and writing, which leaves an empty one behind
+// when it is missing; one the user may only read is read all the same, since
+// nothing is ever written to it.
+std::optional<RunError> OpenBasicScene(const std::string& path, std::optional<PlainFile>& opened)
+{
+    PlainFile file = PlainFile::Open(path, O_RDWR | O_CREAT);
+    if (!file.isOpen() && (file.openError() == EACCES || file.openError() == EROFS || file.openError() == EPERM))
+        file = PlainFile::Open(path, O_RDONLY);
+    if (!file.isOpen())
+        return FileError(RunField::BasicScene, path, "Cannot open the basic scene text", file.reason());
+    opened.emplace(std::move(file));
+    return std::nullopt;
+}
+
+// Copies Basic.dat into the scene in chunks, so that the memory a run takes
+// does not grow with its size. No more than the length it had when opened is
+// copied: a scene file that is Basic.dat itself must not copy its own growth.
+// Returns the errno of a read that failed, or 0.
+int CopyBasicScene(const PlainFile& basicScene, SceneFile& file)
+{
+    char chunk[1 << 16];
+    for (off_t left = basicScene.status().st_size; left > 0 && !file.failed();) {
+        const auto wanted = static_cast<std::size_t>(std::min<off_t>(left, sizeof chunk));
+        const ssize_t n = ::read(basicScene.descriptor(), chunk, wanted);
+        if (n == 0)
+            break;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        file.write(std::string_view(chunk, static_cast<std::size_t>(n)));
+        left -= n;
+    }
+    return 0;
+}
+
+std::tm LocalNow()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return local;
+}
+
+// What follows the basic scene text, which is copied before it in Create mode.
+// The placement comment, when there is one, records the options that made the blocks.
+void WriteHeader(SceneFile& file, const ReplicationSettings& settings, const std::string& placementComment)
+{
+    if (settings.CreateMode) {
+        file.writeLine("");
+        if (!settings.IncludeFileName.empty()) {
+            file.writeLine("#include \"" + settings.IncludeFileName + "\"");
+            file.writeLine(kBlankLine);
+        }
+    }
+    file.writeLine(CreationComment(LocalNow()));
+    if (!placementComment.empty())
+        file.writeLine(placementComment);
+    file.writeLine(kBlankLine);
+}
+
+void WriteFooter(SceneFile& file)
+{
+    file.writeLine(kBlankLine);
+    file.writeLine("//  End of Replication");
+    file.writeLine(kBlankLine);
+}
+
+std::string PutBackNote(bool restored)
+{
+    return restored ? "the file was left as it was before the run" : "the file could not be put back as it was";
+}
+
+RunError Cancelled(const std::string& path, bool restored)
+{
+    RunError error =
+        FileRunError(RunField::SceneFile, path,
+                     "The run was cancelled; \"" + path + "\" "
+                         + (restored ? "was left as it was before the run." : "could not be put back as it was."));
+    error.problem = RunProblem::Cancelled;
+    return error;
+}
+
+}  // namespace
+
+std::string CreationComment(const std::tm& localTime)
+{
+    char date[16];
+    char time[16];
+    char designator[16];
+    std::strftime(date, sizeof date, "%m-%d-%Y", &localTime);
+    std::strftime(time, sizeof time, "%I:%M", &localTime);
+    if (std::strftime(designator, sizeof designator, "%p", &localTime) == 0)
+        std::strcpy(designator, localTime.tm_hour < 12 ? "AM" : "PM");
+    return std::string("// The following was created by Scatterwright on ") + date + " @ " + time + " " + designator;
+}
+
+std::optional<RunError> RunReplication(const ReplicationSettings& settings, const ColorTable& colors,
+                                       RandomSource& source, RunObserver& observer, const RunPaths& paths)
+{
+    return RunReplication(
+        settings, [&](std::int16_t) { return DrawCopy(source, settings, colors); }, observer, paths);
+}
+
+std::optional<RunError> RunReplication(const ReplicationSettings& settings, const CopyDrawer& drawCopy,
+                                       RunObserver& observer, const RunPaths& paths)
+{
+    return RunReplication(settings, PlacementOptions{}, drawCopy, observer, paths);
+}
+
+std::optional<RunError> RunReplication(const ReplicationSettings& settings, const PlacementOptions& placement,
+                                       const CopyDrawer& drawCopy, RunObserver& observer, const RunPaths& paths)
+{
+    std::optional<PlainFile> basicScene;
+    if (settings.CreateMode) {
+        if (auto error = OpenBasicScene(paths.basicScene, basicScene))
+            return error;
+    }
+
+    SceneFile file;
+    if (!file.open(settings.SelectedFile))
+        return FileError(RunField::SceneFile, settings.SelectedFile, "Cannot open the scene file", file.error());
+
+    if (basicScene) {
+        if (const int error = CopyBasicScene(*basicScene, file))
+            return FileError(RunField::BasicScene, paths.basicScene, "Cannot read the basic scene text",
+                             std::string(std::strerror(error)) + "; " + PutBackNote(file.rollBack()));
+        basicScene.reset();
+    }
+    WriteHeader(file, settings, PlacementComment(placement));
+    observer.headerWritten();
+    for (int copy = 1; copy <= settings.Replications && !file.failed(); ++copy) {
+        if (observer.cancelled())
+            return Cancelled(settings.SelectedFile, file.rollBack());
+        const auto i = static_cast<std::int16_t>(copy);
+        observer.copyStarted(i);
+        WriteObjectBlock(file, settings, i, drawCopy(i), placement.turn);
+    }
+    WriteFooter(file);
+
+    if (!file.close()) {
+        const std::string reason = file.error();
+        return FileError(RunField::SceneFile, settings.SelectedFile, "Cannot write the scene file",
+                         reason + "; " + PutBackNote(file.rollBack()));
+    }
+    return std::nullopt;
+}
+
+}  // namespace scatterwright

@@ -1,0 +1,74 @@
+#pragma once
+// The replication run: header, one object block per copy, footer.
+
+#include "engine/run/ObjectBlock.h"
+#include "engine/run/ReplicationSettings.h"
+#include "engine/run/modCommon.h"
+
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace scatterwright {
+
+// What a front end sees of a run while it lasts, and how it stops one. The
+// calls come on the thread that runs the replication.
+class RunObserver {
+public:
+    RunObserver() = default;
+    RunObserver(const RunObserver&) = delete;
+    RunObserver& operator=(const RunObserver&) = delete;
+    virtual ~RunObserver() = default;
+
+    // Once the header is written, before the first copy.
+    virtual void headerWritten() {}
+    // With each copy number, before the copy is drawn and written.
+    virtual void copyStarted(std::int16_t /*i*/) {}
+    // Asked before every copy. A run that is told to stop is undone like a
+    // failed one and reports that it was cancelled.
+    virtual bool cancelled() { return false; }
+};
+
+// Gives the values of copy i, asked once per copy in order from 1. A step that
+// must see every copy before any is written (placing copies apart) draws them
+// all first and hands them out from here.
+using CopyDrawer = std::function<CopyValues(std::int16_t i)>;
+
+struct RunPaths {
+    std::string basicScene = "Basic.dat";
+    // POV-Ray, for a run that measures its object to stand copies on the floor.
+    std::string povray = "povray";
+};
+
+// Writes the run's text at the end of settings.SelectedFile, drawing each copy
+// just before it is written, so the run needs no memory for its copies. On
+// failure or cancellation the scene file is left exactly as it was before the
+// run (removed if the run created it) and the error says which file and why.
+std::optional<RunError> RunReplication(const ReplicationSettings& settings, const ColorTable& colors,
+                                       RandomSource& source, RunObserver& observer, const RunPaths& paths = {});
+
+// The same run with the copies' values taken from drawCopy.
+std::optional<RunError> RunReplication(const ReplicationSettings& settings, const CopyDrawer& drawCopy,
+                                       RunObserver& observer, const RunPaths& paths = {});
+
+// The same run with the placement's record line after the creation comment
+// and the rotate lines of its axes only.
+std::optional<RunError> RunReplication(const ReplicationSettings& settings, const PlacementOptions& placement,
+                                       const CopyDrawer& drawCopy, RunObserver& observer, const RunPaths& paths = {});
+
+// A run placed as `placement` says. Without a seed it draws from source, as
+// any run does; with one, from a sequence of that seed made for this run
+// alone, so that the same seed, settings, options and colours give the same
+// blocks. Keeping copies apart or standing them on the floor draws every copy
+// before the scene file is opened, and a run that cannot place them writes
+// nothing. Standing on the floor measures the object with POV-Ray first.
+std::optional<RunError> RunReplication(const ReplicationSettings& settings, const ColorTable& colors,
+                                       const PlacementOptions& placement, RandomSource& source,
+                                       RunObserver& observer, const RunPaths& paths = {});
+
+// "// The following was created by Scatterwright on mm-dd-yyyy @ hh:mm AM".
+std::string CreationComment(const std::tm& localTime);
+
+}  // namespace scatterwright

@@ -1,0 +1,238 @@
+#include "engine/run/ReplicationSettings.h"
+
+#include "engine/run/SceneTextRules.h"
+#include "engine/run/modCommon.h"
+#include "engine/system/Utf8AndBlanks.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <locale.h>
+#include <limits>
+
+namespace scatterwright {
+
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Length of the number (sign, digits, decimal point, exponent) at the start of text.
+std::size_t NumberLength(std::string_view text)
+{
+    std::size_t i = 0;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        ++i;
+    std::size_t digits = 0;
+    while (i < text.size() && IsDigit(text[i])) {
+        ++i;
+        ++digits;
+    }
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        while (i < text.size() && IsDigit(text[i])) {
+            ++i;
+            ++digits;
+        }
+    }
+    if (digits == 0)
+        return 0;
+    // An exponent counts only when digits follow it: "2e" reads as 2.
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        std::size_t j = i + 1;
+        if (j < text.size() && (text[j] == '+' || text[j] == '-'))
+            ++j;
+        if (j < text.size() && IsDigit(text[j])) {
+            while (j < text.size() && IsDigit(text[j]))
+                ++j;
+            i = j;
+        }
+    }
+    return i;
+}
+
+// The decimal point is always a full stop, whatever the user's locale says.
+double ParseNumber(std::string_view number)
+{
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", nullptr);
+    const std::string copy(number);
+    return strtod_l(copy.c_str(), nullptr, cLocale);
+}
+
+// Text boxes hand over LF, CR LF or CR; the scene file uses CR LF throughout.
+std::string WithCrLfLineBreaks(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size() + 8);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r') {
+            out += "\r\n";
+            if (i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+        } else if (text[i] == '\n') {
+            out += "\r\n";
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+// Worded as the main window names its fields; Describe words it for any other front end.
+RunError WordedForTheWindow(RunError error, bool createMode)
+{
+    error.message = Describe(error, [createMode](RunField named) { return WindowFieldName(named, createMode); });
+    return error;
+}
+
+RunError SettingsError(RunField field, RunProblem problem, const std::string& text, bool createMode)
+{
+    RunError error;
+    error.field = field;
+    error.problem = problem;
+    error.text = text;
+    return WordedForTheWindow(std::move(error), createMode);
+}
+
+// Text that goes into the scene as it is, between the #include line's quotes.
+std::optional<RunError> ReadIncludeFileName(const std::string& text, bool createMode)
+{
+    if (text.find('"') != std::string::npos)
+        return SettingsError(RunField::IncludeFileName, RunProblem::HoldsDoubleQuote, text, createMode);
+    if (HasControlCharacter(text))
+        return SettingsError(RunField::IncludeFileName, RunProblem::HoldsControlCharacter, text, createMode);
+    return std::nullopt;
+}
+
+// Blanks and line breaks around the name come from pasting it and are dropped.
+std::optional<RunError> ReadObjectName(const std::string& text, bool createMode, std::string& name)
+{
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    std::string_view trimmed = text;
+    while (!trimmed.empty() && blank(trimmed.front()))
+        trimmed.remove_prefix(1);
+    while (!trimmed.empty() && blank(trimmed.back()))
+        trimmed.remove_suffix(1);
+    name = trimmed;
+    if (name.empty() || IsPovIdentifier(name))
+        return std::nullopt;
+    return SettingsError(RunField::ObjectName, RunProblem::NotAnIdentifier, name, createMode);
+}
+
+// A colour expression such as "rgb <1, 0.5, 0>" is the user's to write; only
+// what would break its line is refused.
+std::optional<RunError> ReadObjectColor(const std::string& text, bool createMode)
+{
+    if (HasControlCharacter(text))
+        return SettingsError(RunField::ObjectColor, RunProblem::HoldsControlCharacter, text, createMode);
+    return std::nullopt;
+}
+
+// A pair of limits whose random draws must fit the scene's 16-bit numbers.
+struct Limits {
+    RunField lowerField;
+    const std::string& lowerText;
+    RunField upperField;
+    const std::string& upperText;
+};
+
+std::optional<RunError> ReadLimits(const Limits& limits, bool createMode, double& lower, std::int16_t& upper)
+{
+    const auto rounded = RoundToInt16(LeadingNumber(limits.upperText));
+    if (!rounded)
+        return SettingsError(limits.upperField, RunProblem::NotAWholeNumber, limits.upperText, createMode);
+    lower = LeadingNumber(limits.lowerText);
+    upper = *rounded;
+    if (!RandIntFitsInt16(lower, upper)) {
+        RunError error;
+        error.field = limits.lowerField;
+        error.problem = RunProblem::DrawsOutsideSixteenBits;
+        error.text = limits.lowerText;
+        error.upperField = limits.upperField;
+        error.upperText = limits.upperText;
+        return WordedForTheWindow(std::move(error), createMode);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+double LeadingNumber(std::string_view text)
+{
+    std::string compact;
+    compact.reserve(text.size());
+    for (const char c : text)
+        if (c != ' ' && c != '\t' && c != '\n')
+            compact += c;
+    const std::size_t length = NumberLength(compact);
+    return length == 0 ? 0.0 : ParseNumber(std::string_view(compact).substr(0, length));
+}
+
+std::optional<std::int16_t> RoundToInt16(double value)
+{
+    if (!std::isfinite(value))
+        return std::nullopt;
+    const double rounded = std::nearbyint(value);  // the default rounding mode sends halves to even
+    if (rounded < std::numeric_limits<std::int16_t>::min() || rounded > std::numeric_limits<std::int16_t>::max())
+        return std::nullopt;
+    return static_cast<std::int16_t>(rounded);
+}
+
+std::optional<std::int16_t> WholeTextInt16(std::string_view text)
+{
+    text = TrimBlanks(text);
+    const std::size_t length = NumberLength(text);
+    if (length == 0 || length != text.size())
+        return std::nullopt;
+    return RoundToInt16(ParseNumber(text));
+}
+
+std::optional<RunError> ReadSettings(const ReplicationForm& form, ReplicationSettings& settings)
+{
+    ReplicationSettings s;
+    s.CreateMode = form.CreateMode;
+    s.SelectedFile = form.SelectedFile;
+    if (s.SelectedFile.empty())
+        return SettingsError(RunField::SelectedFile, RunProblem::Empty, "", form.CreateMode);
+    // The include file is named in Create mode only.
+    if (s.CreateMode)
+        if (auto error = ReadIncludeFileName(form.IncludeFileName, form.CreateMode))
+            return error;
+    s.IncludeFileName = form.IncludeFileName;
+    if (auto error = ReadObjectName(form.ObjectName, form.CreateMode, s.ObjectName))
+        return error;
+
+    const auto replications = WholeTextInt16(form.Replications);
+    if (!replications)
+        return SettingsError(RunField::Replications, RunProblem::NotAWholeNumber, form.Replications, form.CreateMode);
+    s.Replications = *replications;
+
+    s.RandomObjectColors = form.RandomObjectColors;
+    if (!s.RandomObjectColors)
+        if (auto error = ReadObjectColor(form.ObjectColor, form.CreateMode))
+            return error;
+    s.ObjectColor = form.ObjectColor;
+    s.Texture = WithCrLfLineBreaks(form.Texture);
+    s.RandomObjectRotation = form.RandomObjectRotation;
+    s.RandomObjectSizes = form.RandomObjectSizes;
+
+    const bool createMode = form.CreateMode;
+    if (s.RandomObjectSizes) {
+        if (auto error =
+                ReadLimits({RunField::MinObjectSize, form.MinObjectSize, RunField::MaxObjectSize, form.MaxObjectSize},
+                           createMode, s.MinObjectSize, s.MaxObjectSize))
+            return error;
+    }
+    if (auto error =
+            ReadLimits({RunField::AreaX1, form.AreaX1, RunField::AreaX2, form.AreaX2}, createMode, s.AreaX1, s.AreaX2))
+        return error;
+    if (auto error =
+            ReadLimits({RunField::AreaY1, form.AreaY1, RunField::AreaY2, form.AreaY2}, createMode, s.AreaY1, s.AreaY2))
+        return error;
+    if (auto error =
+            ReadLimits({RunField::AreaZ1, form.AreaZ1, RunField::AreaZ2, form.AreaZ2}, createMode, s.AreaZ1, s.AreaZ2))
+        return error;
+
+    settings = std::move(s);
+    return std::nullopt;
+}
+
+}  // namespace scatterwright

@@ -1,0 +1,71 @@
+#pragma once
+// The parameters of one replication run, read from the texts of the main window's controls.
+
+#include "engine/run/RunError.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace scatterwright {
+
+// The controls' contents at the moment Replicate is pressed, unconverted.
+struct ReplicationForm {
+    bool CreateMode = false;
+    std::string SelectedFile;
+    std::string IncludeFileName;
+    std::string ObjectName;
+    std::string Replications;
+    bool RandomObjectColors = true;
+    std::string ObjectColor;
+    std::string Texture;
+    bool RandomObjectRotation = true;
+    bool RandomObjectSizes = true;
+    std::string MinObjectSize = "1";
+    std::string MaxObjectSize = "5";
+    std::string AreaX1 = "0";
+    std::string AreaY1 = "0";
+    std::string AreaZ1 = "0";
+    std::string AreaX2 = "100";
+    std::string AreaY2 = "25";
+    std::string AreaZ2 = "100";
+
+    bool operator==(const ReplicationForm&) const = default;
+};
+
+struct ReplicationSettings {
+    bool CreateMode = false;
+    std::string SelectedFile;
+    std::string IncludeFileName;
+    std::string ObjectName;
+    std::int16_t Replications = 0;
+    bool RandomObjectColors = true;
+    std::string ObjectColor;
+    std::string Texture;
+    bool RandomObjectRotation = true;
+    bool RandomObjectSizes = true;
+    double MinObjectSize = 1;
+    std::int16_t MaxObjectSize = 5;
+    double AreaX1 = 0, AreaY1 = 0, AreaZ1 = 0;
+    std::int16_t AreaX2 = 100, AreaY2 = 25, AreaZ2 = 100;
+};
+
+// Reads a number from the start of the text, ignoring blanks, tabs and line
+// feeds anywhere; stops at the first character that cannot continue it. No
+// number gives 0.
+double LeadingNumber(std::string_view text);
+
+// Nearest whole number, halves to the even neighbour; nothing when the result
+// falls outside the 16-bit range.
+std::optional<std::int16_t> RoundToInt16(double value);
+
+// The whole text (blanks around it aside) as a number, rounded; nothing when
+// the text is not a number as a whole or does not fit 16 bits.
+std::optional<std::int16_t> WholeTextInt16(std::string_view text);
+
+// Converts the form and checks every field the run will use, so that a run
+// that starts cannot fail on its settings.
+std::optional<RunError> ReadSettings(const ReplicationForm& form, ReplicationSettings& settings);
+
+}  // namespace scatterwright

@@ -1,0 +1,73 @@
+#include "engine/run/RunError.h"
+
+#include "engine/run/SceneTextRules.h"
+
+#include <utility>
+
+namespace scatterwright {
+
+std::string WindowFieldName(RunField field, bool createMode)
+{
+    const auto quoted = [](const char* label) { return std::string("\"") + label + "\""; };
+    switch (field) {
+    case RunField::SelectedFile: return quoted(createMode ? "Filename to Create" : "Filename to Append to");
+    case RunField::IncludeFileName: return quoted("#Include Filename");
+    case RunField::ObjectName: return quoted("Object to Replicate");
+    case RunField::ObjectColor: return quoted("Color");
+    case RunField::Replications: return quoted("# of Replications");
+    case RunField::MinObjectSize: return quoted("Minimum Size");
+    case RunField::MaxObjectSize: return quoted("Maximum Size");
+    case RunField::AreaX1: return quoted("Area Limits (Box) X");
+    case RunField::AreaX2: return quoted("Area Limits (Box) To X");
+    case RunField::AreaY1: return quoted("Area Limits (Box) Y");
+    case RunField::AreaY2: return quoted("Area Limits (Box) To Y");
+    case RunField::AreaZ1: return quoted("Area Limits (Box) Z");
+    case RunField::AreaZ2: return quoted("Area Limits (Box) To Z");
+    // Files have no label; the window names them by what they hold.
+    case RunField::SceneFile: return "the scene file";
+    case RunField::BasicScene: return "the basic scene text";
+    case RunField::TurnAbout: return quoted("Turn about");
+    case RunField::KeepApart: return quoted("Keep apart");
+    case RunField::OnFloor: return quoted("Stand on the floor");
+    }
+    return {};
+}
+
+std::string Describe(const RunError& error, const FieldNamer& namer)
+{
+    const std::string field = namer(error.field) + ": \"" + WithControlPictures(error.text) + "\" ";
+    switch (error.problem) {
+    case RunProblem::Empty: return namer(error.field) + " is empty: enter the name of the scene file.";
+    case RunProblem::NotAWholeNumber: return field + "is not a whole number from -32768 to 32767.";
+    case RunProblem::DrawsOutsideSixteenBits:
+        return field + "with " + namer(error.upperField) + " \"" + WithControlPictures(error.upperText)
+               + "\" gives values outside -32768 to 32767.";
+    case RunProblem::HoldsDoubleQuote:
+        return field + "holds a double quote, which the #include line cannot take between its quotes.";
+    case RunProblem::HoldsControlCharacter:
+        return field + "holds a control character, such as a line break or a tab, which "
+               + (error.field == RunField::ObjectColor ? "a colour cannot hold." : "the #include line cannot take.");
+    case RunProblem::NotAnIdentifier:
+        return field + "is not a name POV-Ray can take: it must be " + std::string(kIdentifierRule) + ".";
+    case RunProblem::FloorNeedsUpright:
+        return namer(error.field) + " keeps copies upright, so it needs " + namer(RunField::TurnAbout) + " Y alone.";
+    case RunProblem::NotMeasured:
+        return namer(error.field) + " needs the object measured. " + error.text + " Nothing was written.";
+    case RunProblem::FileFailed:
+    case RunProblem::Cancelled:
+    case RunProblem::CopiesDoNotFit: break;
+    }
+    return error.message;
+}
+
+RunError FileRunError(RunField file, const std::string& path, std::string message)
+{
+    RunError error;
+    error.field = file;
+    error.problem = RunProblem::FileFailed;
+    error.text = path;
+    error.message = std::move(message);
+    return error;
+}
+
+}  // namespace scatterwright

@@ -1,0 +1,146 @@
+#include "engine/run/SceneFile.h"
+
+#include "engine/system/FileDescriptor.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace scatterwright {
+
+namespace {
+
+constexpr int kAppend = O_WRONLY | O_APPEND;
+// As many links in a row as the system itself follows before it gives up.
+constexpr int kMaxLinks = 40;
+
+// The target of the link at path, as a path from the current directory; empty
+// when path is no link (any more).
+std::string LinkTarget(const std::string& path)
+{
+    char target[PATH_MAX];
+    const ssize_t length = ::readlink(path.c_str(), target, sizeof target);
+    if (length <= 0 || static_cast<std::size_t>(length) == sizeof target)
+        return {};
+    std::string resolved(target, static_cast<std::size_t>(length));
+    const auto slash = path.rfind('/');
+    if (resolved.front() != '/' && slash != std::string::npos)
+        resolved = path.substr(0, slash + 1) + resolved;
+    return resolved;
+}
+
+}  // namespace
+
+bool SceneFile::open(const std::string& path)
+{
+    if (!openOrCreate(path))
+        return false;
+    if (!lock()) {
+        m_file.reset();
+        return false;
+    }
+    // Measured under the lock: no run that finishes meanwhile can have text
+    // beyond this length that an undo would cut away.
+    struct stat now {};
+    if (::fstat(m_file->descriptor(), &now) != 0) {
+        m_error = std::strerror(errno);
+        m_file.reset();
+        return false;
+    }
+    m_lengthBefore = now.st_size;
+    return true;
+}
+
+// Whether this run created the file is decided by the open itself: an
+// exclusive create first, then an open of what is there. A name that exists
+// but cannot be opened plainly is a link whose target is missing; the target
+// is created in its place, and it is the target an undo removes.
+bool SceneFile::openOrCreate(const std::string& path)
+{
+    std::string name = path;
+    for (int pass = 0; pass <= kMaxLinks; ++pass) {
+        PlainFile created = PlainFile::Open(name, kAppend | O_CREAT | O_EXCL);
+        if (created.isOpen()) {
+            m_file.emplace(std::move(created));
+            m_created = true;
+            m_createdPath = name;
+            return true;
+        }
+        if (created.openError() != EEXIST) {
+            m_error = created.reason();
+            return false;
+        }
+        PlainFile existing = PlainFile::Open(name, kAppend);
+        if (existing.isOpen()) {
+            m_file.emplace(std::move(existing));
+            return true;
+        }
+        if (existing.openError() != ENOENT) {
+            m_error = existing.reason();
+            return false;
+        }
+        // Either a dangling link, or a file removed between the two opens, in
+        // which case the next pass tries again under the same name.
+        if (std::string target = LinkTarget(name); !target.empty())
+            name = std::move(target);
+    }
+    m_error = std::strerror(ELOOP);
+    return false;
+}
+
+bool SceneFile::lock()
+{
+    if (::flock(m_file->descriptor(), LOCK_EX | LOCK_NB) == 0)
+        return true;
+    m_error = errno == EWOULDBLOCK ? "it is being written by another run" : std::strerror(errno);
+    return false;
+}
+
+void SceneFile::flush()
+{
+    if (!failed())
+        if (const int error = WriteAll(m_file->descriptor(), m_buffer))
+            m_error = std::strerror(error);
+    m_buffer.clear();
+}
+
+bool SceneFile::close()
+{
+    flush();
+    if (failed())
+        return false;
+    if (!m_file->close())
+        m_error = m_file->reason();
+    m_file.reset();
+    return !failed();
+}
+
+// The undo acts on the file this run opened, whatever its name leads to now,
+// and runs while the lock still keeps other runs out.
+bool SceneFile::rollBack()
+{
+    m_buffer.clear();
+    if (!m_file || !m_file->isOpen())
+        return false;
+    const bool restored = m_created ? removeCreatedFile() : ::ftruncate(m_file->descriptor(), m_lengthBefore) == 0;
+    m_file.reset();
+    return restored;
+}
+
+// Emptied first, so that the run's text is gone even when the name no longer
+// leads to this file; removed only while the name still does.
+bool SceneFile::removeCreatedFile()
+{
+    if (::ftruncate(m_file->descriptor(), 0) != 0)
+        return false;
+    struct stat named {};
+    const struct stat& opened = m_file->status();
+    if (::lstat(m_createdPath.c_str(), &named) != 0 || named.st_dev != opened.st_dev || named.st_ino != opened.st_ino)
+        return false;
+    return ::unlink(m_createdPath.c_str()) == 0;
+}
+
+}  // namespace scatterwright

@@ -1,0 +1,73 @@
+#pragma once
+// A scene file opened for appending, written in large chunks, that can be put
+// back exactly as it was found when a run fails part-way.
+
+#include "engine/system/PlainFile.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace scatterwright {
+
+class SceneFile final {
+public:
+    SceneFile() = default;
+    SceneFile(const SceneFile&) = delete;
+    SceneFile& operator=(const SceneFile&) = delete;
+
+    // Opens path for appending, creating it when missing, and takes an
+    // exclusive lock on it, so that no other run writes to it at the same time.
+    // Refuses anything but a regular file and a file another run has locked. On
+    // failure returns false and error() holds the reason.
+    bool open(const std::string& path);
+
+    // Text as it is, such as the basic scene text copied in chunks.
+    void write(std::string_view text)
+    {
+        m_buffer.append(text);
+        flushIfFull();
+    }
+    // Scene text lines end with CR LF.
+    void writeLine(std::string_view text)
+    {
+        m_buffer.append(text);
+        m_buffer.append("\r\n");
+        flushIfFull();
+    }
+    // Where WriteObjectBlock assembles a block; call flushIfFull() after it.
+    std::string& buffer() { return m_buffer; }
+    void flushIfFull()
+    {
+        if (m_buffer.size() >= kChunk)
+            flush();
+    }
+
+    // Writes what is buffered and closes the file, which ends the lock; false on
+    // any write error so far. The file then stays open and locked for rollBack().
+    bool close();
+    // Truncates the file back to its length when the lock was taken, or removes
+    // it when open() created it, then closes it; false when the file could not
+    // be put back.
+    bool rollBack();
+
+    bool failed() const { return !m_error.empty(); }
+    const std::string& error() const { return m_error; }
+
+private:
+    static constexpr std::size_t kChunk = 1 << 16;
+    void flush();
+    bool openOrCreate(const std::string& path);
+    bool lock();
+    bool removeCreatedFile();
+
+    std::optional<PlainFile> m_file;
+    // The name the file was created under, after following dangling links.
+    std::string m_createdPath;
+    std::string m_buffer;
+    std::string m_error;
+    off_t m_lengthBefore = 0;
+    bool m_created = false;
+};
+
+}  // namespace scatterwright
