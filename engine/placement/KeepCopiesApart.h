@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <functional>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace scatterwright {
@@ -27,11 +28,19 @@ using PositionRedraw = std::function<Position(std::size_t copy)>;
 // The most positions a copy is given before the box counts as full.
 inline constexpr int kTriesPerCopy = 1000;
 
+// How the distance between two copies is taken. Upright copies stand side by
+// side whatever their heights, so only their distance across the ground, in
+// x and z, tells whether they touch.
+enum class ApartMeasure { InSpace, AcrossTheGround };
+
 // Goes through the copies in order; one that comes closer to an earlier copy
 // than distance * (si + sj) / 2 gets new positions from redraw until it keeps
-// its distance. Returns how many copies fitted when one still did not after
-// kTriesPerCopy positions; the copies are then partly moved and not to be used.
+// its distance. The standing copies (what the scene already holds) count as
+// earlier copies and never move. Returns how many copies fitted when one
+// still did not after kTriesPerCopy positions; the copies are then partly
+// moved and not to be used.
 std::optional<std::size_t> KeepCopiesApart(std::vector<CopyPlace>& copies, double distance,
-                                           const PositionRedraw& redraw);
+                                           const PositionRedraw& redraw, ApartMeasure measure = ApartMeasure::InSpace,
+                                           std::span<const CopyPlace> standing = {});
 
 }  // namespace scatterwright

@@ -2,8 +2,9 @@
 // drawing and writing that keeps copies apart and stands them on the floor.
 
 #include "engine/placement/KeepCopiesApart.h"
-#include "engine/run/DecimalText.h"
+#include "engine/placement/StandingCopies.h"
 #include "engine/povray/ObjectMeasure.h"
+#include "engine/run/DecimalText.h"
 #include "engine/run/ReplicationRun.h"
 
 #include <memory>
@@ -42,6 +43,23 @@ std::variant<ObjectExtent, RunError> MeasureForFloor(const ReplicationSettings& 
     return std::get<ObjectExtent>(measured);
 }
 
+// The copies the scene file already holds, for a run appended to it that
+// keeps apart: each at its own run's distance, or this run's when its run
+// kept none, given as the scale that makes this run's distance theirs.
+std::vector<CopyPlace> StandingPlaces(const ReplicationSettings& settings, const PlacementOptions& placement,
+                                      const RunPaths& paths)
+{
+    std::string scene;
+    // A scene file that cannot be read is refused by the run itself, naming it.
+    if (settings.CreateMode || !placement.keepsApart()
+        || ReadSceneHead(MeasureRequestFor(settings, paths.basicScene), scene))
+        return {};
+    std::vector<CopyPlace> places;
+    for (const StandingCopy& copy : StandingCopies(scene))
+        places.push_back({copy.scale * copy.apart.value_or(placement.apart) / placement.apart, copy.position});
+    return places;
+}
+
 Position PositionOf(const CopyValues& values)
 {
     return {static_cast<double>(values.x), values.restingY.value_or(values.y), static_cast<double>(values.z)};
@@ -50,12 +68,13 @@ Position PositionOf(const CopyValues& values)
 class Placer final {
 public:
     Placer(const ReplicationSettings& settings, const ColorTable& colors, const PlacementOptions& placement,
-           RandomSource& source, const std::optional<ObjectExtent>& floorExtent)
+           RandomSource& source, const std::optional<ObjectExtent>& floorExtent, std::vector<CopyPlace> standing)
         : m_settings(settings),
           m_colors(colors),
           m_placement(placement),
           m_source(source),
-          m_floor(floorExtent)
+          m_floor(floorExtent),
+          m_standing(std::move(standing))
     {}
 
     // Every copy drawn in order, stood on the floor and kept apart; a refusal
@@ -74,7 +93,11 @@ public:
         places.reserve(m_copies.size());
         for (const CopyValues& copy : m_copies)
             places.push_back({scaleOf(copy), PositionOf(copy)});
-        const auto fitted = KeepCopiesApart(places, m_placement.apart, [this](std::size_t i) { return redraw(i); });
+        const ApartMeasure measure = StaysUpright(m_settings.RandomObjectRotation, m_placement.turn)
+                                         ? ApartMeasure::AcrossTheGround
+                                         : ApartMeasure::InSpace;
+        const auto fitted = KeepCopiesApart(
+            places, m_placement.apart, [this](std::size_t i) { return redraw(i); }, measure, m_standing);
         if (fitted)
             return PlacementRefusal(RunField::KeepApart, RunProblem::CopiesDoNotFit, std::to_string(*fitted),
                                     "Only " + std::to_string(*fitted) + " of the " + std::to_string(m_copies.size())
@@ -111,6 +134,7 @@ private:
     const PlacementOptions& m_placement;
     RandomSource& m_source;
     const std::optional<ObjectExtent>& m_floor;
+    std::vector<CopyPlace> m_standing;
     std::vector<CopyValues> m_copies;
 };
 
@@ -138,7 +162,7 @@ std::optional<RunError> RunReplication(const ReplicationSettings& settings, cons
             return *refusal;
         floorExtent = std::get<ObjectExtent>(measured);
     }
-    Placer placer(settings, colors, placement, draws, floorExtent);
+    Placer placer(settings, colors, placement, draws, floorExtent, StandingPlaces(settings, placement, paths));
     if (auto refusal = placer.place())
         return refusal;
     return RunReplication(

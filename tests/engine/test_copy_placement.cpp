@@ -78,6 +78,33 @@ TEST(KeepCopiesApart, EveryPairKeepsItsDistance)
     }
 }
 
+TEST(KeepCopiesApart, AcrossTheGroundHeightsDoNotCount)
+{
+    // A tall box: in space most copies would be far apart by height alone.
+    const Box box{0, 0, 0, 60, 200, 60};
+    const std::vector<CopyPlace> standing = {{2, {30, 500, 30}}, {1, {0, -80, 0}}};
+    for (unsigned seed = 1; seed <= 20; ++seed) {
+        std::mt19937 random(seed);
+        std::vector<CopyPlace> copies = Drawn(random, box, 30, 1, 2);
+        const auto drawn = copies;
+        ASSERT_EQ(KeepCopiesApart(
+                      copies, 4, [&](std::size_t) { return Draw(random, box); }, ApartMeasure::AcrossTheGround,
+                      standing),
+                  std::nullopt);
+        std::vector<CopyPlace> all(standing.begin(), standing.end());
+        all.insert(all.end(), copies.begin(), copies.end());
+        for (std::size_t i = 0; i < all.size(); ++i)
+            for (std::size_t j = std::max<std::size_t>(i + 1, standing.size()); j < all.size(); ++j)
+                ASSERT_GE(std::hypot(all[i].position.x - all[j].position.x, all[i].position.z - all[j].position.z),
+                          4 * (all[i].scale + all[j].scale) / 2)
+                    << "seed " << seed << ", copies " << i << " and " << j;
+        int moved = 0;
+        for (std::size_t i = 0; i < copies.size(); ++i)
+            moved += copies[i].position.y != drawn[i].position.y;
+        EXPECT_GT(moved, 0) << "seed " << seed << ": no copy was moved, so nothing was tested";
+    }
+}
+
 TEST(KeepCopiesApart, ABoxTooSmallSaysHowManyFitted)
 {
     // A 10 x 1 x 10 box at distance 5 holds at most 9 copies: centres on a
