@@ -6,7 +6,6 @@
 #include "engine/run/ReplicationRun.h"
 #include "engine/run/ReplicationSettings.h"
 
-
 #include <cctype>
 #include <filesystem>
 #include <string_view>
@@ -76,15 +75,9 @@ std::optional<std::string> ReadPlacementOptions(const BatchRequest& request, Pla
 std::optional<std::string> MeasureApart(const BatchRequest& request, const ReplicationSettings& settings,
                                         const std::string& povray, PlacementOptions& placement)
 {
-    MeasureRequest measure;
-    measure.createMode = settings.CreateMode;
-    measure.sceneFile = settings.SelectedFile;
-    measure.includeFileName = settings.IncludeFileName;
-    measure.objectName = settings.ObjectName;
-    measure.basicScene = request.basicScene;
     MeasureTools tools;
     tools.povray = povray;
-    const Measurement measured = MeasureObject(measure, tools);
+    const Measurement measured = MeasureObject(MeasureRequestFor(settings, request.basicScene), tools);
     if (const auto* failure = std::get_if<MeasureFailure>(&measured))
         return "--apart auto: " + failure->message;
     // Copies without random rotation stand as upright as copies turned about Y alone.

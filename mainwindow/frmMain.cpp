@@ -388,12 +388,7 @@ void frmMain::Placement_Click()
 
 std::variant<double, MeasureFailure> frmMain::measureKeepApartDistance(const TurnAxes& turn) const
 {
-    MeasureRequest request;
-    request.createMode = optCreate->isChecked();
-    request.sceneFile = SelectedFile->text().toStdString();
-    request.includeFileName = IncludeFileName->text().toStdString();
-    request.objectName = ObjectName->text().toStdString();
-    request.basicScene = m_paths.basicScene;
+    const MeasureRequest request = MeasureRequestFor(readForm(), m_paths.basicScene);
     MeasureTools tools;
     tools.povray = m_paths.povray;
     const Measurement measured = MeasureObject(request, tools);

@@ -68,7 +68,7 @@ void BM_PlainPovray(benchmark::State& state)
     render.sceneFileName = folder->file(written.sceneFileName);
     render.pictureFileName = folder->file("plain.png");
     render.libraryPaths = written.libraryPaths;
-    const auto arguments = PovrayArguments(render);
+    const auto arguments = PovrayRenderCommand(render).arguments();
     std::vector<char*> argv;
     for (const auto& argument : arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));

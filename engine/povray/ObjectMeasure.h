@@ -1,12 +1,13 @@
 #pragma once
 // Measuring the object a run copies: POV-Ray parses the scene text that the
-// blocks will follow and reports the object's bounding box.
+// blocks will follow and reports the object's bounding box, as one question
+// of the probe.
 
+#include "engine/povray/Probe.h"
 #include "engine/run/Position.h"
 #include "engine/run/ReplicationSettings.h"
 
 #include <chrono>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -16,26 +17,29 @@ namespace scatterwright {
 struct ObjectExtent {
     Position lowest;   // min_extent
     Position highest;  // max_extent
+    bool operator==(const ObjectExtent&) const = default;
 };
 
-enum class MeasureFault { PovrayMissing, NothingToMeasure, NotDeclared, ParseError, TimedOut, Failed };
+enum class MeasureFault { PovrayMissing, NothingToMeasure, NotDeclared, ParseError, TimedOut, Cancelled, Failed };
 
 struct MeasureFailure {
     MeasureFault fault;
+    // One or two sentences, each ending with a full stop.
     std::string message;
 };
 
 using Measurement = std::variant<ObjectExtent, MeasureFailure>;
 
-class CancelToken;
-
 // Where the object is declared: the text a run writes before its blocks.
 struct MeasureRequest {
     bool createMode = false;
-    std::string sceneFile;        // Append mode: the scene the blocks are added to
+    std::string sceneFile;        // the scene the blocks go to: in Append mode its text is measured
     std::string includeFileName;  // Create mode: named on the include line when not empty
     std::string objectName;
     std::string basicScene = "Basic.dat";  // Create mode: the head of the new scene
+
+    ProbeScene scene() const { return {createMode, sceneFile, includeFileName, basicScene}; }
+    bool operator==(const MeasureRequest&) const = default;
 };
 
 struct MeasureTools {
@@ -46,25 +50,25 @@ struct MeasureTools {
 
 // The request for the object a run with these settings copies.
 MeasureRequest MeasureRequestFor(const ReplicationSettings& settings, const std::string& basicScene);
+// The same from the window's form as it stands, which need not make a run yet.
+MeasureRequest MeasureRequestFor(const ReplicationForm& form, const std::string& basicScene);
 
-// Runs POV-Ray on the scene head with the measuring lines, in a child process
-// of its own, from a temporary folder under /tmp that is removed afterwards.
-// Include files are found from the current folder, as when the user renders.
+// The probe's question whose one row is the object's bounding box, lowest
+// corner first; objectName must be an identifier.
+ProbeQuestion ExtentQuestion(std::string_view objectName);
+
+// The extent from the answers to ExtentQuestion, or why there is none.
+Measurement ExtentAnswer(const ProbeRows& rows, const std::string& objectName);
+
+// A probe that failed, worded for the object being measured; question is the
+// number of the extent question.
+MeasureFailure MeasureFailureOf(const ProbeFailure& failure, std::size_t question, const std::string& objectName);
+
+// Measures with a probe of its own, in one start of POV-Ray.
 Measurement MeasureObject(const MeasureRequest& request, const MeasureTools& tools = {});
 
-// The text before the blocks: in Create mode Basic.dat, CR LF and the include
-// line with its blank line, in Append mode the scene file as it is. A file
-// that is missing adds nothing; none is created.
-std::optional<MeasureFailure> ReadSceneHead(const MeasureRequest& request, std::string& head);
-
-// The scene head (what the scene holds before its blocks) followed by lines
-// that make POV-Ray write the object's extent to its console and then stop
-// before rendering anything.
-std::string MeasuringSceneText(std::string_view sceneHead, std::string_view objectName);
-
-// What POV-Ray's console output says about the object: its extent, or why
-// there is none, with POV-Ray's own message line for a parse error.
-Measurement ReadMeasuringOutput(std::string_view console, const std::string& objectName);
+// The task a measuring probe names in its messages: "measuring \"Ring\"".
+std::string MeasuringTask(const std::string& objectName);
 
 // The distance that keeps copies of the object apart: twice the radius about
 // the object's origin that holds it under the rotations the copies get. For

@@ -4,22 +4,39 @@
 
 namespace scatterwright {
 
-std::vector<std::string> PovrayArguments(const PovrayRender& render)
+PovrayCommandLine::PovrayCommandLine(std::string povray) { m_arguments.push_back(std::move(povray)); }
+
+void PovrayCommandLine::scene(const std::string& file) { path("+I", file, "scene file"); }
+
+void PovrayCommandLine::picture(const std::string& file) { path("+O", file, "picture file"); }
+
+void PovrayCommandLine::library(const std::string& folder) { path("+L", folder, "include folder"); }
+
+void PovrayCommandLine::option(std::string option) { m_arguments.push_back(std::move(option)); }
+
+void PovrayCommandLine::path(const char* option, const std::string& path, const char* what)
 {
-    std::vector<std::string> arguments{render.povray,
-                                       "+I" + render.sceneFileName,
-                                       "+O" + render.pictureFileName,
-                                       "+FN",
-                                       "+W" + std::to_string(render.width),
-                                       "+H" + std::to_string(render.height),
-                                       "-D",
-                                       "-P",
-                                       "-A",
-                                       "+V",
-                                       "-GS"};
+    if (path.find('"') != std::string::npos) {
+        if (!m_refusal)
+            m_refusal = std::string("POV-Ray cannot be given the ") + what + " \"" + path
+                        + "\": its command line cannot carry a path that holds a double quote.";
+        return;
+    }
+    m_arguments.push_back(std::string(option) + "\"" + path + "\"");
+}
+
+PovrayCommandLine PovrayRenderCommand(const PovrayRender& render)
+{
+    PovrayCommandLine command(render.povray);
+    command.scene(render.sceneFileName);
+    command.picture(render.pictureFileName);
+    for (const char* option : {"+FN", "-D", "-P", "-A", "+V", "-GS"})
+        command.option(option);
+    command.option("+W" + std::to_string(render.width));
+    command.option("+H" + std::to_string(render.height));
     for (const auto& path : render.libraryPaths)
-        arguments.push_back("+L" + path);
-    return arguments;
+        command.library(path);
+    return command;
 }
 
 std::optional<std::string> PovrayIncludeFolder()

@@ -76,20 +76,54 @@ bool RenderProgress::readLine(std::string_view line)
     return true;
 }
 
-std::optional<std::string> PovrayParseError(std::string_view output)
+std::string EndedSentence(std::string sentence)
 {
+    if (!sentence.ends_with('.') && !sentence.ends_with('!') && !sentence.ends_with('?'))
+        sentence += '.';
+    return sentence;
+}
+
+std::string PovrayParseMessage::text(const std::string& fileName) const
+{
+    return "File '" + fileName + "' line " + std::to_string(line) + ": Parse Error: " + EndedSentence(words);
+}
+
+std::optional<PovrayParseMessage> ReadPovrayParseError(std::string_view output)
+{
+    constexpr std::string_view kFile = "File '";
+    constexpr std::string_view kLine = "' line ";
+    constexpr std::string_view kParseError = ": Parse Error: ";
     const auto lines = Lines(output);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string_view line = lines[i];
-        if (!line.starts_with("File '") || line.find(": Parse Error: ") == std::string_view::npos)
+        const std::size_t error = line.find(kParseError);
+        if (!line.starts_with(kFile) || error == std::string_view::npos)
             continue;
-        std::string message(line);
+        const std::size_t lineWord = line.rfind(kLine, error);
+        if (lineWord == std::string_view::npos || lineWord < kFile.size())
+            continue;
+        std::size_t at = lineWord + kLine.size();
+        const auto number = NumberAt(line, at);
+        if (!number || at != error)
+            continue;
+        PovrayParseMessage message;
+        message.file = std::string(line.substr(kFile.size(), lineWord - kFile.size()));
+        message.line = static_cast<long>(*number);
+        message.words = std::string(line.substr(error + kParseError.size()));
         // POV-Ray wraps its messages at 80 columns and starts each further line with a blank.
         for (std::size_t next = i + 1; next < lines.size() && lines[next].starts_with(' '); ++next)
-            message.append(lines[next]);
+            message.words.append(lines[next]);
         return message;
     }
     return std::nullopt;
+}
+
+std::optional<std::string> PovrayParseError(std::string_view output)
+{
+    const auto message = ReadPovrayParseError(output);
+    if (!message)
+        return std::nullopt;
+    return "File '" + message->file + "' line " + std::to_string(message->line) + ": Parse Error: " + message->words;
 }
 
 }  // namespace scatterwright

@@ -25,10 +25,25 @@ private:
     double m_share = 0;
 };
 
-// POV-Ray's own words for the parse error in its console output, such as
-// "File 'scene.pov' line 40: Parse Error: No matching } in 'object', object
-// found instead", with the lines it wrapped joined again; nothing when the
-// output holds no parse error.
+// A parse error as POV-Ray words it: "File 'scene.pov' line 40: Parse Error:
+// No matching } in 'object', object found instead".
+struct PovrayParseMessage {
+    std::string file;  // as POV-Ray names it
+    long line = 0;
+    std::string words;  // what follows "Parse Error: ", the lines POV-Ray wrapped joined again
+
+    // POV-Ray's line again, with the file named as given and a full stop at its end.
+    std::string text(const std::string& fileName) const;
+};
+
+// The sentence with a full stop at its end unless it ends in one already, or in ! or ?.
+std::string EndedSentence(std::string sentence);
+
+// The first parse error in POV-Ray's console output, passing over its
+// warnings ("Possible Parse Error"); nothing when there is none.
+std::optional<PovrayParseMessage> ReadPovrayParseError(std::string_view output);
+
+// The same parse error as one line of text, naming the file as POV-Ray does.
 std::optional<std::string> PovrayParseError(std::string_view output);
 
 }  // namespace scatterwright

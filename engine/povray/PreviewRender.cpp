@@ -1,7 +1,7 @@
 #include "engine/povray/PreviewRender.h"
 
-#include "engine/system/ChildProcess.h"
 #include "engine/povray/PovrayOutput.h"
+#include "engine/system/ChildProcess.h"
 
 #include <cerrno>
 #include <cstring>
@@ -74,9 +74,12 @@ PreviewRenderResult RenderPreview(const PovrayRender& render, const std::string&
                                   const std::function<void(double share)>& progress,
                                   std::chrono::milliseconds timeLimit)
 {
+    const PovrayCommandLine povray = PovrayRenderCommand(render);
+    if (povray.refusal())
+        return Failure(*povray.refusal());
     RenderProgress reader;
     ChildCommand command;
-    command.argv = PovrayArguments(render);
+    command.argv = povray.arguments();
     command.folder = folder;
     command.limits.wallClock = timeLimit;
     command.cancel = &cancel;

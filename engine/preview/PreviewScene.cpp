@@ -1,8 +1,8 @@
 #include "engine/preview/PreviewScene.h"
 
+#include "engine/povray/IncludeSearch.h"
 #include "engine/system/FileDescriptor.h"
 #include "engine/system/PlainFile.h"
-#include "engine/povray/PovrayCommand.h"
 #include "engine/system/TemporaryFolder.h"
 
 #include <algorithm>
@@ -74,13 +74,6 @@ RunError NamingTheUsersFiles(RunError failure, const std::string& copy, const st
     return failure;
 }
 
-std::string FolderOf(const std::string& file)
-{
-    std::error_code error;
-    const fs::path absolute = fs::absolute(file, error);
-    return (error ? fs::path(file) : absolute).parent_path().lexically_normal().string();
-}
-
 }  // namespace
 
 std::uint32_t SeedFromClock()
@@ -106,7 +99,7 @@ std::string PreviewSceneFileName(const std::string& selectedFile)
 std::optional<RunError> WritePreviewScene(const ReplicationSettings& settings, const RunPaths& paths,
                                           const SceneRun& run, const TemporaryFolder& folder, PreviewScene& scene)
 {
-    const std::string sceneFolder = FolderOf(settings.SelectedFile);
+    const std::string sceneFolder = SceneFolderOf(settings.SelectedFile);
     if (auto problem = SceneFileProblem(settings.SelectedFile, sceneFolder))
         return problem;
     scene.sceneFileName = PreviewSceneFileName(settings.SelectedFile);
@@ -126,9 +119,11 @@ std::optional<RunError> WritePreviewScene(const ReplicationSettings& settings, c
                                    previewPaths.basicScene, paths.basicScene);
     }
 
-    scene.libraryPaths = {sceneFolder};
-    if (auto standard = PovrayIncludeFolder())
-        scene.libraryPaths.push_back(*standard);
+    std::string error;
+    const auto search = IncludeSearch::Prepare(folder, sceneFolder, error);
+    if (!search)
+        return FileRunError(RunField::SceneFile, settings.SelectedFile, error);
+    scene.libraryPaths = search->libraryPaths();
     return std::nullopt;
 }
 

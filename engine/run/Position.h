@@ -7,6 +7,8 @@ struct Position {
     double x = 0;
     double y = 0;
     double z = 0;
+
+    bool operator==(const Position&) const = default;
 };
 
 }  // namespace scatterwright

@@ -242,7 +242,8 @@ void tst_CommandLine::refusedValueExitsWithOne_data()
     QTest::newRow("apart measured through an include file that is missing")
         << Create({QStringLiteral("--include"), QStringLiteral("none.inc"), QStringLiteral("--apart"),
                    QStringLiteral("auto")})
-        << QStringLiteral("--apart auto: POV-Ray cannot read the scene text to measure \"Ring\": .*none\\.inc.*");
+        << QStringLiteral("--apart auto: POV-Ray cannot read the include file \"none\\.inc\" for measuring \"Ring\", .*"
+                          "Cannot open include file none\\.inc\\.");
     QTest::newRow("copies that the box cannot keep apart")
         << Create({QStringLiteral("--area"), QStringLiteral("0,0,0,4,0,4"), QStringLiteral("--apart"),
                    QStringLiteral("10"), QStringLiteral("--no-random-sizes")},

@@ -10,104 +10,71 @@ using namespace scatterwright;
 
 namespace {
 
-// The console as POV-Ray 3.7 writes it: banner, options, then the parse.
-std::string Console(const std::string& parse)
+TEST(ExtentAnswer, ReadsTheRowLowestCornerFirst)
 {
-    return "Persistence of Vision(tm) Ray Tracer Version 3.7.0.10.unofficial (g++ @\n"
-           " x86_64-pc-linux-gnu)\n"
-           "==== [Parsing...] ==========================================================\n"
-           + parse;
-}
-
-const char* kTorusReport =
-    "\nscatterwright-extent lowest.x -1.25000000000000000\n"
-    "\nscatterwright-extent lowest.y -0.25000000000000000\n"
-    "\nscatterwright-extent lowest.z -1.25000000000000000\n"
-    "\nscatterwright-extent highest.x 1.25000000000000000\n"
-    "\nscatterwright-extent highest.y 0.25000000000000000\n"
-    "\nscatterwright-extent highest.z 1.25000000000000000\n"
-    "File '/tmp/scatterwright-measure-x/measure.pov' line 40: Parse Error: Parse halted by #error directive:\n"
-    " measured\n"
-    "Fatal error in parser: Cannot parse input.\n"
-    "Render failed\n";
-
-TEST(ReadMeasuringOutput, ReadsTheSixValues)
-{
-    const Measurement m = ReadMeasuringOutput(Console(kTorusReport), "Ring");
+    const Measurement m = ExtentAnswer(ProbeRows(6, {-1.25, -0.25, -1.5, 1.25, 0.25, 1.5}), "Ring");
     ASSERT_TRUE(std::holds_alternative<ObjectExtent>(m));
-    const ObjectExtent& e = std::get<ObjectExtent>(m);
-    EXPECT_EQ(e.lowest.x, -1.25);
-    EXPECT_EQ(e.lowest.y, -0.25);
-    EXPECT_EQ(e.lowest.z, -1.25);
-    EXPECT_EQ(e.highest.x, 1.25);
-    EXPECT_EQ(e.highest.y, 0.25);
-    EXPECT_EQ(e.highest.z, 1.25);
+    EXPECT_EQ(std::get<ObjectExtent>(m), (ObjectExtent{{-1.25, -0.25, -1.5}, {1.25, 0.25, 1.5}}));
 }
 
-struct FailureCase {
-    const char* what;
-    std::string console;
-    MeasureFault fault;
-    const char* message;
-};
-
-TEST(ReadMeasuringOutput, SaysWhyThereIsNoExtent)
+TEST(ExtentAnswer, SaysWhyThereIsNoExtent)
 {
-    const FailureCase cases[] = {
-        {"an undeclared object, the message wrapped by POV-Ray",
-         Console("File '/tmp/m/measure.pov' line 3: Parse Error: Expected ')', undeclared identifier 'Ring'\n"
-                 " found instead\nFatal error in parser: Cannot parse input.\n"),
-         MeasureFault::NotDeclared,
-         "The object \"Ring\" is not declared in the scene text before the copies, so it cannot be measured."},
-        {"a parse error in an include file",
-         Console("File 'ring.inc' line 2: Parse Error: No matching } in 'torus', camera found instead\n"
-                 "Fatal error in parser: Cannot parse input.\n"),
-         MeasureFault::ParseError,
-         "POV-Ray cannot read the scene text to measure \"Ring\":\n"
-         "File 'ring.inc' line 2: Parse Error: No matching } in 'torus', camera found instead"},
-        {"a name that is declared, but not as an object",
-         Console("File 'm.pov' line 3: Parse Error: Expected ')', float function 'float\n"
-                 " identifier' found instead\n"),
-         MeasureFault::ParseError,
-         "POV-Ray cannot read the scene text to measure \"Ring\":\n"
-         "File 'm.pov' line 3: Parse Error: Expected ')', float function 'float identifier' found instead"},
-        {"another object undeclared", Console("File 'm.pov' line 3: Parse Error: undeclared identifier 'Rin'\n"),
-         MeasureFault::ParseError, nullptr},
-        {"a report cut short",
-         Console("\nscatterwright-extent lowest.x -1.25000000000000000\n"
-                 "\nscatterwright-extent lowest.y -0.25000000000000000\n"),
-         MeasureFault::Failed, "POV-Ray did not report the size of \"Ring\"."},
-        {"a value that is no number", Console(std::string(kTorusReport).replace(40, 4, "zero")),
-         MeasureFault::ParseError, nullptr},
-        {"an unbounded object",
-         Console("\nscatterwright-extent lowest.x -10000000000.00000000000000000\n"
-                 "\nscatterwright-extent lowest.y -10000000000.00000000000000000\n"
-                 "\nscatterwright-extent lowest.z -10000000000.00000000000000000\n"
-                 "\nscatterwright-extent highest.x 10000000000.00000000000000000\n"
-                 "\nscatterwright-extent highest.y 0.00000000000000000\n"
-                 "\nscatterwright-extent highest.z 10000000000.00000000000000000\n"),
-         MeasureFault::Failed,
+    const struct {
+        const char* what;
+        ProbeRows rows;
+        const char* message;
+    } cases[] = {
+        {"no row", ProbeRows(6, {}), "POV-Ray did not report the size of \"Ring\"."},
+        {"two rows", ProbeRows(6, std::vector<double>(12, 1.0)), "POV-Ray did not report the size of \"Ring\"."},
+        {"an unbounded object", ProbeRows(6, {-1e10, -1e10, -1e10, 1e10, 0, 1e10}),
          "The object \"Ring\" has no bounds that POV-Ray can measure; it reaches to infinity, as a plane does."},
-        {"nothing at all", "", MeasureFault::Failed, nullptr},
     };
-    for (const FailureCase& c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const Measurement m = ReadMeasuringOutput(c.console, "Ring");
+        const Measurement m = ExtentAnswer(c.rows, "Ring");
         ASSERT_TRUE(std::holds_alternative<MeasureFailure>(m));
-        EXPECT_EQ(std::get<MeasureFailure>(m).fault, c.fault);
-        if (c.message) {
-            EXPECT_EQ(std::get<MeasureFailure>(m).message, c.message);
-        }
+        EXPECT_EQ(std::get<MeasureFailure>(m).fault, MeasureFault::Failed);
+        EXPECT_EQ(std::get<MeasureFailure>(m).message, c.message);
     }
 }
 
-TEST(MeasuringSceneText, FollowsTheHeadAndStopsBeforeRendering)
+TEST(MeasureFailureOf, NotDeclaredOnlyWhenTheQuestionMeetsTheNameUndeclared)
 {
-    const std::string text = MeasuringSceneText("#include \"ring.inc\"\r\n \r\n", "Ring");
-    EXPECT_TRUE(text.starts_with("#include \"ring.inc\"\r\n \r\n"));
-    EXPECT_NE(text.find("min_extent(Ring)"), std::string::npos);
-    EXPECT_NE(text.find("max_extent(Ring)"), std::string::npos);
-    EXPECT_TRUE(text.ends_with("#error \"measured\"\r\n"));
+    const auto parseError = [](std::optional<std::size_t> question, const char* words) {
+        ProbeFailure failure;
+        failure.fault = ProbeFault::ParseError;
+        failure.message = "POV-Ray cannot read the scene text for measuring \"Ring\":\nParse Error: x.";
+        failure.povrayWords = words;
+        failure.question = question;
+        return failure;
+    };
+    const struct {
+        const char* what;
+        ProbeFailure failure;
+        MeasureFault fault;
+    } cases[] = {
+        {"the name undeclared in the question",
+         parseError(0, "Expected 'object', undeclared identifier 'Ring' found instead"), MeasureFault::NotDeclared},
+        {"another name undeclared in the question", parseError(0, "undeclared identifier 'Rin' found instead"),
+         MeasureFault::ParseError},
+        {"the name undeclared in the include file",
+         parseError(std::nullopt, "undeclared identifier 'Ring' found instead"), MeasureFault::ParseError},
+        {"the name undeclared in another question", parseError(1, "undeclared identifier 'Ring' found instead"),
+         MeasureFault::ParseError},
+        {"a cancel", ProbeFailure{ProbeFault::Cancelled, "Measuring \"Ring\" was cancelled.", {}, {}, {}},
+         MeasureFault::Cancelled},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const MeasureFailure failure = MeasureFailureOf(c.failure, 0, "Ring");
+        EXPECT_EQ(failure.fault, c.fault);
+        if (c.fault == MeasureFault::NotDeclared)
+            EXPECT_EQ(
+                failure.message,
+                "The object \"Ring\" is not declared in the scene text before the copies, so it cannot be measured.");
+        else
+            EXPECT_EQ(failure.message, c.failure.message);
+    }
 }
 
 TEST(KeepApartDistance, IsTwiceTheRadiusThatHoldsTheObject)

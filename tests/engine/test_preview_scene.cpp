@@ -212,11 +212,12 @@ TEST_F(Preview, POVRayLooksInTheSceneFilesFolderThenInItsOwn)
     const auto folder = MakeFolder();
     PreviewScene scene;
     preview(folder, scene);
-    ASSERT_FALSE(scene.libraryPaths.empty());
-    EXPECT_EQ(scene.libraryPaths.front(), m_user->path());
+    // Library paths are read from POV-Ray's working folder, the preview's own.
+    ASSERT_EQ(scene.libraryPaths.size(), 2u);
+    EXPECT_TRUE(fs::equivalent(fs::path(folder.path()) / scene.libraryPaths[0], m_user->path()));
     const auto standard = PovrayIncludeFolder();
     ASSERT_TRUE(standard) << "POV-Ray's include files are a test dependency";
-    EXPECT_EQ(scene.libraryPaths, (std::vector<std::string>{m_user->path(), *standard}));
+    EXPECT_EQ(scene.libraryPaths[1], *standard);
 }
 
 TEST(PreviewSceneFileName, KeepsPlainNamesAndReplacesOthers)

@@ -1,0 +1,63 @@
+#include "engine/povray/IncludeSearch.h"
+
+#include "engine/system/TemporaryFolder.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <unistd.h>
+
+namespace scatterwright {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kSceneFolderLink = "scene-folder";
+
+}  // namespace
+
+std::string SceneFolderOf(const std::string& sceneFile)
+{
+    std::error_code error;
+    if (sceneFile.empty()) {
+        const fs::path current = fs::current_path(error);
+        return error ? "." : current.string();
+    }
+    const fs::path absolute = fs::absolute(sceneFile, error);
+    return (error ? fs::path(sceneFile) : absolute).parent_path().lexically_normal().string();
+}
+
+IncludeSearch::IncludeSearch(std::string sceneFolder, std::vector<std::string> libraryPaths)
+    : m_sceneFolder(std::move(sceneFolder)),
+      m_libraryPaths(std::move(libraryPaths))
+{}
+
+std::optional<IncludeSearch> IncludeSearch::Prepare(const TemporaryFolder& workingFolder,
+                                                    const std::string& sceneFolder, std::string& error)
+{
+    if (::symlink(sceneFolder.c_str(), workingFolder.file(kSceneFolderLink).c_str()) != 0) {
+        error = "Cannot give POV-Ray the folder \"" + sceneFolder + "\" to search: " + std::strerror(errno) + ".";
+        return std::nullopt;
+    }
+    std::vector<std::string> paths{kSceneFolderLink};
+    if (auto standard = PovrayIncludeFolder())
+        paths.push_back(*standard);
+    return IncludeSearch(sceneFolder, std::move(paths));
+}
+
+void IncludeSearch::addTo(PovrayCommandLine& command) const
+{
+    for (const std::string& path : m_libraryPaths)
+        command.library(path);
+}
+
+std::string IncludeSearch::usersName(const std::string& povrayName) const
+{
+    const std::string prefix = std::string(kSceneFolderLink) + "/";
+    if (!povrayName.starts_with(prefix))
+        return povrayName;
+    return (fs::path(m_sceneFolder) / povrayName.substr(prefix.size())).string();
+}
+
+}  // namespace scatterwright

@@ -1,0 +1,120 @@
+#pragma once
+// Asking POV-Ray many questions about a scene's objects in one start. The
+// probe writes a scene of its own in a private temporary folder: the scene
+// text the copies will follow (streamed, never read whole), then one SDL
+// fragment per question. The fragments print their answers with #debug as
+// rows of numbers, and POV-Ray is stopped before it renders anything.
+//
+// A fragment answers through the macros the probe declares before it:
+//   Scatterwright_Probe_Number(F)  one number of the current row
+//   Scatterwright_Probe_Vector(V)  the three numbers x, y and z of V
+// A question's numbers are taken in rows of numbersPerRow, in the order printed.
+// A question with inputs finds them in Scatterwright_Probe_Input[row][column]
+// with Scatterwright_Probe_Rows rows, so that thousands of points cost one
+// array in the scene and one loop in the fragment, not a start each.
+
+#include <chrono>
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace scatterwright {
+
+class CancelToken;
+
+// The scene text that the copies follow, where the objects asked about are declared.
+struct ProbeScene {
+    bool createMode = false;
+    // The scene the copies go to: in Append mode its text is the head; in
+    // either mode its folder is searched first for include files.
+    std::string sceneFile;
+    std::string includeFileName;           // Create mode: named on the include line when not empty
+    std::string basicScene = "Basic.dat";  // Create mode: the head of the new scene
+};
+
+struct ProbeQuestion {
+    std::string sdl;
+    std::size_t numbersPerRow = 1;
+    // A table of inputs, row after row; empty when the question needs none.
+    std::size_t inputsPerRow = 0;
+    std::vector<double> inputs;
+};
+
+// The numbers one question printed, in rows.
+class ProbeRows final {
+public:
+    ProbeRows() = default;
+    ProbeRows(std::size_t width, std::vector<double> numbers) : m_width(width), m_numbers(std::move(numbers)) {}
+
+    std::size_t size() const { return m_width == 0 ? 0 : m_numbers.size() / m_width; }
+    std::size_t width() const { return m_width; }
+    std::span<const double> operator[](std::size_t row) const
+    {
+        return std::span<const double>(m_numbers).subspan(row * m_width, m_width);
+    }
+
+private:
+    std::size_t m_width = 0;
+    std::vector<double> m_numbers;
+};
+
+// Every question's rows, found by the number Probe::ask gave it.
+struct ProbeAnswers {
+    std::vector<ProbeRows> rows;
+    const ProbeRows& operator[](std::size_t question) const { return rows.at(question); }
+};
+
+enum class ProbeFault {
+    PovrayMissing,  // not installed, or it could not be started
+    Unreadable,     // a file of the scene head could not be read, or the probe's folder not made
+    Refused,        // a path POV-Ray's command line cannot carry
+    ParseError,     // POV-Ray stopped at an error in the scene text or in a question
+    TimedOut,
+    Cancelled,
+    BrokeOff,    // POV-Ray crashed or could not be followed
+    Unanswered,  // POV-Ray ended without answering every question in whole rows
+};
+
+struct ProbeFailure {
+    ProbeFault fault = ProbeFault::BrokeOff;
+    // One or two sentences, naming the user's files and lines, never the probe's own.
+    std::string message;
+    // With ParseError: POV-Ray's own line, naming the user's file and line,
+    // and the question whose fragment POV-Ray stopped in, if it stopped in one.
+    std::string povrayLine;
+    std::string povrayWords;
+    std::optional<std::size_t> question;
+};
+
+using ProbeResult = std::variant<ProbeAnswers, ProbeFailure>;
+
+struct ProbeTools {
+    std::string povray = "povray";  // a path, or a name looked up in PATH
+    std::chrono::milliseconds wallClock{std::chrono::seconds(30)};
+    const CancelToken* cancel = nullptr;
+    // What the probe is for, as it ends a sentence: "measuring \"Ring\"".
+    std::string task = "asking POV-Ray about the scene";
+};
+
+class Probe final {
+public:
+    explicit Probe(ProbeScene scene) : m_scene(std::move(scene)) {}
+
+    // Adds a question; its answers are found under the number returned.
+    std::size_t ask(ProbeQuestion question);
+
+    // One start of POV-Ray for every question asked, in a private temporary
+    // folder that is POV-Ray's working folder and is removed afterwards; the
+    // user's folders are only read.
+    ProbeResult run(const ProbeTools& tools = {}) const;
+
+private:
+    ProbeScene m_scene;
+    std::vector<ProbeQuestion> m_questions;
+};
+
+}  // namespace scatterwright

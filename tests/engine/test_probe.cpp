@@ -1,0 +1,341 @@
+// The probe with the real POV-Ray: many questions in one start, answers as
+// rows of numbers, messages that name the user's files and lines, and a
+// working folder of its own. Stand-ins for POV-Ray show what the console
+// reader makes of output the real one gives only rarely.
+#include "engine/povray/ObjectMeasure.h"
+#include "engine/povray/PovrayCommand.h"
+#include "engine/povray/Probe.h"
+#include "engine/system/ChildProcess.h"
+#include "engine/system/TemporaryFolder.h"
+#include "tests/support/FileBytes.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+
+using namespace scatterwright;
+namespace fs = std::filesystem;
+
+namespace {
+
+TemporaryFolder MakeFolder()
+{
+    std::string error;
+    auto folder = TemporaryFolder::Make("probe-test-", error);
+    EXPECT_TRUE(folder) << error;
+    return std::move(*folder);
+}
+
+class ProbeTest : public testing::Test {
+protected:
+    // The probes make their folders in a TMPDIR of the test's own, so that
+    // what they leave behind is seen whatever else runs meanwhile.
+    void SetUp() override
+    {
+        WriteFileBytes(m_user.file("Basic.dat"), kBasic);
+        const char* before = std::getenv("TMPDIR");
+        m_tmpdirBefore = before ? std::optional<std::string>(before) : std::nullopt;
+        ::setenv("TMPDIR", m_tmpdir.path().c_str(), 1);
+    }
+    void TearDown() override
+    {
+        if (m_tmpdirBefore)
+            ::setenv("TMPDIR", m_tmpdirBefore->c_str(), 1);
+        else
+            ::unsetenv("TMPDIR");
+    }
+    // What the probes left in their TMPDIR.
+    std::vector<fs::path> ProbeFolders() const
+    {
+        std::vector<fs::path> found;
+        for (const auto& entry : fs::directory_iterator(m_tmpdir.path()))
+            found.push_back(entry.path());
+        return found;
+    }
+
+    // A Create run's scene in the user's folder, with ring.inc beside it.
+    ProbeScene createScene(const std::string& include = "ring.inc") const
+    {
+        ProbeScene scene;
+        scene.createMode = true;
+        scene.sceneFile = m_user.file("scene.pov");
+        scene.includeFileName = include;
+        scene.basicScene = m_user.file("Basic.dat");
+        return scene;
+    }
+    ProbeScene appendScene(const std::string& sceneFile) const
+    {
+        ProbeScene scene;
+        scene.sceneFile = sceneFile;
+        return scene;
+    }
+    static ProbeFailure Failure(const ProbeResult& result)
+    {
+        EXPECT_TRUE(std::holds_alternative<ProbeFailure>(result));
+        return std::holds_alternative<ProbeFailure>(result) ? std::get<ProbeFailure>(result) : ProbeFailure{};
+    }
+    static ProbeAnswers Answers(const ProbeResult& result)
+    {
+        EXPECT_TRUE(std::holds_alternative<ProbeAnswers>(result)) << std::get_if<ProbeFailure>(&result)->message;
+        return std::holds_alternative<ProbeAnswers>(result) ? std::get<ProbeAnswers>(result) : ProbeAnswers{};
+    }
+    // A POV-Ray that notes each start in starts.txt and then is the real one.
+    std::string countingPovray() const
+    {
+        const std::string path = m_tools.file("povray");
+        WriteFileBytes(path, "#!/bin/sh\necho started >> '" + m_tools.file("starts.txt") + "'\nexec povray \"$@\"\n");
+        fs::permissions(path, fs::perms::owner_all);
+        return path;
+    }
+    std::size_t starts() const
+    {
+        const std::string text = ReadFileBytes(m_tools.file("starts.txt"));
+        return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+    }
+    // A POV-Ray that is a shell script writing the console the test needs.
+    std::string standIn(const std::string& script) const
+    {
+        const std::string path = m_tools.file("povray");
+        WriteFileBytes(path, "#!/bin/sh\n" + script + "\n");
+        fs::permissions(path, fs::perms::owner_all);
+        return path;
+    }
+
+    static constexpr const char* kBasic = "#version 3.7;\r\nglobal_settings { assumed_gamma 1.0 }\r\n";
+    TemporaryFolder m_user = MakeFolder();
+    TemporaryFolder m_tools = MakeFolder();
+    TemporaryFolder m_tmpdir = MakeFolder();
+    std::optional<std::string> m_tmpdirBefore;
+};
+
+}  // namespace
+
+TEST_F(ProbeTest, ManyQuestionsInOneStartWithBatchedInputs)
+{
+    WriteFileBytes(m_user.file("ring.inc"), "#declare Ring = torus { 1, 0.25 translate <0, 3, 0> }\n");
+    Probe probe(createScene());
+    const std::size_t extent = probe.ask(ExtentQuestion("Ring"));
+    // Each input point's distance from the origin and its coordinates doubled,
+    // so that every row can be checked against the point it was computed from.
+    ProbeQuestion lengths;
+    lengths.inputsPerRow = 3;
+    const std::vector<double> points = {3, 4, 0, -1.5e-7, 2.25e12, 0.1, 0, 0, 0, -7, 24, 0};
+    lengths.inputs = points;
+    lengths.numbersPerRow = 4;
+    lengths.sdl = "#for (I, 0, Scatterwright_Probe_Rows - 1)\r\n"
+                  "#local P = <Scatterwright_Probe_Input[I][0], Scatterwright_Probe_Input[I][1], "
+                  "Scatterwright_Probe_Input[I][2]>;\r\n"
+                  "Scatterwright_Probe_Number(vlength(P)) Scatterwright_Probe_Vector(2 * P)\r\n"
+                  "#end";
+    const std::size_t distance = probe.ask(lengths);
+    ProbeQuestion none;
+    none.sdl = "// asks nothing";
+    const std::size_t silent = probe.ask(none);
+
+    ProbeTools tools;
+    tools.povray = countingPovray();
+    const ProbeAnswers answers = Answers(probe.run(tools));
+    EXPECT_EQ(starts(), 1u);
+
+    ASSERT_EQ(answers[extent].size(), 1u);
+    const std::vector<double> expected = {-1.25, 2.75, -1.25, 1.25, 3.25, 1.25};
+    for (std::size_t i = 0; i < 6; ++i)
+        EXPECT_NEAR(answers[extent][0][i], expected[i], 1e-9) << i;
+
+    ASSERT_EQ(answers[distance].size(), 4u);
+    for (std::size_t row = 0; row < 4; ++row) {
+        const double x = points[row * 3], y = points[row * 3 + 1], z = points[row * 3 + 2];
+        const auto answer = answers[distance][row];
+        EXPECT_NEAR(answer[0], std::sqrt(x * x + y * y + z * z), 1e-12 * (1 + std::fabs(answer[0]))) << row;
+        EXPECT_NEAR(answer[1], 2 * x, 1e-15 * (1 + std::fabs(x))) << row;
+        EXPECT_NEAR(answer[2], 2 * y, 1e-12 * (1 + std::fabs(y))) << row;
+        EXPECT_NEAR(answer[3], 2 * z, 1e-15 * (1 + std::fabs(z))) << row;
+    }
+    EXPECT_EQ(answers[silent].size(), 0u);
+    EXPECT_TRUE(ProbeFolders().empty());
+}
+
+TEST_F(ProbeTest, ParseErrorsNameTheUsersFileAndLine)
+{
+    WriteFileBytes(m_user.file("ring.inc"), "#declare Ring = torus { 1, 0.25 }\n\n#declare Broken = torus { 1 }\n");
+    const std::string scene = m_user.file("scene.pov");
+    const struct {
+        const char* what;
+        std::string basic;
+        std::string sceneText;  // Append mode when not empty
+        std::string include;
+        std::string file;  // the file and line the message names
+        std::string startsWith;
+    } cases[] = {
+        {"in the include file", kBasic, "", "ring.inc",
+         m_user.file("ring.inc") + "' line 3:", "POV-Ray cannot read the scene text for measuring \"Ring\":\nFile '"},
+        {"in the basic scene text", "#version 3.7;\r\n\r\n\r\nsphere { 0 }\r\n", "", "",
+         m_user.file("Basic.dat") + "' line 4:", "POV-Ray cannot read the scene text"},
+        {"in the scene appended to, with lines ended by CR alone", "",
+         "#version 3.7;\r\r#declare A = 1;\r\n\n#declare B = torus { 1 }\n", "",
+         scene + "' line 5:", "POV-Ray cannot read the scene text"},
+        {"the user's own #error, which is not the probe's stop", "", "#version 3.7;\n#error \"measured\"\n", "",
+         scene + "' line 2: Parse Error: Parse halted by #error directive: measured.", "POV-Ray cannot read"},
+        {"an include file that is nowhere", kBasic, "", "nowhere.inc", "Cannot open include file nowhere.inc.",
+         "POV-Ray cannot read the include file \"nowhere.inc\" for measuring \"Ring\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFileBytes(m_user.file("Basic.dat"), c.basic);
+        fs::remove(scene);
+        ProbeScene where = createScene(c.include);
+        if (!c.sceneText.empty()) {
+            WriteFileBytes(scene, c.sceneText);
+            where = appendScene(scene);
+        }
+        Probe probe(where);
+        probe.ask(ExtentQuestion("Ring"));
+        ProbeTools tools;
+        tools.task = MeasuringTask("Ring");
+        const ProbeFailure failure = Failure(probe.run(tools));
+        EXPECT_EQ(failure.fault, ProbeFault::ParseError);
+        EXPECT_NE(failure.message.find(c.file), std::string::npos) << failure.message;
+        EXPECT_TRUE(failure.message.starts_with(c.startsWith)) << failure.message;
+        EXPECT_TRUE(failure.message.ends_with(".")) << failure.message;
+        EXPECT_EQ(failure.message.find("scatterwright-probe"), std::string::npos) << failure.message;
+        EXPECT_EQ(failure.message.find(m_tmpdir.path()), std::string::npos) << failure.message;
+    }
+}
+
+TEST_F(ProbeTest, AnErrorInAQuestionNamesTheQuestion)
+{
+    WriteFileBytes(m_user.file("ring.inc"), "#declare Ring = torus { 1, 0.25 }\n");
+    Probe probe(createScene());
+    probe.ask(ExtentQuestion("Ring"));
+    const std::size_t wheel = probe.ask(ExtentQuestion("Wheel"));
+    const ProbeFailure failure = Failure(probe.run());
+    EXPECT_EQ(failure.fault, ProbeFault::ParseError);
+    EXPECT_EQ(failure.question, wheel);
+    EXPECT_NE(failure.povrayWords.find("undeclared identifier 'Wheel'"), std::string::npos) << failure.povrayWords;
+}
+
+TEST_F(ProbeTest, IncludeFilesWriteIntoThePrivateFolderOnly)
+{
+    WriteFileBytes(m_user.file("ring.inc"), "#fopen Notes \"notes.txt\" write\n#write (Notes, \"x\")\n#fclose Notes\n"
+                                            "#declare Ring = torus { 1, 0.25 }\n");
+    Probe probe(createScene());
+    probe.ask(ExtentQuestion("Ring"));
+    Answers(probe.run());
+    EXPECT_FALSE(fs::exists(m_user.file("notes.txt")));
+    EXPECT_FALSE(fs::exists("notes.txt"));
+    EXPECT_TRUE(ProbeFolders().empty());
+}
+
+TEST_F(ProbeTest, TheScenesFolderIsSearchedFirstWhateverItsName)
+{
+    const struct {
+        const char* what;
+        std::string subfolder;
+    } cases[] = {
+        {"a folder with a blank", "my scenes"},
+        {"a Latin-1 folder", "sc\xe8nes"},
+        {"a folder with a double quote", "the \"best\" scenes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path folder = fs::path(m_user.path()) / c.subfolder;
+        fs::create_directory(folder);
+        WriteFileBytes(folder / "ring.inc", "#declare Ring = torus { 2, 0.5 }\n");
+        WriteFileBytes(folder / "scene.pov", "#version 3.7;\n#include \"ring.inc\"\n");
+        Probe probe(appendScene((folder / "scene.pov").string()));
+        const std::size_t extent = probe.ask(ExtentQuestion("Ring"));
+        const ProbeAnswers answers = Answers(probe.run());
+        ASSERT_EQ(answers[extent].size(), 1u);
+        EXPECT_NEAR(answers[extent][0][3], 2.5, 1e-9);
+    }
+}
+
+TEST_F(ProbeTest, StandInConsolesShowWhatCountsAsAnAnswer)
+{
+    const std::string row = "printf '\\nscatterwright-probe 0 1.5\\nscatterwright-probe 0 -2.5e3\\n' >&2; ";
+    const std::string end = "printf 'scatterwright-probe-end\\n' >&2; ";
+    // The stand-in runs in the probe's folder, where it finds the line of the probe's own stop.
+    const std::string stop =
+        "printf \"File 'scatterwright-probe.pov' line $(grep -n '^#error' scatterwright-probe.pov | tail -n 1 "
+        "| cut -d: -f1): Parse Error: Parse halted by #error directive: The probe has its "
+        "answers.\\n\" >&2";
+    const struct {
+        const char* what;
+        std::string script;
+        bool answered;
+        ProbeFault fault;
+    } cases[] = {
+        {"rows, the end and the probe's own stop", row + end + stop, true, ProbeFault::Unanswered},
+        {"rows and the stop without the end", row + stop, false, ProbeFault::Unanswered},
+        {"a parse error before the end",
+         row + "printf \"File 'scatterwright-probe.pov' line 1: Parse Error: odd\\n\" >&2", false,
+         ProbeFault::ParseError},
+        {"a number that is no number", "printf 'scatterwright-probe 0 zero\\n' >&2; " + row + end + stop, false,
+         ProbeFault::Unanswered},
+        {"a row cut short", "printf 'scatterwright-probe 0 1\\n' >&2; " + row + end, false, ProbeFault::Unanswered},
+        {"a crash", row + "kill -SEGV $$", false, ProbeFault::BrokeOff},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Probe probe(createScene());
+        ProbeQuestion question;
+        question.numbersPerRow = 2;
+        const std::size_t asked = probe.ask(question);
+        ProbeTools tools;
+        tools.povray = standIn(c.script);
+        const ProbeResult result = probe.run(tools);
+        if (c.answered) {
+            const ProbeAnswers answers = Answers(result);
+            ASSERT_EQ(answers[asked].size(), 1u);
+            EXPECT_EQ(answers[asked][0][0], 1.5);
+            EXPECT_EQ(answers[asked][0][1], -2500);
+        } else {
+            EXPECT_EQ(Failure(result).fault, c.fault) << Failure(result).message;
+        }
+    }
+}
+
+TEST_F(ProbeTest, CancelledTimedOutAndMissing)
+{
+    WriteFileBytes(m_user.file("ring.inc"), "#declare Ring = torus { 1, 0.25 }\n#while (true) #end\n");
+    Probe probe(createScene());
+    probe.ask(ExtentQuestion("Ring"));
+    ProbeTools tools;
+    tools.task = MeasuringTask("Ring");
+
+    CancelToken cancel;
+    cancel.Cancel();
+    tools.cancel = &cancel;
+    const ProbeFailure cancelled = Failure(probe.run(tools));
+    EXPECT_EQ(cancelled.fault, ProbeFault::Cancelled);
+    EXPECT_EQ(cancelled.message, "Measuring \"Ring\" was cancelled.");
+
+    tools.cancel = nullptr;
+    tools.wallClock = std::chrono::milliseconds(1200);
+    const ProbeFailure late = Failure(probe.run(tools));
+    EXPECT_EQ(late.fault, ProbeFault::TimedOut);
+    EXPECT_EQ(late.message, "POV-Ray did not finish measuring \"Ring\" within 2 seconds, so it was stopped.");
+
+    tools.povray = m_tools.file("no-such-povray");
+    const ProbeFailure missing = Failure(probe.run(tools));
+    EXPECT_EQ(missing.fault, ProbeFault::PovrayMissing);
+    EXPECT_NE(missing.message.find("Debian package povray"), std::string::npos) << missing.message;
+    EXPECT_TRUE(ProbeFolders().empty());
+}
+
+TEST(PovrayCommandLine, QuotesEveryPathAndRefusesADoubleQuote)
+{
+    PovrayCommandLine command("povray");
+    command.scene("my scene.pov");
+    command.library("/home/me/my scenes");
+    command.option("-D");
+    EXPECT_EQ(command.arguments(),
+              (std::vector<std::string>{"povray", "+I\"my scene.pov\"", "+L\"/home/me/my scenes\"", "-D"}));
+    EXPECT_FALSE(command.refusal());
+    command.library("/home/me/\"best\"");
+    ASSERT_TRUE(command.refusal());
+    EXPECT_EQ(*command.refusal(), "POV-Ray cannot be given the include folder \"/home/me/\"best\"\": its command "
+                                  "line cannot carry a path that holds a double quote.");
+}
