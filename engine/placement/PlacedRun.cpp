@@ -6,6 +6,10 @@
 #include "engine/povray/ObjectMeasure.h"
 #include "engine/run/DecimalText.h"
 #include "engine/run/ReplicationRun.h"
+#include "engine/system/PlainFile.h"
+
+#include <cerrno>
+#include <fcntl.h>
 
 #include <memory>
 #include <vector>
@@ -43,16 +47,23 @@ std::variant<ObjectExtent, RunError> MeasureForFloor(const ReplicationSettings& 
     return std::get<ObjectExtent>(measured);
 }
 
+// The scene file's text; a missing file holds none.
+bool ReadSceneText(const std::string& path, std::string& text)
+{
+    const PlainFile file = PlainFile::Open(path, O_RDONLY);
+    if (!file.isOpen())
+        return file.openError() == ENOENT;
+    return ReadAll(file.descriptor(), text) == 0;
+}
+
 // The copies the scene file already holds, for a run appended to it that
 // keeps apart: each at its own run's distance, or this run's when its run
 // kept none, given as the scale that makes this run's distance theirs.
-std::vector<CopyPlace> StandingPlaces(const ReplicationSettings& settings, const PlacementOptions& placement,
-                                      const RunPaths& paths)
+std::vector<CopyPlace> StandingPlaces(const ReplicationSettings& settings, const PlacementOptions& placement)
 {
     std::string scene;
     // A scene file that cannot be read is refused by the run itself, naming it.
-    if (settings.CreateMode || !placement.keepsApart()
-        || ReadSceneHead(MeasureRequestFor(settings, paths.basicScene), scene))
+    if (settings.CreateMode || !placement.keepsApart() || !ReadSceneText(settings.SelectedFile, scene))
         return {};
     std::vector<CopyPlace> places;
     for (const StandingCopy& copy : StandingCopies(scene))
@@ -162,7 +173,7 @@ std::optional<RunError> RunReplication(const ReplicationSettings& settings, cons
             return *refusal;
         floorExtent = std::get<ObjectExtent>(measured);
     }
-    Placer placer(settings, colors, placement, draws, floorExtent, StandingPlaces(settings, placement, paths));
+    Placer placer(settings, colors, placement, draws, floorExtent, StandingPlaces(settings, placement));
     if (auto refusal = placer.place())
         return refusal;
     return RunReplication(
