@@ -6,7 +6,6 @@
 #include "engine/run/ReplicationRun.h"
 #include "engine/run/ReplicationSettings.h"
 
-#include <cctype>
 #include <filesystem>
 #include <string_view>
 #include <system_error>
@@ -28,15 +27,10 @@ std::optional<std::string> NewSceneIsFree(const std::string& path)
 // The letters of --turn as the placement window's three check boxes.
 std::optional<std::string> ReadTurnLetters(const std::string& letters, TurnAxes& turn)
 {
-    turn = {false, false, false};
-    for (const char letter : letters) {
-        switch (std::tolower(static_cast<unsigned char>(letter))) {
-        case 'x': turn.x = true; break;
-        case 'y': turn.y = true; break;
-        case 'z': turn.z = true; break;
-        default: return "--turn \"" + letters + "\": the axes are letters from x, y and z.";
-        }
-    }
+    const auto axes = ParseTurnLetters(letters);
+    if (!axes)
+        return "--turn \"" + letters + "\": the axes are letters from x, y and z.";
+    turn = *axes;
     return std::nullopt;
 }
 

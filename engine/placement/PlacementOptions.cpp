@@ -42,6 +42,35 @@ std::optional<std::uint32_t> ParseSeed(std::string_view text)
     return seed;
 }
 
+std::optional<TurnAxes> ParseTurnLetters(std::string_view letters)
+{
+    TurnAxes turn{false, false, false};
+    for (const char letter : letters) {
+        switch (letter) {
+        case 'x':
+        case 'X': turn.x = true; break;
+        case 'y':
+        case 'Y': turn.y = true; break;
+        case 'z':
+        case 'Z': turn.z = true; break;
+        default: return std::nullopt;
+        }
+    }
+    return turn;
+}
+
+std::string TurnLetters(const TurnAxes& turn)
+{
+    std::string letters;
+    if (turn.x)
+        letters += 'x';
+    if (turn.y)
+        letters += 'y';
+    if (turn.z)
+        letters += 'z';
+    return letters;
+}
+
 std::optional<double> ParseDistance(std::string_view text)
 {
     const std::string_view number = TrimBlanks(text);
@@ -96,15 +125,8 @@ std::string PlacementComment(const PlacementOptions& options)
     std::string settings;
     if (options.seed)
         settings += " seed=" + std::to_string(*options.seed);
-    if (options.turn != TurnAxes{}) {
-        settings += " turn=";
-        if (options.turn.x)
-            settings += 'x';
-        if (options.turn.y)
-            settings += 'y';
-        if (options.turn.z)
-            settings += 'z';
-    }
+    if (options.turn != TurnAxes{})
+        settings += " turn=" + TurnLetters(options.turn);
     if (options.keepsApart())
         settings += " apart=" + ShortestDecimal(options.apart);
     if (options.onFloor)

@@ -41,6 +41,8 @@ struct PlacementForm {
     TurnAxes turn;
     std::string apart = "0";
     bool onFloor = false;
+
+    bool operator==(const PlacementForm&) const = default;
 };
 
 enum class PlacementField { Seed, TurnAbout, KeepApart, OnFloor };
@@ -62,6 +64,13 @@ std::string SeedText(const std::optional<std::uint32_t>& seed);
 
 // A whole number 0..4294967295 with nothing but blanks around it.
 std::optional<std::uint32_t> ParseSeed(std::string_view text);
+
+// Axes named by letters from "xyz" in any order and case; nothing when another
+// character is among them. No letter at all names no axis.
+std::optional<TurnAxes> ParseTurnLetters(std::string_view letters);
+
+// The axes as letters, "xyz" for all three.
+std::string TurnLetters(const TurnAxes& turn);
 
 // A finite number with nothing but blanks around it, read the same in every locale.
 std::optional<double> ParseDistance(std::string_view text);

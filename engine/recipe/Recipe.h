@@ -1,0 +1,48 @@
+#pragma once
+// A scatter kept as a file: every setting of a run, in TOML, so that the
+// window and the command line can make the same run again.
+
+#include "engine/placement/PlacementOptions.h"
+#include "engine/run/ReplicationSettings.h"
+
+#include <string>
+#include <variant>
+
+namespace scatterwright {
+
+// The texts and check boxes of the main window and the placement window, as a
+// run reads them; a setting a recipe does not name keeps its form's default.
+struct Recipe {
+    ReplicationForm form;
+    PlacementForm placement;
+    // keep_apart = "auto": the distance is measured from the object, as Measure does.
+    bool measureApart = false;
+
+    bool operator==(const Recipe&) const = default;
+};
+
+// The version written into every recipe; a recipe of a later one is refused.
+inline constexpr int kRecipeFormat = 1;
+
+// Why a recipe was not read or written: one sentence that starts with the
+// file's name and, when the fault lies in a line, "name:line: ".
+struct RecipeProblem {
+    std::string message;
+};
+
+// Reads the recipe at path. Paths in it that are relative are taken from the
+// recipe's folder. Every value is checked as the run would check it, so a
+// recipe that is read is one a run can take.
+std::variant<Recipe, RecipeProblem> ReadRecipe(const std::string& path);
+
+// The text of the recipe as it would be saved at path: a comment line for
+// each section, the format version, only the settings that differ from their
+// defaults, and paths below the recipe's folder relative to it. Text that is
+// not UTF-8 cannot go into TOML and is refused.
+std::variant<std::string, RecipeProblem> RecipeText(const Recipe& recipe, const std::string& path);
+
+// Writes RecipeText to path whole or not at all: an existing file is replaced
+// only once the new one is complete.
+std::optional<RecipeProblem> SaveRecipe(const Recipe& recipe, const std::string& path);
+
+}  // namespace scatterwright

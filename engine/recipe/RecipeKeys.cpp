@@ -1,0 +1,458 @@
+#include "engine/recipe/RecipeKeys.h"
+
+#include "engine/run/DecimalText.h"
+#include "engine/system/Utf8AndBlanks.h"
+
+#include <algorithm>
+#include <cmath>
+#include <type_traits>
+
+namespace scatterwright {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The form a member of ReplicationForm or PlacementForm belongs to, in the recipe.
+template <class Form, class R>
+auto& FormIn(R& recipe)
+{
+    if constexpr (std::is_same_v<Form, ReplicationForm>)
+        return recipe.form;
+    else
+        return recipe.placement;
+}
+
+template <class Form, class T>
+T& In(Recipe& recipe, T Form::*member)
+{
+    return FormIn<Form>(recipe).*member;
+}
+
+template <class Form, class T>
+const T& In(const Recipe& recipe, T Form::*member)
+{
+    return FormIn<Form>(recipe).*member;
+}
+
+template <class Form, class T>
+bool AtDefault(const Recipe& recipe, T Form::*member)
+{
+    static const Recipe defaults;
+    return In(recipe, member) == In(defaults, member);
+}
+
+ValueProblem NotUtf8(const std::string& text)
+{
+    if (IsWellFormedUtf8(text))
+        return std::nullopt;
+    return std::string("holds text that is not UTF-8, which a recipe cannot hold.");
+}
+
+// Whole numbers are written without a decimal point.
+bool WrittenWhole(double value)
+{
+    constexpr double kExactWhole = 9007199254740992.0;  // 2^53
+    return value == std::floor(value) && std::fabs(value) < kExactWhole;
+}
+
+void InsertNumber(toml::table& table, std::string_view name, double value)
+{
+    if (WrittenWhole(value))
+        table.insert(name, static_cast<std::int64_t>(value));
+    else
+        table.insert(name, value);
+}
+
+void PushNumber(toml::array& array, double value)
+{
+    if (WrittenWhole(value))
+        array.push_back(static_cast<std::int64_t>(value));
+    else
+        array.push_back(value);
+}
+
+// A TOML number as the text a box would hold.
+std::optional<std::string> NumberText(const toml::node& node)
+{
+    if (const auto whole = node.as_integer())
+        return std::to_string(whole->get());
+    if (const auto real = node.as_floating_point(); real && std::isfinite(real->get()))
+        return ShortestDecimal(real->get());
+    return std::nullopt;
+}
+
+template <class Form>
+RecipeKey Text(std::string_view section, std::string_view name, std::string Form::*member,
+               std::vector<RecipeField> fields = {})
+{
+    return {section, name, std::move(fields),
+            [member](const toml::node& node, Recipe& recipe, const RecipeContext&) -> ValueProblem {
+                const auto text = node.value<std::string>();
+                if (!node.is_string() || !text)
+                    return "must be text in double quotes.";
+                In(recipe, member) = *text;
+                return std::nullopt;
+            },
+            [member, name](const Recipe& recipe, const RecipeContext&, toml::table& table) -> ValueProblem {
+                if (AtDefault(recipe, member))
+                    return std::nullopt;
+                if (auto wrong = NotUtf8(In(recipe, member)))
+                    return wrong;
+                table.insert(name, In(recipe, member));
+                return std::nullopt;
+            }};
+}
+
+// A path of the recipe's folder or below it is kept relative to the folder,
+// so that the recipe moves with the files beside it.
+std::string PathForRecipe(const std::string& path, const RecipeContext& context)
+{
+    std::error_code error;
+    const fs::path file = fs::absolute(path, error).lexically_normal();
+    const fs::path folder = fs::absolute(context.folder.empty() ? "." : context.folder, error).lexically_normal();
+    if (error)
+        return path;
+    const fs::path relative = file.lexically_relative(folder);
+    if (relative.empty() || *relative.begin() == "..")
+        return file.string();
+    return relative.string();
+}
+
+std::string PathFromRecipe(const std::string& path, const RecipeContext& context)
+{
+    if (path.empty() || fs::path(path).is_absolute())
+        return path;
+    return (context.folder / path).string();
+}
+
+template <class Form>
+RecipeKey Path(std::string_view section, std::string_view name, std::string Form::*member,
+               std::vector<RecipeField> fields)
+{
+    RecipeKey key = Text(section, name, member, std::move(fields));
+    key.read = [member](const toml::node& node, Recipe& recipe, const RecipeContext& context) -> ValueProblem {
+        const auto text = node.value<std::string>();
+        if (!node.is_string() || !text)
+            return "must be a file name in double quotes.";
+        In(recipe, member) = PathFromRecipe(*text, context);
+        return std::nullopt;
+    };
+    key.write = [member, name](const Recipe& recipe, const RecipeContext& context, toml::table& table) -> ValueProblem {
+        if (AtDefault(recipe, member))
+            return std::nullopt;
+        const std::string path = PathForRecipe(In(recipe, member), context);
+        if (auto wrong = NotUtf8(path))
+            return wrong;
+        table.insert(name, path);
+        return std::nullopt;
+    };
+    return key;
+}
+
+template <class Form>
+RecipeKey Flag(std::string_view section, std::string_view name, bool Form::*member, std::vector<RecipeField> fields = {})
+{
+    return {section, name, std::move(fields),
+            [member](const toml::node& node, Recipe& recipe, const RecipeContext&) -> ValueProblem {
+                const auto flag = node.value<bool>();
+                if (!node.is_boolean() || !flag)
+                    return "must be true or false.";
+                In(recipe, member) = *flag;
+                return std::nullopt;
+            },
+            [member, name](const Recipe& recipe, const RecipeContext&, toml::table& table) -> ValueProblem {
+                if (!AtDefault(recipe, member))
+                    table.insert(name, In(recipe, member));
+                return std::nullopt;
+            }};
+}
+
+// A whole number such as the number of copies or the seed; the text is read
+// back as the run reads it.
+using WholeReader = std::optional<std::int64_t> (*)(std::string_view);
+
+std::optional<std::int64_t> CopiesNumber(std::string_view text)
+{
+    const auto copies = WholeTextInt16(text);
+    return copies ? std::optional<std::int64_t>(*copies) : std::nullopt;
+}
+
+std::optional<std::int64_t> SeedNumber(std::string_view text)
+{
+    const auto seed = ParseSeed(text);
+    return seed ? std::optional<std::int64_t>(*seed) : std::nullopt;
+}
+
+template <class Form>
+RecipeKey Whole(std::string_view section, std::string_view name, std::string Form::*member, WholeReader number,
+                std::vector<RecipeField> fields)
+{
+    return {section, name, std::move(fields),
+            [member](const toml::node& node, Recipe& recipe, const RecipeContext&) -> ValueProblem {
+                if (!node.is_integer())
+                    return "must be a whole number.";
+                In(recipe, member) = std::to_string(node.as_integer()->get());
+                return std::nullopt;
+            },
+            [member, name, number](const Recipe& recipe, const RecipeContext&, toml::table& table) -> ValueProblem {
+                if (AtDefault(recipe, member))
+                    return std::nullopt;
+                const auto value = number(In(recipe, member));
+                if (!value)
+                    return "\"" + In(recipe, member) + "\" is not a whole number.";
+                table.insert(name, *value);
+                return std::nullopt;
+            }};
+}
+
+// One number, or several in an array, each the text of one box read as the main window reads it.
+struct NumberPart {
+    std::string ReplicationForm::*member;
+    RunField field;
+    std::string_view label;
+};
+
+RecipeKey Numbers(std::string_view section, std::string_view name, std::vector<NumberPart> parts)
+{
+    std::vector<RecipeField> fields;
+    for (const NumberPart& part : parts)
+        fields.push_back({part.field, part.label});
+    return {section, name, std::move(fields),
+            [parts](const toml::node& node, Recipe& recipe, const RecipeContext&) -> ValueProblem {
+                const toml::array* array = node.as_array();
+                const std::string wanted = "must be " + std::to_string(parts.size()) + " numbers in brackets, such as ["
+                                           + std::string(parts.size() == 2 ? "1, 5" : "0, 0, 0") + "].";
+                if (!array || array->size() != parts.size())
+                    return wanted;
+                std::vector<std::string> texts;
+                for (const toml::node& element : *array) {
+                    auto text = NumberText(element);
+                    if (!text)
+                        return wanted;
+                    texts.push_back(*std::move(text));
+                }
+                for (std::size_t i = 0; i < parts.size(); ++i)
+                    In(recipe, parts[i].member) = texts[i];
+                return std::nullopt;
+            },
+            [parts, name](const Recipe& recipe, const RecipeContext&, toml::table& table) -> ValueProblem {
+                if (std::all_of(parts.begin(), parts.end(),
+                                [&](const NumberPart& part) { return AtDefault(recipe, part.member); }))
+                    return std::nullopt;
+                toml::array array;
+                for (const NumberPart& part : parts)
+                    PushNumber(array, LeadingNumber(In(recipe, part.member)));
+                table.insert(name, std::move(array));
+                return std::nullopt;
+            }};
+}
+
+RecipeKey Mode()
+{
+    return {"scene", "mode", {},
+            [](const toml::node& node, Recipe& recipe, const RecipeContext&) -> ValueProblem {
+                const auto mode = node.value<std::string>();
+                if (!node.is_string() || (mode != "create" && mode != "append"))
+                    return "must be \"create\" or \"append\".";
+                recipe.form.CreateMode = mode == "create";
+                return std::nullopt;
+            },
+            // Always written: which of the two a run is has no default.
+            [](const Recipe& recipe, const RecipeContext&, toml::table& table) -> ValueProblem {
+                table.insert("mode", recipe.form.CreateMode ? "create" : "append");
+                return std::nullopt;
+            }};
+}
+
+// A colour named makes every copy that colour, as --color does.
+RecipeKey Color()
+{
+    return {"look", "color", {{RunField::ObjectColor, ""}},
+            [](const toml::node& node, Recipe& recipe, const RecipeContext&) -> ValueProblem {
+                const auto color = node.value<std::string>();
+                if (!node.is_string() || !color)
+                    return "must be a colour in double quotes, such as \"Red\" or \"rgb <1, 0.5, 0>\".";
+                recipe.form.RandomObjectColors = false;
+                recipe.form.ObjectColor = *color;
+                return std::nullopt;
+            },
+            [](const Recipe& recipe, const RecipeContext&, toml::table& table) -> ValueProblem {
+                if (recipe.form.RandomObjectColors)
+                    return std::nullopt;
+                if (auto wrong = NotUtf8(recipe.form.ObjectColor))
+                    return wrong;
+                table.insert("color", recipe.form.ObjectColor);
+                return std::nullopt;
+            }};
+}
+
+RecipeKey Turn()
+{
+    return {"placement", "turn", {{PlacementField::TurnAbout, ""}},
+            [](const toml::node& node, Recipe& recipe, const RecipeContext&) -> ValueProblem {
+                const auto letters = node.value<std::string>();
+                const auto axes = letters ? ParseTurnLetters(*letters) : std::nullopt;
+                if (!node.is_string() || !axes)
+                    return "must be letters from x, y and z in double quotes, such as \"y\".";
+                recipe.placement.turn = *axes;
+                return std::nullopt;
+            },
+            [](const Recipe& recipe, const RecipeContext&, toml::table& table) -> ValueProblem {
+                if (recipe.placement.turn != TurnAxes{})
+                    table.insert("turn", TurnLetters(recipe.placement.turn));
+                return std::nullopt;
+            }};
+}
+
+RecipeKey KeepApart()
+{
+    return {"placement", "keep_apart", {{PlacementField::KeepApart, ""}},
+            [](const toml::node& node, Recipe& recipe, const RecipeContext&) -> ValueProblem {
+                if (node.value<std::string>() == "auto") {
+                    recipe.measureApart = true;
+                    return std::nullopt;
+                }
+                auto distance = NumberText(node);
+                if (!distance)
+                    return "must be a distance in scene units, or \"auto\" for the object's measured size.";
+                recipe.measureApart = false;
+                recipe.placement.apart = *std::move(distance);
+                return std::nullopt;
+            },
+            [](const Recipe& recipe, const RecipeContext&, toml::table& table) -> ValueProblem {
+                if (recipe.measureApart) {
+                    table.insert("keep_apart", "auto");
+                    return std::nullopt;
+                }
+                if (AtDefault(recipe, &PlacementForm::apart))
+                    return std::nullopt;
+                const auto distance = ParseDistance(recipe.placement.apart);
+                if (!distance)
+                    return "\"" + recipe.placement.apart + "\" is not a distance.";
+                if (*distance != 0)
+                    InsertNumber(table, "keep_apart", *distance);
+                return std::nullopt;
+            }};
+}
+
+const RecipeSection kSections[] = {
+    {"scene", "The scene file written, and the object declared for it that is copied"},
+    {"look", "How every copy looks: its texture, its colour, whether it turns and how large it is"},
+    {"area", "The box the copies are scattered in, from its lower corner to its upper one"},
+    {"placement", "Where the copies go: the seed that repeats them, their turns, distance apart and the floor"},
+};
+
+const std::vector<RecipeKey>& AllKeys()
+{
+    using F = ReplicationForm;
+    using P = PlacementForm;
+    static const std::vector<RecipeKey> keys = {
+        Mode(),
+        Path("scene", "file", &F::SelectedFile, {{RunField::SelectedFile, ""}}),
+        // Not a path of ours: the #include line says it as given, and POV-Ray finds it.
+        Text("scene", "include", &F::IncludeFileName, {{RunField::IncludeFileName, ""}}),
+        Text("scene", "object", &F::ObjectName, {{RunField::ObjectName, ""}}),
+        Whole("scene", "copies", &F::Replications, CopiesNumber, {{RunField::Replications, ""}}),
+        Text("look", "texture", &F::Texture),
+        Color(),
+        Flag("look", "random_rotation", &F::RandomObjectRotation),
+        Flag("look", "random_sizes", &F::RandomObjectSizes),
+        Numbers("look", "sizes",
+                {{&F::MinObjectSize, RunField::MinObjectSize, "MIN"}, {&F::MaxObjectSize, RunField::MaxObjectSize, "MAX"}}),
+        Numbers("area", "from",
+                {{&F::AreaX1, RunField::AreaX1, "X"}, {&F::AreaY1, RunField::AreaY1, "Y"}, {&F::AreaZ1, RunField::AreaZ1, "Z"}}),
+        Numbers("area", "to",
+                {{&F::AreaX2, RunField::AreaX2, "X"}, {&F::AreaY2, RunField::AreaY2, "Y"}, {&F::AreaZ2, RunField::AreaZ2, "Z"}}),
+        Whole("placement", "seed", &P::seed, SeedNumber, {{PlacementField::Seed, ""}}),
+        Turn(),
+        KeepApart(),
+        Flag("placement", "on_floor", &P::onFloor, {{PlacementField::OnFloor, ""}}),
+    };
+    return keys;
+}
+
+struct NamedField {
+    const RecipeKey* key = nullptr;
+    std::string name;
+    std::optional<std::uint32_t> line;
+};
+
+// The key that fills field, named as refusals name it, with its line when the recipe holds it.
+NamedField Named(const FormField& field, const ReadLines& lines)
+{
+    for (const RecipeKey& key : AllKeys())
+        for (const RecipeField& filled : key.fields)
+            if (filled.field == field) {
+                NamedField named{&key, KeyPath(key) + (filled.label.empty() ? "" : " ") + std::string(filled.label), {}};
+                for (const ReadLine& read : lines)
+                    if (read.key == &key)
+                        named.line = read.line;
+                return named;
+            }
+    return {};
+}
+
+// The placement window's sentence with the key's name for its label.
+std::string PlacementSentence(const PlacementError& error, const std::string& key)
+{
+    switch (error.field) {
+    case PlacementField::TurnAbout: return key + " needs at least one axis: give letters from x, y and z.";
+    case PlacementField::OnFloor:
+        return key + " keeps copies upright, so it needs placement.turn = \"y\" alone.";
+    case PlacementField::Seed:
+    case PlacementField::KeepApart: break;
+    }
+    const std::size_t label = error.message.find(" must ") != std::string::npos ? error.message.find(" must ")
+                                                                                 : error.message.find(" cannot ");
+    return key + error.message.substr(label == std::string::npos ? 0 : label);
+}
+
+}  // namespace
+
+fs::path RecipeFolder(const std::string& recipePath) { return fs::path(recipePath).parent_path(); }
+
+std::span<const RecipeSection> RecipeSections() { return kSections; }
+
+std::span<const RecipeKey> RecipeKeys() { return AllKeys(); }
+
+bool IsRecipeSection(std::string_view name)
+{
+    return std::any_of(std::begin(kSections), std::end(kSections),
+                       [name](const RecipeSection& section) { return section.name == name; });
+}
+
+const RecipeKey* FindRecipeKey(std::string_view section, std::string_view name)
+{
+    for (const RecipeKey& key : AllKeys())
+        if (key.section == section && key.name == name)
+            return &key;
+    return nullptr;
+}
+
+std::string KeyPath(const RecipeKey& key) { return std::string(key.section) + "." + std::string(key.name); }
+
+std::optional<ValueRefusal> CheckRecipeValues(const Recipe& recipe, const ReadLines& lines)
+{
+    // Stand-ins for what the command line may add; the run checks what it is given.
+    ReplicationForm form = recipe.form;
+    if (form.SelectedFile.empty())
+        form.SelectedFile = "scene.pov";
+    if (form.Replications.empty())
+        form.Replications = "1";
+    ReplicationSettings settings;
+    if (const auto refused = ReadSettings(form, settings)) {
+        const NamedField named = Named(refused->field, lines);
+        const std::string message =
+            Describe(*refused, [&lines](RunField field) { return Named(field, lines).name; });
+        return ValueRefusal{named.line, message};
+    }
+    PlacementOptions placement;
+    if (const auto refused = ReadPlacement(recipe.placement, placement)) {
+        const NamedField named = Named(refused->field, lines);
+        return ValueRefusal{named.line, PlacementSentence(*refused, named.name)};
+    }
+    return std::nullopt;
+}
+
+}  // namespace scatterwright

@@ -1,0 +1,81 @@
+#pragma once
+// The keys a recipe may hold, each reading its TOML value into the forms a
+// run reads and writing it back, and the run's own checks of the values read.
+
+#include "engine/recipe/Recipe.h"
+#include "engine/run/RunError.h"
+
+#include <toml++/toml.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace scatterwright {
+
+// Where relative paths in a recipe start: the recipe's own folder.
+struct RecipeContext {
+    std::filesystem::path folder;
+};
+
+std::filesystem::path RecipeFolder(const std::string& recipePath);
+
+// A field of the forms, as the run's checks name it.
+using FormField = std::variant<RunField, PlacementField>;
+
+// One field a key fills, and the word that tells it from the key's others ("X" of area.from).
+struct RecipeField {
+    FormField field;
+    std::string_view label;
+};
+
+// What is wrong with a value, worded to follow the key's name.
+using ValueProblem = std::optional<std::string>;
+
+struct RecipeKey {
+    std::string_view section;
+    std::string_view name;
+    std::vector<RecipeField> fields;
+    std::function<ValueProblem(const toml::node&, Recipe&, const RecipeContext&)> read;
+    // Adds the key to the table unless its setting is at its default.
+    std::function<ValueProblem(const Recipe&, const RecipeContext&, toml::table&)> write;
+};
+
+struct RecipeSection {
+    std::string_view name;
+    std::string_view comment;
+};
+
+std::span<const RecipeSection> RecipeSections();
+std::span<const RecipeKey> RecipeKeys();
+
+bool IsRecipeSection(std::string_view name);
+const RecipeKey* FindRecipeKey(std::string_view section, std::string_view name);
+
+// "placement.seed", as refusals name a key.
+std::string KeyPath(const RecipeKey& key);
+
+// The line each key read stood on.
+struct ReadLine {
+    const RecipeKey* key;
+    std::uint32_t line;
+};
+using ReadLines = std::vector<ReadLine>;
+
+struct ValueRefusal {
+    std::optional<std::uint32_t> line;
+    std::string message;
+};
+
+// The run's checks of the main window's fields and the placement options on
+// the values read, worded with the keys' names. A recipe need not name the
+// scene file or the number of copies, which the command line may give.
+std::optional<ValueRefusal> CheckRecipeValues(const Recipe& recipe, const ReadLines& lines);
+
+}  // namespace scatterwright

@@ -1,0 +1,258 @@
+// Recipes: what is saved reads back as the same run, settings at their
+// defaults stay out, paths follow the recipe's folder, and every kind of
+// fault is refused with the file, the line and what is wrong.
+#include "engine/placement/PlacementOptions.h"
+#include "engine/recipe/Recipe.h"
+#include "engine/run/RandomSource.h"
+#include "engine/run/ReplicationRun.h"
+#include "tests/support/FileBytes.h"
+
+#include <gtest/gtest.h>
+
+#include <toml++/toml.h>
+
+#include <filesystem>
+#include <regex>
+
+using namespace scatterwright;
+namespace fs = std::filesystem;
+
+namespace {
+
+const ColorTable kColors = {{"1", "Red"}, {"2", "MediumForestGreen"}, {"3", "SkyBlue"}, {"4", "Gold"}};
+
+class RecipeFiles : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/recipe-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_folder = pattern;
+        m_before = fs::current_path();
+        fs::current_path(m_folder);
+        WriteFileBytes("Basic.dat", "#version 3.7;\r\n#include \"colors.inc\"");
+    }
+    void TearDown() override
+    {
+        fs::current_path(m_before);
+        fs::remove_all(m_folder);
+    }
+
+    // A recipe with every setting away from its default.
+    static Recipe EverySetting()
+    {
+        Recipe recipe;
+        recipe.form.CreateMode = true;
+        recipe.form.SelectedFile = "scene.pov";
+        recipe.form.IncludeFileName = "shapes/ring.inc";
+        recipe.form.ObjectName = "Ring";
+        recipe.form.Replications = "25";
+        recipe.form.Texture = "finish { phong 1 }\r\nnormal { bumps 0.2 }";
+        recipe.form.RandomObjectColors = false;
+        recipe.form.ObjectColor = "rgb <1, 0.5, 0>";
+        recipe.form.RandomObjectRotation = true;
+        recipe.form.RandomObjectSizes = true;
+        recipe.form.MinObjectSize = "0.25";
+        recipe.form.MaxObjectSize = "3";
+        recipe.form.AreaX1 = "-10.5";
+        recipe.form.AreaY1 = "2";
+        recipe.form.AreaZ1 = "-4";
+        recipe.form.AreaX2 = "40";
+        recipe.form.AreaY2 = "2";
+        recipe.form.AreaZ2 = "60";
+        recipe.placement.seed = "4294967295";
+        recipe.placement.turn = {false, true, false};
+        recipe.placement.apart = "1.75";
+        recipe.placement.onFloor = false;
+        return recipe;
+    }
+
+    // The object blocks of a seeded run of the recipe's values, without the creation comment's date.
+    static std::string Blocks(const Recipe& recipe)
+    {
+        ReplicationSettings settings;
+        const auto invalid = ReadSettings(recipe.form, settings);
+        EXPECT_EQ(invalid, std::nullopt) << invalid->message;
+        PlacementOptions placement;
+        const auto refused = ReadPlacement(recipe.placement, placement);
+        EXPECT_EQ(refused, std::nullopt) << refused->message;
+        fs::remove(settings.SelectedFile);
+        ClockReseededSource clock;
+        RunObserver observer;
+        const auto failure = RunReplication(settings, kColors, placement, clock, observer);
+        EXPECT_EQ(failure, std::nullopt) << failure->message;
+        const std::string text = ReadFileBytes(settings.SelectedFile);
+        return std::regex_replace(text, std::regex("// The following was created by Scatterwright on [^\r]*"), "");
+    }
+
+    static Recipe Read(const std::string& path)
+    {
+        auto read = ReadRecipe(path);
+        if (auto* problem = std::get_if<RecipeProblem>(&read))
+            ADD_FAILURE() << problem->message;
+        return std::get_if<Recipe>(&read) ? std::get<Recipe>(read) : Recipe{};
+    }
+
+    static std::string Problem(const std::string& path)
+    {
+        auto read = ReadRecipe(path);
+        EXPECT_TRUE(std::holds_alternative<RecipeProblem>(read)) << "the recipe was read";
+        return std::holds_alternative<RecipeProblem>(read) ? std::get<RecipeProblem>(read).message : "";
+    }
+
+    fs::path m_folder;
+    fs::path m_before;
+};
+
+TEST_F(RecipeFiles, SavedRecipeReadsBackAsTheSameRunBlockForBlock)
+{
+    const Recipe saved = EverySetting();
+    ASSERT_EQ(SaveRecipe(saved, "every.toml"), std::nullopt);
+    const Recipe read = Read("every.toml");
+    EXPECT_EQ(read, saved);
+    const std::string blocks = Blocks(saved);
+    ASSERT_NE(blocks.find("object { Ring"), std::string::npos);
+    EXPECT_EQ(Blocks(read), blocks);
+
+    // toml++'s own reading of the file, as any other program would read it.
+    const toml::table document = toml::parse_file("every.toml");
+    EXPECT_EQ(document["format"].value<int>(), kRecipeFormat);
+    EXPECT_EQ(document["scene"]["copies"].value<int>(), 25);
+    EXPECT_EQ(document["area"]["from"][0].value<double>(), -10.5);
+    EXPECT_EQ(document["placement"]["turn"].value<std::string>(), "y");
+    EXPECT_EQ(document["look"]["texture"].value<std::string>(), saved.form.Texture);
+}
+
+TEST_F(RecipeFiles, MeasuredDistanceAndRandomColoursRoundTrip)
+{
+    Recipe saved = EverySetting();
+    saved.measureApart = true;
+    saved.placement.apart = "0";
+    saved.form.RandomObjectColors = true;
+    saved.form.ObjectColor = "";
+    saved.placement.onFloor = true;
+    ASSERT_EQ(SaveRecipe(saved, "auto.toml"), std::nullopt);
+    EXPECT_EQ(Read("auto.toml"), saved);
+    EXPECT_EQ(toml::parse_file("auto.toml")["placement"]["keep_apart"].value<std::string>(), "auto");
+}
+
+TEST_F(RecipeFiles, SettingsAtTheirDefaultsAreLeftOut)
+{
+    ASSERT_EQ(SaveRecipe(Recipe{}, "plain.toml"), std::nullopt);
+    const toml::table document = toml::parse_file("plain.toml");
+    // Only the format and the mode, which has no default.
+    ASSERT_EQ(document.size(), 2u);
+    ASSERT_TRUE(document["scene"].is_table());
+    EXPECT_EQ(document["scene"].as_table()->size(), 1u);
+    EXPECT_EQ(document["scene"]["mode"].value<std::string>(), "append");
+    EXPECT_EQ(Read("plain.toml"), Recipe{});
+}
+
+TEST_F(RecipeFiles, EachSectionHasOneCommentLine)
+{
+    ASSERT_EQ(SaveRecipe(EverySetting(), "every.toml"), std::nullopt);
+    const std::string text = ReadFileBytes("every.toml");
+    for (const char* section : {"[scene]", "[look]", "[area]", "[placement]"}) {
+        const std::size_t at = text.find(std::string("\n") + section + "\n");
+        ASSERT_NE(at, std::string::npos) << section;
+        const std::size_t lineStart = text.rfind('\n', at - 1) + 1;
+        EXPECT_EQ(text[lineStart], '#') << section << " has no comment line above it";
+        EXPECT_NE(text[text.rfind('\n', lineStart - 2) + 1], '#') << section << " has more than one";
+    }
+}
+
+TEST_F(RecipeFiles, PathsBelowTheRecipesFolderAreRelativeToIt)
+{
+    fs::create_directories("kept/scenes");
+    Recipe recipe;
+    recipe.form.SelectedFile = (m_folder / "kept/scenes/out.pov").string();
+    ASSERT_EQ(SaveRecipe(recipe, "kept/below.toml"), std::nullopt);
+    EXPECT_EQ(toml::parse_file("kept/below.toml")["scene"]["file"].value<std::string>(), "scenes/out.pov");
+    EXPECT_EQ(fs::path(Read("kept/below.toml").form.SelectedFile), fs::path("kept/scenes/out.pov"));
+
+    // From elsewhere the path is named in full, so that it reads back as the same file.
+    recipe.form.SelectedFile = "out.pov";
+    ASSERT_EQ(SaveRecipe(recipe, "kept/outside.toml"), std::nullopt);
+    EXPECT_EQ(toml::parse_file("kept/outside.toml")["scene"]["file"].value<std::string>(),
+              (m_folder / "out.pov").string());
+    EXPECT_EQ(fs::path(Read("kept/outside.toml").form.SelectedFile), m_folder / "out.pov");
+}
+
+TEST_F(RecipeFiles, TextThatIsNotUtf8IsRefusedAndTheOldRecipeStays)
+{
+    WriteFileBytes("kept.toml", "format = 1\n");
+    Recipe recipe;
+    recipe.form.ObjectName = "Ring";
+    recipe.form.Texture = "pigment { \xff }";
+    const auto refused = SaveRecipe(recipe, "kept.toml");
+    ASSERT_NE(refused, std::nullopt);
+    EXPECT_NE(refused->message.find("look.texture"), std::string::npos) << refused->message;
+    EXPECT_EQ(ReadFileBytes("kept.toml"), "format = 1\n");
+    for (const auto& entry : fs::directory_iterator("."))
+        EXPECT_EQ(entry.path().filename().string().find("kept.toml."), std::string::npos) << entry.path();
+}
+
+struct Fault {
+    const char* what;
+    const char* text;
+    const char* expected;  // the whole message after "bad.toml:"
+};
+
+class RecipeFaults : public RecipeFiles, public ::testing::WithParamInterface<Fault> {};
+
+TEST_P(RecipeFaults, AreRefusedWithTheFileTheLineAndWhatIsWrong)
+{
+    WriteFileBytes("bad.toml", GetParam().text);
+    const std::string message = Problem("bad.toml");
+    EXPECT_EQ(message, std::string("bad.toml:") + GetParam().expected) << GetParam().what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryKind, RecipeFaults,
+    ::testing::Values(
+        Fault{"unknown key", "format = 1\n[scene]\nobject = \"Ring\"\nobjects = 3\n",
+              "4: unknown key \"objects\" in [scene]."},
+        Fault{"unknown section", "format = 1\n\n[sceen]\nobject = \"Ring\"\n", "3: unknown key \"sceen\"."},
+        Fault{"wrong type", "[scene]\ncopies = \"40\"\n", "2: scene.copies must be a whole number."},
+        Fault{"wrong type of flag", "[look]\n\nrandom_sizes = 1\n", "3: look.random_sizes must be true or false."},
+        Fault{"too few numbers", "[area]\nfrom = [1, 2]\n",
+              "2: area.from must be 3 numbers in brackets, such as [0, 0, 0]."},
+        Fault{"out of range, in the option's words", "[scene]\nobject = \"Ring\"\ncopies = 40000\n",
+              "3: scene.copies: \"40000\" is not a whole number from -32768 to 32767."},
+        Fault{"limits drawing outside 16 bits", "[area]\nfrom = [-40000, 0, 0]\nto = [100, 1, 1]\n",
+              "2: area.from X: \"-40000\" with area.to X \"100\" gives values outside -32768 to 32767."},
+        Fault{"name POV-Ray cannot take", "[scene]\n\n\nobject = \"2 Rings\"\n",
+              "4: scene.object: \"2 Rings\" is not a name POV-Ray can take: it must be a letter or underscore, "
+              "then only letters, digits or underscores."},
+        Fault{"seed out of range", "[placement]\nseed = 4294967296\n",
+              "2: placement.seed must be a whole number from 0 to 4294967295, or empty for a new scatter every run: "
+              "\"4294967296\"."},
+        Fault{"negative distance", "[placement]\nkeep_apart = -2.5\n",
+              "2: placement.keep_apart cannot be negative: \"-2.5\"."},
+        Fault{"turn letters", "[placement]\nturn = \"yw\"\n",
+              "2: placement.turn must be letters from x, y and z in double quotes, such as \"y\"."},
+        Fault{"no axis", "[placement]\nturn = \"\"\n",
+              "2: placement.turn needs at least one axis: give letters from x, y and z."},
+        Fault{"floor without upright copies", "[placement]\non_floor = true\n",
+              "2: placement.on_floor keeps copies upright, so it needs placement.turn = \"y\" alone."},
+        Fault{"later format", "format = 2\n",
+              "1: format 2 is not one this Scatterwright reads (it reads 1); the recipe may come from a later "
+              "version."},
+        Fault{"mode", "[scene]\nmode = \"replace\"\n", "2: scene.mode must be \"create\" or \"append\"."},
+        Fault{"section as a value", "scene = 3\n", "1: scene must be a section, [scene], holding its keys."}));
+
+TEST_F(RecipeFiles, TextThatIsNotTomlIsRefusedWithItsLine)
+{
+    WriteFileBytes("bad.toml", "format = 1\n[scene]\nobject = \"Ring\ncopies = 3\n");
+    const std::string message = Problem("bad.toml");
+    EXPECT_EQ(message.rfind("bad.toml:3: not TOML: ", 0), 0u) << message;
+}
+
+TEST_F(RecipeFiles, AFileThatCannotBeReadIsNamed)
+{
+    EXPECT_EQ(Problem("missing.toml"), "missing.toml: the recipe cannot be read: No such file or directory.");
+    WriteFileBytes("latin1.toml", "[scene]\nobject = \"Caf\xe9\"\n");
+    EXPECT_EQ(Problem("latin1.toml"), "latin1.toml: the recipe is not UTF-8 text, which TOML needs.");
+}
+
+}  // namespace
