@@ -3,6 +3,7 @@
 #include "engine/catalogue/ColorCatalogue.h"
 #include "engine/povray/ObjectMeasure.h"
 #include "engine/placement/PlacementOptions.h"
+#include "engine/recipe/Recipe.h"
 #include "engine/run/ReplicationRun.h"
 #include "engine/run/ReplicationSettings.h"
 
@@ -54,14 +55,26 @@ std::string PlacementMessage(const PlacementError& error)
     return error.message;
 }
 
-std::optional<std::string> ReadPlacementOptions(const BatchRequest& request, PlacementOptions& placement)
+std::optional<std::string> ReadPlacementOptions(const BatchRequest& request, PlacementForm& form,
+                                                PlacementOptions& placement)
 {
-    PlacementForm form = request.placement;
+    form = request.placement;
     if (request.turnLetters)
         if (auto refused = ReadTurnLetters(*request.turnLetters, form.turn))
             return refused;
     if (const auto refused = ReadPlacement(form, placement))
         return PlacementMessage(*refused);
+    return std::nullopt;
+}
+
+std::optional<std::string> SaveRunRecipe(const BatchRequest& request, const PlacementForm& placement)
+{
+    Recipe recipe;
+    recipe.form = request.form;
+    recipe.placement = placement;
+    recipe.measureApart = request.measureApart;
+    if (auto failed = SaveRecipe(recipe, request.saveRecipe))
+        return "--save-recipe " + failed->message;
     return std::nullopt;
 }
 
@@ -105,8 +118,9 @@ std::optional<std::string> Batch(const BatchRequest& request, const ProgramPaths
     ReplicationSettings settings;
     if (const auto invalid = ReadSettings(request.form, settings))
         return NamingOptions(*invalid, request.form.CreateMode);
+    PlacementForm placementForm;
     PlacementOptions placement;
-    if (auto refused = ReadPlacementOptions(request, placement))
+    if (auto refused = ReadPlacementOptions(request, placementForm, placement))
         return refused;
     if (settings.CreateMode)
         if (auto taken = NewSceneIsFree(settings.SelectedFile))
@@ -116,6 +130,11 @@ std::optional<std::string> Batch(const BatchRequest& request, const ProgramPaths
     if (settings.RandomObjectColors)
         if (auto failure = ReadCatalogue(request.catalogue, programs.lister, colors))
             return failure;
+    if (!request.saveRecipe.empty())
+        if (auto failure = SaveRunRecipe(request, placementForm))
+            return failure;
+    if (request.dryRun)
+        return std::nullopt;
     if (request.measureApart)
         if (auto failure = MeasureApart(request, settings, programs.povray, placement))
             return failure;

@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
 
+#include "engine/recipe/Recipe.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
@@ -17,6 +19,9 @@ const char* const kDescription =
     "  scatterwright --create SCENE --object NAME --copies N [options]\n"
     "  scatterwright --append SCENE --object NAME --copies N [options]\n"
     "                                     make the same run without a window\n"
+    "  scatterwright --recipe FILE [options]\n"
+    "                                     make the run a recipe holds, the options\n"
+    "                                     given beside it overriding its values\n"
     "\n"
     "Numbers are read as the window reads its boxes. On success a run prints\n"
     "nothing; exit status 0 success, 1 a run that failed, 2 a wrong command line.";
@@ -25,6 +30,10 @@ struct Options {
     QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Shows this help.")};
     QCommandLineOption version{{QStringLiteral("v"), QStringLiteral("version")},
                                QStringLiteral("Shows the program's version.")};
+    QCommandLineOption recipe{QStringLiteral("recipe"),
+                              QStringLiteral(
+                                  "Reads the run's settings from the recipe FILE; other options override them."),
+                              QStringLiteral("FILE")};
     QCommandLineOption create{QStringLiteral("create"),
                               QStringLiteral("Writes the new scene file SCENE, which must not exist yet."),
                               QStringLiteral("SCENE")};
@@ -67,12 +76,17 @@ struct Options {
     QCommandLineOption basic{QStringLiteral("basic"),
                              QStringLiteral("The basic scene text a new scene starts with (default Basic.dat)."),
                              QStringLiteral("FILE")};
+    QCommandLineOption saveRecipe{QStringLiteral("save-recipe"),
+                                  QStringLiteral("Writes the run's settings to the recipe FILE, then makes the run."),
+                                  QStringLiteral("FILE")};
+    QCommandLineOption dryRun{QStringLiteral("dry-run"),
+                              QStringLiteral("Checks every value (and saves the recipe) but makes no run.")};
 
     // The options that only a run uses, each naming the field it fills.
-    std::array<const QCommandLineOption*, 15> runOptions() const
+    std::array<const QCommandLineOption*, 17> runOptions() const
     {
-        return {&include, &object, &copies, &texture, &color,   &sizes,     &noRandomSizes, &noRotation,
-                &area,    &seed,   &turn,   &apart,   &onFloor, &catalogue, &basic};
+        return {&include, &object, &copies, &texture, &color,     &sizes, &noRandomSizes, &noRotation, &area,
+                &seed,    &turn,   &apart,  &onFloor, &catalogue, &basic, &saveRecipe,    &dryRun};
     }
 };
 
@@ -99,46 +113,72 @@ std::optional<UsageProblem> OptionGivenTwice(const QCommandLineParser& parser, c
 }
 
 // What makes a command line no run at all: no scene, two, an option given
-// twice or out of place, a required one missing.
+// twice or out of place, a required one missing. A recipe may name the scene
+// and what is required; whether it does is asked once it is read.
 std::optional<UsageProblem> RunShapeProblem(const QCommandLineParser& parser, const Options& options)
 {
     const bool create = parser.isSet(options.create);
+    const bool recipe = parser.isSet(options.recipe);
     if (create && parser.isSet(options.append))
         return UsageProblem{"--create and --append exclude each other"};
-    if (!create && !parser.isSet(options.append)) {
+    if (!create && !parser.isSet(options.append) && !recipe) {
         for (const QCommandLineOption* option : options.runOptions())
             if (parser.isSet(*option))
                 return UsageProblem{Dashed(*option) + " needs --create SCENE or --append SCENE"};
         return UsageProblem{"a run needs --create SCENE or --append SCENE"};
     }
-    const QCommandLineOption& scene = create ? options.create : options.append;
-    if (parser.optionNames().count(scene.names().constLast()) > 1)
-        return UsageProblem{Dashed(scene) + " is given more than once"};
+    for (const QCommandLineOption* scene : {&options.create, &options.append, &options.recipe})
+        if (parser.optionNames().count(scene->names().constLast()) > 1)
+            return UsageProblem{Dashed(*scene) + " is given more than once"};
     if (auto twice = OptionGivenTwice(parser, options))
         return twice;
-    if (!create && parser.isSet(options.include))
+    if (parser.isSet(options.append) && parser.isSet(options.include))
         return UsageProblem{"--include goes with --create only: an appended run writes no include line"};
-    for (const QCommandLineOption* required : {&options.object, &options.copies})
-        if (!parser.isSet(*required))
-            return UsageProblem{"a run needs " + Dashed(*required) + " " + Utf8(required->valueName())};
+    if (!recipe)
+        for (const QCommandLineOption* required : {&options.object, &options.copies})
+            if (!parser.isSet(*required))
+                return UsageProblem{"a run needs " + Dashed(*required) + " " + Utf8(required->valueName())};
     return std::nullopt;
 }
 
-// The main window's fields as the options fill them; the rest keep the window's initial values.
+// What a run needs that neither its options nor its recipe gave.
+std::optional<UsageProblem> RecipeShapeProblem(const QCommandLineParser& parser, const Options& options,
+                                               const ReplicationForm& form)
+{
+    if (!parser.isSet(options.create) && !parser.isSet(options.append) && form.SelectedFile.empty())
+        return UsageProblem{"the recipe names no scene file: give --create SCENE or --append SCENE"};
+    if (!parser.isSet(options.object) && form.ObjectName.empty())
+        return UsageProblem{"the recipe names no object: give --object NAME"};
+    if (!parser.isSet(options.copies) && form.Replications.empty())
+        return UsageProblem{"the recipe gives no number of copies: give --copies N"};
+    return std::nullopt;
+}
+
+// The main window's fields that options are given for; the rest keep the
+// recipe's values, or else the window's initial ones.
 std::optional<UsageProblem> ReadForm(const QCommandLineParser& parser, const Options& options, ReplicationForm& form)
 {
-    form.CreateMode = parser.isSet(options.create);
-    form.SelectedFile = Utf8(parser.value(form.CreateMode ? options.create : options.append));
-    form.IncludeFileName = Utf8(parser.value(options.include));
-    form.ObjectName = Utf8(parser.value(options.object));
-    form.Replications = Utf8(parser.value(options.copies));
-    form.Texture = Utf8(parser.value(options.texture));
+    for (const QCommandLineOption* scene : {&options.create, &options.append})
+        if (parser.isSet(*scene)) {
+            form.CreateMode = scene == &options.create;
+            form.SelectedFile = Utf8(parser.value(*scene));
+        }
+    const auto given = [&](const QCommandLineOption& option, std::string& field) {
+        if (parser.isSet(option))
+            field = Utf8(parser.value(option));
+    };
+    given(options.include, form.IncludeFileName);
+    given(options.object, form.ObjectName);
+    given(options.copies, form.Replications);
+    given(options.texture, form.Texture);
     if (parser.isSet(options.color)) {
         form.RandomObjectColors = false;
         form.ObjectColor = Utf8(parser.value(options.color));
     }
-    form.RandomObjectSizes = !parser.isSet(options.noRandomSizes);
-    form.RandomObjectRotation = !parser.isSet(options.noRotation);
+    if (parser.isSet(options.noRandomSizes))
+        form.RandomObjectSizes = false;
+    if (parser.isSet(options.noRotation))
+        form.RandomObjectRotation = false;
     if (parser.isSet(options.sizes)) {
         const auto sizes = Parts(parser, options.sizes, 2);
         if (!sizes)
@@ -158,21 +198,26 @@ std::optional<UsageProblem> ReadForm(const QCommandLineParser& parser, const Opt
     return std::nullopt;
 }
 
-// The placement window's fields, and where the data files are read.
+// The placement window's fields, where the data files are read and what becomes of the run.
 void ReadPlacementAndFiles(const QCommandLineParser& parser, const Options& options, BatchRequest& request)
 {
-    request.placement.seed = Utf8(parser.value(options.seed));
+    if (parser.isSet(options.seed))
+        request.placement.seed = Utf8(parser.value(options.seed));
     if (parser.isSet(options.turn))
         request.turnLetters = Utf8(parser.value(options.turn));
-    if (parser.value(options.apart) == QLatin1String("auto"))
-        request.measureApart = true;
-    else if (parser.isSet(options.apart))
-        request.placement.apart = Utf8(parser.value(options.apart));
-    request.placement.onFloor = parser.isSet(options.onFloor);
+    if (parser.isSet(options.apart)) {
+        request.measureApart = parser.value(options.apart) == QLatin1String("auto");
+        request.placement.apart = request.measureApart ? "0" : Utf8(parser.value(options.apart));
+    }
+    if (parser.isSet(options.onFloor))
+        request.placement.onFloor = true;
     if (parser.isSet(options.catalogue))
         request.catalogue = Utf8(parser.value(options.catalogue));
     if (parser.isSet(options.basic))
         request.basicScene = Utf8(parser.value(options.basic));
+    if (parser.isSet(options.saveRecipe))
+        request.saveRecipe = Utf8(parser.value(options.saveRecipe));
+    request.dryRun = parser.isSet(options.dryRun);
 }
 
 CommandLineRequest ReadRun(const QCommandLineParser& parser, const Options& options)
@@ -180,9 +225,21 @@ CommandLineRequest ReadRun(const QCommandLineParser& parser, const Options& opti
     if (auto problem = RunShapeProblem(parser, options))
         return *problem;
     BatchRequest request;
+    if (parser.isSet(options.recipe)) {
+        auto recipe = ReadRecipe(Utf8(parser.value(options.recipe)));
+        if (auto* refused = std::get_if<RecipeProblem>(&recipe))
+            return RecipeRefused{refused->message};
+        const Recipe& read = std::get<Recipe>(recipe);
+        request.form = read.form;
+        request.placement = read.placement;
+        request.measureApart = read.measureApart;
+    }
     if (auto problem = ReadForm(parser, options, request.form))
         return *problem;
     ReadPlacementAndFiles(parser, options, request);
+    if (parser.isSet(options.recipe))
+        if (auto problem = RecipeShapeProblem(parser, options, request.form))
+            return *problem;
     return request;
 }
 
@@ -196,7 +253,7 @@ CommandLineRequest ReadCommandLine(const QStringList& arguments)
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.addOption(options.help);
     parser.addOption(options.version);
-    for (const QCommandLineOption* option : {&options.create, &options.append})
+    for (const QCommandLineOption* option : {&options.recipe, &options.create, &options.append})
         parser.addOption(*option);
     for (const QCommandLineOption* option : options.runOptions())
         parser.addOption(*option);

@@ -24,6 +24,10 @@ struct BatchRequest {
     bool measureApart = false;
     std::string catalogue = "Colors.mdb";
     std::string basicScene = "Basic.dat";
+    // --save-recipe: where the run's recipe is written once every value is checked.
+    std::string saveRecipe;
+    // --dry-run: everything is checked, and the recipe saved, but no run is made.
+    bool dryRun = false;
 };
 
 // Text for standard output, after which the program ends successfully.
@@ -36,9 +40,15 @@ struct UsageProblem {
     std::string message;
 };
 
-using CommandLineRequest = std::variant<PrintedText, BatchRequest, UsageProblem>;
+// A run that cannot start because its recipe cannot be read; the message names the file.
+struct RecipeRefused {
+    std::string message;
+};
 
-// Reads the program's arguments, its name first. Needs a QCoreApplication.
+using CommandLineRequest = std::variant<PrintedText, BatchRequest, UsageProblem, RecipeRefused>;
+
+// Reads the program's arguments, its name first, and the recipe that --recipe
+// names, whose values the other options override. Needs a QCoreApplication.
 CommandLineRequest ReadCommandLine(const QStringList& arguments);
 
 }  // namespace scatterwright

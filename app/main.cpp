@@ -42,6 +42,10 @@ int RunCommandLine(int& argc, char** argv, const ProgramPaths& paths)
                      problem->message.c_str());
         return kUsageError;
     }
+    if (const auto* refused = std::get_if<RecipeRefused>(&request)) {
+        std::fprintf(stderr, "scatterwright: %s\n", refused->message.c_str());
+        return EXIT_FAILURE;
+    }
     if (const auto failure = RunBatch(std::get<BatchRequest>(request), paths)) {
         std::fprintf(stderr, "scatterwright: %s\n", failure->c_str());
         return EXIT_FAILURE;

@@ -38,9 +38,8 @@ std::optional<std::string> ReadBytes(const std::string& path, std::string& bytes
 std::uint32_t LineOf(const toml::node& node) { return node.source().begin.line; }
 
 // The keys of one section, or the top level's format, each checked against the table of keys.
-std::optional<RecipeProblem> ReadSection(const std::string& path, const std::string& section,
-                                         const toml::table& table, RecipeContext& context, Recipe& recipe,
-                                         ReadLines& lines)
+std::optional<RecipeProblem> ReadSection(const std::string& path, const std::string& section, const toml::table& table,
+                                         RecipeContext& context, Recipe& recipe, ReadLines& lines)
 {
     for (auto&& [key, value] : table) {
         const RecipeKey* known = FindRecipeKey(section, key.str());
@@ -66,8 +65,8 @@ std::optional<RecipeProblem> ReadFormat(const std::string& path, const toml::nod
     return std::nullopt;
 }
 
-std::optional<RecipeProblem> ReadTables(const std::string& path, const toml::table& document,
-                                        RecipeContext& context, Recipe& recipe, ReadLines& lines)
+std::optional<RecipeProblem> ReadTables(const std::string& path, const toml::table& document, RecipeContext& context,
+                                        Recipe& recipe, ReadLines& lines)
 {
     for (auto&& [key, value] : document) {
         const std::string name(key.str());

@@ -151,7 +151,8 @@ RecipeKey Path(std::string_view section, std::string_view name, std::string Form
 }
 
 template <class Form>
-RecipeKey Flag(std::string_view section, std::string_view name, bool Form::*member, std::vector<RecipeField> fields = {})
+RecipeKey Flag(std::string_view section, std::string_view name, bool Form::*member,
+               std::vector<RecipeField> fields = {})
 {
     return {section, name, std::move(fields),
             [member](const toml::node& node, Recipe& recipe, const RecipeContext&) -> ValueProblem {
@@ -250,7 +251,9 @@ RecipeKey Numbers(std::string_view section, std::string_view name, std::vector<N
 
 RecipeKey Mode()
 {
-    return {"scene", "mode", {},
+    return {"scene",
+            "mode",
+            {},
             [](const toml::node& node, Recipe& recipe, const RecipeContext&) -> ValueProblem {
                 const auto mode = node.value<std::string>();
                 if (!node.is_string() || (mode != "create" && mode != "append"))
@@ -268,7 +271,9 @@ RecipeKey Mode()
 // A colour named makes every copy that colour, as --color does.
 RecipeKey Color()
 {
-    return {"look", "color", {{RunField::ObjectColor, ""}},
+    return {"look",
+            "color",
+            {{RunField::ObjectColor, ""}},
             [](const toml::node& node, Recipe& recipe, const RecipeContext&) -> ValueProblem {
                 const auto color = node.value<std::string>();
                 if (!node.is_string() || !color)
@@ -289,7 +294,9 @@ RecipeKey Color()
 
 RecipeKey Turn()
 {
-    return {"placement", "turn", {{PlacementField::TurnAbout, ""}},
+    return {"placement",
+            "turn",
+            {{PlacementField::TurnAbout, ""}},
             [](const toml::node& node, Recipe& recipe, const RecipeContext&) -> ValueProblem {
                 const auto letters = node.value<std::string>();
                 const auto axes = letters ? ParseTurnLetters(*letters) : std::nullopt;
@@ -307,7 +314,9 @@ RecipeKey Turn()
 
 RecipeKey KeepApart()
 {
-    return {"placement", "keep_apart", {{PlacementField::KeepApart, ""}},
+    return {"placement",
+            "keep_apart",
+            {{PlacementField::KeepApart, ""}},
             [](const toml::node& node, Recipe& recipe, const RecipeContext&) -> ValueProblem {
                 if (node.value<std::string>() == "auto") {
                     recipe.measureApart = true;
@@ -359,11 +368,16 @@ const std::vector<RecipeKey>& AllKeys()
         Flag("look", "random_rotation", &F::RandomObjectRotation),
         Flag("look", "random_sizes", &F::RandomObjectSizes),
         Numbers("look", "sizes",
-                {{&F::MinObjectSize, RunField::MinObjectSize, "MIN"}, {&F::MaxObjectSize, RunField::MaxObjectSize, "MAX"}}),
+                {{&F::MinObjectSize, RunField::MinObjectSize, "MIN"},
+                 {&F::MaxObjectSize, RunField::MaxObjectSize, "MAX"}}),
         Numbers("area", "from",
-                {{&F::AreaX1, RunField::AreaX1, "X"}, {&F::AreaY1, RunField::AreaY1, "Y"}, {&F::AreaZ1, RunField::AreaZ1, "Z"}}),
+                {{&F::AreaX1, RunField::AreaX1, "X"},
+                 {&F::AreaY1, RunField::AreaY1, "Y"},
+                 {&F::AreaZ1, RunField::AreaZ1, "Z"}}),
         Numbers("area", "to",
-                {{&F::AreaX2, RunField::AreaX2, "X"}, {&F::AreaY2, RunField::AreaY2, "Y"}, {&F::AreaZ2, RunField::AreaZ2, "Z"}}),
+                {{&F::AreaX2, RunField::AreaX2, "X"},
+                 {&F::AreaY2, RunField::AreaY2, "Y"},
+                 {&F::AreaZ2, RunField::AreaZ2, "Z"}}),
         Whole("placement", "seed", &P::seed, SeedNumber, {{PlacementField::Seed, ""}}),
         Turn(),
         KeepApart(),
@@ -384,7 +398,9 @@ NamedField Named(const FormField& field, const ReadLines& lines)
     for (const RecipeKey& key : AllKeys())
         for (const RecipeField& filled : key.fields)
             if (filled.field == field) {
-                NamedField named{&key, KeyPath(key) + (filled.label.empty() ? "" : " ") + std::string(filled.label), {}};
+                NamedField named{&key,
+                                 KeyPath(key) + (filled.label.empty() ? "" : " ") + std::string(filled.label),
+                                 {}};
                 for (const ReadLine& read : lines)
                     if (read.key == &key)
                         named.line = read.line;
@@ -398,13 +414,12 @@ std::string PlacementSentence(const PlacementError& error, const std::string& ke
 {
     switch (error.field) {
     case PlacementField::TurnAbout: return key + " needs at least one axis: give letters from x, y and z.";
-    case PlacementField::OnFloor:
-        return key + " keeps copies upright, so it needs placement.turn = \"y\" alone.";
+    case PlacementField::OnFloor: return key + " keeps copies upright, so it needs placement.turn = \"y\" alone.";
     case PlacementField::Seed:
     case PlacementField::KeepApart: break;
     }
     const std::size_t label = error.message.find(" must ") != std::string::npos ? error.message.find(" must ")
-                                                                                 : error.message.find(" cannot ");
+                                                                                : error.message.find(" cannot ");
     return key + error.message.substr(label == std::string::npos ? 0 : label);
 }
 
@@ -443,8 +458,7 @@ std::optional<ValueRefusal> CheckRecipeValues(const Recipe& recipe, const ReadLi
     ReplicationSettings settings;
     if (const auto refused = ReadSettings(form, settings)) {
         const NamedField named = Named(refused->field, lines);
-        const std::string message =
-            Describe(*refused, [&lines](RunField field) { return Named(field, lines).name; });
+        const std::string message = Describe(*refused, [&lines](RunField field) { return Named(field, lines).name; });
         return ValueRefusal{named.line, message};
     }
     PlacementOptions placement;

@@ -1,0 +1,160 @@
+// Recipes on the command line: --save-recipe keeps a run's settings and
+// --recipe makes the same run again, options given beside it win, and a
+// recipe that cannot be read stops the run before anything is written.
+
+#include "tests/cmdline/CommandLineTesting.h"
+
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace scatterwright::testing;
+
+namespace {
+
+const QString kProgram = QStringLiteral(SCATTERWRIGHT_PROGRAM);
+
+QStringList Arguments(const char* text) { return QString::fromLatin1(text).split(QLatin1Char(' ')); }
+
+// The copies of a scene, without the creation comment that tells the minute of the run.
+QString Blocks(const QByteArray& scene)
+{
+    QString text = QString::fromUtf8(scene);
+    text.replace(QRegularExpression(QStringLiteral("created by Scatterwright on [^\r]*")), QString());
+    return text;
+}
+
+}  // namespace
+
+class tst_RecipeCommandLine final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void savedRecipeMakesTheSameRun();
+    void optionsOverrideTheRecipe();
+    void refusedRecipeWritesNothing_data();
+    void refusedRecipeWritesNothing();
+    void recipeWithoutWhatARunNeeds();
+    void helpNamesTheRecipeOptions();
+
+private:
+    Finished run(const QStringList& arguments) { return RunWithoutDisplay(kProgram, arguments, m_folder->path()); }
+    QString file(const char* name) const { return m_folder->filePath(QString::fromLatin1(name)); }
+    void write(const char* name, const QByteArray& text)
+    {
+        QFile out(file(name));
+        QVERIFY(out.open(QIODevice::WriteOnly) && out.write(text) == text.size());
+    }
+
+    std::unique_ptr<QTemporaryDir> m_folder;
+};
+
+void tst_RecipeCommandLine::init()
+{
+    m_folder = std::make_unique<QTemporaryDir>();
+    QVERIFY(CopyDataFiles(m_folder->path()));
+}
+
+void tst_RecipeCommandLine::savedRecipeMakesTheSameRun()
+{
+    const QStringList settings = Arguments("--include ring.inc --object Ring --copies 40 --seed 42 --turn y "
+                                           "--apart 2.5 --sizes 0.5,2 --area -20,0,-20,20,3,20");
+    const QStringList texture = {QStringLiteral("--texture"), QStringLiteral("finish { phong 1 }\nnormal { dents }")};
+    const Finished saved = run(QStringList{QStringLiteral("--create"), QStringLiteral("direct.pov")} + settings
+                               + texture + Arguments("--save-recipe kept/r.toml --dry-run"));
+    QVERIFY2(saved.status != 0, "a recipe in a missing folder was written");
+    QVERIFY(QDir(m_folder->path()).mkdir(QStringLiteral("kept")));
+    const Finished dry = run(QStringList{QStringLiteral("--create"), QStringLiteral("kept/direct.pov")} + settings
+                             + texture + Arguments("--save-recipe kept/r.toml --dry-run"));
+    QCOMPARE(dry.err, QByteArray());
+    QCOMPARE(dry.status, 0);
+    QVERIFY2(!QFile::exists(file("kept/direct.pov")), "a dry run wrote its scene");
+    const QString recipe = QString::fromUtf8(FileContent(file("kept/r.toml")));
+    QVERIFY2(recipe.contains(QStringLiteral("file = 'direct.pov'")), qPrintable(recipe));
+    QVERIFY2(recipe.contains(QStringLiteral("seed = 42")), qPrintable(recipe));
+
+    const Finished direct = run(QStringList{QStringLiteral("--create"), QStringLiteral("kept/direct.pov")} + settings
+                                + texture + Arguments("--save-recipe kept/again.toml"));
+    QCOMPARE(direct.err, QByteArray());
+    QCOMPARE(FileContent(file("kept/again.toml")), FileContent(file("kept/r.toml")));
+    const QString directBlocks = Blocks(FileContent(file("kept/direct.pov")));
+    QVERIFY(QFile::rename(file("kept/direct.pov"), file("kept/first.pov")));
+
+    const Finished replayed = run(Arguments("--recipe kept/r.toml"));
+    QCOMPARE(replayed.err, QByteArray());
+    QCOMPARE(replayed.status, 0);
+    QCOMPARE(directBlocks.count(QStringLiteral("object { Ring")), 40);
+    QCOMPARE(Blocks(FileContent(file("kept/direct.pov"))), directBlocks);
+}
+
+void tst_RecipeCommandLine::optionsOverrideTheRecipe()
+{
+    write("r.toml", "format = 1\n[scene]\nmode = \"create\"\nfile = \"from-recipe.pov\"\nobject = \"Ring\"\n"
+                    "copies = 30\n[look]\ncolor = \"Red\"\n[placement]\nseed = 42\nturn = \"y\"\n");
+    const Finished overridden = run(Arguments("--recipe r.toml --append mine.pov --copies 5 --seed 7 --turn xz"));
+    QCOMPARE(overridden.err, QByteArray());
+    QCOMPARE(overridden.status, 0);
+    QVERIFY(!QFile::exists(file("from-recipe.pov")));
+    const Finished direct =
+        run(Arguments("--append direct.pov --object Ring --copies 5 --color Red --seed 7 --turn xz"));
+    QCOMPARE(direct.err, QByteArray());
+    const QString blocks = Blocks(FileContent(file("mine.pov")));
+    QCOMPARE(blocks.count(QStringLiteral("pigment { Red }")), 5);
+    QCOMPARE(blocks, Blocks(FileContent(file("direct.pov"))));
+}
+
+void tst_RecipeCommandLine::refusedRecipeWritesNothing_data()
+{
+    QTest::addColumn<QByteArray>("recipe");
+    QTest::addColumn<QString>("message");  // all of standard error
+
+    QTest::newRow("not TOML") << QByteArray("[scene]\nobject = \"Ring\ncopies = 3\n")
+                              << QStringLiteral("^scatterwright: r.toml:2: not TOML: .+\n$");
+    QTest::newRow("unknown key") << QByteArray("[look]\ncolour = \"Red\"\n")
+                                 << QStringLiteral(
+                                        "^scatterwright: r.toml:2: unknown key \"colour\" in \\[look\\].\n$");
+    QTest::newRow("wrong type") << QByteArray("[placement]\n\non_floor = \"yes\"\n")
+                                << QStringLiteral(
+                                       "^scatterwright: r.toml:3: placement.on_floor must be true or false.\n$");
+    QTest::newRow("out of range") << QByteArray("[area]\nto = [100, 40000, 100]\n")
+                                  << QStringLiteral("^scatterwright: r.toml:2: area.to Y: \"40000\" is not a whole "
+                                                    "number from -32768 to 32767.\n$");
+}
+
+void tst_RecipeCommandLine::refusedRecipeWritesNothing()
+{
+    QFETCH(QByteArray, recipe);
+    QFETCH(QString, message);
+    write("r.toml", recipe);
+    const Finished refused = run(Arguments("--recipe r.toml --create s.pov --object Ring --copies 2 "
+                                           "--save-recipe saved.toml"));
+    QCOMPARE(refused.status, 1);
+    QVERIFY2(QRegularExpression(message).match(QString::fromUtf8(refused.err)).hasMatch(), refused.err.constData());
+    QVERIFY(!QFile::exists(file("s.pov")));
+    QVERIFY(!QFile::exists(file("saved.toml")));
+    QCOMPARE(QDir(m_folder->path()).entryList(QDir::Files).size(), 3);  // the data files and the recipe
+}
+
+void tst_RecipeCommandLine::recipeWithoutWhatARunNeeds()
+{
+    write("r.toml", "[scene]\nobject = \"Ring\"\n");
+    const Finished noScene = run(Arguments("--recipe r.toml --copies 2"));
+    QCOMPARE(noScene.status, 2);
+    QVERIFY2(noScene.err.contains("--create SCENE or --append SCENE"), noScene.err.constData());
+    const Finished noCopies = run(Arguments("--recipe r.toml --create s.pov"));
+    QCOMPARE(noCopies.status, 2);
+    QVERIFY2(noCopies.err.contains("--copies N"), noCopies.err.constData());
+    QVERIFY(!QFile::exists(file("s.pov")));
+}
+
+void tst_RecipeCommandLine::helpNamesTheRecipeOptions()
+{
+    const Finished help = run({QStringLiteral("--help")});
+    QCOMPARE(help.status, 0);
+    for (const char* option : {"--recipe <FILE>", "--save-recipe <FILE>", "--dry-run"})
+        QVERIFY2(help.out.contains(option), option);
+}
+
+QTEST_GUILESS_MAIN(tst_RecipeCommandLine)
+#include "tst_RecipeCommandLine.moc"
