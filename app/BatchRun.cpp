@@ -1,5 +1,6 @@
 #include "app/BatchRun.h"
 
+#include "engine/placement/PlacedRun.h"
 #include "engine/catalogue/ColorCatalogue.h"
 #include "engine/povray/ObjectMeasure.h"
 #include "engine/placement/PlacementOptions.h"

@@ -1,6 +1,7 @@
 // What keeping copies apart costs: a 32767-copy run in a 1000 x 25 x 1000 box
 // with and without Keep apart at D = 3, the copies drawn from one seed.
 // Run: build/bench/bench_placement
+#include "engine/placement/PlacedRun.h"
 #include "engine/placement/PlacementOptions.h"
 #include "engine/run/RandomSource.h"
 #include "engine/run/ReplicationRun.h"

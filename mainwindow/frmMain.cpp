@@ -1,6 +1,7 @@
 #include "mainwindow/frmMain.h"
 
 #include "chooser/ChooseFile.h"
+#include "engine/placement/PlacedRun.h"
 #include "engine/catalogue/ColorCatalogue.h"
 #include "mainwindow/FileExists.h"
 #include "shell/MessageBox.h"

@@ -3,6 +3,7 @@
 // through its child. The difference is the program's start-up; the target is
 // BM_BatchProcess <= BM_EngineRun + BM_CatalogueRead + 50 ms.
 // Run: build/bench/batch/bench_batch
+#include "engine/placement/PlacedRun.h"
 #include "engine/catalogue/ColorCatalogue.h"
 #include "engine/placement/PlacementOptions.h"
 #include "engine/run/ReplicationRun.h"

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "engine/system/ChildProcess.h"
-#include "engine/run/SceneTextRules.h"
+#include "engine/system/SceneTextRules.h"
 #include "engine/system/Utf8AndBlanks.h"
 
 namespace scatterwright {

@@ -1,5 +1,4 @@
-// The run with placement options: the seeded sequence, and the step between
-// drawing and writing that keeps copies apart and stands them on the floor.
+#include "engine/placement/PlacedRun.h"
 
 #include "engine/placement/KeepCopiesApart.h"
 #include "engine/placement/StandingCopies.h"
@@ -151,9 +150,14 @@ private:
 
 }  // namespace
 
+WrittenPlacement WrittenPlacementOf(const PlacementOptions& placement)
+{
+    return {PlacementComment(placement), placement.turn};
+}
+
 std::optional<RunError> RunReplication(const ReplicationSettings& settings, const ColorTable& colors,
                                        const PlacementOptions& placement, RandomSource& source, RunObserver& observer,
-                                       const RunPaths& paths)
+                                       const RunPaths& paths, const std::optional<ObjectExtent>& measured)
 {
     if (auto refusal = CheckFloor(settings, placement))
         return refusal;
@@ -164,20 +168,23 @@ std::optional<RunError> RunReplication(const ReplicationSettings& settings, cons
 
     if (!placement.keepsApart() && !placement.onFloor)
         return RunReplication(
-            settings, placement, [&](std::int16_t) { return DrawCopy(draws, settings, colors); }, observer, paths);
+            settings, WrittenPlacementOf(placement), [&](std::int16_t) { return DrawCopy(draws, settings, colors); },
+            observer, paths);
 
     std::optional<ObjectExtent> floorExtent;
-    if (placement.onFloor) {
-        auto measured = MeasureForFloor(settings, paths);
-        if (auto* refusal = std::get_if<RunError>(&measured))
+    if (placement.onFloor && measured) {
+        floorExtent = measured;
+    } else if (placement.onFloor) {
+        auto extent = MeasureForFloor(settings, paths);
+        if (auto* refusal = std::get_if<RunError>(&extent))
             return *refusal;
-        floorExtent = std::get<ObjectExtent>(measured);
+        floorExtent = std::get<ObjectExtent>(extent);
     }
     Placer placer(settings, colors, placement, draws, floorExtent, StandingPlaces(settings, placement));
     if (auto refusal = placer.place())
         return refusal;
     return RunReplication(
-        settings, placement, [&](std::int16_t i) { return placer.copy(i); }, observer, paths);
+        settings, WrittenPlacementOf(placement), [&](std::int16_t i) { return placer.copy(i); }, observer, paths);
 }
 
 }  // namespace scatterwright

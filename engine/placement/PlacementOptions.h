@@ -3,22 +3,14 @@
 // random rotation turns about, a distance that keeps copies apart and copies
 // standing on the floor of the area box.
 
+#include "engine/run/TurnAxes.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace scatterwright {
-
-struct TurnAxes {
-    bool x = true;
-    bool y = true;
-    bool z = true;
-
-    bool any() const { return x || y || z; }
-    bool yAlone() const { return y && !x && !z; }
-    bool operator==(const TurnAxes&) const = default;
-};
 
 struct PlacementOptions {
     // Empty: every draw re-seeds from the clock, so no two runs are alike.

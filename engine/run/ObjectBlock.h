@@ -2,7 +2,7 @@
 // One copy of the object: its random values, and the text they become, a
 // POV-Ray object statement.
 
-#include "engine/placement/PlacementOptions.h"
+#include "engine/run/TurnAxes.h"
 #include "engine/run/ReplicationSettings.h"
 #include "engine/run/modCommon.h"
 

@@ -130,10 +130,10 @@ std::optional<RunError> RunReplication(const ReplicationSettings& settings, cons
 std::optional<RunError> RunReplication(const ReplicationSettings& settings, const CopyDrawer& drawCopy,
                                        RunObserver& observer, const RunPaths& paths)
 {
-    return RunReplication(settings, PlacementOptions{}, drawCopy, observer, paths);
+    return RunReplication(settings, WrittenPlacement{}, drawCopy, observer, paths);
 }
 
-std::optional<RunError> RunReplication(const ReplicationSettings& settings, const PlacementOptions& placement,
+std::optional<RunError> RunReplication(const ReplicationSettings& settings, const WrittenPlacement& placement,
                                        const CopyDrawer& drawCopy, RunObserver& observer, const RunPaths& paths)
 {
     std::optional<PlainFile> basicScene;
@@ -152,7 +152,7 @@ std::optional<RunError> RunReplication(const ReplicationSettings& settings, cons
                              std::string(std::strerror(error)) + "; " + PutBackNote(file.rollBack()));
         basicScene.reset();
     }
-    WriteHeader(file, settings, PlacementComment(placement));
+    WriteHeader(file, settings, placement.comment);
     observer.headerWritten();
     for (int copy = 1; copy <= settings.Replications && !file.failed(); ++copy) {
         if (observer.cancelled())

@@ -53,20 +53,16 @@ std::optional<RunError> RunReplication(const ReplicationSettings& settings, cons
 std::optional<RunError> RunReplication(const ReplicationSettings& settings, const CopyDrawer& drawCopy,
                                        RunObserver& observer, const RunPaths& paths = {});
 
-// The same run with the placement's record line after the creation comment
-// and the rotate lines of its axes only.
-std::optional<RunError> RunReplication(const ReplicationSettings& settings, const PlacementOptions& placement,
-                                       const CopyDrawer& drawCopy, RunObserver& observer, const RunPaths& paths = {});
+// What a placement changes in the text itself: the record line after the
+// creation comment (none when empty) and the axes whose rotate lines are written.
+struct WrittenPlacement {
+    std::string comment;
+    TurnAxes turn;
+};
 
-// A run placed as `placement` says. Without a seed it draws from source, as
-// any run does; with one, from a sequence of that seed made for this run
-// alone, so that the same seed, settings, options and colours give the same
-// blocks. Keeping copies apart or standing them on the floor draws every copy
-// before the scene file is opened, and a run that cannot place them writes
-// nothing. Standing on the floor measures the object with POV-Ray first.
-std::optional<RunError> RunReplication(const ReplicationSettings& settings, const ColorTable& colors,
-                                       const PlacementOptions& placement, RandomSource& source,
-                                       RunObserver& observer, const RunPaths& paths = {});
+// The same run with the placement's record line and rotate lines.
+std::optional<RunError> RunReplication(const ReplicationSettings& settings, const WrittenPlacement& placement,
+                                       const CopyDrawer& drawCopy, RunObserver& observer, const RunPaths& paths = {});
 
 // "// The following was created by Scatterwright on mm-dd-yyyy @ hh:mm AM".
 std::string CreationComment(const std::tm& localTime);

@@ -1,6 +1,6 @@
 #include "engine/run/ReplicationSettings.h"
 
-#include "engine/run/SceneTextRules.h"
+#include "engine/system/SceneTextRules.h"
 #include "engine/run/modCommon.h"
 #include "engine/system/Utf8AndBlanks.h"
 

@@ -1,6 +1,6 @@
 #include "engine/run/RunError.h"
 
-#include "engine/run/SceneTextRules.h"
+#include "engine/system/SceneTextRules.h"
 
 #include <utility>
 

@@ -1,6 +1,7 @@
 // Runs with placement options: a seed repeats a scatter byte for byte, the
 // defaults write what a run always wrote, copies keep their distance, turn
 // about the chosen axes only, and stand on the floor as POV-Ray sees them.
+#include "engine/placement/PlacedRun.h"
 #include "engine/system/ChildProcess.h"
 #include "engine/placement/PlacementOptions.h"
 #include "engine/run/RandomSource.h"

@@ -1,6 +1,7 @@
 // Upright copies kept apart, as POV-Ray places them: the footprints of
 // box-shaped objects never overlap, whatever the copies' heights, and an
 // appended run keeps apart from the copies the scene already holds.
+#include "engine/placement/PlacedRun.h"
 #include "engine/placement/PlacementOptions.h"
 #include "engine/povray/ObjectMeasure.h"
 #include "engine/run/RandomSource.h"

@@ -5,6 +5,7 @@
 #include "preview/frmPreview.h"
 #include "tests/mainwindow/MainWindowTestCase.h"
 
+#include "engine/placement/PlacedRun.h"
 #include "engine/run/ReplicationRun.h"
 
 #include <QAction>

@@ -1,4 +1,4 @@
-#include "engine/run/SceneTextRules.h"
+#include "engine/system/SceneTextRules.h"
 
 #include <algorithm>
 

@@ -1,0 +1,29 @@
+#pragma once
+// The run with placement options: the seeded sequence, and the step between
+// drawing and writing that keeps copies apart and stands them on the floor.
+
+#include "engine/placement/PlacementOptions.h"
+#include "engine/povray/ObjectMeasure.h"
+#include "engine/run/ReplicationRun.h"
+
+#include <optional>
+
+namespace scatterwright {
+
+// A run placed as `placement` says. Without a seed it draws from source, as
+// any run does; with one, from a sequence of that seed made for this run
+// alone, so that the same seed, settings, options and colours give the same
+// blocks. Keeping copies apart or standing them on the floor draws every copy
+// before the scene file is opened, and a run that cannot place them writes
+// nothing. Standing on the floor needs the object's extent: measured when the
+// caller has it already, for the same scene head, include file and object,
+// and otherwise measured with POV-Ray first.
+std::optional<RunError> RunReplication(const ReplicationSettings& settings, const ColorTable& colors,
+                                       const PlacementOptions& placement, RandomSource& source, RunObserver& observer,
+                                       const RunPaths& paths = {},
+                                       const std::optional<ObjectExtent>& measured = std::nullopt);
+
+// What the placement changes in the text: its record line and its axes.
+WrittenPlacement WrittenPlacementOf(const PlacementOptions& placement);
+
+}  // namespace scatterwright

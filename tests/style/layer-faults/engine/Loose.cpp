@@ -1,0 +1,1 @@
+// A source outside the folders.

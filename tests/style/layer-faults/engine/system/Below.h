@@ -1,0 +1,3 @@
+#pragma once
+// Nothing wrong here.
+#include <string>
