@@ -1,6 +1,7 @@
 // Recipes: what is saved reads back as the same run, settings at their
 // defaults stay out, paths follow the recipe's folder, and every kind of
 // fault is refused with the file, the line and what is wrong.
+#include "engine/placement/PlacedRun.h"
 #include "engine/placement/PlacementOptions.h"
 #include "engine/recipe/Recipe.h"
 #include "engine/run/RandomSource.h"

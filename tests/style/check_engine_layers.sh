@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # check_engine_layers.sh ENGINE: fails, naming each, when a file of the engine
 # includes a folder above its own (system, catalogue, run, povray, placement,
-# preview, from the bottom up), includes Qt, or lies loose in ENGINE itself.
+# preview, recipe, from the bottom up), includes Qt, or lies loose in ENGINE itself.
 # Includes that only point down cannot form a cycle between the folders.
 set -euo pipefail
 engine=${1:?the engine folder}
-layers=(system catalogue run povray placement preview)
+layers=(system catalogue run povray placement preview recipe)
 
 rank() {
   local i
