@@ -172,6 +172,7 @@ std::string OptionName(RunField field, bool createMode)
     case RunField::TurnAbout: return "--turn";
     case RunField::KeepApart: return "--apart";
     case RunField::OnFloor: return "--on-floor";
+    case RunField::DensityMap: return "--density";
     }
     return {};
 }

@@ -71,6 +71,10 @@ struct Options {
                              QStringLiteral("D|auto")};
     QCommandLineOption onFloor{QStringLiteral("on-floor"),
                                QStringLiteral("Stands every copy on the floor of the box (needs --turn y).")};
+    QCommandLineOption density{QStringLiteral("density"),
+                               QStringLiteral("A greyscale PNG over the box's x-z rectangle: copies stand where it is "
+                                              "light, none where it is black."),
+                               QStringLiteral("IMAGE")};
     QCommandLineOption catalogue{QStringLiteral("catalogue"),
                                  QStringLiteral("The colour catalogue (default Colors.mdb)."), QStringLiteral("FILE")};
     QCommandLineOption basic{QStringLiteral("basic"),
@@ -83,10 +87,10 @@ struct Options {
                               QStringLiteral("Checks every value (and saves the recipe) but makes no run.")};
 
     // The options that only a run uses, each naming the field it fills.
-    std::array<const QCommandLineOption*, 17> runOptions() const
+    std::array<const QCommandLineOption*, 18> runOptions() const
     {
-        return {&include, &object, &copies, &texture, &color,     &sizes, &noRandomSizes, &noRotation, &area,
-                &seed,    &turn,   &apart,  &onFloor, &catalogue, &basic, &saveRecipe,    &dryRun};
+        return {&include, &object, &copies, &texture, &color,   &sizes,     &noRandomSizes, &noRotation, &area,
+                &seed,    &turn,   &apart,  &onFloor, &density, &catalogue, &basic,         &saveRecipe, &dryRun};
     }
 };
 
@@ -211,6 +215,8 @@ void ReadPlacementAndFiles(const QCommandLineParser& parser, const Options& opti
     }
     if (parser.isSet(options.onFloor))
         request.placement.onFloor = true;
+    if (parser.isSet(options.density))
+        request.placement.densityMap = Utf8(parser.value(options.density));
     if (parser.isSet(options.catalogue))
         request.catalogue = Utf8(parser.value(options.catalogue));
     if (parser.isSet(options.basic))

@@ -6,11 +6,13 @@
 #include "shell/Fonts.h"
 #include "shell/FormLayout.h"
 #include "shell/MessageBox.h"
+#include "shell/PathText.h"
 #include "shell/Palette.h"
 #include "shell/WindowGeometry.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -22,7 +24,7 @@ namespace scatterwright {
 namespace {
 
 constexpr int kClientWidthTwips = 4212;
-constexpr int kClientHeightTwips = 2532;
+constexpr int kClientHeightTwips = 2982;
 
 QLabel* label(QWidget* parent, const char* name, const QString& caption, int left, int top, int width)
 {
@@ -87,15 +89,22 @@ void frmPlacement::createControls()
 
     StandOnFloor = checkBox(this, "StandOnFloor", QStringLiteral("Stand on the &floor"), 1320, 1500, 2772);
 
-    cmdOK = button(this, "cmdOK", QStringLiteral("OK"), 1800, 2040, 1092, 372);
+    LabelDensityMap = label(this, "LabelDensityMap", QStringLiteral("&Density map"), 120, 1950, 1092);
+    DensityMap = textBox(this, "DensityMap", 1320, 1920, 1812);
+    LabelDensityMap->setBuddy(DensityMap);
+    DensityMap->setPlaceholderText(QStringLiteral("none: even"));
+    cmdChooseDensityMap = button(this, "cmdChooseDensityMap", QStringLiteral("&Browse..."), 3240, 1896, 852, 336);
+
+    cmdOK = button(this, "cmdOK", QStringLiteral("OK"), 1800, 2490, 1092, 372);
     cmdOK->setDefault(true);
-    cmdCancel = button(this, "cmdCancel", QStringLiteral("Cancel"), 3000, 2040, 1092, 372);
+    cmdCancel = button(this, "cmdCancel", QStringLiteral("Cancel"), 3000, 2490, 1092, 372);
 }
 
 void frmPlacement::arrangeTabOrder()
 {
-    QWidget* const order[] = {Seed,      cmdNewSeed, TurnX,        TurnY, TurnZ,
-                              KeepApart, cmdMeasure, StandOnFloor, cmdOK, cmdCancel};
+    QWidget* const order[] = {Seed,       cmdNewSeed,          TurnX,      TurnY,
+                              TurnZ,      KeepApart,           cmdMeasure, StandOnFloor,
+                              DensityMap, cmdChooseDensityMap, cmdOK,      cmdCancel};
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 }
@@ -104,6 +113,7 @@ void frmPlacement::connectHandlers()
 {
     connect(cmdNewSeed, &QPushButton::clicked, this, &frmPlacement::cmdNewSeed_Click);
     connect(cmdMeasure, &QPushButton::clicked, this, &frmPlacement::cmdMeasure_Click);
+    connect(cmdChooseDensityMap, &QPushButton::clicked, this, &frmPlacement::cmdChooseDensityMap_Click);
     connect(cmdOK, &QPushButton::clicked, this, &frmPlacement::cmdOK_Click);
     // Escape and closing through the window frame cancel as well.
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -125,7 +135,8 @@ PlacementForm frmPlacement::readForm() const
     return {Seed->text().toStdString(),
             {TurnX->isChecked(), TurnY->isChecked(), TurnZ->isChecked()},
             KeepApart->text().toStdString(),
-            StandOnFloor->isChecked()};
+            StandOnFloor->isChecked(),
+            TextToPath(DensityMap->text())};
 }
 
 void frmPlacement::showForm(const PlacementForm& form)
@@ -136,6 +147,7 @@ void frmPlacement::showForm(const PlacementForm& form)
     TurnZ->setChecked(form.turn.z);
     KeepApart->setText(QString::fromStdString(form.apart));
     StandOnFloor->setChecked(form.onFloor);
+    DensityMap->setText(PathToText(form.densityMap));
 }
 
 QWidget* frmPlacement::controlFor(PlacementField field) const
@@ -168,6 +180,14 @@ void frmPlacement::cmdMeasure_Click()
     KeepApart->setText(QString::fromStdString(ShortestDecimal(std::get<double>(measured))));
     // A measured distance is longer than the box; its leading digits matter most.
     KeepApart->setCursorPosition(0);
+}
+
+void frmPlacement::cmdChooseDensityMap_Click()
+{
+    const QString chosen = QFileDialog::getOpenFileName(this, QStringLiteral("Density map"), DensityMap->text(),
+                                                        QStringLiteral("PNG pictures (*.png);;All files (*)"));
+    if (!chosen.isEmpty())
+        DensityMap->setText(chosen);
 }
 
 void frmPlacement::cmdOK_Click()

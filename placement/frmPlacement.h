@@ -1,7 +1,7 @@
 #pragma once
 // The "Placement" dialog: the seed that repeats a scatter, the axes the random
 // rotation turns about, the distance that keeps copies apart (typed or
-// measured from the object) and standing on the floor.
+// measured from the object), standing on the floor and the density map.
 
 #include "engine/povray/ObjectMeasure.h"
 #include "engine/placement/PlacementOptions.h"
@@ -40,6 +40,7 @@ private:
 
     void cmdNewSeed_Click();
     void cmdMeasure_Click();
+    void cmdChooseDensityMap_Click();
     void cmdOK_Click();
 
     PlacementForm readForm() const;
@@ -57,6 +58,9 @@ private:
     QLineEdit* KeepApart = nullptr;
     QPushButton* cmdMeasure = nullptr;
     QCheckBox* StandOnFloor = nullptr;
+    QLabel* LabelDensityMap = nullptr;
+    QLineEdit* DensityMap = nullptr;
+    QPushButton* cmdChooseDensityMap = nullptr;
     QPushButton* cmdOK = nullptr;
     QPushButton* cmdCancel = nullptr;
 

@@ -1,5 +1,6 @@
 #include "engine/placement/PlacedRun.h"
 
+#include "engine/placement/DensityMap.h"
 #include "engine/placement/KeepCopiesApart.h"
 #include "engine/placement/StandingCopies.h"
 #include "engine/povray/ObjectMeasure.h"
@@ -70,6 +71,34 @@ std::vector<CopyPlace> StandingPlaces(const ReplicationSettings& settings, const
     return places;
 }
 
+// How far value lies from lower towards upper, 0 to 1; a box with no extent has all its places at 0.
+double Fraction(double value, double lower, double upper)
+{
+    return upper > lower ? (value - lower) / (upper - lower) : 0;
+}
+
+// Draws of one copy's place that the density map may refuse before the run gives up on it.
+constexpr int kMaxDensityDraws = 100000;
+
+RunError DensityRefusal(const PlacementOptions& placement, std::size_t placed, std::size_t copies)
+{
+    return PlacementRefusal(RunField::DensityMap, RunProblem::CopiesDoNotFit, std::to_string(placed),
+                            "Only " + std::to_string(placed) + " of the " + std::to_string(copies)
+                                + " copies found a place that the density map \"" + placement.densityMap
+                                + "\" lets them stand in, after " + std::to_string(kMaxDensityDraws)
+                                + " draws each. Lighten the map. Nothing was written.");
+}
+
+std::variant<std::optional<DensityMap>, RunError> ReadDensityMap(const PlacementOptions& placement)
+{
+    if (placement.densityMap.empty())
+        return std::optional<DensityMap>();
+    auto read = DensityMap::Read(placement.densityMap);
+    if (auto* refused = std::get_if<std::string>(&read))
+        return FileRunError(RunField::DensityMap, placement.densityMap, *refused);
+    return std::optional<DensityMap>(std::get<DensityMap>(std::move(read)));
+}
+
 Position PositionOf(const CopyValues& values)
 {
     return {static_cast<double>(values.x), values.restingY.value_or(values.y), static_cast<double>(values.z)};
@@ -78,13 +107,15 @@ Position PositionOf(const CopyValues& values)
 class Placer final {
 public:
     Placer(const ReplicationSettings& settings, const ColorTable& colors, const PlacementOptions& placement,
-           RandomSource& source, const std::optional<ObjectExtent>& floorExtent, std::vector<CopyPlace> standing)
+           RandomSource& source, const std::optional<ObjectExtent>& floorExtent, std::vector<CopyPlace> standing,
+           const std::optional<DensityMap>& density)
         : m_settings(settings),
           m_colors(colors),
           m_placement(placement),
           m_source(source),
           m_floor(floorExtent),
-          m_standing(std::move(standing))
+          m_standing(std::move(standing)),
+          m_density(density)
     {}
 
     // Every copy drawn in order, stood on the floor and kept apart; a refusal
@@ -92,8 +123,11 @@ public:
     std::optional<RunError> place()
     {
         m_copies.reserve(static_cast<std::size_t>(std::max<int>(m_settings.Replications, 0)));
+        const std::size_t copies = static_cast<std::size_t>(std::max<int>(m_settings.Replications, 0));
         for (int i = 1; i <= m_settings.Replications; ++i) {
             m_copies.push_back(DrawCopy(m_source, m_settings, m_colors));
+            if (!placeByDensity(m_copies.back()))
+                return DensityRefusal(m_placement, m_copies.size() - 1, copies);
             standOnFloor(m_copies.back());
         }
         if (!m_placement.keepsApart())
@@ -108,6 +142,8 @@ public:
                                          : ApartMeasure::InSpace;
         const auto fitted = KeepCopiesApart(
             places, m_placement.apart, [this](std::size_t i) { return redraw(i); }, measure, m_standing);
+        if (m_densityGaveUp)
+            return DensityRefusal(m_placement, m_copies.size() - 1, copies);
         if (fitted)
             return PlacementRefusal(RunField::KeepApart, RunProblem::CopiesDoNotFit, std::to_string(*fitted),
                                     "Only " + std::to_string(*fitted) + " of the " + std::to_string(m_copies.size())
@@ -129,14 +165,39 @@ private:
     }
 
     // A new position for copy i, drawn as the first was: x, y, z, with y
-    // drawn even for a copy on the floor, so that each redraw takes three draws.
+    // drawn even for a copy on the floor, so that each redraw takes three
+    // draws, and then as many as the density map asks for.
     Position redraw(std::size_t i)
     {
         CopyValues& copy = m_copies[i];
+        drawPosition(copy);
+        if (!placeByDensity(copy))
+            m_densityGaveUp = true;
+        return PositionOf(copy);
+    }
+
+    void drawPosition(CopyValues& copy)
+    {
         copy.x = RandInt(m_source, m_settings.AreaX1, m_settings.AreaX2);
         copy.y = RandInt(m_source, m_settings.AreaY1, m_settings.AreaY2);
         copy.z = RandInt(m_source, m_settings.AreaZ1, m_settings.AreaZ2);
-        return PositionOf(copy);
+    }
+
+    // One draw after the copy's own decides whether the map keeps its place;
+    // a place refused is drawn again, as a copy too close to another is.
+    bool placeByDensity(CopyValues& copy)
+    {
+        if (!m_density)
+            return true;
+        for (int draw = 0; draw < kMaxDensityDraws; ++draw) {
+            const double chance = m_density->chanceAt(Fraction(copy.x, m_settings.AreaX1, m_settings.AreaX2),
+                                                      Fraction(copy.z, m_settings.AreaZ1, m_settings.AreaZ2));
+            // White always keeps and black never does: neither needs a draw.
+            if (chance >= 1 || (chance > 0 && m_source.next() < chance))
+                return true;
+            drawPosition(copy);
+        }
+        return false;
     }
 
     const ReplicationSettings& m_settings;
@@ -145,6 +206,8 @@ private:
     RandomSource& m_source;
     const std::optional<ObjectExtent>& m_floor;
     std::vector<CopyPlace> m_standing;
+    const std::optional<DensityMap>& m_density;
+    bool m_densityGaveUp = false;
     std::vector<CopyValues> m_copies;
 };
 
@@ -166,7 +229,12 @@ std::optional<RunError> RunReplication(const ReplicationSettings& settings, cons
         seeded.emplace(*placement.seed);
     RandomSource& draws = seeded ? static_cast<RandomSource&>(*seeded) : source;
 
-    if (!placement.keepsApart() && !placement.onFloor)
+    auto density = ReadDensityMap(placement);
+    if (auto* refusal = std::get_if<RunError>(&density))
+        return *refusal;
+    const std::optional<DensityMap>& densityMap = std::get<std::optional<DensityMap>>(density);
+
+    if (!placement.keepsApart() && !placement.onFloor && !densityMap)
         return RunReplication(
             settings, WrittenPlacementOf(placement), [&](std::int16_t) { return DrawCopy(draws, settings, colors); },
             observer, paths);
@@ -180,7 +248,7 @@ std::optional<RunError> RunReplication(const ReplicationSettings& settings, cons
             return *refusal;
         floorExtent = std::get<ObjectExtent>(extent);
     }
-    Placer placer(settings, colors, placement, draws, floorExtent, StandingPlaces(settings, placement));
+    Placer placer(settings, colors, placement, draws, floorExtent, StandingPlaces(settings, placement), densityMap);
     if (auto refusal = placer.place())
         return refusal;
     return RunReplication(

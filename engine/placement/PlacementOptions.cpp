@@ -1,6 +1,7 @@
 #include "engine/placement/PlacementOptions.h"
 
 #include "engine/run/DecimalText.h"
+#include "engine/system/SceneTextRules.h"
 #include "engine/system/Utf8AndBlanks.h"
 
 #include <charconv>
@@ -108,6 +109,7 @@ std::optional<PlacementError> ReadPlacement(const PlacementForm& form, Placement
                        "Keep apart cannot be negative: " + Quoted(form.apart) + ".");
     read.apart = *apart == 0 ? 0 : *apart;  // a typed "-0" is no distance either
     read.onFloor = form.onFloor;
+    read.densityMap = form.densityMap;
 
     options = read;
     return std::nullopt;
@@ -117,7 +119,7 @@ std::string SeedText(const std::optional<std::uint32_t>& seed) { return seed ? s
 
 PlacementForm FormOf(const PlacementOptions& options)
 {
-    return {SeedText(options.seed), options.turn, ShortestDecimal(options.apart), options.onFloor};
+    return {SeedText(options.seed), options.turn, ShortestDecimal(options.apart), options.onFloor, options.densityMap};
 }
 
 std::string PlacementComment(const PlacementOptions& options)
@@ -131,6 +133,8 @@ std::string PlacementComment(const PlacementOptions& options)
         settings += " apart=" + ShortestDecimal(options.apart);
     if (options.onFloor)
         settings += " floor=on";
+    if (!options.densityMap.empty())
+        settings += " density=\"" + WithControlPictures(options.densityMap) + "\"";
     return settings.empty() ? "" : "// Placement:" + settings;
 }
 

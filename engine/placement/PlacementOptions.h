@@ -19,6 +19,8 @@ struct PlacementOptions {
     // The object's size at scale 1, in scene units; 0 keeps no distance.
     double apart = 0;
     bool onFloor = false;
+    // A greyscale PNG over the area box's x-z rectangle; empty for none.
+    std::string densityMap;
 
     bool keepsApart() const { return apart > 0; }
     bool operator==(const PlacementOptions&) const = default;
@@ -33,6 +35,7 @@ struct PlacementForm {
     TurnAxes turn;
     std::string apart = "0";
     bool onFloor = false;
+    std::string densityMap;
 
     bool operator==(const PlacementForm&) const = default;
 };
@@ -67,7 +70,7 @@ std::string TurnLetters(const TurnAxes& turn);
 // A finite number with nothing but blanks around it, read the same in every locale.
 std::optional<double> ParseDistance(std::string_view text);
 
-// "// Placement: seed=42 turn=y apart=7.5 floor=on", naming only the options
+// "// Placement: seed=42 turn=y apart=7.5 floor=on density="map.png"", naming only the options
 // that differ from their defaults; empty when none does.
 std::string PlacementComment(const PlacementOptions& options);
 

@@ -349,7 +349,7 @@ const RecipeSection kSections[] = {
     {"scene", "The scene file written, and the object declared for it that is copied"},
     {"look", "How every copy looks: its texture, its colour, whether it turns and how large it is"},
     {"area", "The box the copies are scattered in, from its lower corner to its upper one"},
-    {"placement", "Where the copies go: the seed that repeats them, their turns, distance apart and the floor"},
+    {"placement", "Where the copies go: the seed that repeats them, their turns, distance apart, floor and density"},
 };
 
 const std::vector<RecipeKey>& AllKeys()
@@ -382,6 +382,7 @@ const std::vector<RecipeKey>& AllKeys()
         Turn(),
         KeepApart(),
         Flag("placement", "on_floor", &P::onFloor, {{PlacementField::OnFloor, ""}}),
+        Path("placement", "density_map", &P::densityMap, {{RunField::DensityMap, ""}}),
     };
     return keys;
 }

@@ -29,6 +29,7 @@ std::string WindowFieldName(RunField field, bool createMode)
     case RunField::TurnAbout: return quoted("Turn about");
     case RunField::KeepApart: return quoted("Keep apart");
     case RunField::OnFloor: return quoted("Stand on the floor");
+    case RunField::DensityMap: return quoted("Density map");
     }
     return {};
 }

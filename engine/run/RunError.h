@@ -29,6 +29,7 @@ enum class RunField {
     TurnAbout,
     KeepApart,
     OnFloor,
+    DensityMap,  // the density map's picture file
 };
 
 enum class RunProblem {

@@ -4,6 +4,7 @@
 
 #include "tests/cmdline/CommandLineTesting.h"
 
+#include <QImage>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -37,6 +38,7 @@ private slots:
     void refusedRecipeWritesNothing();
     void recipeWithoutWhatARunNeeds();
     void helpNamesTheRecipeOptions();
+    void densityMapIsReadFromTheRecipesFolder();
 
 private:
     Finished run(const QStringList& arguments) { return RunWithoutDisplay(kProgram, arguments, m_folder->path()); }
@@ -152,8 +154,31 @@ void tst_RecipeCommandLine::helpNamesTheRecipeOptions()
 {
     const Finished help = run({QStringLiteral("--help")});
     QCOMPARE(help.status, 0);
-    for (const char* option : {"--recipe <FILE>", "--save-recipe <FILE>", "--dry-run"})
+    for (const char* option : {"--recipe <FILE>", "--save-recipe <FILE>", "--dry-run", "--density <IMAGE>"})
         QVERIFY2(help.out.contains(option), option);
+}
+
+// The picture is written by Qt, another PNG writer than the libpng the program reads with.
+void tst_RecipeCommandLine::densityMapIsReadFromTheRecipesFolder()
+{
+    QVERIFY(QDir(m_folder->path()).mkdir(QStringLiteral("kept")));
+    QImage half(2, 1, QImage::Format_Grayscale8);
+    half.setPixel(0, 0, qRgb(0, 0, 0));
+    half.setPixel(1, 0, qRgb(255, 255, 255));
+    QVERIFY(half.save(file("kept/half.png"), "PNG"));
+    const Finished saved =
+        run(Arguments("--create kept/s.pov --object Ring --copies 300 --seed 5 --area 0,0,0,100,0,100 "
+                      "--density kept/half.png --save-recipe kept/r.toml --dry-run"));
+    QCOMPARE(saved.err, QByteArray());
+    QVERIFY(FileContent(file("kept/r.toml")).contains("density_map = 'half.png'"));
+    const Finished replayed = run(Arguments("--recipe kept/r.toml"));
+    QCOMPARE(replayed.err, QByteArray());
+    const QString scene = QString::fromUtf8(FileContent(file("kept/s.pov")));
+    QVERIFY2(scene.contains(QStringLiteral("// Placement: seed=5 density=\"kept/half.png\"")),
+             qPrintable(scene.left(400)));
+    QCOMPARE(scene.count(QStringLiteral("object { Ring")), 300);
+    const QRegularExpression leftHalf(QStringLiteral("translate < ([0-9]|[1-4][0-9]), "));
+    QVERIFY2(!leftHalf.match(scene).hasMatch(), qPrintable(leftHalf.match(scene).captured(0)));
 }
 
 QTEST_GUILESS_MAIN(tst_RecipeCommandLine)

@@ -10,6 +10,10 @@
 
 using namespace scatterwright;
 
+// The cases give the options they are about, in order; the options added
+// after them keep their defaults.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
 namespace {
 
 struct GoodForm {

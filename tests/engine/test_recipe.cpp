@@ -10,8 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <png.h>
 #include <toml++/toml.h>
 
+#include <cstring>
 #include <filesystem>
 #include <regex>
 
@@ -32,6 +34,20 @@ protected:
         m_before = fs::current_path();
         fs::current_path(m_folder);
         WriteFileBytes("Basic.dat", "#version 3.7;\r\n#include \"colors.inc\"");
+        fs::create_directory("maps");
+        WriteWhitePng("maps/forest.png");
+    }
+
+    static void WriteWhitePng(const std::string& path)
+    {
+        png_image image;
+        std::memset(&image, 0, sizeof image);
+        image.version = PNG_IMAGE_VERSION;
+        image.width = 2;
+        image.height = 2;
+        image.format = PNG_FORMAT_GRAY;
+        const unsigned char white[4] = {255, 255, 255, 255};
+        ASSERT_TRUE(png_image_write_to_file(&image, path.c_str(), 0, white, 0, nullptr));
     }
     void TearDown() override
     {
@@ -65,6 +81,7 @@ protected:
         recipe.placement.turn = {false, true, false};
         recipe.placement.apart = "1.75";
         recipe.placement.onFloor = false;
+        recipe.placement.densityMap = "maps/forest.png";
         return recipe;
     }
 
@@ -121,6 +138,7 @@ TEST_F(RecipeFiles, SavedRecipeReadsBackAsTheSameRunBlockForBlock)
     EXPECT_EQ(document["scene"]["copies"].value<int>(), 25);
     EXPECT_EQ(document["area"]["from"][0].value<double>(), -10.5);
     EXPECT_EQ(document["placement"]["turn"].value<std::string>(), "y");
+    EXPECT_EQ(document["placement"]["density_map"].value<std::string>(), "maps/forest.png");
     EXPECT_EQ(document["look"]["texture"].value<std::string>(), saved.form.Texture);
 }
 

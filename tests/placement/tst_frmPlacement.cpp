@@ -18,6 +18,10 @@
 using namespace scatterwright;
 using namespace scatterwright::testing;
 
+// The cases give the options they are about, in order; the options added
+// after them keep their defaults.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
 namespace {
 
 QLineEdit* Box(QWidget* dialog, const char* name) { return control<QLineEdit>(*dialog, name); }
@@ -55,7 +59,7 @@ private slots:
     void opensOnTheValuesInUse()
     {
         frmPlacement dialog(nullptr);
-        PlacementOptions options{42u, {false, true, false}, 7.5, true};
+        PlacementOptions options{42u, {false, true, false}, 7.5, true, "maps/light.png"};
         const PlacementOptions before = options;
         WhenShown(dialog, [&] {
             QCOMPARE(dialog.windowTitle(), QStringLiteral("Placement"));
@@ -65,6 +69,7 @@ private slots:
             QVERIFY(!Check(&dialog, "TurnZ")->isChecked());
             QCOMPARE(Box(&dialog, "KeepApart")->text(), QStringLiteral("7.5"));
             QVERIFY(Check(&dialog, "StandOnFloor")->isChecked());
+            QCOMPARE(Box(&dialog, "DensityMap")->text(), QStringLiteral("maps/light.png"));
             QCOMPARE(dialog.focusWidget(), Box(&dialog, "Seed"));
             Press(&dialog, "cmdOK");
         });
@@ -84,10 +89,11 @@ private slots:
             Check(&dialog, "TurnZ")->setChecked(false);
             Box(&dialog, "KeepApart")->setText(QStringLiteral("3.25"));
             Check(&dialog, "StandOnFloor")->setChecked(true);
+            Box(&dialog, "DensityMap")->setText(QStringLiteral("dunes.png"));
             Press(&dialog, "cmdOK");
         });
         QVERIFY(dialog.edit(options));
-        QCOMPARE(options, (PlacementOptions{4294967295u, {false, true, false}, 3.25, true}));
+        QCOMPARE(options, (PlacementOptions{4294967295u, {false, true, false}, 3.25, true, "dunes.png"}));
         QVERIFY(MsgBoxSeam::shown().empty());
     }
 

@@ -1,0 +1,255 @@
+// The density map: a picture over the area box's x-z rectangle keeps copies
+// where it is light, in proportion to its grey, and none where it is black;
+// pictures written here with libpng, counts checked against the picture's
+// own grey values.
+#include "engine/placement/PlacedRun.h"
+#include "engine/placement/PlacementOptions.h"
+#include "engine/run/RandomSource.h"
+#include "engine/run/ReplicationRun.h"
+#include "tests/support/FileBytes.h"
+
+#include <gtest/gtest.h>
+
+#include <png.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <regex>
+#include <vector>
+
+using namespace scatterwright;
+namespace fs = std::filesystem;
+
+namespace {
+
+const ColorTable kColors = {{"1", "Red"}, {"2", "Gold"}};
+
+// A PNG of `channels` 1 (grey) or 3 (RGB) values per pixel, rows from the top.
+void WritePng(const std::string& path, std::uint32_t width, std::uint32_t height, int channels,
+              const std::vector<std::uint8_t>& pixels)
+{
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    image.width = width;
+    image.height = height;
+    image.format = channels == 1 ? PNG_FORMAT_GRAY : PNG_FORMAT_RGB;
+    ASSERT_TRUE(png_image_write_to_file(&image, path.c_str(), 0, pixels.data(), 0, nullptr)) << image.message;
+}
+
+struct Place {
+    int x;
+    int z;
+};
+
+class DensityMapRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/density-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_folder = pattern;
+        m_before = fs::current_path();
+        fs::current_path(m_folder);
+        WriteFileBytes("Basic.dat", "#version 3.7;\r\n");
+    }
+    void TearDown() override
+    {
+        fs::current_path(m_before);
+        fs::remove_all(m_folder);
+    }
+
+    static ReplicationSettings Settings(std::int16_t copies, std::int16_t x2, std::int16_t z2)
+    {
+        ReplicationSettings s;
+        s.SelectedFile = "scene.pov";
+        s.ObjectName = "Ring";
+        s.Replications = copies;
+        s.AreaX2 = x2;
+        s.AreaY2 = 0;
+        s.AreaZ2 = z2;
+        return s;
+    }
+
+    static PlacementOptions Mapped(const std::string& map, std::uint32_t seed = 11)
+    {
+        PlacementOptions placement;
+        placement.seed = seed;
+        placement.densityMap = map;
+        return placement;
+    }
+
+    static std::string Run(const ReplicationSettings& settings, const PlacementOptions& placement)
+    {
+        fs::remove(settings.SelectedFile);
+        ClockReseededSource clock;
+        RunObserver observer;
+        const auto failure = RunReplication(settings, kColors, placement, clock, observer);
+        EXPECT_EQ(failure, std::nullopt) << failure->message;
+        return ReadFileBytes(settings.SelectedFile);
+    }
+
+    static std::vector<Place> Places(const std::string& scene)
+    {
+        std::vector<Place> places;
+        const std::regex translate("translate < (-?\\d+), (-?\\d+), (-?\\d+) >");
+        for (auto it = std::sregex_iterator(scene.begin(), scene.end(), translate); it != std::sregex_iterator(); ++it)
+            places.push_back({std::stoi((*it)[1]), std::stoi((*it)[3])});
+        return places;
+    }
+
+    fs::path m_folder;
+    fs::path m_before;
+};
+
+TEST_F(DensityMapRun, BlackHalvesStayEmpty)
+{
+    // Left black, right white: nothing below X = 50 of 0..100.
+    WritePng("left.png", 2, 1, 1, {0, 255});
+    // Top white, bottom black: the picture's bottom is Z1, so nothing below Z = 50.
+    WritePng("bottom.png", 1, 2, 1, {255, 0});
+    const auto leftPlaces = Places(Run(Settings(2000, 100, 100), Mapped("left.png")));
+    const auto bottomPlaces = Places(Run(Settings(2000, 100, 100), Mapped("bottom.png")));
+    ASSERT_EQ(leftPlaces.size(), 2000u);
+    ASSERT_EQ(bottomPlaces.size(), 2000u);
+    int leftOfCentre = 0, belowCentre = 0, rightHalfBelow = 0;
+    for (const Place& place : leftPlaces) {
+        leftOfCentre += place.x < 50;
+        rightHalfBelow += place.z < 50;
+    }
+    for (const Place& place : bottomPlaces)
+        belowCentre += place.z < 50;
+    EXPECT_EQ(leftOfCentre, 0);
+    EXPECT_EQ(belowCentre, 0);
+    // The white half is filled throughout, not just at its edge.
+    EXPECT_GT(rightHalfBelow, 800);
+}
+
+// Copies per column of the picture, for an area 0..1000 across that the picture's columns split evenly.
+std::vector<int> CountsPerColumn(const std::vector<Place>& places, int columns)
+{
+    std::vector<int> counts(static_cast<std::size_t>(columns));
+    for (const Place& place : places)
+        ++counts[static_cast<std::size_t>(std::min(place.x * columns / 1000, columns - 1))];
+    return counts;
+}
+
+// Each column's count against the share the picture gives it: its grey times
+// the whole numbers of X it covers (the last also takes X = 1000), within 4 sigma.
+void ExpectInProportion(const std::vector<int>& counts, const std::vector<double>& chances)
+{
+    std::vector<double> weights;
+    double total = 0;
+    for (std::size_t k = 0; k < chances.size(); ++k) {
+        const double positions = k + 1 == chances.size() ? 101 : 100;
+        weights.push_back(chances[k] * positions);
+        total += weights.back();
+    }
+    int copies = 0;
+    for (const int count : counts)
+        copies += count;
+    for (std::size_t k = 0; k < counts.size(); ++k) {
+        const double p = weights[k] / total;
+        const double expected = copies * p;
+        const double sigma = std::sqrt(copies * p * (1 - p));
+        EXPECT_LE(std::fabs(counts[k] - expected), 4 * sigma)
+            << "column " << k << ": " << counts[k] << " copies where " << expected << " were expected";
+    }
+}
+
+TEST_F(DensityMapRun, ALinearRampGivesCountsInProportion)
+{
+    const int columns = 10;
+    std::vector<std::uint8_t> ramp;
+    std::vector<double> chances;
+    for (int k = 0; k < columns; ++k) {
+        ramp.push_back(static_cast<std::uint8_t>(std::lround(255.0 * (k + 0.5) / columns)));
+        chances.push_back(ramp.back() / 255.0);
+    }
+    WritePng("ramp.png", columns, 1, 1, ramp);
+    for (const std::uint32_t seed : {1u, 2u}) {
+        SCOPED_TRACE(seed);
+        const auto places = Places(Run(Settings(5000, 1000, 10), Mapped("ramp.png", seed)));
+        ASSERT_EQ(places.size(), 5000u);
+        ExpectInProportion(CountsPerColumn(places, columns), chances);
+    }
+}
+
+// The grey a colour shows as: the luminance of its linear light (Rec. 709
+// weights), written back in the sRGB curve a grey picture's values follow.
+double GreyOfColour(double red, double green, double blue)
+{
+    const auto linear = [](double value) {
+        return value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+    };
+    const double y = 0.2126 * linear(red) + 0.7152 * linear(green) + 0.0722 * linear(blue);
+    return y <= 0.0031308 ? 12.92 * y : 1.055 * std::pow(y, 1 / 2.4) - 0.055;
+}
+
+TEST_F(DensityMapRun, AColourPictureCountsAsItsLuminance)
+{
+    // Pure red, green and blue columns, each as bright as its own grey.
+    WritePng("colours.png", 10, 1, 3, {255, 0,   0, 255, 0, 0,   255, 0, 0,   0, 255, 0,   0, 255, 0,
+                                       0,   255, 0, 0,   0, 255, 0,   0, 255, 0, 0,   255, 0, 0,   255});
+    const auto places = Places(Run(Settings(5000, 1000, 10), Mapped("colours.png")));
+    ASSERT_EQ(places.size(), 5000u);
+    const double red = GreyOfColour(1, 0, 0), green = GreyOfColour(0, 1, 0), blue = GreyOfColour(0, 0, 1);
+    ExpectInProportion(CountsPerColumn(places, 10), {red, red, red, green, green, green, blue, blue, blue, blue});
+}
+
+TEST_F(DensityMapRun, AWhiteMapDrawsNothingMoreAndIsRecorded)
+{
+    WritePng("white.png", 4, 4, 1, std::vector<std::uint8_t>(16, 255));
+    const std::string plain = Run(Settings(50, 100, 100), Mapped(""));
+    const std::string mapped = Run(Settings(50, 100, 100), Mapped("white.png"));
+    const auto blocks = [](const std::string& scene) { return scene.substr(scene.find("// Ring #1")); };
+    EXPECT_EQ(blocks(mapped), blocks(plain));
+    EXPECT_NE(mapped.find("\r\n// Placement: seed=11 density=\"white.png\"\r\n"), std::string::npos) << mapped;
+}
+
+TEST_F(DensityMapRun, PicturesThatCannotServeAreRefusedNamingThemAndNothingIsWritten)
+{
+    WritePng("black.png", 3, 2, 1, std::vector<std::uint8_t>(6, 0));
+    WriteFileBytes("text.png", "not a picture");
+    struct Case {
+        const char* map;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"black.png",
+         "The density map \"black.png\" is black all over, so no copy could stand anywhere. Lighten the places "
+         "copies may go."},
+        {"missing.png", "The density map \"missing.png\" cannot be read: No such file or directory."},
+        {"text.png", "The density map \"text.png\" is not a PNG picture libpng can read: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.map);
+        ClockReseededSource clock;
+        RunObserver observer;
+        const auto failure = RunReplication(Settings(5, 100, 100), kColors, Mapped(c.map), clock, observer);
+        ASSERT_NE(failure, std::nullopt);
+        EXPECT_EQ(failure->field, RunField::DensityMap);
+        EXPECT_EQ(failure->message.rfind(c.message, 0), 0u) << failure->message;
+        EXPECT_FALSE(fs::exists("scene.pov"));
+    }
+}
+
+TEST_F(DensityMapRun, KeptApartAndMappedTogether)
+{
+    WritePng("left.png", 2, 1, 1, {0, 255});
+    PlacementOptions placement = Mapped("left.png");
+    placement.apart = 4;
+    placement.turn = {false, true, false};
+    ReplicationSettings settings = Settings(100, 100, 100);
+    settings.RandomObjectSizes = false;
+    const auto places = Places(Run(settings, placement));
+    ASSERT_EQ(places.size(), 100u);
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        EXPECT_GE(places[i].x, 50) << i;
+        for (std::size_t j = 0; j < i; ++j)
+            EXPECT_GE(std::hypot(places[i].x - places[j].x, places[i].z - places[j].z), 4) << i << " " << j;
+    }
+}
+
+}  // namespace
