@@ -80,17 +80,26 @@ std::optional<std::string> SaveRunRecipe(const BatchRequest& request, const Plac
 }
 
 // --apart auto: the distance the placement window's Measure button fills in.
+// The extent is kept for the run, so that standing on the floor as well costs no second start of POV-Ray.
 std::optional<std::string> MeasureApart(const BatchRequest& request, const ReplicationSettings& settings,
-                                        const std::string& povray, PlacementOptions& placement)
+                                        const std::string& povray, PlacementOptions& placement,
+                                        std::optional<ObjectExtent>& extent)
 {
     MeasureTools tools;
     tools.povray = povray;
     const Measurement measured = MeasureObject(MeasureRequestFor(settings, request.basicScene), tools);
-    if (const auto* failure = std::get_if<MeasureFailure>(&measured))
-        return "--apart auto: " + failure->message;
+    if (const auto* failure = std::get_if<MeasureFailure>(&measured)) {
+        RunError error;
+        error.field = RunField::KeepApart;
+        error.problem = RunProblem::NotMeasured;
+        error.why = failure->message;
+        return DescribeRun(error, [&settings](RunField field) {
+            return field == RunField::KeepApart ? "--apart auto" : OptionName(field, settings.CreateMode);
+        });
+    }
+    extent = std::get<ObjectExtent>(measured);
     // Copies without random rotation stand as upright as copies turned about Y alone.
-    const bool upright = placement.turn.yAlone() || !settings.RandomObjectRotation;
-    placement.apart = KeepApartDistance(std::get<ObjectExtent>(measured), upright);
+    placement.apart = KeepApartDistance(*extent, StaysUpright(settings.RandomObjectRotation, placement.turn));
     return std::nullopt;
 }
 
@@ -136,16 +145,17 @@ std::optional<std::string> Batch(const BatchRequest& request, const ProgramPaths
             return failure;
     if (request.dryRun)
         return std::nullopt;
+    std::optional<ObjectExtent> extent;
     if (request.measureApart)
-        if (auto failure = MeasureApart(request, settings, programs.povray, placement))
+        if (auto failure = MeasureApart(request, settings, programs.povray, placement, extent))
             return failure;
     ClockReseededSource source;
     RunObserver quiet;
     RunPaths paths;
     paths.basicScene = request.basicScene;
     paths.povray = programs.povray;
-    if (const auto failure = RunReplication(settings, colors, placement, source, quiet, paths))
-        return NamingOptions(*failure, settings.CreateMode);
+    if (const auto failure = RunReplication(settings, colors, placement, source, quiet, paths, extent))
+        return DescribeRun(*failure, [&settings](RunField field) { return OptionName(field, settings.CreateMode); });
     return std::nullopt;
 }
 

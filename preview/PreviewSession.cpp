@@ -94,7 +94,9 @@ void PreviewSession::start(const ReplicationSettings& settings, const SceneRun& 
     }
     PreviewScene scene;
     if (const auto failure = WritePreviewScene(settings, paths, run, *folder, scene)) {
-        showFailure(MessageText(failure->message));
+        // Worded as for a run, without the run's note that nothing was written: the preview never writes.
+        showFailure(MessageText(
+            Describe(*failure, [&settings](RunField field) { return WindowFieldName(field, settings.CreateMode); })));
         return;
     }
 

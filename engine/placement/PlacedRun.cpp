@@ -19,14 +19,14 @@ namespace scatterwright {
 namespace {
 
 // Worded as the main window words its refusals; other front ends word them from field and problem.
-RunError PlacementRefusal(RunField field, RunProblem problem, std::string text, std::string message = {})
+RunError PlacementRefusal(RunField field, RunProblem problem, std::string text, std::string why = {})
 {
     RunError error;
     error.field = field;
     error.problem = problem;
     error.text = std::move(text);
-    error.message = message.empty() ? Describe(error, [](RunField named) { return WindowFieldName(named, false); })
-                                    : std::move(message);
+    error.why = std::move(why);
+    error.message = DescribeRun(error, [](RunField named) { return WindowFieldName(named, false); });
     return error;
 }
 
@@ -43,7 +43,7 @@ std::variant<ObjectExtent, RunError> MeasureForFloor(const ReplicationSettings& 
     tools.povray = paths.povray;
     Measurement measured = MeasureObject(MeasureRequestFor(settings, paths.basicScene), tools);
     if (auto* failure = std::get_if<MeasureFailure>(&measured))
-        return PlacementRefusal(RunField::OnFloor, RunProblem::NotMeasured, failure->message);
+        return PlacementRefusal(RunField::OnFloor, RunProblem::NotMeasured, "", failure->message);
     return std::get<ObjectExtent>(measured);
 }
 
@@ -149,7 +149,7 @@ public:
                                     "Only " + std::to_string(*fitted) + " of the " + std::to_string(m_copies.size())
                                         + " copies fit in the area box kept " + ShortestDecimal(m_placement.apart)
                                         + " apart. Make the box larger, or the distance or the "
-                                          "number of copies smaller. Nothing was written.");
+                                          "number of copies smaller.");
         return std::nullopt;
     }
 

@@ -52,13 +52,18 @@ std::string Describe(const RunError& error, const FieldNamer& namer)
         return field + "is not a name POV-Ray can take: it must be " + std::string(kIdentifierRule) + ".";
     case RunProblem::FloorNeedsUpright:
         return namer(error.field) + " keeps copies upright, so it needs " + namer(RunField::TurnAbout) + " Y alone.";
-    case RunProblem::NotMeasured:
-        return namer(error.field) + " needs the object measured. " + error.text + " Nothing was written.";
+    case RunProblem::NotMeasured: return namer(error.field) + " needs the object measured. " + error.why;
+    case RunProblem::CopiesDoNotFit: return error.why;
     case RunProblem::FileFailed:
-    case RunProblem::Cancelled:
-    case RunProblem::CopiesDoNotFit: break;
+    case RunProblem::Cancelled: break;
     }
     return error.message;
+}
+
+std::string DescribeRun(const RunError& error, const FieldNamer& namer)
+{
+    const bool beforeTheFile = error.problem == RunProblem::NotMeasured || error.problem == RunProblem::CopiesDoNotFit;
+    return Describe(error, namer) + (beforeTheFile ? " Nothing was written." : "");
 }
 
 RunError FileRunError(RunField file, const std::string& path, std::string message)

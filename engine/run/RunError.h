@@ -42,8 +42,8 @@ enum class RunProblem {
     FileFailed,               // the file could not be opened, read or written
     Cancelled,                // the run was stopped by its observer and undone
     FloorNeedsUpright,        // standing on the floor with turns about other axes than Y
-    NotMeasured,              // the object could not be measured; text holds why
-    CopiesDoNotFit,           // the area box cannot take the copies kept apart
+    NotMeasured,              // the object could not be measured; why says why
+    CopiesDoNotFit,           // the area box cannot take the copies kept apart; why says how many fit
 };
 
 struct RunError {
@@ -55,6 +55,8 @@ struct RunError {
     // With DrawsOutsideSixteenBits: the upper limit the field was drawn against.
     RunField upperField = RunField::SceneFile;
     std::string upperText;
+    // With NotMeasured and CopiesDoNotFit: the sentences that say why, naming no field.
+    std::string why;
     // The whole sentence as the main window shows it.
     std::string message;
 
@@ -71,6 +73,11 @@ std::string WindowFieldName(RunField field, bool createMode);
 // The error's sentence with every field named by namer. Messages about files
 // name the file by its path, so they read the same in every front end.
 std::string Describe(const RunError& error, const FieldNamer& namer);
+
+// The same sentence for a run: a refusal that came before the scene file was
+// touched adds that nothing was written. The preview, which writes nothing of
+// the user's, words its errors with Describe alone.
+std::string DescribeRun(const RunError& error, const FieldNamer& namer);
 
 // An error about a file, with the sentence already worded.
 RunError FileRunError(RunField file, const std::string& path, std::string message);

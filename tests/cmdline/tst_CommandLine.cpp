@@ -4,6 +4,7 @@
 
 #include "tests/cmdline/CommandLineTesting.h"
 
+#include <QDir>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -44,9 +45,11 @@ private slots:
     void runWritesTheWindowsText_data();
     void runWritesTheWindowsText();
     void seedRepeatsTheScatter();
+    void measuresOnceForTheDistanceAndTheFloor();
 
 private:
     Finished run(const QStringList& arguments) { return RunWithoutDisplay(kProgram, arguments, m_folder->path()); }
+    void writeIncludeFiles();
     QString file(const char* name) const { return m_folder->filePath(QString::fromLatin1(name)); }
 
     std::unique_ptr<QTemporaryDir> m_folder;
@@ -58,6 +61,46 @@ void tst_CommandLine::init()
     QVERIFY(CopyDataFiles(m_folder->path()));
     QFile old(file("old.pov"));
     QVERIFY(old.open(QIODevice::WriteOnly) && old.write(kOldScene) == kOldScene.size());
+}
+
+void tst_CommandLine::writeIncludeFiles()
+{
+    for (const auto& [name, text] : {std::pair{"ring.inc", "#declare Ring = torus { 1, 0.25 }\n"},
+                                     std::pair{"wheel.inc", "#declare Wheel = torus { 1, 0.25 }\n"},
+                                     std::pair{"broken.inc", "#declare Ring = union {\n  cylindr { 0, y, 1 }\n}\n"}}) {
+        QFile include(file(name));
+        QVERIFY(include.open(QIODevice::WriteOnly) && include.write(text) > 0);
+    }
+}
+
+// A POV-Ray before the real one on PATH that notes each start, so that a
+// run's starts can be counted.
+void tst_CommandLine::measuresOnceForTheDistanceAndTheFloor()
+{
+    writeIncludeFiles();
+    const QString tools = file("tools");
+    QVERIFY(QDir().mkpath(tools));
+    QFile povray(tools + QStringLiteral("/povray"));
+    QVERIFY(povray.open(QIODevice::WriteOnly));
+    povray.write("#!/bin/sh\necho started >> '" + file("starts.txt").toUtf8() + "'\nexec /usr/bin/povray \"$@\"\n");
+    povray.close();
+    povray.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", tools.toUtf8() + ":" + path);
+    const Finished finished =
+        run(Create({QStringLiteral("--include"), QStringLiteral("ring.inc"), QStringLiteral("--turn"),
+                    QStringLiteral("y"), QStringLiteral("--apart"), QStringLiteral("auto"),
+                    QStringLiteral("--on-floor"), QStringLiteral("--no-random-sizes")},
+                   QStringLiteral("3")));
+    qputenv("PATH", path);
+    QVERIFY2(finished.status == 0, finished.err.constData());
+    QCOMPARE(FileContent(file("starts.txt")), QByteArray("started\n"));
+    const QString scene = QString::fromUtf8(FileContent(file("s.pov")));
+    // The torus's lowest point, 0.25 below its centre, rests on the floor at 0;
+    // upright, the distance is twice its bounding box's corner from the Y axis.
+    QCOMPARE(scene.count(QRegularExpression(QStringLiteral("translate < -?\\d+, 0\\.25, -?\\d+ >"))), 3);
+    QVERIFY2(scene.contains(QRegularExpression(QStringLiteral("// Placement: turn=y apart=3\\.53\\d* floor=on\r\n"))),
+             qPrintable(scene.left(1200)));
 }
 
 void tst_CommandLine::helpAndVersion_data()
@@ -242,8 +285,26 @@ void tst_CommandLine::refusedValueExitsWithOne_data()
     QTest::newRow("apart measured through an include file that is missing")
         << Create({QStringLiteral("--include"), QStringLiteral("none.inc"), QStringLiteral("--apart"),
                    QStringLiteral("auto")})
-        << QStringLiteral("--apart auto: POV-Ray cannot read the include file \"none\\.inc\" for measuring \"Ring\", .*"
-                          "Cannot open include file none\\.inc\\.");
+        << QStringLiteral("--apart auto needs the object measured\\. POV-Ray cannot read the include file "
+                          "\"none\\.inc\" for measuring \"Ring\", .*Cannot open include file none\\.inc\\. Nothing "
+                          "was written\\.");
+    // Measuring for the distance and for the floor fails in the same words, each sentence ended.
+    for (const char* option : {"--apart auto", "--on-floor"}) {
+        const QStringList measuring = QString::fromLatin1(option).split(QLatin1Char(' '))
+                                      + QStringList{QStringLiteral("--turn"), QStringLiteral("y")};
+        const QString named = QRegularExpression::escape(QString::fromLatin1(option));
+        QTest::addRow("%s with a parse error in the include file", option)
+            << Create(QStringList{QStringLiteral("--include"), QStringLiteral("broken.inc")} + measuring)
+            << named
+                   + QStringLiteral(" needs the object measured\\. POV-Ray cannot read the scene text for measuring "
+                                    "\"Ring\": File '[^']*/broken\\.inc' line 2: Parse Error: [^\n]*found instead\\. "
+                                    "Nothing was written\\.");
+        QTest::addRow("%s with the object not declared", option)
+            << Create(QStringList{QStringLiteral("--include"), QStringLiteral("wheel.inc")} + measuring)
+            << named
+                   + QStringLiteral(" needs the object measured\\. The object \"Ring\" is not declared in the scene "
+                                    "text before the copies, so it cannot be measured\\. Nothing was written\\.");
+    }
     QTest::newRow("copies that the box cannot keep apart")
         << Create({QStringLiteral("--area"), QStringLiteral("0,0,0,4,0,4"), QStringLiteral("--apart"),
                    QStringLiteral("10"), QStringLiteral("--no-random-sizes")},
@@ -255,6 +316,7 @@ void tst_CommandLine::refusedValueExitsWithOne()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QString, message);
+    writeIncludeFiles();
     if (arguments.contains(QStringLiteral("braces.mdb"))) {
         QFile names(file("names.txt"));
         QVERIFY(names.open(QIODevice::WriteOnly) && names.write("Red\nBlue } sphere { 0, 1 }\n") > 0);
