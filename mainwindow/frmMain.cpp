@@ -106,6 +106,8 @@ void frmMain::connectHandlers()
     connect(Exit, &QAction::triggered, this, &frmMain::Exit_Click);
     connect(Placement, &QAction::triggered, this, &frmMain::Placement_Click);
     connect(Preview, &QAction::triggered, this, &frmMain::Preview_Click);
+    connect(OpenRecipe, &QAction::triggered, this, &frmMain::OpenRecipe_Click);
+    connect(SaveRecipe, &QAction::triggered, this, &frmMain::SaveRecipe_Click);
     connect(Info, &QAction::triggered, this, &frmMain::Info_Click);
     connect(About, &QAction::triggered, this, &frmMain::About_Click);
     m_focusTracking = connect(qApp, &QApplication::focusChanged, this, &frmMain::focusMoved);
@@ -383,19 +385,21 @@ void frmMain::Placement_Click()
 {
     if (!m_placementWindow)
         m_placementWindow =
-            new frmPlacement([this](const TurnAxes& turn) { return measureKeepApartDistance(turn); }, this);
+            new frmPlacement([this](const TurnAxes& turn) { return measureKeepApartDistance(readForm(), turn); },
+                             this);
     m_placementWindow->edit(m_placement);
 }
 
-std::variant<double, MeasureFailure> frmMain::measureKeepApartDistance(const TurnAxes& turn) const
+std::variant<double, MeasureFailure> frmMain::measureKeepApartDistance(const ReplicationForm& form,
+                                                                      const TurnAxes& turn) const
 {
-    const MeasureRequest request = MeasureRequestFor(readForm(), m_paths.basicScene);
+    const MeasureRequest request = MeasureRequestFor(form, m_paths.basicScene);
     MeasureTools tools;
     tools.povray = m_paths.povray;
     const Measurement measured = MeasureObject(request, tools);
     if (const auto* failure = std::get_if<MeasureFailure>(&measured))
         return *failure;
-    const bool upright = StaysUpright(RandomObjectRotation->checkState() == Qt::Checked, turn);
+    const bool upright = StaysUpright(form.RandomObjectRotation, turn);
     return KeepApartDistance(std::get<ObjectExtent>(measured), upright);
 }
 

@@ -81,6 +81,8 @@ private:
     PlacementOptions placementOfRun(const ReplicationForm& form) const;
     void Exit_Click();
     void Placement_Click();
+    void OpenRecipe_Click();
+    void SaveRecipe_Click();
     void Info_Click();
     void About_Click();
     void Form_Resize();
@@ -92,7 +94,12 @@ private:
     void fileBoxDoubleClicked(QObject* box);
     bool checkOutputFileBeforeReplicateShortcut();
 
-    std::variant<double, MeasureFailure> measureKeepApartDistance(const TurnAxes& turn) const;
+    std::variant<double, MeasureFailure> measureKeepApartDistance(const ReplicationForm& form,
+                                                                  const TurnAxes& turn) const;
+    // Recipes (frmMainRecipe.cpp).
+    QString askRecipeFile(bool saving);
+    void openRecipe(const std::string& path);
+    void showForm(const ReplicationForm& form);
     void pickIncludeFile();
     void pickSceneFile();
     QString chooseFileFor(const QString& request);
@@ -148,6 +155,8 @@ private:
     QAction* Exit = nullptr;
     QAction* Placement = nullptr;
     QAction* Preview = nullptr;
+    QAction* OpenRecipe = nullptr;
+    QAction* SaveRecipe = nullptr;
     QAction* Info = nullptr;
     QAction* About = nullptr;
 

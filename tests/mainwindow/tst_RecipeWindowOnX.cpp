@@ -1,0 +1,193 @@
+// Scatter, Open Recipe and Save Recipe on an Xvfb of the test's own, through
+// Qt's file dialog as the user answers it: a recipe opened fills the main and
+// Placement windows so that Replicate writes what `scatterwright --recipe`
+// writes, and saving it again writes what `--save-recipe` writes.
+
+#include "tests/mainwindow/MainWindowTesting.h"
+#include "tests/support/TestXServer.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QImage>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QtTest>
+
+using namespace scatterwright;
+using namespace scatterwright::testing;
+
+namespace {
+
+const QByteArray kRecipe = R"(format = 1
+[scene]
+mode = "create"
+file = "scene.pov"
+include = "ring.inc"
+object = "Ring"
+copies = 60
+[look]
+texture = """finish { phong 1 }
+normal { bumps 0.3 }"""
+color = "Red"
+sizes = [0.5, 2]
+[area]
+from = [-20, 0, -20]
+to = [20, 4, 20]
+[placement]
+seed = 42
+turn = "y"
+keep_apart = 1.5
+density_map = "map.png"
+)";
+
+// The copies of a scene, without the creation comment that tells the minute of the run.
+QString Blocks(const QByteArray& scene)
+{
+    QString text = QString::fromUtf8(scene);
+    text.replace(QRegularExpression(QStringLiteral("created by Scatterwright on [^\r]*")), QString());
+    return text;
+}
+
+QString ShownTexts()
+{
+    QStringList texts;
+    for (const ShownMessage& message : MsgBoxSeam::shown())
+        texts << message.text;
+    return texts.join(QLatin1Char('\n'));
+}
+
+}  // namespace
+
+class tst_RecipeWindowOnX final : public QObject {
+    Q_OBJECT
+
+public:
+    explicit tst_RecipeWindowOnX(const TestXServer& server) : m_server(server) {}
+
+private slots:
+    void init();
+    void cleanup();
+    void openedRecipeRunsAsTheCommandLineRunsIt();
+    void recipeThatCannotBeReadChangesNothing();
+
+private:
+    // Triggers the menu item and answers its file dialog with path.
+    void chooseThrough(const char* item, const QString& path);
+    QByteArray runProgram(const QStringList& arguments);
+    QString file(const char* name) const { return m_folder->filePath(QString::fromLatin1(name)); }
+
+    const TestXServer& m_server;
+    std::unique_ptr<TemporaryWorkingDir> m_folder;
+    std::unique_ptr<frmMain> m_window;
+};
+
+void tst_RecipeWindowOnX::init()
+{
+    if (!m_server.missingProgram().isEmpty())
+        QSKIP(qPrintable(QStringLiteral("%1 is not installed").arg(m_server.missingProgram())));
+    if (!m_server.problem().isEmpty())
+        QFAIL(qPrintable(m_server.problem()));
+    m_folder = std::make_unique<TemporaryWorkingDir>();
+    writeFile(file("Basic.dat"), "#version 3.7;\r\n#include \"colors.inc\"\r\n");
+    writeFile(file("r.toml"), kRecipe);
+    QImage ramp(4, 1, QImage::Format_Grayscale8);
+    for (int x = 0; x < 4; ++x)
+        ramp.setPixel(x, 0, qRgb(60 * x + 40, 60 * x + 40, 60 * x + 40));
+    QVERIFY(ramp.save(file("map.png"), "PNG"));
+    m_window = shownMainWindow();
+    MsgBoxSeam::activate();
+}
+
+void tst_RecipeWindowOnX::cleanup()
+{
+    m_window.reset();
+    m_folder.reset();
+    MsgBoxSeam::deactivate();
+}
+
+void tst_RecipeWindowOnX::chooseThrough(const char* item, const QString& path)
+{
+    bool answered = false;
+    whenModalShown([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        QVERIFY2(dialog, qPrintable(modal->objectName()));
+        QCOMPARE(dialog->objectName(), QStringLiteral("RecipeFileDialog"));
+        dialog->selectFile(path);
+        QMetaObject::invokeMethod(dialog, "accept");
+        answered = true;
+    });
+    control<QAction>(*m_window, item)->trigger();
+    QVERIFY(answered);
+}
+
+QByteArray tst_RecipeWindowOnX::runProgram(const QStringList& arguments)
+{
+    QProcess program;
+    program.setWorkingDirectory(m_folder->path());
+    program.start(QStringLiteral(SCATTERWRIGHT_PROGRAM), arguments);
+    if (!program.waitForFinished(60000) || program.exitCode() != 0)
+        return "failed: " + program.readAllStandardError();
+    return program.readAllStandardError();
+}
+
+void tst_RecipeWindowOnX::openedRecipeRunsAsTheCommandLineRunsIt()
+{
+    chooseThrough("OpenRecipe", file("r.toml"));
+    QVERIFY2(MsgBoxSeam::shown().empty(), qPrintable(ShownTexts()));
+    QCOMPARE(control<QLineEdit>(*m_window, "SelectedFile")->text(), file("scene.pov"));
+    QCOMPARE(control<QLineEdit>(*m_window, "Replications")->text(), QStringLiteral("60"));
+    QVERIFY(!control<QCheckBox>(*m_window, "RandomObjectColors")->isChecked());
+    QCOMPARE(control<QComboBox>(*m_window, "ObjectColor")->currentText(), QStringLiteral("Red"));
+    QCOMPARE(control<QLineEdit>(*m_window, "MinObjectSize")->text(), QStringLiteral("0.5"));
+    QCOMPARE(control<QLineEdit>(*m_window, "AreaY2")->text(), QStringLiteral("4"));
+
+    control<QPushButton>(*m_window, "cmdReplicate")->click();
+    QCOMPARE(MsgBoxSeam::shown().size(), std::size_t{1});
+    QCOMPARE(MsgBoxSeam::shown().front().title, QStringLiteral("Status"));
+    const QString windowBlocks = Blocks(readFile(file("scene.pov")));
+    QCOMPARE(windowBlocks.count(QStringLiteral("object { Ring")), 60);
+    QVERIFY2(windowBlocks.contains(QStringLiteral("// Placement: seed=42 turn=y apart=1.5 density=\"")),
+             qPrintable(windowBlocks.left(300)));
+    QVERIFY(QFile::rename(file("scene.pov"), file("window.pov")));
+
+    // Named as the window was given it, so that the density map's name in the placement line is the same.
+    QCOMPARE(runProgram({QStringLiteral("--recipe"), file("r.toml")}), QByteArray());
+    QCOMPARE(Blocks(readFile(file("scene.pov"))), windowBlocks);
+
+    chooseThrough("SaveRecipe", file("saved.toml"));
+    // A dry run checks what a run would, and a new scene must not exist yet.
+    QVERIFY(QFile::remove(file("scene.pov")));
+    QCOMPARE(runProgram({QStringLiteral("--recipe"), QStringLiteral("r.toml"), QStringLiteral("--save-recipe"),
+                         QStringLiteral("cli.toml"), QStringLiteral("--dry-run")}),
+             QByteArray());
+    const QByteArray saved = readFile(file("saved.toml"));
+    QVERIFY2(saved.contains("density_map = 'map.png'"), saved.constData());
+    QCOMPARE(saved, readFile(file("cli.toml")));
+}
+
+void tst_RecipeWindowOnX::recipeThatCannotBeReadChangesNothing()
+{
+    writeFile(file("bad.toml"), "[scene]\nobject = \"Ring\"\ncopies = 70000\n");
+    auto* copies = control<QLineEdit>(*m_window, "Replications");
+    copies->setText(QStringLiteral("12"));
+    chooseThrough("OpenRecipe", file("bad.toml"));
+    QCOMPARE(MsgBoxSeam::shown().size(), std::size_t{1});
+    QCOMPARE(MsgBoxSeam::shown().front().title, QStringLiteral("Open Recipe"));
+    QCOMPARE(MsgBoxSeam::shown().front().text,
+             file("bad.toml")
+                 + QStringLiteral(":3: scene.copies: \"70000\" is not a whole number from -32768 to 32767."));
+    QCOMPARE(copies->text(), QStringLiteral("12"));
+}
+
+int main(int argc, char* argv[])
+{
+    const TestXServer server;
+    QApplication app(argc, argv);
+    tst_RecipeWindowOnX test(server);
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_RecipeWindowOnX.moc"
