@@ -3,6 +3,8 @@
 #include "engine/placement/PlacedRun.h"
 #include "engine/catalogue/ColorCatalogue.h"
 #include "engine/povray/ObjectMeasure.h"
+#include "engine/povray/IncludeSearch.h"
+#include "engine/povray/PovrayCommand.h"
 #include "engine/placement/PlacementOptions.h"
 #include "engine/recipe/Recipe.h"
 #include "engine/run/ReplicationRun.h"
@@ -21,9 +23,27 @@ namespace {
 std::optional<std::string> NewSceneIsFree(const std::string& path)
 {
     std::error_code error;
-    if (!std::filesystem::exists(std::filesystem::symlink_status(path, error)))
+    const auto status = std::filesystem::symlink_status(path, error);
+    if (!std::filesystem::exists(status))
         return std::nullopt;
+    if (std::filesystem::is_directory(status))
+        return "--create \"" + path + "\" is a folder: give the name of the scene file to write, such as \""
+               + (std::filesystem::path(path) / "scene.pov").string() + "\".";
     return "--create \"" + path + "\": the file already exists. Delete it first, or add to it with --append.";
+}
+
+// The window takes any include file, and the user may yet write it; a script
+// is told at once, before POV-Ray would stop on the scene's include line.
+std::optional<std::string> IncludeFileIsFound(const ReplicationSettings& settings)
+{
+    if (!settings.CreateMode || settings.IncludeFileName.empty())
+        return std::nullopt;
+    if (FindIncludeFile(settings.IncludeFileName, SceneFolderOf(settings.SelectedFile)))
+        return std::nullopt;
+    std::string folders = "the scene's folder";
+    if (const auto standard = PovrayIncludeFolder())
+        folders += " or in POV-Ray's include folder \"" + *standard + "\"";
+    return "--include \"" + settings.IncludeFileName + "\": there is no such file in " + folders + ".";
 }
 
 // The letters of --turn as the placement window's three check boxes.
@@ -125,6 +145,8 @@ std::string OnOneLine(std::string message)
 
 std::optional<std::string> Batch(const BatchRequest& request, const ProgramPaths& programs)
 {
+    if (const auto loose = CheckStrictNumbers(request.form))
+        return NamingOptions(*loose, request.form.CreateMode);
     ReplicationSettings settings;
     if (const auto invalid = ReadSettings(request.form, settings))
         return NamingOptions(*invalid, request.form.CreateMode);
@@ -135,6 +157,8 @@ std::optional<std::string> Batch(const BatchRequest& request, const ProgramPaths
     if (settings.CreateMode)
         if (auto taken = NewSceneIsFree(settings.SelectedFile))
             return taken;
+    if (auto missing = IncludeFileIsFound(settings))
+        return missing;
     // A run with one colour for every copy draws nothing from the catalogue.
     ColorTable colors;
     if (settings.RandomObjectColors)

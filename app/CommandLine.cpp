@@ -1,12 +1,15 @@
 #include "app/CommandLine.h"
 
 #include "engine/recipe/Recipe.h"
+#include "engine/system/Utf8AndBlanks.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QRegularExpression>
 
 #include <array>
 #include <optional>
+#include <string_view>
 
 namespace scatterwright {
 
@@ -23,8 +26,9 @@ const char* const kDescription =
     "                                     make the run a recipe holds, the options\n"
     "                                     given beside it overriding its values\n"
     "\n"
-    "Numbers are read as the window reads its boxes. On success a run prints\n"
-    "nothing; exit status 0 success, 1 a run that failed, 2 a wrong command line.";
+    "--copies, --sizes and --area take whole numbers, --copies from 1 to 32767.\n"
+    "On success a run prints nothing; exit status 0 success, 1 a run that\n"
+    "failed, 2 a wrong command line.";
 
 struct Options {
     QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Shows this help.")};
@@ -86,6 +90,24 @@ struct Options {
     QCommandLineOption dryRun{QStringLiteral("dry-run"),
                               QStringLiteral("Checks every value (and saves the recipe) but makes no run.")};
 
+    // The options that take a value, which a forgotten value lets take the next option instead.
+    std::array<const QCommandLineOption*, 16> valueOptions() const
+    {
+        return {&recipe, &create, &append, &include,   &object, &copies,     &texture, &color,
+                &sizes,  &area,   &seed,   &turn,      &apart,  &catalogue, &basic,   &saveRecipe};
+    }
+
+    bool named(const QString& name) const
+    {
+        for (const QCommandLineOption* option : {&help, &version, &recipe, &create, &append})
+            if (option->names().contains(name))
+                return true;
+        for (const QCommandLineOption* option : runOptions())
+            if (option->names().contains(name))
+                return true;
+        return false;
+    }
+
     // The options that only a run uses, each naming the field it fills.
     std::array<const QCommandLineOption*, 18> runOptions() const
     {
@@ -111,7 +133,26 @@ std::optional<UsageProblem> OptionGivenTwice(const QCommandLineParser& parser, c
 {
     for (const QCommandLineOption* option : options.runOptions()) {
         if (parser.optionNames().count(option->names().constLast()) > 1)
-            return UsageProblem{Dashed(*option) + " is given more than once"};
+            return UsageProblem{Dashed(*option) + " is given more than once."};
+    }
+    return std::nullopt;
+}
+
+// An option right after one that needs a value becomes that value, and the
+// option's own value an argument of its own: "--create --object Tree".
+std::optional<UsageProblem> OptionTakenAsValue(const QCommandLineParser& parser, const Options& options)
+{
+    for (const QCommandLineOption* option : options.valueOptions()) {
+        for (const QString& value : parser.values(*option)) {
+            const QString name = value.section(QLatin1Char('='), 0, 0);
+            if (!name.startsWith(QLatin1Char('-'))
+                || !options.named(QString(name).remove(QRegularExpression(QStringLiteral("^--?")))))
+                continue;
+            const std::string what = option == &options.create || option == &options.append
+                                         ? "a scene file name after it, such as " + Dashed(*option) + " forest.pov,"
+                                         : "its " + Utf8(option->valueName()) + " after it,";
+            return UsageProblem{Dashed(*option) + " needs " + what + " not the option \"" + Utf8(value) + "\"."};
+        }
     }
     return std::nullopt;
 }
@@ -124,24 +165,24 @@ std::optional<UsageProblem> RunShapeProblem(const QCommandLineParser& parser, co
     const bool create = parser.isSet(options.create);
     const bool recipe = parser.isSet(options.recipe);
     if (create && parser.isSet(options.append))
-        return UsageProblem{"--create and --append exclude each other"};
+        return UsageProblem{"--create and --append exclude each other."};
     if (!create && !parser.isSet(options.append) && !recipe) {
         for (const QCommandLineOption* option : options.runOptions())
             if (parser.isSet(*option))
-                return UsageProblem{Dashed(*option) + " needs --create SCENE or --append SCENE"};
-        return UsageProblem{"a run needs --create SCENE or --append SCENE"};
+                return UsageProblem{Dashed(*option) + " needs --create SCENE or --append SCENE."};
+        return UsageProblem{"a run needs --create SCENE or --append SCENE."};
     }
     for (const QCommandLineOption* scene : {&options.create, &options.append, &options.recipe})
         if (parser.optionNames().count(scene->names().constLast()) > 1)
-            return UsageProblem{Dashed(*scene) + " is given more than once"};
+            return UsageProblem{Dashed(*scene) + " is given more than once."};
     if (auto twice = OptionGivenTwice(parser, options))
         return twice;
     if (parser.isSet(options.append) && parser.isSet(options.include))
-        return UsageProblem{"--include goes with --create only: an appended run writes no include line"};
+        return UsageProblem{"--include goes with --create only: an appended run writes no include line."};
     if (!recipe)
         for (const QCommandLineOption* required : {&options.object, &options.copies})
             if (!parser.isSet(*required))
-                return UsageProblem{"a run needs " + Dashed(*required) + " " + Utf8(required->valueName())};
+                return UsageProblem{"a run needs " + Dashed(*required) + " " + Utf8(required->valueName()) + "."};
     return std::nullopt;
 }
 
@@ -150,11 +191,11 @@ std::optional<UsageProblem> RecipeShapeProblem(const QCommandLineParser& parser,
                                                const ReplicationForm& form)
 {
     if (!parser.isSet(options.create) && !parser.isSet(options.append) && form.SelectedFile.empty())
-        return UsageProblem{"the recipe names no scene file: give --create SCENE or --append SCENE"};
+        return UsageProblem{"the recipe names no scene file: give --create SCENE or --append SCENE."};
     if (!parser.isSet(options.object) && form.ObjectName.empty())
-        return UsageProblem{"the recipe names no object: give --object NAME"};
+        return UsageProblem{"the recipe names no object: give --object NAME."};
     if (!parser.isSet(options.copies) && form.Replications.empty())
-        return UsageProblem{"the recipe gives no number of copies: give --copies N"};
+        return UsageProblem{"the recipe gives no number of copies: give --copies N."};
     return std::nullopt;
 }
 
@@ -186,14 +227,14 @@ std::optional<UsageProblem> ReadForm(const QCommandLineParser& parser, const Opt
     if (parser.isSet(options.sizes)) {
         const auto sizes = Parts(parser, options.sizes, 2);
         if (!sizes)
-            return UsageProblem{"--sizes takes two numbers, MIN,MAX"};
+            return UsageProblem{"--sizes takes two numbers, MIN,MAX."};
         form.MinObjectSize = Utf8((*sizes)[0]);
         form.MaxObjectSize = Utf8((*sizes)[1]);
     }
     if (parser.isSet(options.area)) {
         const auto area = Parts(parser, options.area, 6);
         if (!area)
-            return UsageProblem{"--area takes six numbers, X1,Y1,Z1,X2,Y2,Z2"};
+            return UsageProblem{"--area takes six numbers, X1,Y1,Z1,X2,Y2,Z2."};
         std::string* const limits[] = {&form.AreaX1, &form.AreaY1, &form.AreaZ1,
                                        &form.AreaX2, &form.AreaY2, &form.AreaZ2};
         for (int i = 0; i < 6; ++i)
@@ -249,7 +290,46 @@ CommandLineRequest ReadRun(const QCommandLineParser& parser, const Options& opti
     return request;
 }
 
+// The option whose value argument `index` is, given as "--name value" or
+// "--name=value"; nothing for an argument that is no option's value.
+const QCommandLineOption* ValueOptionOf(const Options& options, const char* const* argv, int index)
+{
+    const auto optionNamed = [&options](std::string_view argument) -> const QCommandLineOption* {
+        if (!argument.starts_with('-'))
+            return nullptr;
+        argument.remove_prefix(argument.starts_with("--") ? 2 : 1);
+        argument = argument.substr(0, argument.find('='));
+        const QString name = QString::fromUtf8(argument.data(), static_cast<qsizetype>(argument.size()));
+        for (const QCommandLineOption* option : options.valueOptions())
+            if (option->names().contains(name))
+                return option;
+        return nullptr;
+    };
+    const std::string_view argument = argv[index];
+    if (argument.find('=') != std::string_view::npos)
+        if (const QCommandLineOption* option = optionNamed(argument))
+            return option;
+    return index > 1 ? optionNamed(argv[index - 1]) : nullptr;
+}
+
 }  // namespace
+
+std::optional<std::string> NotUtf8Problem(int argc, const char* const* argv)
+{
+    const Options options;
+    for (int i = 1; i < argc; ++i) {
+        if (IsWellFormedUtf8(argv[i]))
+            continue;
+        const QCommandLineOption* option = ValueOptionOf(options, argv, i);
+        if (!option)
+            return "argument " + std::to_string(i) + " holds bytes that are not UTF-8. Give every argument in UTF-8.";
+        const QString kind = option->valueName();
+        if (kind == QLatin1String("SCENE") || kind == QLatin1String("FILE"))
+            return Dashed(*option) + ": the file name holds bytes that are not UTF-8. Give the file a name in UTF-8.";
+        return Dashed(*option) + ": the value holds bytes that are not UTF-8. Give it in UTF-8.";
+    }
+    return std::nullopt;
+}
 
 CommandLineRequest ReadCommandLine(const QStringList& arguments)
 {
@@ -266,13 +346,16 @@ CommandLineRequest ReadCommandLine(const QStringList& arguments)
 
     if (!parser.parse(arguments))
         return UsageProblem{Utf8(parser.errorText())};
+    if (auto taken = OptionTakenAsValue(parser, options))
+        return *taken;
     if (!parser.positionalArguments().isEmpty())
-        return UsageProblem{"unexpected argument \"" + Utf8(parser.positionalArguments().constFirst()) + "\""};
+        return UsageProblem{"unexpected argument \"" + Utf8(parser.positionalArguments().constFirst()) + "\"."};
     if (parser.isSet(options.help)) {
         // Qt names the program as it was started, which may be a long path.
         QString help = parser.helpText();
-        if (const qsizetype named = help.indexOf(arguments.constFirst()); named >= 0)
-            help.replace(named, arguments.constFirst().size(), QStringLiteral("scatterwright"));
+        const QString usage = QStringLiteral("Usage: ") + arguments.constFirst();
+        if (help.startsWith(usage))
+            help.replace(0, usage.size(), QStringLiteral("Usage: scatterwright"));
         return PrintedText{Utf8(help)};
     }
     if (parser.isSet(options.version))

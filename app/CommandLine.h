@@ -47,6 +47,11 @@ struct RecipeRefused {
 
 using CommandLineRequest = std::variant<PrintedText, BatchRequest, UsageProblem, RecipeRefused>;
 
+// Qt would read other bytes as replacement characters, and a run would then
+// write a file of another name. The message names the option whose value is
+// not UTF-8; nothing when every argument is.
+std::optional<std::string> NotUtf8Problem(int argc, const char* const* argv);
+
 // Reads the program's arguments, its name first, and the recipe that --recipe
 // names, whose values the other options override. Needs a QCoreApplication.
 CommandLineRequest ReadCommandLine(const QStringList& arguments);

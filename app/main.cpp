@@ -5,7 +5,6 @@
 #include "app/Startup.h"
 #include "app/WindowStart.h"
 #include "engine/system/ProgramPaths.h"
-#include "engine/system/Utf8AndBlanks.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -23,13 +22,9 @@ constexpr int kUsageError = 2;
 // Any argument asks for the command line, which needs no display.
 int RunCommandLine(int& argc, char** argv, const ProgramPaths& paths)
 {
-    // Qt reads arguments as UTF-8 and would turn other bytes of a file name
-    // into replacement characters, so that the run would write another file.
-    for (int i = 1; i < argc; ++i) {
-        if (!IsWellFormedUtf8(argv[i])) {
-            std::fprintf(stderr, "scatterwright: argument %d is not UTF-8 text; name files in UTF-8\n", i);
-            return kUsageError;
-        }
+    if (const auto notUtf8 = NotUtf8Problem(argc, argv)) {
+        std::fprintf(stderr, "scatterwright: %s\n", notUtf8->c_str());
+        return kUsageError;
     }
     QCoreApplication application(argc, argv);
     const CommandLineRequest request = ReadCommandLine(QCoreApplication::arguments());

@@ -60,4 +60,24 @@ std::string IncludeSearch::usersName(const std::string& povrayName) const
     return (fs::path(m_sceneFolder) / povrayName.substr(prefix.size())).string();
 }
 
+std::optional<std::string> FindIncludeFile(const std::string& name, const std::string& sceneFolder,
+                                           const std::optional<std::string>& includeFolder)
+{
+    if (name.empty())
+        return std::nullopt;
+    std::vector<fs::path> folders{fs::path(sceneFolder)};
+    if (includeFolder)
+        folders.emplace_back(*includeFolder);
+    // An absolute name is found, or not, whatever the folder.
+    for (const fs::path& folder : folders) {
+        for (const std::string& candidate : {name, name + ".inc"}) {
+            const fs::path path = folder / candidate;
+            std::error_code error;
+            if (fs::is_regular_file(path, error))
+                return path.string();
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace scatterwright

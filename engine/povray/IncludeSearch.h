@@ -42,4 +42,10 @@ private:
 // name without one.
 std::string SceneFolderOf(const std::string& sceneFile);
 
+// Where the search finds the include file `name` for a scene in sceneFolder,
+// trying it with ".inc" added as POV-Ray does; nothing when it is in neither
+// the scene's folder nor includeFolder.
+std::optional<std::string> FindIncludeFile(const std::string& name, const std::string& sceneFolder,
+                                           const std::optional<std::string>& includeFolder = PovrayIncludeFolder());
+
 }  // namespace scatterwright

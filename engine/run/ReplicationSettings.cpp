@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <locale.h>
 #include <limits>
+#include <utility>
 
 namespace scatterwright {
 
@@ -153,6 +154,20 @@ std::optional<RunError> ReadLimits(const Limits& limits, bool createMode, double
     return std::nullopt;
 }
 
+// A sign and digits, and nothing else but the blanks around them.
+bool IsWrittenAsWholeNumber(std::string_view text)
+{
+    text = TrimBlanks(text);
+    if (!text.empty() && (text.front() == '+' || text.front() == '-'))
+        text.remove_prefix(1);
+    if (text.empty())
+        return false;
+    for (const char c : text)
+        if (!IsDigit(c))
+            return false;
+    return true;
+}
+
 }  // namespace
 
 double LeadingNumber(std::string_view text)
@@ -183,6 +198,26 @@ std::optional<std::int16_t> WholeTextInt16(std::string_view text)
     if (length == 0 || length != text.size())
         return std::nullopt;
     return RoundToInt16(ParseNumber(text));
+}
+
+std::optional<RunError> CheckStrictNumbers(const ReplicationForm& form)
+{
+    const auto copies = IsWrittenAsWholeNumber(form.Replications) ? WholeTextInt16(form.Replications) : std::nullopt;
+    if (!copies || *copies < 1)
+        return SettingsError(RunField::Replications, RunProblem::NotACopyCount, form.Replications, form.CreateMode);
+    const std::pair<RunField, const std::string&> numbers[] = {{RunField::MinObjectSize, form.MinObjectSize},
+                                                               {RunField::MaxObjectSize, form.MaxObjectSize},
+                                                               {RunField::AreaX1, form.AreaX1},
+                                                               {RunField::AreaY1, form.AreaY1},
+                                                               {RunField::AreaZ1, form.AreaZ1},
+                                                               {RunField::AreaX2, form.AreaX2},
+                                                               {RunField::AreaY2, form.AreaY2},
+                                                               {RunField::AreaZ2, form.AreaZ2}};
+    // Their range is ReadSettings' to check, which words it against the other limit.
+    for (const auto& [field, text] : numbers)
+        if (!IsWrittenAsWholeNumber(text))
+            return SettingsError(field, RunProblem::NotAWholeNumber, text, form.CreateMode);
+    return std::nullopt;
 }
 
 std::optional<RunError> ReadSettings(const ReplicationForm& form, ReplicationSettings& settings)

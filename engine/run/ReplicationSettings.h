@@ -64,6 +64,11 @@ std::optional<std::int16_t> RoundToInt16(double value);
 // the text is not a number as a whole or does not fit 16 bits.
 std::optional<std::int16_t> WholeTextInt16(std::string_view text);
 
+// The command line's stricter reading of the numbers: each is a whole number
+// written out as one (a sign, digits, blanks around it), and there is at
+// least one copy. The window keeps its own loose reading in ReadSettings.
+std::optional<RunError> CheckStrictNumbers(const ReplicationForm& form);
+
 // Converts the form and checks every field the run will use, so that a run
 // that starts cannot fail on its settings.
 std::optional<RunError> ReadSettings(const ReplicationForm& form, ReplicationSettings& settings);

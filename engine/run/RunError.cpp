@@ -40,6 +40,7 @@ std::string Describe(const RunError& error, const FieldNamer& namer)
     switch (error.problem) {
     case RunProblem::Empty: return namer(error.field) + " is empty: enter the name of the scene file.";
     case RunProblem::NotAWholeNumber: return field + "is not a whole number from -32768 to 32767.";
+    case RunProblem::NotACopyCount: return field + "is not a whole number from 1 to 32767.";
     case RunProblem::DrawsOutsideSixteenBits:
         return field + "with " + namer(error.upperField) + " \"" + WithControlPictures(error.upperText)
                + "\" gives values outside -32768 to 32767.";

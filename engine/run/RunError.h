@@ -35,6 +35,7 @@ enum class RunField {
 enum class RunProblem {
     Empty,                    // the field holds nothing
     NotAWholeNumber,          // not a whole number from -32768 to 32767
+    NotACopyCount,            // not a whole number from 1 to 32767
     DrawsOutsideSixteenBits,  // with its upper limit, draws would fall outside -32768 to 32767
     HoldsDoubleQuote,         // the text would end the #include line's quotes early
     HoldsControlCharacter,    // a line break, tab or other control character in text written as it is

@@ -171,18 +171,18 @@ void tst_BatchMatchesWindow::sameText_data()
     QTest::addColumn<RunValues>("values");
 
     // Without a seed only limits that leave one value to draw make two runs
-    // comparable: a lower limit whose fraction reaches past the upper one
-    // draws the upper one every time.
+    // comparable. The command line takes whole numbers only, which the window
+    // reads alike, blanks and signs included.
     RunValues fixedCreate;
     fixedCreate.include = QStringLiteral("ring.inc");
-    fixedCreate.copies = QStringLiteral(" 3.5 ");
+    fixedCreate.copies = QStringLiteral(" 3 ");
     fixedCreate.texture = QStringLiteral("finish { phong 1 }\nnormal { bumps 0.4 }");
     fixedCreate.color = QStringLiteral("Gold");
     fixedCreate.rotation = false;
-    fixedCreate.minSize = QStringLiteral("2.5 times");
-    fixedCreate.maxSize = QStringLiteral("2.4");
-    fixedCreate.area = {QStringLiteral("7.9"), QStringLiteral("- 3"), QStringLiteral("1e1"),
-                        QStringLiteral("7.4"), QStringLiteral("-3"),  QStringLiteral("10.5")};
+    fixedCreate.minSize = QStringLiteral("+2");
+    fixedCreate.maxSize = QStringLiteral("2");
+    fixedCreate.area = {QStringLiteral("7"), QStringLiteral("-3 "), QStringLiteral("10"),
+                        QStringLiteral("7"), QStringLiteral("-3"),  QStringLiteral("010")};
     QTest::newRow("create, fixed values") << fixedCreate;
 
     RunValues fixedAppend;
@@ -191,7 +191,7 @@ void tst_BatchMatchesWindow::sameText_data()
     fixedAppend.color = QStringLiteral("Red");
     fixedAppend.randomSizes = false;
     fixedAppend.rotation = false;
-    fixedAppend.minSize = QStringLiteral("not used");
+    fixedAppend.minSize = QStringLiteral("3");
     fixedAppend.area = {QStringLiteral("5"), QStringLiteral("5"), QStringLiteral("5"),
                         QStringLiteral("5"), QStringLiteral("5"), QStringLiteral("5")};
     QTest::newRow("append, fixed values") << fixedAppend;
@@ -201,9 +201,9 @@ void tst_BatchMatchesWindow::sameText_data()
     seeded.include = QStringLiteral("ring.inc");
     seeded.copies = QStringLiteral("25");
     seeded.texture = QStringLiteral("finish { phong 1 }");
-    seeded.minSize = QStringLiteral("0.5");
+    seeded.minSize = QStringLiteral("-1");
     seeded.maxSize = QStringLiteral("4");
-    seeded.area = {QStringLiteral("-50"), QStringLiteral("0"),  QStringLiteral("-20.5"),
+    seeded.area = {QStringLiteral("-50"), QStringLiteral("0"),  QStringLiteral("-20"),
                    QStringLiteral("50"),  QStringLiteral("10"), QStringLiteral("80")};
     seeded.seed = QStringLiteral("42");
     QTest::newRow("create, seeded, every value random") << seeded;

@@ -39,6 +39,7 @@ private slots:
     void wrongCommandLineExitsWithTwo();
     void refusedValueExitsWithOne_data();
     void refusedValueExitsWithOne();
+    void argumentThatIsNotUtf8ExitsWithTwo_data();
     void argumentThatIsNotUtf8ExitsWithTwo();
     void noDisplayAndNoRunSaysSoInOneLine_data();
     void noDisplayAndNoRunSaysSoInOneLine();
@@ -61,6 +62,8 @@ void tst_CommandLine::init()
     QVERIFY(CopyDataFiles(m_folder->path()));
     QFile old(file("old.pov"));
     QVERIFY(old.open(QIODevice::WriteOnly) && old.write(kOldScene) == kOldScene.size());
+    QFile ring(file("ring.inc"));
+    QVERIFY(ring.open(QIODevice::WriteOnly) && ring.write("#declare Ring = torus { 1, 0.2 }\n") > 0);
 }
 
 void tst_CommandLine::writeIncludeFiles()
@@ -121,6 +124,9 @@ void tst_CommandLine::helpAndVersion_data()
                              << QStringLiteral("^scatterwright %1\n$").arg(QRegularExpression::escape(kVersion));
     QTest::newRow("-v") << kProgram << QStringList{QStringLiteral("-v")}
                         << QStringLiteral("^scatterwright %1\n$").arg(QRegularExpression::escape(kVersion));
+    QTest::newRow("started by a name inside the word Usage")
+        << QStringLiteral("a") << QStringList{QStringLiteral("--help")} << everyOption;
+    QTest::newRow("started as s") << QStringLiteral("s") << QStringList{QStringLiteral("--help")} << everyOption;
     QTest::newRow("colors help") << kColorsTool << QStringList{QStringLiteral("--help")}
                                  << QStringLiteral("(?s)^Usage:\n.*colors write .*colors names .*colors list "
                                                    ".*colors --help\n.*colors --version\n.*$");
@@ -134,6 +140,14 @@ void tst_CommandLine::helpAndVersion()
     QFETCH(QString, program);
     QFETCH(QStringList, arguments);
     QFETCH(QString, output);
+    // A name of one letter, a link found in PATH, so that the program is started by that name alone.
+    if (program.size() == 1) {
+        QVERIFY(QFile::link(kProgram, file(qPrintable(program))));
+        arguments = QStringList{QStringLiteral("-c"), QStringLiteral("PATH=\"$0:$PATH\"; exec \"$@\""),
+                                m_folder->path(), program}
+                    + arguments;
+        program = QStringLiteral("/bin/sh");
+    }
     const Finished finished = RunWithoutDisplay(program, arguments, m_folder->path());
     QCOMPARE(finished.status, 0);
     QCOMPARE(finished.err, QByteArray());
@@ -172,6 +186,14 @@ void tst_CommandLine::wrongCommandLineExitsWithTwo_data()
     row("one size", Create({QStringLiteral("--sizes"), QStringLiteral("3")}), "--sizes");
     row("three sizes", Create({QStringLiteral("--sizes"), QStringLiteral("1,2,3")}), "--sizes");
     row("five area limits", Create({QStringLiteral("--area"), QStringLiteral("0,0,0,10,10")}), "--area");
+    row("create with its name forgotten",
+        {QStringLiteral("--create"), QStringLiteral("--object"), QStringLiteral("Tree"), QStringLiteral("--copies"),
+         QStringLiteral("1")},
+        "--create needs a scene file name after it, such as --create forest.pov, not the option \"--object\".");
+    row("append with its name forgotten", {QStringLiteral("--append"), QStringLiteral("--copies=3")},
+        "--append needs a scene file name after it, such as --append forest.pov, not the option \"--copies=3\".");
+    row("include with its name forgotten", Create({QStringLiteral("--include"), QStringLiteral("-h")}),
+        "--include needs its FILE after it, not the option \"-h\".");
 }
 
 void tst_CommandLine::wrongCommandLineExitsWithTwo()
@@ -183,6 +205,8 @@ void tst_CommandLine::wrongCommandLineExitsWithTwo()
     QCOMPARE(finished.out, QByteArray());
     const QString err = QString::fromUtf8(finished.err);
     QVERIFY2(err.startsWith(QStringLiteral("scatterwright: ")) && err.contains(named), qPrintable(err));
+    // One sentence or two on the first line, ended as a sentence is.
+    QVERIFY2(err.section(QLatin1Char('\n'), 0, 0).endsWith(QLatin1Char('.')), qPrintable(err));
     QVERIFY2(err.contains(QStringLiteral("scatterwright --help")), qPrintable(err));
     QVERIFY(!QFile::exists(file("s.pov")) && !QFile::exists(file("t.pov")));
 }
@@ -193,13 +217,34 @@ void tst_CommandLine::refusedValueExitsWithOne_data()
     QTest::addColumn<QString>("message");  // a pattern for the one line on standard error
 
     const QString notWhole = QStringLiteral(" is not a whole number from -32768 to 32767\\.");
+    const QString notCopies = QStringLiteral(" is not a whole number from 1 to 32767\\.");
     const auto area = [](const char* limits) {
         return Create({QStringLiteral("--area"), QString::fromLatin1(limits)});
     };
     QTest::newRow("copies not a number") << Create({}, QStringLiteral("3 rings"))
-                                         << QStringLiteral("--copies: \"3 rings\"") + notWhole;
+                                         << QStringLiteral("--copies: \"3 rings\"") + notCopies;
     QTest::newRow("copies beyond 16 bits")
-        << Create({}, QStringLiteral("32768")) << QStringLiteral("--copies: \"32768\"") + notWhole;
+        << Create({}, QStringLiteral("32768")) << QStringLiteral("--copies: \"32768\"") + notCopies;
+    QTest::newRow("no copies") << Create({}, QStringLiteral("0")) << QStringLiteral("--copies: \"0\"") + notCopies;
+    QTest::newRow("fewer than none") << Create({}, QStringLiteral("-5"))
+                                     << QStringLiteral("--copies: \"-5\"") + notCopies;
+    QTest::newRow("half a copy") << Create({}, QStringLiteral("2.5"))
+                                 << QStringLiteral("--copies: \"2\\.5\"") + notCopies;
+    QTest::newRow("sizes with letters after them") << Create({QStringLiteral("--sizes"), QStringLiteral("2x,5y")})
+                                                   << QStringLiteral("--sizes MIN: \"2x\"") + notWhole;
+    QTest::newRow("area limit that is a word")
+        << area("abc,0,0,10,1,10") << QStringLiteral("--area X1: \"abc\"") + notWhole;
+    QTest::newRow("area limit in hexadecimal")
+        << area("0,0,0,10,0x10,10") << QStringLiteral("--area Y2: \"0x10\"") + notWhole;
+    QTest::newRow("include file that is nowhere")
+        << Create({QStringLiteral("--include"), QStringLiteral("missing.inc")})
+        << QStringLiteral("--include \"missing\\.inc\": there is no such file in the scene's folder or in POV-Ray's "
+                          "include folder \"/.*\"\\.");
+    QTest::newRow("scene that is a folder")
+        << QStringList{QStringLiteral("--create"), QStringLiteral("adir"),     QStringLiteral("--object"),
+                       QStringLiteral("Ring"),     QStringLiteral("--copies"), QStringLiteral("1")}
+        << QStringLiteral("--create \"adir\" is a folder: give the name of the scene file to write, such as "
+                          "\"adir/scene\\.pov\"\\.");
     QTest::newRow("empty scene name") << QStringList{QStringLiteral("--create"), QString(),
                                                      QStringLiteral("--object"), QStringLiteral("Ring"),
                                                      QStringLiteral("--copies"), QStringLiteral("1")}
@@ -212,9 +257,7 @@ void tst_CommandLine::refusedValueExitsWithOne_data()
     QTest::newRow("area X2") << area("0,0,0,1e9,25,100") << QStringLiteral("--area X2: \"1e9\"") + notWhole;
     QTest::newRow("area Y2") << area("0,0,0,100,-33000,100") << QStringLiteral("--area Y2: \"-33000\"") + notWhole;
     QTest::newRow("area Z2") << area("0,0,0,100,25,32767.5") << QStringLiteral("--area Z2: \"32767.5\"") + notWhole;
-    QTest::newRow("area X1") << area("-32768.5,0,0,100,25,100")
-                             << QStringLiteral("--area X1: \"-32768.5\" with --area X2 \"100\" gives values outside "
-                                               "-32768 to 32767\\.");
+    QTest::newRow("area X1") << area("-32768.5,0,0,100,25,100") << QStringLiteral("--area X1: \"-32768.5\"") + notWhole;
     QTest::newRow("area Y1")
         << area("0,-40000,0,100,25,100")
         << QStringLiteral("--area Y1: \"-40000\" with --area Y2 \"25\" gives values outside -32768 to 32767\\.");
@@ -282,12 +325,11 @@ void tst_CommandLine::refusedValueExitsWithOne_data()
         << Create({QStringLiteral("--on-floor")})
         << QStringLiteral("--on-floor keeps copies upright, so it needs --turn y alone: add --turn y, or leave out "
                           "--on-floor\\.");
+    // Refused before measuring, which would name a copy of the scene.
     QTest::newRow("apart measured through an include file that is missing")
         << Create({QStringLiteral("--include"), QStringLiteral("none.inc"), QStringLiteral("--apart"),
                    QStringLiteral("auto")})
-        << QStringLiteral("--apart auto needs the object measured\\. POV-Ray cannot read the include file "
-                          "\"none\\.inc\" for measuring \"Ring\", .*Cannot open include file none\\.inc\\. Nothing "
-                          "was written\\.");
+        << QStringLiteral("--include \"none\\.inc\": there is no such file in the scene's folder.*");
     // Measuring for the distance and for the floor fails in the same words, each sentence ended.
     for (const char* option : {"--apart auto", "--on-floor"}) {
         const QStringList measuring = QString::fromLatin1(option).split(QLatin1Char(' '))
@@ -326,6 +368,7 @@ void tst_CommandLine::refusedValueExitsWithOne()
                               m_folder->path());
         QVERIFY2(written.status == 0, written.err.constData());
     }
+    QVERIFY(QDir(m_folder->path()).mkdir(QStringLiteral("adir")));
     const Finished finished = run(arguments);
     QCOMPARE(finished.status, 1);
     QCOMPARE(finished.out, QByteArray());
@@ -338,20 +381,44 @@ void tst_CommandLine::refusedValueExitsWithOne()
     QCOMPARE(FileContent(file("old.pov")), kOldScene);
 }
 
+void tst_CommandLine::argumentThatIsNotUtf8ExitsWithTwo_data()
+{
+    QTest::addColumn<QString>("arguments");  // for the shell, where \351 is the byte 0xE9
+    QTest::addColumn<QByteArray>("message");
+
+    QTest::newRow("scene file") << QStringLiteral("--create \"$(printf 'caf\\351.pov')\" --object Ring --copies 1")
+                                << QByteArray("--create: the file name holds bytes that are not UTF-8. Give the file "
+                                              "a name in UTF-8.");
+    QTest::newRow("texture") << QStringLiteral("--create s.pov --object Ring --copies 1 --texture "
+                                               "\"$(printf 'finish { caf\\351 }')\"")
+                             << QByteArray("--texture: the value holds bytes that are not UTF-8. Give it in UTF-8.");
+    QTest::newRow("texture after an equals sign")
+        << QStringLiteral("--create s.pov --object Ring --copies 1 \"$(printf -- '--texture=caf\\351')\"")
+        << QByteArray("--texture: the value holds bytes that are not UTF-8. Give it in UTF-8.");
+    QTest::newRow("catalogue") << QStringLiteral("--create s.pov --object Ring --copies 1 -catalogue "
+                                                 "\"$(printf 'caf\\351.mdb')\"")
+                               << QByteArray("--catalogue: the file name holds bytes that are not UTF-8. Give the "
+                                             "file a name in UTF-8.");
+    QTest::newRow("no option's value")
+        << QStringLiteral("--create s.pov \"$(printf 'caf\\351')\" --object Ring --copies 1")
+        << QByteArray("argument 3 holds bytes that are not UTF-8. Give every argument in UTF-8.");
+}
+
 // Qt would read the byte 0xE9 as a replacement character, and the run would
 // write a file of another name. The shell hands the program the raw byte.
 void tst_CommandLine::argumentThatIsNotUtf8ExitsWithTwo()
 {
+    QFETCH(QString, arguments);
+    QFETCH(QByteArray, message);
     const Finished finished =
         RunWithoutDisplay(QStringLiteral("/bin/sh"),
-                          {QStringLiteral("-c"),
-                           QStringLiteral("exec \"$0\" --create \"$(printf 'caf\\351.pov')\" --object Ring --copies 1"),
-                           kProgram},
+                          {QStringLiteral("-c"), QStringLiteral("exec \"$0\" ") + arguments, kProgram},
                           m_folder->path());
     QCOMPARE(finished.status, 2);
-    QCOMPARE(finished.err, QByteArray("scatterwright: argument 2 is not UTF-8 text; name files in UTF-8\n"));
+    QCOMPARE(finished.err, "scatterwright: " + message + "\n");
     QCOMPARE(QDir(m_folder->path()).entryList(QDir::Files, QDir::Name),
-             (QStringList{QStringLiteral("Basic.dat"), QStringLiteral("Colors.mdb"), QStringLiteral("old.pov")}));
+             (QStringList{QStringLiteral("Basic.dat"), QStringLiteral("Colors.mdb"), QStringLiteral("old.pov"),
+                          QStringLiteral("ring.inc")}));
 }
 
 void tst_CommandLine::noDisplayAndNoRunSaysSoInOneLine_data()
@@ -394,7 +461,7 @@ void tst_CommandLine::runWritesTheWindowsText_data()
     // Colour, sizes, rotation and place are fixed, so that the whole text is known.
     const QStringList fixed{QStringLiteral("--color"),       QStringLiteral("Gold"),
                             QStringLiteral("--no-rotation"), QStringLiteral("--no-random-sizes"),
-                            QStringLiteral("--area"),        QStringLiteral("7.9,0,-2, 7.4,0x10,-2")};
+                            QStringLiteral("--area"),        QStringLiteral("7,0,-2, 7, 0 ,-2")};
     const auto block = [](int copy, const QString& texture) {
         return QStringLiteral("// Ring #%1\r\nobject { Ring\r\n  texture { \r\n  pigment { Gold }\r\n%2          }\r\n"
                               " \r\n  translate < 7, 0, -2 >\r\n       }\r\n \r\n")
@@ -421,11 +488,12 @@ void tst_CommandLine::runWritesTheWindowsText_data()
                        QStringLiteral("--copies"), QStringLiteral(" 3 ")}
                + fixed
         << QStringLiteral("s.pov") << basic + QStringLiteral("\r\n") + include + comment + blocks(3) + footer;
-    QTest::newRow("create, a half rounds to even")
-        << QStringList{QStringLiteral("--create"), QStringLiteral("s.pov"),    QStringLiteral("--object"),
-                       QStringLiteral("Ring"),     QStringLiteral("--copies"), QStringLiteral("2.5")}
-               + fixed
-        << QStringLiteral("s.pov") << basic + QStringLiteral("\r\n") + comment + blocks(2) + footer;
+    QTest::newRow("create with signs") << QStringList{QStringLiteral("--create"), QStringLiteral("s.pov"),
+                                                      QStringLiteral("--object"), QStringLiteral("Ring"),
+                                                      QStringLiteral("--copies"), QStringLiteral("+2")}
+                                              + fixed
+                                       << QStringLiteral("s.pov")
+                                       << basic + QStringLiteral("\r\n") + comment + blocks(2) + footer;
     QTest::newRow("create with a texture of two lines")
         << QStringList{QStringLiteral("--create"),  QStringLiteral("s.pov"),
                        QStringLiteral("--object"),  QStringLiteral("Ring"),
@@ -443,14 +511,14 @@ void tst_CommandLine::runWritesTheWindowsText_data()
         << QStringLiteral("s.pov") << oldScene + QStringLiteral("\r\n") + comment + blocks(1) + footer;
     QTest::newRow("append to a scene") << QStringList{QStringLiteral("--append"), QStringLiteral("old.pov"),
                                                       QStringLiteral("--object"), QStringLiteral("Ring"),
-                                                      QStringLiteral("--copies"), QStringLiteral("3.5")}
+                                                      QStringLiteral("--copies"), QStringLiteral("4")}
                                               + fixed
                                        << QStringLiteral("old.pov") << oldScene + comment + blocks(4) + footer;
-    QTest::newRow("append no copies to a new file")
+    QTest::newRow("append to a new file")
         << QStringList{QStringLiteral("--append"), QStringLiteral("s.pov"),    QStringLiteral("--object"),
-                       QStringLiteral("Ring"),     QStringLiteral("--copies"), QStringLiteral("-4")}
+                       QStringLiteral("Ring"),     QStringLiteral("--copies"), QStringLiteral("1")}
                + fixed
-        << QStringLiteral("s.pov") << comment + footer;
+        << QStringLiteral("s.pov") << comment + blocks(1) + footer;
 }
 
 void tst_CommandLine::runWritesTheWindowsText()

@@ -60,13 +60,17 @@ void tst_RecipeCommandLine::init()
 
 void tst_RecipeCommandLine::savedRecipeMakesTheSameRun()
 {
+    write("ring.inc", "#declare Ring = torus { 1, 0.25 }\n");
     const QStringList settings = Arguments("--include ring.inc --object Ring --copies 40 --seed 42 --turn y "
-                                           "--apart 2.5 --sizes 0.5,2 --area -20,0,-20,20,3,20");
+                                           "--apart 2.5 --sizes 1,2 --area -20,0,-20,20,3,20");
     const QStringList texture = {QStringLiteral("--texture"), QStringLiteral("finish { phong 1 }\nnormal { dents }")};
     const Finished saved = run(QStringList{QStringLiteral("--create"), QStringLiteral("direct.pov")} + settings
                                + texture + Arguments("--save-recipe kept/r.toml --dry-run"));
     QVERIFY2(saved.status != 0, "a recipe in a missing folder was written");
+    QVERIFY2(saved.err.contains("kept/r.toml"), saved.err.constData());
     QVERIFY(QDir(m_folder->path()).mkdir(QStringLiteral("kept")));
+    // The include file beside each scene, as a run from the command line needs it.
+    write("kept/ring.inc", "#declare Ring = torus { 1, 0.25 }\n");
     const Finished dry = run(QStringList{QStringLiteral("--create"), QStringLiteral("kept/direct.pov")} + settings
                              + texture + Arguments("--save-recipe kept/r.toml --dry-run"));
     QCOMPARE(dry.err, QByteArray());

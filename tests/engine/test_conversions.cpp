@@ -288,3 +288,71 @@ TEST(Settings, ConvertsEveryFieldTheRunUses)
     EXPECT_EQ(s.AreaY2, 25);
     EXPECT_EQ(s.Texture, "a\r\nb\r\nc\r\nd");
 }
+
+struct StrictCase {
+    const char* name;
+    void (*write)(ReplicationForm&);
+    std::optional<RunField> refused;  // nothing: the form passes
+    const char* commandLine;
+};
+
+class StrictNumbers : public testing::TestWithParam<StrictCase> {};
+
+// What the window reads loosely the command line refuses, naming the field;
+// whole numbers pass, their range left to ReadSettings.
+TEST_P(StrictNumbers, EveryNumberIsAWholeOneAndThereIsACopy)
+{
+    ReplicationForm form = ValidForm();
+    GetParam().write(form);
+    const auto error = CheckStrictNumbers(form);
+    ASSERT_EQ(error.has_value(), GetParam().refused.has_value()) << (error ? error->message : "passed");
+    if (!error)
+        return;
+    EXPECT_EQ(error->field, *GetParam().refused);
+    EXPECT_EQ(Describe(*error, OptionName), GetParam().commandLine);
+    EXPECT_EQ(error->message, Describe(*error, [](RunField field) { return WindowFieldName(field, false); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, StrictNumbers,
+    testing::Values(
+        StrictCase{"WholeNumbersWithSignsAndBlanks",
+                   [](ReplicationForm& f) {
+                       f.Replications = " +32767\t";
+                       f.MinObjectSize = "-3";
+                       f.AreaZ2 = " 007 ";
+                   },
+                   std::nullopt, ""},
+        StrictCase{"RangeLeftToTheSettings", [](ReplicationForm& f) { f.AreaX1 = "-99999"; }, std::nullopt, ""},
+        StrictCase{"OneCopy", [](ReplicationForm& f) { f.Replications = "1"; }, std::nullopt, ""},
+        StrictCase{"NoCopies", [](ReplicationForm& f) { f.Replications = "0"; }, RunField::Replications,
+                   "--copies: \"0\" is not a whole number from 1 to 32767."},
+        StrictCase{"NegativeCopies", [](ReplicationForm& f) { f.Replications = "-5"; }, RunField::Replications,
+                   "--copies: \"-5\" is not a whole number from 1 to 32767."},
+        StrictCase{"HalfACopy", [](ReplicationForm& f) { f.Replications = "2.5"; }, RunField::Replications,
+                   "--copies: \"2.5\" is not a whole number from 1 to 32767."},
+        StrictCase{"CopiesBeyondSixteenBits", [](ReplicationForm& f) { f.Replications = "32768"; },
+                   RunField::Replications, "--copies: \"32768\" is not a whole number from 1 to 32767."},
+        StrictCase{"SignAlone", [](ReplicationForm& f) { f.Replications = "-"; }, RunField::Replications,
+                   "--copies: \"-\" is not a whole number from 1 to 32767."},
+        StrictCase{"SizeWithLetters", [](ReplicationForm& f) { f.MinObjectSize = "2x"; }, RunField::MinObjectSize,
+                   "--min-size: \"2x\" is not a whole number from -32768 to 32767."},
+        StrictCase{"SizeWithAnExponent", [](ReplicationForm& f) { f.MaxObjectSize = "1e2"; }, RunField::MaxObjectSize,
+                   "--max-size: \"1e2\" is not a whole number from -32768 to 32767."},
+        StrictCase{"UnusedSizesStillNumbers",
+                   [](ReplicationForm& f) {
+                       f.RandomObjectSizes = false;
+                       f.MaxObjectSize = "huge";
+                   },
+                   RunField::MaxObjectSize, "--max-size: \"huge\" is not a whole number from -32768 to 32767."},
+        StrictCase{"AreaWord", [](ReplicationForm& f) { f.AreaX1 = "abc"; }, RunField::AreaX1,
+                   "--x1: \"abc\" is not a whole number from -32768 to 32767."},
+        StrictCase{"AreaEmpty", [](ReplicationForm& f) { f.AreaY1 = " "; }, RunField::AreaY1,
+                   "--y1: \" \" is not a whole number from -32768 to 32767."},
+        StrictCase{"AreaHexadecimal", [](ReplicationForm& f) { f.AreaY2 = "0x10"; }, RunField::AreaY2,
+                   "--y2: \"0x10\" is not a whole number from -32768 to 32767."},
+        StrictCase{"AreaDecimal", [](ReplicationForm& f) { f.AreaZ1 = "7.9"; }, RunField::AreaZ1,
+                   "--z1: \"7.9\" is not a whole number from -32768 to 32767."},
+        StrictCase{"AreaBlankInside", [](ReplicationForm& f) { f.AreaX2 = "1 0"; }, RunField::AreaX2,
+                   "--x2: \"1 0\" is not a whole number from -32768 to 32767."}),
+    [](const testing::TestParamInfo<StrictCase>& row) { return row.param.name; });

@@ -1,0 +1,86 @@
+// Where an include file is looked for, checked against POV-Ray itself: a scene
+// that includes the file parses, rendered from the scene's folder, exactly when
+// the file is found.
+#include "engine/povray/IncludeSearch.h"
+
+#include "engine/system/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+using namespace scatterwright;
+namespace fs = std::filesystem;
+
+namespace {
+
+TemporaryFolder MakeFolder()
+{
+    std::string error;
+    auto folder = TemporaryFolder::Make("scatterwright-test-", error);
+    EXPECT_TRUE(folder) << error;
+    return std::move(*folder);
+}
+
+bool PovrayParsesWithInclude(const std::string& folder, const std::string& name)
+{
+    std::ofstream(folder + "/scene.pov") << "#include \"" << name << "\"\nsphere { 0, 1 pigment { rgb 1 } }\n";
+    const std::string command =
+        "cd '" + folder + "' && timeout 60 povray +Iscene.pov -D -GA +W4 +H4 +O- -F >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
+struct IncludeCase {
+    const char* name;  // what the include line names; {folder} stands for the scene's folder
+};
+
+class IncludeSearchAgreesWithPovray : public testing::TestWithParam<IncludeCase> {};
+
+TEST_P(IncludeSearchAgreesWithPovray, FoundExactlyWhenPovrayParsesTheScene)
+{
+    const TemporaryFolder scene = MakeFolder();
+    std::ofstream(scene.file("ring.inc")) << "#declare Ring = sphere { 0, 1 }\n";
+    std::string name = GetParam().name;
+    if (const auto at = name.find("{folder}"); at != std::string::npos)
+        name.replace(at, 8, scene.path());
+    ASSERT_TRUE(PovrayIncludeFolder()) << "POV-Ray's include files are not installed";
+    // Looked for from elsewhere, so that only the scene's folder can hold it.
+    const fs::path elsewhere = fs::current_path();
+    fs::current_path("/");
+    const bool found = FindIncludeFile(name, SceneFolderOf(scene.file("scene.pov"))).has_value();
+    fs::current_path(elsewhere);
+    EXPECT_EQ(found, PovrayParsesWithInclude(scene.path(), name)) << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, IncludeSearchAgreesWithPovray,
+                         testing::Values(IncludeCase{"ring.inc"}, IncludeCase{"ring"}, IncludeCase{"missing.inc"},
+                                         IncludeCase{"colors.inc"}, IncludeCase{"woods"},
+                                         IncludeCase{"{folder}/ring.inc"}, IncludeCase{"{folder}/ring"},
+                                         IncludeCase{"{folder}/none.inc"}, IncludeCase{"./ring.inc"},
+                                         IncludeCase{"sub/ring.inc"}));
+
+// A scene named from another folder finds its include files beside it, not
+// in the current folder, since the preview and measuring search the scene's.
+TEST(IncludeSearch, TheScenesFolderAndNotTheCurrentOne)
+{
+    const TemporaryFolder scene = MakeFolder();
+    const TemporaryFolder current = MakeFolder();
+    std::ofstream(scene.file("ring.inc")) << "#declare Ring = sphere { 0, 1 }\n";
+    std::ofstream(current.file("tree.inc")) << "#declare Tree = sphere { 0, 1 }\n";
+    const fs::path elsewhere = fs::current_path();
+    fs::current_path(current.path());
+    const std::string folder = SceneFolderOf(scene.file("forest.pov"));
+    EXPECT_EQ(FindIncludeFile("ring.inc", folder, std::nullopt), scene.file("ring.inc"));
+    EXPECT_EQ(FindIncludeFile("ring", folder, std::nullopt), scene.file("ring.inc"));
+    EXPECT_EQ(FindIncludeFile("tree.inc", folder, std::nullopt), std::nullopt);
+    EXPECT_EQ(FindIncludeFile("colors.inc", folder, std::nullopt), std::nullopt);
+    EXPECT_EQ(FindIncludeFile("", folder, std::nullopt), std::nullopt);
+    // POV-Ray reading a folder as its include file never ends; none is taken for one.
+    fs::create_directory(scene.file("folder.inc"));
+    EXPECT_EQ(FindIncludeFile("folder.inc", folder, std::nullopt), std::nullopt);
+    fs::current_path(elsewhere);
+}
+
+}  // namespace
