@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
+#include <sstream>
+#include <utility>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,6 +64,26 @@ TEST(ShippedData, TheInstructionsExplainEveryFieldOfTheMainWindow)
                                 "Random Object Rotation", "Replicate !", "Colors.mdb", "tblColors", "povray"}) {
         EXPECT_NE(text.find(caption), std::string::npos) << caption;
     }
+}
+
+// Every command of the menu bar, every value of the Placement window and the
+// command line's ways of making a run, each in a section of its own.
+TEST(ShippedData, TheInstructionsExplainTheMenusPlacementPreviewAndTheCommandLine)
+{
+    const std::string text = ReadFile(DataFolder() + "/scatwrt.dat");
+    const std::size_t menus = text.find("\nThe menus\n");
+    ASSERT_NE(menus, std::string::npos);
+    const std::string menuSection = text.substr(menus, text.find("\n\n", menus + 1) - menus);
+    for (const char* item : {"File > Open Append file", "File > Open Include File", "File > Exit", "Scatter > Preview",
+                             "Scatter > Placement...", "Help > Instructions", "Help > About"})
+        EXPECT_NE(menuSection.find(item), std::string::npos) << item;
+    for (const char* heading :
+         {"\nScatter > Placement...\n---", "\nScatter > Preview\n---", "\nFrom the command line\n---"})
+        EXPECT_NE(text.find(heading), std::string::npos) << heading;
+    for (const char* topic :
+         {"Seed", "Turn about X, Y, Z", "Keep apart", "Measure", "Stand on the floor", "Save Picture", "Cancel",
+          "--create", "--append", "--seed", "--turn", "--apart", "--on-floor", "--help"})
+        EXPECT_NE(text.find(topic), std::string::npos) << topic;
 }
 
 // POV-Ray's fatal "Parse Error", told apart from the warning "Possible Parse
@@ -146,6 +169,73 @@ TEST(ShippedData, ASceneWithRandomColoursFromTheCatalogueRendersInPovRay)
     EXPECT_FALSE(HasParseError(output)) << output;
     EXPECT_EQ(output.find("Possible Parse Error"), std::string::npos) << output;
     EXPECT_TRUE(std::filesystem::file_size(folder.File("SCATWRT.png")) > 0);
+}
+
+// The columns and rows of the pure red pixels of a binary PPM picture.
+struct RedExtent {
+    int columns = 0;
+    int rows = 0;
+};
+
+RedExtent RedPixels(const std::string& ppm)
+{
+    // POV-Ray writes comment lines into the header.
+    std::string header;
+    std::size_t start = 0;
+    for (int fields = 0; fields < 4 && start < ppm.size();) {
+        const std::size_t end = ppm.find('\n', start);
+        const std::string line = ppm.substr(start, end - start);
+        start = end == std::string::npos ? ppm.size() : end + 1;
+        if (line.starts_with('#'))
+            continue;
+        header += line + ' ';
+        std::istringstream words(line);
+        for (std::string word; words >> word;)
+            ++fields;
+    }
+    std::istringstream fields(header);
+    std::string magic;
+    int width = 0, height = 0, maximum = 0;
+    fields >> magic >> width >> height >> maximum;
+    EXPECT_EQ(magic, "P6");
+    EXPECT_EQ(maximum, 255);
+    int left = width, right = -1, top = height, bottom = -1;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const std::size_t at = start + 3 * (static_cast<std::size_t>(y) * width + x);
+            if (at + 2 >= ppm.size())
+                return {};
+            const auto channel = [&](int c) { return static_cast<unsigned char>(ppm[at + c]); };
+            if (channel(0) > 200 && channel(1) < 60 && channel(2) < 60) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    return {right - left + 1, bottom - top + 1};
+}
+
+// A ball half way to where the camera looks stays round in a picture twice as
+// wide as high, as in one of 4:3.
+TEST(ShippedData, TheBasicSceneKeepsThePicturesShapeAtAnySize)
+{
+    TemporaryFolder folder;
+    WriteFile(folder.File("ball.pov"), ReadFile(DataFolder() + "/Basic.dat")
+                                           + "sphere { < 50, 32.5, -20 >, 10 pigment { rgb < 1, 0, 0 > } "
+                                             "finish { ambient 1 diffuse 0 } no_shadow }\r\n");
+    std::filesystem::create_directory(folder.Path() / "home");
+    for (const auto& [width, height] : {std::pair{320, 160}, std::pair{240, 180}}) {
+        const CommandResult render = RunCommand({"povray", "+Iball.pov", "+Oball.ppm", "+W" + std::to_string(width),
+                                                 "+H" + std::to_string(height), "-D", "-P", "+FP", "-A"},
+                                                {"HOME=" + folder.File("home")}, folder.Path().string());
+        ASSERT_EQ(render.exitCode, 0) << render.out + render.err;
+        const RedExtent ball = RedPixels(ReadFile(folder.File("ball.ppm")));
+        ASSERT_GT(ball.rows, 40) << width << " x " << height;
+        EXPECT_NEAR(static_cast<double>(ball.columns) / ball.rows, 1.0, 0.04)
+            << width << " x " << height << ": " << ball.columns << " x " << ball.rows << " pixels";
+    }
 }
 
 }  // namespace
