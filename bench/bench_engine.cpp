@@ -61,10 +61,17 @@ void BM_WriteObjectBlock(benchmark::State& state)
     ClockReseededSource source;
     SceneFile file;
     file.open(path.string());
+    std::int64_t blocks = 0;
     for (auto _ : state) {
         WriteObjectBlock(file, settings, 1234, DrawCopy(source, settings, kCatalogue));
-        // Keep the file small: the block's formatting is what is measured here.
-        file.buffer().clear();
+        // Keep the file small: the block's drawing and formatting are what is
+        // measured here, and a file put back writes nothing.
+        if (++blocks % 200 == 0) {
+            state.PauseTiming();
+            file.rollBack();
+            file.open(path.string());
+            state.ResumeTiming();
+        }
     }
     file.close();
     fs::remove(path);

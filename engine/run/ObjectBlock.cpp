@@ -4,113 +4,175 @@
 #include "engine/run/SceneFile.h"
 #include "engine/run/modCommon.h"
 
+#include <array>
 #include <charconv>
+#include <cstdint>
+#include <cstring>
+#include <span>
+#include <string>
 
 namespace scatterwright {
 
 namespace {
 
-constexpr std::string_view kLineEnd = "\r\n";
+// The text of every whole number below 1000, in four bytes each: up to three
+// digits, then their count. Angles, sizes and most coordinates are written
+// from here with one load and one store.
+struct SmallWhole {
+    char digits[3];
+    char length;
+};
 
-// Plain decimal digits, a minus sign when negative, nothing else.
-void AppendNumber(std::string& out, int value)
+constexpr std::array<SmallWhole, 1000> SmallWholes()
 {
-    char digits[8];
-    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    out.append(digits, end);
+    std::array<SmallWhole, 1000> table{};
+    for (unsigned u = 0; u < table.size(); ++u) {
+        SmallWhole& entry = table[u];
+        entry.length = static_cast<char>(1 + (u >= 10) + (u >= 100));
+        for (unsigned rest = u, place = static_cast<unsigned>(entry.length); place-- > 0; rest /= 10)
+            entry.digits[place] = static_cast<char>('0' + rest % 10);
+    }
+    return table;
 }
 
-// "  keyword < a, b, c >". Commas separate the components in every vector:
-// POV-Ray reads "< 3 -5 2 >" as the two-component "< 3-5, 2 >", which would
-// put every copy with a negative coordinate in the wrong place.
-void AppendVectorLine(std::string& out, std::string_view keyword, int a, int b, int c)
+constexpr std::array<SmallWhole, 1000> kSmallWholes = SmallWholes();
+
+// Plain decimal digits, a minus sign when negative, nothing else: most of a
+// block's bytes. The small numbers' four bytes are stored whole; the bytes past
+// the number lie within the room and are written over by what follows.
+char* PutWhole(char* at, std::int16_t value)
 {
-    out += keyword;
-    out += " < ";
-    AppendNumber(out, a);
-    out += ", ";
-    AppendNumber(out, b);
-    out += ", ";
-    AppendNumber(out, c);
-    out += " >";
-    out += kLineEnd;
+    *at = '-';
+    at += value < 0;
+    const unsigned u = static_cast<unsigned>(value < 0 ? -value : value);
+    if (u < kSmallWholes.size()) {
+        const SmallWhole& entry = kSmallWholes[u];
+        std::memcpy(at, &entry, sizeof entry);
+        return at + entry.length;
+    }
+    return std::to_chars(at, at + 5, u).ptr;
 }
 
-// The translate line of a copy standing on the floor, whose height need not be whole.
-void AppendRestingTranslate(std::string& out, int x, double y, int z)
+// Writes a block's text straight into the scene file's buffer. Whoever asks
+// for the room counts every byte: the fixed text of a block's lines, with
+// kMostNumberBytes for each whole number, plus its texts at their lengths.
+class BlockText {
+public:
+    BlockText(SceneFile& file, std::size_t most) : m_file(file), m_at(file.room(most)) {}
+    ~BlockText() { m_file.commit(m_at); }
+    BlockText(const BlockText&) = delete;
+    BlockText& operator=(const BlockText&) = delete;
+
+    template <std::size_t N>
+    BlockText& operator<<(const char (&literal)[N])
+    {
+        std::memcpy(m_at, literal, N - 1);
+        m_at += N - 1;
+        return *this;
+    }
+    BlockText& operator<<(std::string_view text)
+    {
+        std::memcpy(m_at, text.data(), text.size());
+        m_at += text.size();
+        return *this;
+    }
+    BlockText& operator<<(std::int16_t value)
+    {
+        m_at = PutWhole(m_at, value);
+        return *this;
+    }
+
+    static constexpr std::size_t kMostNumberBytes = 6;  // "-32768"
+
+private:
+    SceneFile& m_file;
+    char* m_at;
+};
+
+// The most a block's own lines take besides its name, colour, texture and
+// resting height: its fixed text, about 160 bytes, and up to 13 numbers.
+constexpr std::size_t kMostFixedBlockBytes = 256 + 13 * BlockText::kMostNumberBytes;
+
+// The same size in every direction, formatted once.
+void WriteScale(BlockText& out, std::int16_t s)
 {
-    out += "  translate < ";
-    AppendNumber(out, x);
-    out += ", ";
-    out += ShortestDecimal(y);
-    out += ", ";
-    AppendNumber(out, z);
-    out += " >";
-    out += kLineEnd;
+    char digits[BlockText::kMostNumberBytes];
+    const char* end = PutWhole(digits, s);
+    const std::string_view text(digits, static_cast<std::size_t>(end - digits));
+    out << "  scale < " << text << ", " << text << ", " << text << " >\r\n";
+}
+
+// Commas separate the components in every vector: POV-Ray reads "< 3 -5 2 >"
+// as the two-component "< 3-5, 2 >", which would put every copy with a
+// negative coordinate in the wrong place.
+void WriteTransforms(BlockText& out, const ReplicationSettings& settings, const CopyValues& values,
+                     const TurnAxes& turn, std::string_view restingY)
+{
+    if (settings.RandomObjectRotation) {
+        // One rotation statement about each axis in turn.
+        if (turn.x)
+            out << "  rotate < " << values.rx << ", 0, 0 >\r\n";
+        if (turn.y)
+            out << "  rotate < 0, " << values.ry << ", 0 >\r\n";
+        if (turn.z)
+            out << "  rotate < 0, 0, " << values.rz << " >\r\n";
+    }
+    if (settings.RandomObjectSizes)
+        WriteScale(out, values.s);
+    out << "  translate < " << values.x << ", ";
+    if (values.restingY)
+        out << restingY;
+    else
+        out << values.y;
+    out << ", " << values.z << " >\r\n";
 }
 
 }  // namespace
 
 CopyValues DrawCopy(RandomSource& source, const ReplicationSettings& settings, const ColorTable& colors)
 {
+    // A copy's reals are drawn in one call, in the order they are used.
+    std::array<double, 10> drawn;
+    const std::size_t count = 5 + (settings.RandomObjectColors ? 1 : 0) + (settings.RandomObjectRotation ? 3 : 0)
+                              + (settings.RandomObjectSizes ? 1 : 0);
+    source.fill(std::span(drawn).first(count));
+    const double* r = drawn.data();
+
     CopyValues values;
-    values.pauses = {RandInt(source, 1000, 5000), RandInt(source, 1000, 5000)};
-    values.color = settings.RandomObjectColors ? std::string_view(RandColor(source, colors))
+    values.pauses = {RandIntOf(r[0], 1000, 5000), RandIntOf(r[1], 1000, 5000)};
+    r += 2;
+    values.color = settings.RandomObjectColors ? std::string_view(RandColorOf(*r++, colors))
                                                : std::string_view(settings.ObjectColor);
     if (settings.RandomObjectRotation) {
         // Three separate draws, one for each axis in turn.
-        values.rx = RandInt(source, 1, 360);
-        values.ry = RandInt(source, 1, 360);
-        values.rz = RandInt(source, 1, 360);
+        values.rx = RandIntOf(r[0], 1, 360);
+        values.ry = RandIntOf(r[1], 1, 360);
+        values.rz = RandIntOf(r[2], 1, 360);
+        r += 3;
     }
     if (settings.RandomObjectSizes)
-        values.s = RandInt(source, settings.MinObjectSize, settings.MaxObjectSize);
-    values.x = RandInt(source, settings.AreaX1, settings.AreaX2);
-    values.y = RandInt(source, settings.AreaY1, settings.AreaY2);
-    values.z = RandInt(source, settings.AreaZ1, settings.AreaZ2);
+        values.s = RandIntOf(*r++, settings.MinObjectSize, settings.MaxObjectSize);
+    values.x = RandIntOf(r[0], settings.AreaX1, settings.AreaX2);
+    values.y = RandIntOf(r[1], settings.AreaY1, settings.AreaY2);
+    values.z = RandIntOf(r[2], settings.AreaZ1, settings.AreaZ2);
     return values;
 }
 
 void WriteObjectBlock(SceneFile& file, const ReplicationSettings& settings, std::int16_t i, const CopyValues& values,
                       const TurnAxes& turn)
 {
-    std::string& out = file.buffer();
-
-    out += "// ";
-    out += settings.ObjectName;
-    out += " #";
-    AppendNumber(out, i);
-    out += kLineEnd;
-    out += "object { ";
-    out += settings.ObjectName;
-    out += kLineEnd;
-    out += "  texture { \r\n  pigment { ";
-    out += values.color;
-    out += " }\r\n";
-    if (!settings.Texture.empty()) {
-        out += settings.Texture;
-        out += kLineEnd;
-    }
-    out += "          }\r\n \r\n";
-
-    if (settings.RandomObjectRotation) {
-        // One rotation statement about each axis in turn.
-        if (turn.x)
-            AppendVectorLine(out, "  rotate", values.rx, 0, 0);
-        if (turn.y)
-            AppendVectorLine(out, "  rotate", 0, values.ry, 0);
-        if (turn.z)
-            AppendVectorLine(out, "  rotate", 0, 0, values.rz);
-    }
-    if (settings.RandomObjectSizes)
-        AppendVectorLine(out, "  scale", values.s, values.s, values.s);
-    if (values.restingY)
-        AppendRestingTranslate(out, values.x, *values.restingY, values.z);
-    else
-        AppendVectorLine(out, "  translate", values.x, values.y, values.z);
-    out += "       }\r\n \r\n";
-
-    file.flushIfFull();
+    // A copy standing on the floor has a height that need not be whole.
+    const std::string restingY = values.restingY ? ShortestDecimal(*values.restingY) : std::string();
+    BlockText out(file, kMostFixedBlockBytes + 2 * settings.ObjectName.size() + values.color.size()
+                            + settings.Texture.size() + restingY.size());
+    out << "// " << settings.ObjectName << " #" << i << "\r\n";
+    out << "object { " << settings.ObjectName << "\r\n";
+    out << "  texture { \r\n  pigment { " << values.color << " }\r\n";
+    if (!settings.Texture.empty())
+        out << settings.Texture << "\r\n";
+    out << "          }\r\n \r\n";
+    WriteTransforms(out, settings, values, turn, restingY);
+    out << "       }\r\n \r\n";
 }
 
 }  // namespace scatterwright

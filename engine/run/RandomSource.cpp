@@ -9,22 +9,6 @@ namespace {
 
 constexpr std::int64_t kSecondsPerDay = 86400;
 
-// Local time differs from UTC by an offset that changes only at daylight-saving
-// transitions, so it is looked up again only when the wall-clock second moves
-// on. Each thread keeps its own copy, so a worker thread can draw as well.
-std::int64_t LocalOffsetSeconds(std::time_t now)
-{
-    thread_local std::time_t cachedFor = -1;
-    thread_local std::int64_t cachedOffset = 0;
-    if (now != cachedFor) {
-        std::tm local{};
-        localtime_r(&now, &local);
-        cachedOffset = local.tm_gmtoff;
-        cachedFor = now;
-    }
-    return cachedOffset;
-}
-
 // splitmix64's output function: it mixes thoroughly, so the clock's bits can go
 // into the state as they are.
 std::uint64_t Mix(std::uint64_t z)
@@ -38,22 +22,39 @@ double TopBitsAsUnitReal(std::uint64_t bits) { return static_cast<double>(bits >
 
 }  // namespace
 
-double SystemTimeOfDay()
+// The coarse clock is read from memory without asking the processor's
+// time-stamp counter: every draw reads it, and its few milliseconds of
+// resolution are plenty for a value that is folded into running state. Local
+// time differs from UTC by an offset that changes only at daylight-saving
+// transitions, so it is looked up only when the second moves on.
+double ClockReseededSource::timeOfDay()
 {
-    // The coarse clock is read from memory without asking the processor's
-    // time-stamp counter: every draw reads it, and its few milliseconds of
-    // resolution are plenty for a value that is folded into running state.
+    if (m_clock)
+        return m_clock();
     timespec now{};
     clock_gettime(CLOCK_REALTIME_COARSE, &now);
-    const auto local = static_cast<std::int64_t>(now.tv_sec) + LocalOffsetSeconds(now.tv_sec);
-    return static_cast<double>(local % kSecondsPerDay) + static_cast<double>(now.tv_nsec) * 1e-9;
+    if (now.tv_sec != m_second) {
+        std::tm local{};
+        localtime_r(&now.tv_sec, &local);
+        m_secondStart = static_cast<double>((static_cast<std::int64_t>(now.tv_sec) + local.tm_gmtoff) % kSecondsPerDay);
+        m_second = now.tv_sec;
+    }
+    return m_secondStart + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-double ClockReseededSource::next()
+double ClockReseededSource::draw()
 {
-    m_state ^= std::bit_cast<std::uint64_t>(m_clock());
+    m_state ^= std::bit_cast<std::uint64_t>(timeOfDay());
     m_state += 0x9E3779B97F4A7C15ULL;
     return TopBitsAsUnitReal(Mix(m_state));
+}
+
+double ClockReseededSource::next() { return draw(); }
+
+void ClockReseededSource::fill(std::span<double> draws)
+{
+    for (double& r : draws)
+        r = draw();
 }
 
 double SeededSource::next() { return TopBitsAsUnitReal(m_engine()); }

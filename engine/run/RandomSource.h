@@ -4,7 +4,9 @@
 // so that two users of randomness never disturb each other's sequence.
 
 #include <cstdint>
+#include <ctime>
 #include <random>
+#include <span>
 
 namespace scatterwright {
 
@@ -17,24 +19,40 @@ public:
 
     // A real in [0, 1).
     virtual double next() = 0;
+    // As many reals as draws holds, in the order next() gives them: a copy's
+    // draws in one call.
+    virtual void fill(std::span<double> draws)
+    {
+        for (double& r : draws)
+            r = next();
+    }
 };
 
-// Seconds since local midnight, with the clock's full resolution.
+// Seconds since local midnight.
 using TimeOfDayClock = double (*)();
-double SystemTimeOfDay();
 
 // The program's everyday source: every draw first folds the time of day into
 // the running state instead of replacing it, so two draws within one clock
 // tick still differ.
 class ClockReseededSource final : public RandomSource {
 public:
-    explicit ClockReseededSource(TimeOfDayClock clock = SystemTimeOfDay) : m_clock(clock) {}
+    // Reads the system's coarse real-time clock.
+    ClockReseededSource() = default;
+    // Reads the given clock instead.
+    explicit ClockReseededSource(TimeOfDayClock clock) : m_clock(clock) {}
 
     double next() override;
+    void fill(std::span<double> draws) override;
 
 private:
-    TimeOfDayClock m_clock;
+    double draw();
+    double timeOfDay();
+
+    TimeOfDayClock m_clock = nullptr;
     std::uint64_t m_state = 0x2545F4914F6CDD1DULL;
+    // The seconds from local midnight to the start of the clock's current second.
+    std::time_t m_second = -1;
+    double m_secondStart = 0;
 };
 
 // A source that repeats: seeded once, never re-seeded, and the same sequence

@@ -2,8 +2,10 @@
 
 #include "engine/system/FileDescriptor.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -102,9 +104,28 @@ bool SceneFile::lock()
 void SceneFile::flush()
 {
     if (!failed())
-        if (const int error = WriteAll(m_file->descriptor(), m_buffer))
+        if (const int error = WriteAll(m_file->descriptor(), std::string_view(m_buffer.data(), m_used)))
             m_error = std::strerror(error);
-    m_buffer.clear();
+    m_used = 0;
+}
+
+char* SceneFile::room(std::size_t n)
+{
+    // A chunk's worth beyond the flushing point is enough for every block
+    // short of one with a very long texture.
+    if (m_used + n > m_buffer.size())
+        m_buffer.resize(std::max(m_used + n, 2 * kChunk));
+    return m_buffer.data() + m_used;
+}
+
+void SceneFile::commit(const char* end)
+{
+    const auto used = static_cast<std::size_t>(end - m_buffer.data());
+    if (used < m_used || used > m_buffer.size())
+        std::abort();  // text written beyond the room it asked for has already overwritten memory
+    m_used = used;
+    if (m_used >= kChunk)
+        flush();
 }
 
 bool SceneFile::close()
@@ -122,7 +143,7 @@ bool SceneFile::close()
 // and runs while the lock still keeps other runs out.
 bool SceneFile::rollBack()
 {
-    m_buffer.clear();
+    m_used = 0;
     if (!m_file || !m_file->isOpen())
         return false;
     const bool restored = m_created ? removeCreatedFile() : ::ftruncate(m_file->descriptor(), m_lengthBefore) == 0;

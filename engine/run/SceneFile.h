@@ -25,23 +25,21 @@ public:
     // Text as it is, such as the basic scene text copied in chunks.
     void write(std::string_view text)
     {
-        m_buffer.append(text);
-        flushIfFull();
+        char* at = room(text.size());
+        text.copy(at, text.size());
+        commit(at + text.size());
     }
     // Scene text lines end with CR LF.
     void writeLine(std::string_view text)
     {
-        m_buffer.append(text);
-        m_buffer.append("\r\n");
-        flushIfFull();
+        write(text);
+        write("\r\n");
     }
-    // Where WriteObjectBlock assembles a block; call flushIfFull() after it.
-    std::string& buffer() { return m_buffer; }
-    void flushIfFull()
-    {
-        if (m_buffer.size() >= kChunk)
-            flush();
-    }
+    // Space for at most n more bytes after what is buffered, where a writer
+    // such as WriteObjectBlock puts its text directly; commit() takes it up to
+    // end, which must lie within the n bytes.
+    char* room(std::size_t n);
+    void commit(const char* end);
 
     // Writes what is buffered and closes the file, which ends the lock; false on
     // any write error so far. The file then stays open and locked for rollBack().
@@ -64,7 +62,9 @@ private:
     std::optional<PlainFile> m_file;
     // The name the file was created under, after following dangling links.
     std::string m_createdPath;
+    // Sized ahead, so that room() costs no filling; text lies in its first m_used bytes.
     std::string m_buffer;
+    std::size_t m_used = 0;
     std::string m_error;
     off_t m_lengthBefore = 0;
     bool m_created = false;

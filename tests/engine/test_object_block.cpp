@@ -26,10 +26,7 @@ constexpr double kPauseDraws[] = {0.0, 0.0};
 class FedDraws {
 public:
     explicit FedDraws(std::vector<double> draws) : m_source(WithPauses(std::move(draws))) {}
-    ~FedDraws()
-    {
-        EXPECT_EQ(m_source.tooMany(), 0u) << "more draws than expected";
-    }
+    ~FedDraws() { EXPECT_EQ(m_source.tooMany(), 0u) << "more draws than expected"; }
     RandomSource& source() { return m_source; }
     std::size_t left() const { return m_source.left(); }
 
@@ -90,21 +87,20 @@ TEST(ObjectBlock, EveryLineWithAllSwitchesOn)
     FedDraws draws({0.5, 0.0, 0.9999, 0.5, 0.5, 0.25, 0.0, 0.5});
     ReplicationSettings s = Settings();
     s.Texture = "  finish { phong 1 }";
-    EXPECT_EQ(BlockText(draws, s, 7),
-              "// Ring #7\r\n"
-              "object { Ring\r\n"
-              "  texture { \r\n"
-              "  pigment { Blue }\r\n"
-              "  finish { phong 1 }\r\n"
-              "          }\r\n"
-              " \r\n"
-              "  rotate < 1, 0, 0 >\r\n"
-              "  rotate < 0, 360, 0 >\r\n"
-              "  rotate < 0, 0, 181 >\r\n"
-              "  scale < 3, 3, 3 >\r\n"
-              "  translate < 25, -5, 5 >\r\n"
-              "       }\r\n"
-              " \r\n");
+    EXPECT_EQ(BlockText(draws, s, 7), "// Ring #7\r\n"
+                                      "object { Ring\r\n"
+                                      "  texture { \r\n"
+                                      "  pigment { Blue }\r\n"
+                                      "  finish { phong 1 }\r\n"
+                                      "          }\r\n"
+                                      " \r\n"
+                                      "  rotate < 1, 0, 0 >\r\n"
+                                      "  rotate < 0, 360, 0 >\r\n"
+                                      "  rotate < 0, 0, 181 >\r\n"
+                                      "  scale < 3, 3, 3 >\r\n"
+                                      "  translate < 25, -5, 5 >\r\n"
+                                      "       }\r\n"
+                                      " \r\n");
     EXPECT_EQ(draws.left(), 0u);
 }
 
@@ -116,16 +112,15 @@ TEST(ObjectBlock, FixedColourNoRotationNoSizesNoTexture)
     s.ObjectColor = "Red";
     s.RandomObjectRotation = false;
     s.RandomObjectSizes = false;
-    EXPECT_EQ(BlockText(draws, s, 12),
-              "// Ring #12\r\n"
-              "object { Ring\r\n"
-              "  texture { \r\n"
-              "  pigment { Red }\r\n"
-              "          }\r\n"
-              " \r\n"
-              "  translate < 0, 0, 1 >\r\n"
-              "       }\r\n"
-              " \r\n");
+    EXPECT_EQ(BlockText(draws, s, 12), "// Ring #12\r\n"
+                                       "object { Ring\r\n"
+                                       "  texture { \r\n"
+                                       "  pigment { Red }\r\n"
+                                       "          }\r\n"
+                                       " \r\n"
+                                       "  translate < 0, 0, 1 >\r\n"
+                                       "       }\r\n"
+                                       " \r\n");
     EXPECT_EQ(draws.left(), 0u);
 }
 
@@ -139,19 +134,18 @@ TEST(ObjectBlock, EmptyNameEmptyColourAndATwoLineTextureEndingInABreak)
     s.RandomObjectRotation = false;
     s.RandomObjectSizes = false;
     s.Texture = "finish { ambient 0.2 }\r\nnormal { bumps 0.4 }\r\n";
-    EXPECT_EQ(BlockText(draws, s, 1),
-              "//  #1\r\n"
-              "object { \r\n"
-              "  texture { \r\n"
-              "  pigment {  }\r\n"
-              "finish { ambient 0.2 }\r\n"
-              "normal { bumps 0.4 }\r\n"
-              "\r\n"
-              "          }\r\n"
-              " \r\n"
-              "  translate < 0, -5, 10 >\r\n"
-              "       }\r\n"
-              " \r\n");
+    EXPECT_EQ(BlockText(draws, s, 1), "//  #1\r\n"
+                                      "object { \r\n"
+                                      "  texture { \r\n"
+                                      "  pigment {  }\r\n"
+                                      "finish { ambient 0.2 }\r\n"
+                                      "normal { bumps 0.4 }\r\n"
+                                      "\r\n"
+                                      "          }\r\n"
+                                      " \r\n"
+                                      "  translate < 0, -5, 10 >\r\n"
+                                      "       }\r\n"
+                                      " \r\n");
 }
 
 TEST(ObjectBlock, RandomColoursFromAnEmptyTableLeaveThePigmentEmpty)
@@ -195,17 +189,73 @@ TEST(WriteObjectBlock, WritesTheValuesItIsGiven)
     values.x = -32768;
     values.y = 32767;
     values.z = 0;
-    EXPECT_EQ(WrittenBlock(s, 3, values),
-              "// Ring #3\r\n"
-              "object { Ring\r\n"
-              "  texture { \r\n"
-              "  pigment { Gold }\r\n"
-              "          }\r\n"
-              " \r\n"
-              "  rotate < 90, 0, 0 >\r\n"
-              "  rotate < 0, 180, 0 >\r\n"
-              "  rotate < 0, 0, 270 >\r\n"
-              "  translate < -32768, 32767, 0 >\r\n"
-              "       }\r\n"
-              " \r\n");
+    EXPECT_EQ(WrittenBlock(s, 3, values), "// Ring #3\r\n"
+                                          "object { Ring\r\n"
+                                          "  texture { \r\n"
+                                          "  pigment { Gold }\r\n"
+                                          "          }\r\n"
+                                          " \r\n"
+                                          "  rotate < 90, 0, 0 >\r\n"
+                                          "  rotate < 0, 180, 0 >\r\n"
+                                          "  rotate < 0, 0, 270 >\r\n"
+                                          "  translate < -32768, 32767, 0 >\r\n"
+                                          "       }\r\n"
+                                          " \r\n");
+}
+
+// Small numbers and large ones are written by different means; std::to_string
+// is the reference for each at the edges between them.
+TEST(WriteObjectBlock, WritesEveryWholeNumberAsItsDecimalDigits)
+{
+    ReplicationSettings s = Settings();
+    s.RandomObjectRotation = false;
+    const std::int16_t table[] = {0,     1,     9,  10, 99,  100,  999,   1000,  9999,
+                                  10000, 32767, -1, -9, -10, -999, -1000, -32768};
+    for (const std::int16_t v : table) {
+        CopyValues values;
+        values.color = "Red";
+        values.s = v;
+        values.x = v;
+        values.y = static_cast<std::int16_t>(-std::max<int>(v, -32767));
+        values.z = 7;
+        const std::string n = std::to_string(v);
+        const std::string text = WrittenBlock(s, v > 0 ? v : 1, values);
+        EXPECT_NE(text.find("\r\n  scale < " + n + ", " + n + ", " + n + " >\r\n"), std::string::npos) << text;
+        EXPECT_NE(text.find("\r\n  translate < " + n + ", " + std::to_string(values.y) + ", 7 >\r\n"),
+                  std::string::npos)
+            << text;
+        EXPECT_EQ(text.rfind("// Ring #" + std::to_string(v > 0 ? v : 1) + "\r\n", 0), 0u) << text;
+    }
+}
+
+// A block longer than the scene file keeps in memory between writes is
+// written whole, with the blocks around it in their places.
+TEST(WriteObjectBlock, ABlockLongerThanTheBufferIsWrittenWhole)
+{
+    ReplicationSettings s = Settings();
+    s.RandomObjectRotation = false;
+    s.RandomObjectSizes = false;
+    s.ObjectName = std::string(70000, 'N');
+    s.Texture = std::string(300000, 'T');
+    CopyValues values;
+    values.color = "Gold";
+    values.x = 1;
+    values.y = 2;
+    values.z = 3;
+    const std::string block = "// " + s.ObjectName + " #5\r\nobject { " + s.ObjectName
+                              + "\r\n  texture { \r\n  pigment { Gold }\r\n" + s.Texture
+                              + "\r\n          }\r\n \r\n  translate < 1, 2, 3 >\r\n       }\r\n \r\n";
+    EXPECT_EQ(WrittenBlock(s, 5, values), block);
+
+    char path[] = "/tmp/blockXXXXXX";
+    close(mkstemp(path));
+    {
+        SceneFile file;
+        ASSERT_TRUE(file.open(path));
+        for (int copy = 0; copy < 3; ++copy)
+            WriteObjectBlock(file, s, 5, values);
+        ASSERT_TRUE(file.close());
+    }
+    EXPECT_EQ(ReadFileBytes(path), block + block + block);
+    std::remove(path);
 }
