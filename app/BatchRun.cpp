@@ -145,7 +145,7 @@ std::string OnOneLine(std::string message)
 
 std::optional<std::string> Batch(const BatchRequest& request, const ProgramPaths& programs)
 {
-    if (const auto loose = CheckStrictNumbers(request.form))
+    if (const auto loose = CheckStrictNumbers(request.form, request.numbersGiven))
         return NamingOptions(*loose, request.form.CreateMode);
     ReplicationSettings settings;
     if (const auto invalid = ReadSettings(request.form, settings))

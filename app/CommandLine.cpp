@@ -201,7 +201,8 @@ std::optional<UsageProblem> RecipeShapeProblem(const QCommandLineParser& parser,
 
 // The main window's fields that options are given for; the rest keep the
 // recipe's values, or else the window's initial ones.
-std::optional<UsageProblem> ReadForm(const QCommandLineParser& parser, const Options& options, ReplicationForm& form)
+std::optional<UsageProblem> ReadForm(const QCommandLineParser& parser, const Options& options, ReplicationForm& form,
+                                     std::vector<RunField>& numbersGiven)
 {
     for (const QCommandLineOption* scene : {&options.create, &options.append})
         if (parser.isSet(*scene)) {
@@ -215,6 +216,8 @@ std::optional<UsageProblem> ReadForm(const QCommandLineParser& parser, const Opt
     given(options.include, form.IncludeFileName);
     given(options.object, form.ObjectName);
     given(options.copies, form.Replications);
+    if (parser.isSet(options.copies))
+        numbersGiven.push_back(RunField::Replications);
     given(options.texture, form.Texture);
     if (parser.isSet(options.color)) {
         form.RandomObjectColors = false;
@@ -230,6 +233,7 @@ std::optional<UsageProblem> ReadForm(const QCommandLineParser& parser, const Opt
             return UsageProblem{"--sizes takes two numbers, MIN,MAX."};
         form.MinObjectSize = Utf8((*sizes)[0]);
         form.MaxObjectSize = Utf8((*sizes)[1]);
+        numbersGiven.insert(numbersGiven.end(), {RunField::MinObjectSize, RunField::MaxObjectSize});
     }
     if (parser.isSet(options.area)) {
         const auto area = Parts(parser, options.area, 6);
@@ -239,6 +243,8 @@ std::optional<UsageProblem> ReadForm(const QCommandLineParser& parser, const Opt
                                        &form.AreaX2, &form.AreaY2, &form.AreaZ2};
         for (int i = 0; i < 6; ++i)
             *limits[i] = Utf8((*area)[i]);
+        numbersGiven.insert(numbersGiven.end(), {RunField::AreaX1, RunField::AreaY1, RunField::AreaZ1,
+                                                 RunField::AreaX2, RunField::AreaY2, RunField::AreaZ2});
     }
     return std::nullopt;
 }
@@ -281,7 +287,7 @@ CommandLineRequest ReadRun(const QCommandLineParser& parser, const Options& opti
         request.placement = read.placement;
         request.measureApart = read.measureApart;
     }
-    if (auto problem = ReadForm(parser, options, request.form))
+    if (auto problem = ReadForm(parser, options, request.form, request.numbersGiven))
         return *problem;
     ReadPlacementAndFiles(parser, options, request);
     if (parser.isSet(options.recipe))

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 namespace scatterwright {
 
@@ -28,6 +29,8 @@ struct BatchRequest {
     std::string saveRecipe;
     // --dry-run: everything is checked, and the recipe saved, but no run is made.
     bool dryRun = false;
+    // The numbers given as options, which are read strictly; a recipe's are read by its reader.
+    std::vector<RunField> numbersGiven;
 };
 
 // Text for standard output, after which the program ends successfully.

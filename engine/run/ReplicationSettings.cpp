@@ -4,6 +4,7 @@
 #include "engine/run/modCommon.h"
 #include "engine/system/Utf8AndBlanks.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <locale.h>
@@ -200,23 +201,26 @@ std::optional<std::int16_t> WholeTextInt16(std::string_view text)
     return RoundToInt16(ParseNumber(text));
 }
 
-std::optional<RunError> CheckStrictNumbers(const ReplicationForm& form)
+std::optional<RunError> CheckStrictNumbers(const ReplicationForm& form, const std::vector<RunField>& fields)
 {
-    const auto copies = IsWrittenAsWholeNumber(form.Replications) ? WholeTextInt16(form.Replications) : std::nullopt;
-    if (!copies || *copies < 1)
-        return SettingsError(RunField::Replications, RunProblem::NotACopyCount, form.Replications, form.CreateMode);
-    const std::pair<RunField, const std::string&> numbers[] = {{RunField::MinObjectSize, form.MinObjectSize},
-                                                               {RunField::MaxObjectSize, form.MaxObjectSize},
-                                                               {RunField::AreaX1, form.AreaX1},
-                                                               {RunField::AreaY1, form.AreaY1},
-                                                               {RunField::AreaZ1, form.AreaZ1},
-                                                               {RunField::AreaX2, form.AreaX2},
-                                                               {RunField::AreaY2, form.AreaY2},
-                                                               {RunField::AreaZ2, form.AreaZ2}};
-    // Their range is ReadSettings' to check, which words it against the other limit.
-    for (const auto& [field, text] : numbers)
-        if (!IsWrittenAsWholeNumber(text))
+    const std::pair<RunField, const std::string&> numbers[] = {
+        {RunField::Replications, form.Replications}, {RunField::MinObjectSize, form.MinObjectSize},
+        {RunField::MaxObjectSize, form.MaxObjectSize}, {RunField::AreaX1, form.AreaX1},
+        {RunField::AreaY1, form.AreaY1},               {RunField::AreaZ1, form.AreaZ1},
+        {RunField::AreaX2, form.AreaX2},               {RunField::AreaY2, form.AreaY2},
+        {RunField::AreaZ2, form.AreaZ2}};
+    for (const auto& [field, text] : numbers) {
+        if (std::find(fields.begin(), fields.end(), field) == fields.end())
+            continue;
+        if (field == RunField::Replications) {
+            const auto copies = IsWrittenAsWholeNumber(text) ? WholeTextInt16(text) : std::nullopt;
+            if (!copies || *copies < 1)
+                return SettingsError(field, RunProblem::NotACopyCount, text, form.CreateMode);
+        } else if (!IsWrittenAsWholeNumber(text)) {
+            // Their range is ReadSettings' to check, which words it against the other limit.
             return SettingsError(field, RunProblem::NotAWholeNumber, text, form.CreateMode);
+        }
+    }
     return std::nullopt;
 }
 

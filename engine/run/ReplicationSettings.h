@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace scatterwright {
 
@@ -64,10 +65,11 @@ std::optional<std::int16_t> RoundToInt16(double value);
 // the text is not a number as a whole or does not fit 16 bits.
 std::optional<std::int16_t> WholeTextInt16(std::string_view text);
 
-// The command line's stricter reading of the numbers: each is a whole number
-// written out as one (a sign, digits, blanks around it), and there is at
-// least one copy. The window keeps its own loose reading in ReadSettings.
-std::optional<RunError> CheckStrictNumbers(const ReplicationForm& form);
+// The command line's stricter reading of the numbers in `fields`: each is a
+// whole number written out as one (a sign, digits, blanks around it), and
+// there is at least one copy. The window keeps its own loose reading in
+// ReadSettings.
+std::optional<RunError> CheckStrictNumbers(const ReplicationForm& form, const std::vector<RunField>& fields);
 
 // Converts the form and checks every field the run will use, so that a run
 // that starts cannot fail on its settings.

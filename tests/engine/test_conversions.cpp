@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <optional>
+#include <vector>
 
 using namespace scatterwright;
 
@@ -304,7 +305,10 @@ TEST_P(StrictNumbers, EveryNumberIsAWholeOneAndThereIsACopy)
 {
     ReplicationForm form = ValidForm();
     GetParam().write(form);
-    const auto error = CheckStrictNumbers(form);
+    const std::vector<RunField> every{RunField::Replications, RunField::MinObjectSize, RunField::MaxObjectSize,
+                                      RunField::AreaX1,       RunField::AreaY1,        RunField::AreaZ1,
+                                      RunField::AreaX2,       RunField::AreaY2,        RunField::AreaZ2};
+    const auto error = CheckStrictNumbers(form, every);
     ASSERT_EQ(error.has_value(), GetParam().refused.has_value()) << (error ? error->message : "passed");
     if (!error)
         return;
@@ -356,3 +360,15 @@ INSTANTIATE_TEST_SUITE_P(
         StrictCase{"AreaBlankInside", [](ReplicationForm& f) { f.AreaX2 = "1 0"; }, RunField::AreaX2,
                    "--x2: \"1 0\" is not a whole number from -32768 to 32767."}),
     [](const testing::TestParamInfo<StrictCase>& row) { return row.param.name; });
+
+// Numbers that came from elsewhere, such as a recipe, are left to their own reader.
+TEST(StrictNumbers, OnlyTheFieldsGiven)
+{
+    ReplicationForm form = ValidForm();
+    form.Replications = "0";
+    form.MinObjectSize = "0.5";
+    EXPECT_FALSE(CheckStrictNumbers(form, {RunField::MaxObjectSize, RunField::AreaX1}));
+    const auto error = CheckStrictNumbers(form, {RunField::MinObjectSize});
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->field, RunField::MinObjectSize);
+}

@@ -93,6 +93,8 @@ void tst_RecipeWindowOnX::init()
     m_folder = std::make_unique<TemporaryWorkingDir>();
     writeFile(file("Basic.dat"), "#version 3.7;\r\n#include \"colors.inc\"\r\n");
     writeFile(file("r.toml"), kRecipe);
+    // The command line's run needs the include file beside the scene.
+    writeFile(file("ring.inc"), "#declare Ring = torus { 1, 0.25 }\r\n");
     QImage ramp(4, 1, QImage::Format_Grayscale8);
     for (int x = 0; x < 4; ++x)
         ramp.setPixel(x, 0, qRgb(60 * x + 40, 60 * x + 40, 60 * x + 40));
