@@ -55,6 +55,9 @@ public:
 private:
     static constexpr std::size_t kChunk = 1 << 16;
     void flush();
+    void flushWholeChunks();
+    // Writes the first n bytes buffered and keeps the rest.
+    void writeOut(std::size_t n);
     bool openOrCreate(const std::string& path);
     bool lock();
     bool removeCreatedFile();
@@ -67,6 +70,8 @@ private:
     std::size_t m_used = 0;
     std::string m_error;
     off_t m_lengthBefore = 0;
+    // Where the next write lands: the file's length as this run has made it.
+    off_t m_end = 0;
     bool m_created = false;
 };
 

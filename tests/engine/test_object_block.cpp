@@ -247,15 +247,30 @@ TEST(WriteObjectBlock, ABlockLongerThanTheBufferIsWrittenWhole)
                               + "\r\n          }\r\n \r\n  translate < 1, 2, 3 >\r\n       }\r\n \r\n";
     EXPECT_EQ(WrittenBlock(s, 5, values), block);
 
+    // Appended after a scene whose length is no multiple of anything the
+    // file writes in, beside blocks of an everyday size.
+    ReplicationSettings small = s;
+    small.ObjectName = "Ring";
+    small.Texture = "";
+    const std::string before(1000, 'p');
     char path[] = "/tmp/blockXXXXXX";
     close(mkstemp(path));
+    WriteFileBytes(path, before);
+    const std::string smallBlock = WrittenBlock(small, 5, values);
+    std::string expected = before;
     {
         SceneFile file;
         ASSERT_TRUE(file.open(path));
-        for (int copy = 0; copy < 3; ++copy)
+        for (int copy = 0; copy < 3; ++copy) {
             WriteObjectBlock(file, s, 5, values);
+            expected += block;
+            for (int n = 0; n < 300; ++n) {
+                WriteObjectBlock(file, small, 5, values);
+                expected += smallBlock;
+            }
+        }
         ASSERT_TRUE(file.close());
     }
-    EXPECT_EQ(ReadFileBytes(path), block + block + block);
+    EXPECT_EQ(ReadFileBytes(path), expected);
     std::remove(path);
 }
