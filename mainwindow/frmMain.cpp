@@ -14,6 +14,7 @@
 #include "preview/PreviewSession.h"
 #include "preview/frmPreview.h"
 #include "engine/preview/PreviewScene.h"
+#include "shell/AsyncTask.h"
 #include "shell/WindowGeometry.h"
 #include "shell/frmAbout.h"
 #include "chooser/frmChooseFile.h"
@@ -74,7 +75,7 @@ QString fromUtf8(const std::string& text) { return QString::fromStdString(text);
 
 }  // namespace
 
-frmMain::frmMain(ProgramPaths paths) : m_paths(std::move(paths))
+frmMain::frmMain(ProgramPaths paths) : m_paths(std::move(paths)), m_measureCache(std::make_shared<MeasureCache>())
 {
     createControls();
     m_preview = new PreviewSession(this, m_paths.povray);
@@ -301,6 +302,9 @@ ReplicationForm frmMain::readForm() const
 
 void frmMain::cmdReplicate_Click()
 {
+    // A run waiting for its measurement takes no second press.
+    if (m_runMeasuring)
+        return;
     // A press that came in one batch of input with the move away from the file
     // name box waits for that box's check; a refused overwrite ends it here.
     if (m_outputCheckPending) {
@@ -319,7 +323,46 @@ void frmMain::cmdReplicate_Click()
         MsgBox(fromUtf8(invalid->message), kErrorStyle, QStringLiteral("Replicate"));
         return;
     }
+    if (!placement.onFloor || !StaysUpright(settings.RandomObjectRotation, placement.turn)) {
+        replicate(settings, placement, std::nullopt);
+        return;
+    }
+    // The object is measured off the window's thread: the window repaints,
+    // keeps the hourglass and can be ended meanwhile, and nothing is written
+    // until the measurement is in.
+    m_runMeasuring = AsyncTask::RunThenCallback(this, measuring(MeasureRequestFor(settings, m_paths.basicScene)),
+                                                [this, settings, placement](Measurement measured) {
+                                                    m_runMeasuring.reset();
+                                                    replicate(settings, placement, measured);
+                                                });
+}
 
+std::function<Measurement(const CancelToken&)> frmMain::measuring(const MeasureRequest& request) const
+{
+    return [cache = m_measureCache, request, povray = m_paths.povray](const CancelToken& cancel) {
+        MeasureTools tools;
+        tools.povray = povray;
+        tools.cancel = &cancel;
+        return cache->measure(request, tools);
+    };
+}
+
+void frmMain::replicate(const ReplicationSettings& settings, const PlacementOptions& placement,
+                        const std::optional<Measurement>& measured)
+{
+    std::optional<ObjectExtent> extent;
+    if (measured) {
+        if (const auto* failure = std::get_if<MeasureFailure>(&*measured)) {
+            QApplication::restoreOverrideCursor();
+            MsgBox(fromUtf8(DescribeRun(MeasuringRefusal(*failure),
+                                        [&settings](RunField field) {
+                                            return WindowFieldName(field, settings.CreateMode);
+                                        })),
+                   kErrorStyle, QStringLiteral("Replicate"));
+            return;
+        }
+        extent = std::get<ObjectExtent>(*measured);
+    }
     m_lastCopy = settings.Replications;
     // The window offers no way to stop a run once it has started.
     class Progress final : public RunObserver {
@@ -332,7 +375,7 @@ void frmMain::cmdReplicate_Click()
         frmMain& m_window;
     } progress(*this);
     const auto failure = RunReplication(settings, m_colorTable, placement, m_runDraws, progress,
-                                        RunPaths{m_paths.basicScene, m_paths.povray});
+                                        RunPaths{m_paths.basicScene, m_paths.povray}, extent);
     if (failure) {
         hideProgressDisplay();
         QApplication::restoreOverrideCursor();
@@ -372,11 +415,24 @@ void frmMain::Preview_Click()
     // The preview shows the placement in use when it starts, whatever the placement window does meanwhile.
     m_preview->start(
         settings,
-        [this, placement](const ReplicationSettings& previewed, const RunPaths& paths) {
+        // Run on the preview's worker: what it needs is copied, and the object is
+        // measured for the user's own files, not for the preview's copies.
+        [colors = m_colorTable, placement, povray = m_paths.povray,
+         measure = measuring(MeasureRequestFor(settings, m_paths.basicScene))](const ReplicationSettings& previewed,
+                                                                               const RunPaths& paths) {
+            std::optional<ObjectExtent> extent;
+            if (placement.onFloor && StaysUpright(previewed.RandomObjectRotation, placement.turn)) {
+                const Measurement measured = measure(*paths.cancel);
+                if (const auto* failure = std::get_if<MeasureFailure>(&measured))
+                    return std::optional<RunError>(MeasuringRefusal(*failure));
+                extent = std::get<ObjectExtent>(measured);
+            }
             RunObserver quiet;
+            // A seeded placement draws from its own sequence; this source is never asked.
+            ClockReseededSource unused;
             RunPaths withPovray = paths;
-            withPovray.povray = m_paths.povray;
-            return RunReplication(previewed, m_colorTable, placement, m_runDraws, quiet, withPovray);
+            withPovray.povray = povray;
+            return RunReplication(previewed, colors, placement, unused, quiet, withPovray, extent);
         },
         RunPaths{m_paths.basicScene});
 }
@@ -384,23 +440,30 @@ void frmMain::Preview_Click()
 void frmMain::Placement_Click()
 {
     if (!m_placementWindow)
-        m_placementWindow =
-            new frmPlacement([this](const TurnAxes& turn) { return measureKeepApartDistance(readForm(), turn); },
-                             this);
+        m_placementWindow = new frmPlacement([this](const TurnAxes& turn) { return keepApartMeasurement(turn); }, this);
     m_placementWindow->edit(m_placement);
 }
 
-std::variant<double, MeasureFailure> frmMain::measureKeepApartDistance(const ReplicationForm& form,
-                                                                      const TurnAxes& turn) const
+DistanceMeasurement frmMain::keepApartMeasurement(const TurnAxes& turn) const
 {
+    const ReplicationForm form = readForm();
     const MeasureRequest request = MeasureRequestFor(form, m_paths.basicScene);
-    MeasureTools tools;
-    tools.povray = m_paths.povray;
-    const Measurement measured = MeasureObject(request, tools);
-    if (const auto* failure = std::get_if<MeasureFailure>(&measured))
-        return *failure;
     const bool upright = StaysUpright(form.RandomObjectRotation, turn);
-    return KeepApartDistance(std::get<ObjectExtent>(measured), upright);
+    // What the distance depends on, in the words the dialog shows.
+    const std::string declaredIn = request.createMode
+                                       ? (request.includeFileName.empty() ? std::string(" in the basic scene text")
+                                                                          : " in \"" + request.includeFileName + "\"")
+                                       : " in \"" + request.sceneFile + "\"";
+    std::string subject = "\"" + request.objectName + "\"" + declaredIn
+                          + (upright ? ", turned about Y alone" : ", turned about any axis");
+    auto measure = [work = measuring(request),
+                    upright](const CancelToken& cancel) -> std::variant<double, MeasureFailure> {
+        const Measurement measured = work(cancel);
+        if (const auto* failure = std::get_if<MeasureFailure>(&measured))
+            return *failure;
+        return KeepApartDistance(std::get<ObjectExtent>(measured), upright);
+    };
+    return {std::move(subject), std::move(measure)};
 }
 
 void frmMain::showProgressDisplay()

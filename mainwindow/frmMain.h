@@ -2,7 +2,9 @@
 // The program's working window: every parameter of a replication run, the
 // Create and Append modes, the output file check and the Replicate command.
 
+#include "engine/povray/MeasureCache.h"
 #include "engine/povray/ObjectMeasure.h"
+#include "placement/frmPlacement.h"
 #include "engine/placement/PlacementOptions.h"
 #include "engine/system/ProgramPaths.h"
 #include "engine/run/RandomSource.h"
@@ -13,6 +15,8 @@
 #include <QMainWindow>
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
@@ -28,6 +32,8 @@ class QRadioButton;
 
 namespace scatterwright {
 
+class AsyncTask;
+class CancelToken;
 class FilledOval;
 class PreviewSession;
 class frmPlacement;
@@ -94,8 +100,12 @@ private:
     void fileBoxDoubleClicked(QObject* box);
     bool checkOutputFileBeforeReplicateShortcut();
 
-    std::variant<double, MeasureFailure> measureKeepApartDistance(const ReplicationForm& form,
-                                                                  const TurnAxes& turn) const;
+    DistanceMeasurement keepApartMeasurement(const TurnAxes& turn) const;
+    // Measures on a worker thread through the window's cache, so that an object
+    // measured once costs no second start of POV-Ray while its files stay as they were.
+    std::function<Measurement(const CancelToken&)> measuring(const MeasureRequest& request) const;
+    void replicate(const ReplicationSettings& settings, const PlacementOptions& placement,
+                   const std::optional<Measurement>& measured);
     // Recipes (frmMainRecipe.cpp).
     QString askRecipeFile(bool saving);
     void openRecipe(const std::string& path);
@@ -162,6 +172,9 @@ private:
 
     PreviewSession* m_preview = nullptr;
     const ProgramPaths m_paths;
+    std::shared_ptr<MeasureCache> m_measureCache;
+    // A Replicate waiting for its object's measurement; ending it ends POV-Ray.
+    std::unique_ptr<AsyncTask> m_runMeasuring;
     ColorTable m_colorTable;
     // Each with a sequence of its own, so that minimising the window never
     // changes what a run draws.

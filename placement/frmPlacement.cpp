@@ -9,6 +9,7 @@
 #include "shell/PathText.h"
 #include "shell/Palette.h"
 #include "shell/WindowGeometry.h"
+#include "shell/AsyncTask.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -24,7 +25,7 @@ namespace scatterwright {
 namespace {
 
 constexpr int kClientWidthTwips = 4212;
-constexpr int kClientHeightTwips = 2982;
+constexpr int kClientHeightTwips = 3402;
 
 QLabel* label(QWidget* parent, const char* name, const QString& caption, int left, int top, int width)
 {
@@ -60,6 +61,8 @@ frmPlacement::frmPlacement(DistanceMeasurer measure, QWidget* parent) : QDialog(
     arrangeTabOrder();
     connectHandlers();
 }
+
+frmPlacement::~frmPlacement() = default;
 
 void frmPlacement::createControls()
 {
@@ -98,6 +101,11 @@ void frmPlacement::createControls()
     cmdOK = button(this, "cmdOK", QStringLiteral("OK"), 1800, 2490, 1092, 372);
     cmdOK->setDefault(true);
     cmdCancel = button(this, "cmdCancel", QStringLiteral("Cancel"), 3000, 2490, 1092, 372);
+
+    // What a measured distance is for, and that POV-Ray is measuring.
+    MeasureStatus = PlaceControl(new QLabel(this), "MeasureStatus", 120, 2970, 3972, 372);
+    MeasureStatus->setWordWrap(true);
+    FillBackground(MeasureStatus, kCyan);
 }
 
 void frmPlacement::arrangeTabOrder()
@@ -116,7 +124,9 @@ void frmPlacement::connectHandlers()
     connect(cmdChooseDensityMap, &QPushButton::clicked, this, &frmPlacement::cmdChooseDensityMap_Click);
     connect(cmdOK, &QPushButton::clicked, this, &frmPlacement::cmdOK_Click);
     // Escape and closing through the window frame cancel as well.
-    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(cmdCancel, &QPushButton::clicked, this, &frmPlacement::reject);
+    for (QCheckBox* axis : {TurnX, TurnY, TurnZ})
+        connect(axis, &QCheckBox::toggled, this, &frmPlacement::measureAgainWhenChanged);
 }
 
 bool frmPlacement::edit(PlacementOptions& options)
@@ -124,6 +134,7 @@ bool frmPlacement::edit(PlacementOptions& options)
     showForm(FormOf(options));
     Seed->setFocus();
     CentreOnScreen(this);
+    QMetaObject::invokeMethod(this, &frmPlacement::measureAgainWhenChanged, Qt::QueuedConnection);
     if (exec() != QDialog::Accepted)
         return false;
     options = m_accepted;
@@ -167,19 +178,72 @@ void frmPlacement::cmdNewSeed_Click()
     Seed->setText(QString::number(static_cast<std::uint32_t>(device())));
 }
 
-void frmPlacement::cmdMeasure_Click()
+void frmPlacement::cmdMeasure_Click() { startMeasuring(); }
+
+void frmPlacement::startMeasuring()
 {
-    const PlacementForm form = readForm();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto measured = m_measure(form.turn);
-    QApplication::restoreOverrideCursor();
-    if (const auto* failure = std::get_if<MeasureFailure>(&measured)) {
-        MsgBox(QString::fromStdString(failure->message), MsgBoxStyle::Stop, QStringLiteral("Measure"));
+    if (!m_measure)
+        return;
+    DistanceMeasurement measurement = m_measure(readForm().turn);
+    const std::string subject = measurement.subject;
+    m_measuring = AsyncTask::RunThenCallback(this, std::move(measurement.measure),
+                                             [this, subject](std::variant<double, MeasureFailure> result) {
+                                                 measured(subject, result);
+                                             });
+    MeasureStatus->setText(QStringLiteral("Measuring ") + PathToText(subject)
+                           + QStringLiteral(" with POV-Ray. Cancel or Escape stops it."));
+    showMeasuring(true);
+}
+
+void frmPlacement::measured(const std::string& subject, const std::variant<double, MeasureFailure>& result)
+{
+    m_measuring.reset();
+    showMeasuring(false);
+    if (const auto* failure = std::get_if<MeasureFailure>(&result)) {
+        MeasureStatus->setText(
+            m_measuredFor.empty() ? QString() : QStringLiteral("Measured for ") + PathToText(m_measuredFor) + '.');
+        MsgBox(PathToText(failure->message), MsgBoxStyle::Stop, QStringLiteral("Measure"));
         return;
     }
-    KeepApart->setText(QString::fromStdString(ShortestDecimal(std::get<double>(measured))));
+    m_measuredText = QString::fromStdString(ShortestDecimal(std::get<double>(result)));
+    m_measuredFor = subject;
+    KeepApart->setText(m_measuredText);
     // A measured distance is longer than the box; its leading digits matter most.
     KeepApart->setCursorPosition(0);
+    MeasureStatus->setText(QStringLiteral("Measured for ") + PathToText(subject) + '.');
+}
+
+void frmPlacement::showMeasuring(bool measuring)
+{
+    cmdMeasure->setEnabled(!measuring);
+    cmdOK->setEnabled(!measuring);
+    KeepApart->setReadOnly(measuring);
+}
+
+// A distance measured for another object, include file or axes than the form's
+// now is measured again, so that the box never shows a distance for the wrong object.
+void frmPlacement::measureAgainWhenChanged()
+{
+    if (!isVisible() || m_measuring || m_measuredFor.empty() || !m_measure)
+        return;
+    if (KeepApart->text() != m_measuredText) {
+        m_measuredFor.clear();
+        MeasureStatus->clear();
+        return;
+    }
+    if (m_measure(readForm().turn).subject != m_measuredFor)
+        startMeasuring();
+}
+
+void frmPlacement::reject()
+{
+    if (m_measuring) {
+        m_measuring.reset();
+        showMeasuring(false);
+        MeasureStatus->setText(QStringLiteral("Measuring was cancelled."));
+        return;
+    }
+    QDialog::reject();
 }
 
 void frmPlacement::cmdChooseDensityMap_Click()

@@ -9,6 +9,8 @@
 #include <QDialog>
 
 #include <functional>
+#include <memory>
+#include <string>
 #include <variant>
 
 class QCheckBox;
@@ -18,9 +20,19 @@ class QPushButton;
 
 namespace scatterwright {
 
-// Measures the object the main window names and gives the keep-apart distance
-// for copies turned about these axes, or why it cannot.
-using DistanceMeasurer = std::function<std::variant<double, MeasureFailure>(const TurnAxes& turn)>;
+class AsyncTask;
+class CancelToken;
+
+// A measurement the dialog can start: what it measures, in words shown beside
+// the distance (the object, where it is declared, the axes), and the work,
+// which runs off the window's thread and ends when the token is cancelled.
+struct DistanceMeasurement {
+    std::string subject;
+    std::function<std::variant<double, MeasureFailure>(const CancelToken& cancel)> measure;
+};
+
+// The measurement of the object the main window names now, for copies turned about these axes.
+using DistanceMeasurer = std::function<DistanceMeasurement(const TurnAxes& turn)>;
 
 class frmPlacement final : public QDialog {
     Q_OBJECT
@@ -28,10 +40,16 @@ class frmPlacement final : public QDialog {
 
 public:
     explicit frmPlacement(DistanceMeasurer measure, QWidget* parent = nullptr);
+    ~frmPlacement() override;
 
     // Shows the dialog modally on these options. OK with good values puts the
     // new values into options and gives true; Cancel leaves them as they were.
     bool edit(PlacementOptions& options);
+
+    bool measuring() const { return m_measuring != nullptr; }
+
+    // Escape, Cancel and the window frame end a measurement first, and the dialog only when none runs.
+    void reject() override;
 
 private:
     void createControls();
@@ -40,6 +58,10 @@ private:
 
     void cmdNewSeed_Click();
     void cmdMeasure_Click();
+    void startMeasuring();
+    void measured(const std::string& subject, const std::variant<double, MeasureFailure>& result);
+    void showMeasuring(bool measuring);
+    void measureAgainWhenChanged();
     void cmdChooseDensityMap_Click();
     void cmdOK_Click();
 
@@ -57,6 +79,7 @@ private:
     QLabel* LabelKeepApart = nullptr;
     QLineEdit* KeepApart = nullptr;
     QPushButton* cmdMeasure = nullptr;
+    QLabel* MeasureStatus = nullptr;
     QCheckBox* StandOnFloor = nullptr;
     QLabel* LabelDensityMap = nullptr;
     QLineEdit* DensityMap = nullptr;
@@ -65,6 +88,11 @@ private:
     QPushButton* cmdCancel = nullptr;
 
     DistanceMeasurer m_measure;
+    std::unique_ptr<AsyncTask> m_measuring;
+    // What the distance in the box was measured for, and the text measured;
+    // empty when the box holds no measured distance.
+    std::string m_measuredFor;
+    QString m_measuredText;
     PlacementOptions m_accepted;
 };
 

@@ -5,11 +5,10 @@
 #include "engine/preview/PreviewScene.h"
 #include "engine/system/TemporaryFolder.h"
 #include "preview/frmPreview.h"
+#include "shell/AsyncTask.h"
 #include "shell/MessageBox.h"
 
 #include <QImage>
-
-#include <thread>
 
 namespace scatterwright {
 
@@ -27,20 +26,15 @@ QString MessageText(const std::string& text)
 
 struct PreviewSession::Render {
     explicit Render(TemporaryFolder folderMade) : folder(std::move(folderMade)) {}
-    ~Render()
-    {
-        cancel.Cancel();
-        if (worker.joinable())
-            worker.join();
-    }
-    Render(const Render&) = delete;
-    Render& operator=(const Render&) = delete;
 
     TemporaryFolder folder;
     PovrayRender povray;
-    CancelToken cancel;
+};
+
+// What the worker made of a preview: the scene could not be written, or POV-Ray's ending.
+struct PreviewSession::Rendered {
+    std::optional<RunError> sceneFailure;
     PreviewRenderResult result;
-    std::thread worker;
 };
 
 PreviewSession::PreviewSession(QWidget* owner, std::string povray)
@@ -65,7 +59,9 @@ std::string PreviewSession::renderFolder() const { return m_render ? m_render->f
 
 void PreviewSession::stopRender()
 {
-    // Destroying the render cancels it, waits for POV-Ray's group to be gone and removes the folder.
+    // Ending the task cancels the scene's writing and POV-Ray and waits for
+    // them; the render's folder goes after it.
+    m_task.reset();
     m_render.reset();
     ++m_generation;
 }
@@ -92,29 +88,34 @@ void PreviewSession::start(const ReplicationSettings& settings, const SceneRun& 
         showFailure(MessageText("The preview has no folder to render in.\n" + error));
         return;
     }
-    PreviewScene scene;
-    if (const auto failure = WritePreviewScene(settings, paths, run, *folder, scene)) {
-        // Worded as for a run, without the run's note that nothing was written: the preview never writes.
-        showFailure(MessageText(
-            Describe(*failure, [&settings](RunField field) { return WindowFieldName(field, settings.CreateMode); })));
-        return;
-    }
-
     m_render = std::make_unique<Render>(std::move(*folder));
     m_render->povray.povray = m_povray;
-    m_render->povray.sceneFileName = scene.sceneFileName;
     m_render->povray.pictureFileName = "preview.png";
-    m_render->povray.libraryPaths = scene.libraryPaths;
     const unsigned generation = m_generation;
     Render* render = m_render.get();
-    render->worker = std::thread([this, render, generation] {
-        render->result = RenderPreview(render->povray, render->folder.path(), render->cancel, [&](double share) {
-            QMetaObject::invokeMethod(
-                this, [this, generation, share] { showProgress(generation, share); }, Qt::QueuedConnection);
+    // The scene is written on the worker too: a run that stands copies on the
+    // floor measures the object with POV-Ray first.
+    m_task = AsyncTask::RunThenCallback(
+        this,
+        [this, render, settings, run, paths, generation](const CancelToken& cancel) {
+            Rendered rendered;
+            RunPaths cancellable = paths;
+            cancellable.cancel = &cancel;
+            PreviewScene scene;
+            rendered.sceneFailure = WritePreviewScene(settings, cancellable, run, render->folder, scene);
+            if (rendered.sceneFailure)
+                return rendered;
+            render->povray.sceneFileName = scene.sceneFileName;
+            render->povray.libraryPaths = scene.libraryPaths;
+            rendered.result = RenderPreview(render->povray, render->folder.path(), cancel, [&](double share) {
+                QMetaObject::invokeMethod(
+                    this, [this, generation, share] { showProgress(generation, share); }, Qt::QueuedConnection);
+            });
+            return rendered;
+        },
+        [this, generation, createMode = settings.CreateMode](Rendered rendered) {
+            finish(generation, rendered, createMode);
         });
-        QMetaObject::invokeMethod(
-            this, [this, generation] { finish(generation); }, Qt::QueuedConnection);
-    });
 }
 
 void PreviewSession::showProgress(unsigned generation, double share)
@@ -123,15 +124,22 @@ void PreviewSession::showProgress(unsigned generation, double share)
         m_window->showProgress(share);
 }
 
-void PreviewSession::finish(unsigned generation)
+void PreviewSession::finish(unsigned generation, const Rendered& rendered, bool createMode)
 {
     // A render that was cancelled or restarted has nothing more to say.
     if (generation != m_generation || !m_render)
         return;
-    m_render->worker.join();
-    const PreviewRenderResult result = m_render->result;
     const QImage picture(QString::fromStdString(m_render->folder.file(m_render->povray.pictureFileName)));
     stopRender();
+    if (rendered.sceneFailure) {
+        if (rendered.sceneFailure->cancelled())
+            return;
+        // Worded as for a run, without the run's note that nothing was written: the preview never writes.
+        showFailure(MessageText(Describe(*rendered.sceneFailure,
+                                         [createMode](RunField field) { return WindowFieldName(field, createMode); })));
+        return;
+    }
+    const PreviewRenderResult& result = rendered.result;
     switch (result.ending) {
     case PreviewRenderResult::Ending::Picture:
         if (picture.isNull()) {

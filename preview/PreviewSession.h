@@ -17,6 +17,7 @@ class QWidget;
 
 namespace scatterwright {
 
+class AsyncTask;
 class frmPreview;
 
 class PreviewSession final : public QObject {
@@ -28,9 +29,10 @@ public:
     // Ends a render in progress, removes its folder and closes the preview window.
     ~PreviewSession() override;
 
-    // Shows the preview window and starts rendering the scene that run, with
-    // these settings, would write; a render in progress is ended first. A
-    // failure before POV-Ray starts is shown in a message box.
+    // Shows the preview window and starts writing and rendering, on a worker
+    // thread, the scene that run, with these settings, would write; a render
+    // in progress is ended first. The paths handed to run carry the render's
+    // cancel token. A failure before POV-Ray starts is shown in a message box.
     void start(const ReplicationSettings& settings, const SceneRun& run, const RunPaths& paths = {});
 
     bool rendering() const;
@@ -44,16 +46,18 @@ Q_SIGNALS:
 
 private:
     struct Render;
+    struct Rendered;
 
     void cancel();
     void stopRender();
     void showProgress(unsigned generation, double share);
-    void finish(unsigned generation);
+    void finish(unsigned generation, const Rendered& rendered, bool createMode);
     void showFailure(const QString& message);
 
     QPointer<frmPreview> m_window;
     std::string m_povray;
     std::unique_ptr<Render> m_render;
+    std::unique_ptr<AsyncTask> m_task;
     unsigned m_generation = 0;
 };
 

@@ -41,9 +41,10 @@ std::variant<ObjectExtent, RunError> MeasureForFloor(const ReplicationSettings& 
 {
     MeasureTools tools;
     tools.povray = paths.povray;
+    tools.cancel = paths.cancel;
     Measurement measured = MeasureObject(MeasureRequestFor(settings, paths.basicScene), tools);
     if (auto* failure = std::get_if<MeasureFailure>(&measured))
-        return PlacementRefusal(RunField::OnFloor, RunProblem::NotMeasured, "", failure->message);
+        return MeasuringRefusal(*failure);
     return std::get<ObjectExtent>(measured);
 }
 
@@ -212,6 +213,11 @@ private:
 };
 
 }  // namespace
+
+RunError MeasuringRefusal(const MeasureFailure& failure)
+{
+    return PlacementRefusal(RunField::OnFloor, RunProblem::NotMeasured, "", failure.message);
+}
 
 WrittenPlacement WrittenPlacementOf(const PlacementOptions& placement)
 {

@@ -23,6 +23,9 @@ std::optional<RunError> RunReplication(const ReplicationSettings& settings, cons
                                        const RunPaths& paths = {},
                                        const std::optional<ObjectExtent>& measured = std::nullopt);
 
+// The refusal of a run that stands copies on the floor when its object could not be measured.
+RunError MeasuringRefusal(const MeasureFailure& failure);
+
 // What the placement changes in the text: its record line and its axes.
 WrittenPlacement WrittenPlacementOf(const PlacementOptions& placement);
 

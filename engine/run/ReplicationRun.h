@@ -13,6 +13,8 @@
 
 namespace scatterwright {
 
+class CancelToken;
+
 // What a front end sees of a run while it lasts, and how it stops one. The
 // calls come on the thread that runs the replication.
 class RunObserver {
@@ -40,6 +42,8 @@ struct RunPaths {
     std::string basicScene = "Basic.dat";
     // POV-Ray, for a run that measures its object to stand copies on the floor.
     std::string povray = "povray";
+    // Ends such a measurement at once, from any thread; none when empty.
+    const CancelToken* cancel = nullptr;
 };
 
 // Writes the run's text at the end of settings.SelectedFile, drawing each copy

@@ -153,9 +153,11 @@ void tst_BatchMatchesWindow::choosePlacement(frmMain& window, const RunValues& v
             auto* box = control<QCheckBox>(*dialog, axis);
             box->setChecked(turn.contains(QChar::fromLatin1(axis[4]).toLower()));
         }
-        if (values.apart == QLatin1String("auto"))
+        if (values.apart == QLatin1String("auto")) {
             QTest::mouseClick(control(*dialog, "cmdMeasure"), Qt::LeftButton);
-        else
+            // POV-Ray measures while the dialog waits, usable.
+            QTRY_VERIFY_WITH_TIMEOUT(control(*dialog, "cmdMeasure")->isEnabled(), 30000);
+        } else
             typeInto(control<QLineEdit>(*dialog, "KeepApart"),
                      values.apart.isEmpty() ? QStringLiteral("0") : values.apart);
         control<QCheckBox>(*dialog, "StandOnFloor")->setChecked(values.onFloor);
@@ -250,6 +252,8 @@ void tst_BatchMatchesWindow::sameText()
         if (values.placed())
             choosePlacement(*window, values);
         QTest::mouseClick(control(*window, "cmdReplicate"), Qt::LeftButton);
+        // A run that stands copies on the floor measures first, off the window's thread.
+        QTRY_VERIFY_WITH_TIMEOUT(!SeamedMessages::titles().isEmpty(), 30000);
         QVERIFY2(SeamedMessages::titles() == QStringList{QStringLiteral("Status")},
                  qPrintable(MsgBoxSeam::shown().empty() ? QStringLiteral("no message")
                                                         : MsgBoxSeam::shown().back().text));

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QTimer>
 #include <QtTest>
 
 #include <clocale>
@@ -31,7 +32,7 @@ QString Designator(int hour)
     time.tm_hour = hour;
     char text[16];
     return std::strftime(text, sizeof text, "%p", &time) > 0 ? QString::fromLocal8Bit(text)
-                                                               : QString::fromLatin1(hour < 12 ? "AM" : "PM");
+                                                             : QString::fromLatin1(hour < 12 ? "AM" : "PM");
 }
 
 QString CreationComment()
@@ -80,6 +81,7 @@ private slots:
     void errorWritesNothing();
     void pastedObjectNameLosesItsLineBreak();
     void placementLastsForEveryLaterRun();
+    void floorRunMeasuresOffTheWindowsThreadOnce();
 
 private:
     template <typename Control = QWidget>
@@ -133,11 +135,11 @@ void tst_Replicate::createModeWithIncludeFile()
                                 "  translate < 3, 3, 3 >\r\n       }\r\n \r\n")
                      .arg(copy);
     }
-    const QRegularExpression expected(QLatin1Char('^') + escaped(basic) + QStringLiteral("\r\n")
-                                      + QRegularExpression::escape(QStringLiteral("#include \"trees.inc\"\r\n \r\n"))
-                                      + CreationComment() + QStringLiteral(" \r\n") + QRegularExpression::escape(block)
-                                      + QRegularExpression::escape(QStringLiteral(" \r\n//  End of Replication\r\n \r\n"))
-                                      + QLatin1Char('$'));
+    const QRegularExpression expected(
+        QLatin1Char('^') + escaped(basic) + QStringLiteral("\r\n")
+        + QRegularExpression::escape(QStringLiteral("#include \"trees.inc\"\r\n \r\n")) + CreationComment()
+        + QStringLiteral(" \r\n") + QRegularExpression::escape(block)
+        + QRegularExpression::escape(QStringLiteral(" \r\n//  End of Replication\r\n \r\n")) + QLatin1Char('$'));
     QVERIFY2(expected.match(scene("forest.pov")).hasMatch(), qPrintable(scene("forest.pov")));
 
     QCOMPARE(SeamedMessages::titles(), QStringList{QStringLiteral("Status")});
@@ -166,10 +168,9 @@ void tst_Replicate::appendModeOntoExistingFile()
         R"(// Rock #\d\r\nobject { Rock\r\n  texture { \r\n  pigment {  }\r\n          }\r\n \r\n)"
         R"(  rotate < \d+, 0, 0 >\r\n  rotate < 0, \d+, 0 >\r\n  rotate < 0, 0, \d+ >\r\n  scale < 2, 2, 2 >\r\n)"
         R"(  translate < \d+, \d+, \d+ >\r\n       }\r\n \r\n)");
-    const QRegularExpression expected(QLatin1Char('^') + escaped(existing) + CreationComment() + QStringLiteral(" \r\n")
-                                      + block + block + block
-                                      + QRegularExpression::escape(QStringLiteral(" \r\n//  End of Replication\r\n \r\n"))
-                                      + QLatin1Char('$'));
+    const QRegularExpression expected(
+        QLatin1Char('^') + escaped(existing) + CreationComment() + QStringLiteral(" \r\n") + block + block + block
+        + QRegularExpression::escape(QStringLiteral(" \r\n//  End of Replication\r\n \r\n")) + QLatin1Char('$'));
     QVERIFY2(expected.match(scene("mine.pov")).hasMatch(), qPrintable(scene("mine.pov")));
     QVERIFY2(scene("mine.pov").contains(QLatin1String("// Rock #3\r\n")), qPrintable(scene("mine.pov")));
     // Append mode never reads, nor leaves behind, the basic scene text.
@@ -266,10 +267,18 @@ void tst_Replicate::errorWritesNothing_data()
     QTest::addColumn<QString>("box");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("named");
-    QTest::newRow("copies not a number") << true << "Replications" << "many" << "# of Replications";
-    QTest::newRow("copies beyond 16 bits") << true << "Replications" << "40000" << "# of Replications";
-    QTest::newRow("no scene file") << true << "SelectedFile" << "" << "Filename to Create";
-    QTest::newRow("upper bound beyond 16 bits") << true << "AreaX2" << "99999" << "X";
+    QTest::newRow("copies not a number") << true << "Replications"
+                                         << "many"
+                                         << "# of Replications";
+    QTest::newRow("copies beyond 16 bits") << true << "Replications"
+                                           << "40000"
+                                           << "# of Replications";
+    QTest::newRow("no scene file") << true << "SelectedFile"
+                                   << ""
+                                   << "Filename to Create";
+    QTest::newRow("upper bound beyond 16 bits") << true << "AreaX2"
+                                                << "99999"
+                                                << "X";
     QTest::newRow("include name with quotes") << true << "IncludeFileName"
                                               << "my \"best\" rings.inc"
                                               << "#Include Filename";
@@ -277,8 +286,9 @@ void tst_Replicate::errorWritesNothing_data()
                                               << "Tree Top"
                                               << "Object to Replicate";
     // Append mode, so that the run reaches the scene file without reading the basic scene.
-    QTest::newRow("scene file in a missing folder")
-        << false << "SelectedFile" << "no-such-folder/scene.pov" << "no-such-folder/scene.pov";
+    QTest::newRow("scene file in a missing folder") << false << "SelectedFile"
+                                                    << "no-such-folder/scene.pov"
+                                                    << "no-such-folder/scene.pov";
 }
 
 void tst_Replicate::errorWritesNothing()
@@ -326,7 +336,6 @@ void tst_Replicate::pastedObjectNameLosesItsLineBreak()
     QCOMPARE(text.count(QLatin1Char('\n')), text.count(QStringLiteral("\r\n")));
 }
 
-
 void tst_Replicate::placementLastsForEveryLaterRun()
 {
     const SeamedMessages messages;
@@ -368,6 +377,65 @@ void tst_Replicate::placementLastsForEveryLaterRun()
              qPrintable(MsgBoxSeam::shown().back().text));
     QVERIFY(!QFile::exists(m_folder->filePath(QStringLiteral("crowded.pov"))));
     QVERIFY(!QApplication::overrideCursor());
+}
+
+// POV-Ray, found on PATH, is a script that notes its start, waits a second so
+// that a blocked window would show, and then is the real POV-Ray.
+void tst_Replicate::floorRunMeasuresOffTheWindowsThreadOnce()
+{
+    const SeamedMessages messages;
+    writeFile(m_folder->filePath(QStringLiteral("ring.inc")), "#declare Ring = torus { 1, 0.25 }\n");
+    writeFile(m_folder->filePath(QStringLiteral("Basic.dat")), "#version 3.7;\r\n");
+    QVERIFY(QDir(m_folder->path()).mkpath(QStringLiteral("tools")));
+    const QString povray = m_folder->filePath(QStringLiteral("tools/povray"));
+    writeFile(povray, "#!/bin/sh\necho started >> '" + m_folder->filePath(QStringLiteral("starts.txt")).toUtf8()
+                          + "'\nsleep 1\nexec /usr/bin/povray \"$@\"\n");
+    QFile(povray).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", m_folder->filePath(QStringLiteral("tools")).toUtf8() + ":" + path);
+    const auto restorePath = qScopeGuard([&path] { qputenv("PATH", path); });
+    const auto starts = [this] { return readFile(m_folder->filePath(QStringLiteral("starts.txt"))).count('\n'); };
+
+    placement([](QWidget* window) {
+        QTest::mouseClick(control(*window, "TurnX"), Qt::LeftButton);
+        QTest::mouseClick(control(*window, "TurnZ"), Qt::LeftButton);
+        QTest::mouseClick(control(*window, "StandOnFloor"), Qt::LeftButton);
+        QTest::mouseClick(control(*window, "cmdOK"), Qt::LeftButton);
+    });
+    QTest::mouseClick(c("optCreate"), Qt::LeftButton);
+    type("IncludeFileName", QStringLiteral("ring.inc"));
+    type("ObjectName", QStringLiteral("Ring"));
+    type("Replications", QStringLiteral("3"));
+    c<QCheckBox>("RandomObjectSizes")->setChecked(false);
+    const auto replicateInto = [this](const char* name, bool measures) {
+        type("SelectedFile", QString::fromLatin1(name));
+        bool loopRan = false;
+        QTimer::singleShot(100, [&loopRan] { loopRan = true; });
+        const std::size_t before = MsgBoxSeam::shown().size();
+        pressReplicate();
+        // The press has returned while POV-Ray measures: the window's loop runs and nothing is written yet.
+        const QString file = m_folder->filePath(QString::fromLatin1(name));
+        QVERIFY(!QFile::exists(file));
+        QVERIFY(QApplication::overrideCursor());
+        QTRY_VERIFY(loopRan);
+        // POV-Ray takes a second to start: the window ran its loop while it measured.
+        if (measures)
+            QVERIFY(!QFile::exists(file));
+        QTRY_VERIFY_WITH_TIMEOUT(MsgBoxSeam::shown().size() > before, 30000);
+        QCOMPARE(MsgBoxSeam::shown().back().text, kFinished);
+        QVERIFY(!QApplication::overrideCursor());
+        QCOMPARE(scene(name).count(QLatin1String("  translate < ")), 3);
+        QCOMPARE(scene(name).count(QRegularExpression(QStringLiteral("  translate < -?\\d+, 0\\.25, -?\\d+ >"))), 3);
+    };
+    replicateInto("first.pov", true);
+    QCOMPARE(starts(), 1);
+    // The same object in the same files: measured once.
+    replicateInto("second.pov", false);
+    QCOMPARE(starts(), 1);
+    // An edited include file is measured again.
+    writeFile(m_folder->filePath(QStringLiteral("ring.inc")), "#declare Ring = torus { 1, 0.25 } // edited\n");
+    replicateInto("third.pov", true);
+    QCOMPARE(starts(), 2);
 }
 
 QTEST_MAIN(tst_Replicate)

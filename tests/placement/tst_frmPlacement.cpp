@@ -3,16 +3,20 @@
 // window kept open, Cancel keeping the old values, New and Measure.
 
 #include "placement/frmPlacement.h"
+#include "engine/system/ChildProcess.h"
 #include "shell/MessageBox.h"
 #include "tests/support/NamedControl.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
+#include <atomic>
 #include <functional>
 
 using namespace scatterwright;
@@ -37,7 +41,8 @@ void WhenShown(frmPlacement& dialog, std::function<void()> steps)
         if (QApplication::activeModalWidget() != &dialog)
             qFatal("the placement window is not shown modally");
         steps();
-        if (dialog.isVisible())
+        // The first reject ends a measurement still running, the next the dialog.
+        for (int i = 0; i < 2 && dialog.isVisible(); ++i)
             dialog.reject();
     });
 }
@@ -46,6 +51,12 @@ struct Answer {
     TurnAxes askedFor;
     int calls = 0;
 };
+
+std::string Subject(const TurnAxes& turn)
+{
+    return std::string("\"Ring\" in \"ring.inc\", ")
+           + (turn.yAlone() ? "turned about Y alone" : "turned about any axis");
+}
 
 }  // namespace
 
@@ -213,18 +224,22 @@ private slots:
     void measureFillsInTheDistanceForTheAxesChecked()
     {
         Answer answer;
-        frmPlacement dialog([&answer](const TurnAxes& turn) -> std::variant<double, MeasureFailure> {
-            answer.askedFor = turn;
-            ++answer.calls;
-            return 3.5355339059327378;
+        frmPlacement dialog([&answer](const TurnAxes& turn) {
+            return DistanceMeasurement{Subject(turn), [&answer, turn](const CancelToken&) {
+                                           answer.askedFor = turn;
+                                           ++answer.calls;
+                                           return std::variant<double, MeasureFailure>(3.5355339059327378);
+                                       }};
         });
         PlacementOptions options;
         WhenShown(dialog, [&] {
             Check(&dialog, "TurnX")->setChecked(false);
             Check(&dialog, "TurnZ")->setChecked(false);
             Press(&dialog, "cmdMeasure");
-            QCOMPARE(Box(&dialog, "KeepApart")->text(), QStringLiteral("3.5355339059327378"));
+            QTRY_COMPARE(Box(&dialog, "KeepApart")->text(), QStringLiteral("3.5355339059327378"));
             QCOMPARE(Box(&dialog, "KeepApart")->cursorPosition(), 0);
+            QCOMPARE(control<QLabel>(dialog, "MeasureStatus")->text(),
+                     QStringLiteral("Measured for \"Ring\" in \"ring.inc\", turned about Y alone."));
             QVERIFY(!QApplication::overrideCursor());
             Press(&dialog, "cmdOK");
         });
@@ -236,20 +251,99 @@ private slots:
 
     void measureFailureIsShownAndTheDistanceKept()
     {
-        frmPlacement dialog([](const TurnAxes&) -> std::variant<double, MeasureFailure> {
-            return MeasureFailure{MeasureFault::NotDeclared, "The object \"Ring\" is not declared."};
+        frmPlacement dialog([](const TurnAxes& turn) {
+            return DistanceMeasurement{Subject(turn), [](const CancelToken&) {
+                                           return std::variant<double, MeasureFailure>(
+                                               MeasureFailure{MeasureFault::NotDeclared,
+                                                              "The object \"Ring\" is not declared."});
+                                       }};
         });
         PlacementOptions options{std::nullopt, {}, 4, false};
         WhenShown(dialog, [&] {
             Press(&dialog, "cmdMeasure");
+            QTRY_COMPARE(MsgBoxSeam::shown().size(), std::size_t{1});
             QCOMPARE(Box(&dialog, "KeepApart")->text(), QStringLiteral("4"));
             QVERIFY(!QApplication::overrideCursor());
             Press(&dialog, "cmdOK");
         });
         QVERIFY(dialog.edit(options));
-        QCOMPARE(MsgBoxSeam::shown().size(), std::size_t{1});
         QCOMPARE(MsgBoxSeam::shown()[0].text, QStringLiteral("The object \"Ring\" is not declared."));
         QCOMPARE(MsgBoxSeam::shown()[0].title, QStringLiteral("Measure"));
+    }
+
+    // The measurement runs a child that would take 30 s; Escape ends it at
+    // once and leaves the dialog open, working and with the old distance.
+    void escapeEndsTheMeasuringChildAndKeepsTheDialog()
+    {
+        std::atomic<bool> childEnded{false};
+        QElapsedTimer sinceEscape;
+        std::atomic<qint64> endedAfter{-1};
+        frmPlacement dialog([&](const TurnAxes& turn) {
+            return DistanceMeasurement{Subject(turn), [&](const CancelToken& cancel) {
+                                           ChildCommand sleeper;
+                                           sleeper.argv = {"sleep", "30"};
+                                           sleeper.limits.wallClock = std::chrono::seconds(60);
+                                           sleeper.cancel = &cancel;
+                                           const ChildOutcome outcome = RunChildProcess(sleeper);
+                                           endedAfter = sinceEscape.isValid() ? sinceEscape.elapsed() : -1;
+                                           childEnded = outcome.ending == ChildEnding::Cancelled;
+                                           return std::variant<double, MeasureFailure>(1.0);
+                                       }};
+        });
+        PlacementOptions options{std::nullopt, {}, 4, false};
+        WhenShown(dialog, [&] {
+            Press(&dialog, "cmdMeasure");
+            QVERIFY(dialog.measuring());
+            QVERIFY(control<QLabel>(dialog, "MeasureStatus")->text().startsWith(QStringLiteral("Measuring \"Ring\"")));
+            QVERIFY(!control<QPushButton>(dialog, "cmdMeasure")->isEnabled());
+            QTest::qWait(300);
+            sinceEscape.start();
+            QTest::keyClick(&dialog, Qt::Key_Escape);
+            QVERIFY(dialog.isVisible());
+            QVERIFY(!dialog.measuring());
+            QTRY_VERIFY_WITH_TIMEOUT(childEnded, 2000);
+            QVERIFY2(endedAfter >= 0 && endedAfter < 500, qPrintable(QString::number(endedAfter)));
+            QCOMPARE(control<QLabel>(dialog, "MeasureStatus")->text(), QStringLiteral("Measuring was cancelled."));
+            QTest::qWait(50);
+            QCOMPARE(Box(&dialog, "KeepApart")->text(), QStringLiteral("4"));
+            QVERIFY(control<QPushButton>(dialog, "cmdMeasure")->isEnabled());
+            Box(&dialog, "KeepApart")->setText(QStringLiteral("6"));
+            Press(&dialog, "cmdOK");
+        });
+        QVERIFY(dialog.edit(options));
+        QCOMPARE(options.apart, 6.0);
+    }
+
+    // A measured distance is for the axes it was measured with: changing them
+    // measures again, and a distance typed over it is left alone.
+    void measuresAgainWhenTheAxesChange()
+    {
+        std::atomic<int> calls{0};
+        frmPlacement dialog([&](const TurnAxes& turn) {
+            return DistanceMeasurement{Subject(turn), [&calls, turn](const CancelToken&) {
+                                           ++calls;
+                                           return std::variant<double, MeasureFailure>(turn.yAlone() ? 2.0 : 3.0);
+                                       }};
+        });
+        PlacementOptions options;
+        options.turn = {false, true, false};
+        WhenShown(dialog, [&] {
+            Press(&dialog, "cmdMeasure");
+            QTRY_COMPARE(Box(&dialog, "KeepApart")->text(), QStringLiteral("2"));
+            Check(&dialog, "TurnX")->setChecked(true);
+            QTRY_COMPARE(Box(&dialog, "KeepApart")->text(), QStringLiteral("3"));
+            QCOMPARE(control<QLabel>(dialog, "MeasureStatus")->text(),
+                     QStringLiteral("Measured for \"Ring\" in \"ring.inc\", turned about any axis."));
+            Box(&dialog, "KeepApart")->setText(QStringLiteral("5"));
+            Check(&dialog, "TurnX")->setChecked(false);
+            QTest::qWait(100);
+            QCOMPARE(Box(&dialog, "KeepApart")->text(), QStringLiteral("5"));
+            QVERIFY(control<QLabel>(dialog, "MeasureStatus")->text().isEmpty());
+            Press(&dialog, "cmdOK");
+        });
+        QVERIFY(dialog.edit(options));
+        QCOMPARE(calls.load(), 2);
+        QCOMPARE(options.apart, 5.0);
     }
 
     void accessKeysAndNames()

@@ -1,0 +1,53 @@
+#pragma once
+// Measurements kept while what they measured stays as it was, so that a
+// second Replicate or Preview of the same object starts no POV-Ray.
+
+#include "engine/povray/ObjectMeasure.h"
+
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace scatterwright {
+
+// A file as it stood: missing, or its size, modification time and a hash of its bytes.
+struct FileStamp {
+    std::string path;
+    bool present = false;
+    std::int64_t size = 0;
+    std::int64_t modifiedNanoseconds = 0;
+    std::uint64_t hash = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+FileStamp StampFile(const std::string& path);
+
+// What a measurement depends on: the request (in Create mode the new scene's
+// folder rather than its name), the scene head (Basic.dat in
+// Create mode, the scene file in Append mode) and the include file where the
+// probe finds it. Files that the include file includes in turn are not followed.
+struct MeasureStamp {
+    MeasureRequest request;
+    std::vector<FileStamp> files;
+    bool operator==(const MeasureStamp&) const = default;
+};
+
+MeasureStamp StampOf(const MeasureRequest& request);
+
+// The last good measurement, safe to use from any thread.
+class MeasureCache final {
+public:
+    // The object's extent from the cache when the stamp is unchanged, or
+    // measured with POV-Ray and kept when the measurement succeeds.
+    Measurement measure(const MeasureRequest& request, const MeasureTools& tools);
+    void forget();
+
+private:
+    std::mutex m_mutex;
+    std::optional<MeasureStamp> m_stamp;
+    ObjectExtent m_extent;
+};
+
+}  // namespace scatterwright
