@@ -440,13 +440,13 @@ void frmMain::Preview_Click()
 void frmMain::Placement_Click()
 {
     if (!m_placementWindow)
-        m_placementWindow = new frmPlacement([this](const TurnAxes& turn) { return keepApartMeasurement(turn); }, this);
+        m_placementWindow =
+            new frmPlacement([this](const TurnAxes& turn) { return keepApartMeasurement(readForm(), turn); }, this);
     m_placementWindow->edit(m_placement);
 }
 
-DistanceMeasurement frmMain::keepApartMeasurement(const TurnAxes& turn) const
+DistanceMeasurement frmMain::keepApartMeasurement(const ReplicationForm& form, const TurnAxes& turn) const
 {
-    const ReplicationForm form = readForm();
     const MeasureRequest request = MeasureRequestFor(form, m_paths.basicScene);
     const bool upright = StaysUpright(form.RandomObjectRotation, turn);
     // What the distance depends on, in the words the dialog shows.

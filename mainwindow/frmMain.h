@@ -100,7 +100,7 @@ private:
     void fileBoxDoubleClicked(QObject* box);
     bool checkOutputFileBeforeReplicateShortcut();
 
-    DistanceMeasurement keepApartMeasurement(const TurnAxes& turn) const;
+    DistanceMeasurement keepApartMeasurement(const ReplicationForm& form, const TurnAxes& turn) const;
     // Measures on a worker thread through the window's cache, so that an object
     // measured once costs no second start of POV-Ray while its files stay as they were.
     std::function<Measurement(const CancelToken&)> measuring(const MeasureRequest& request) const;
@@ -175,6 +175,8 @@ private:
     std::shared_ptr<MeasureCache> m_measureCache;
     // A Replicate waiting for its object's measurement; ending it ends POV-Ray.
     std::unique_ptr<AsyncTask> m_runMeasuring;
+    // A recipe with keep_apart = "auto" waiting for its distance.
+    std::unique_ptr<AsyncTask> m_recipeMeasuring;
     ColorTable m_colorTable;
     // Each with a sequence of its own, so that minimising the window never
     // changes what a run draws.

@@ -3,10 +3,13 @@
 
 #include "mainwindow/frmMain.h"
 
+#include "shell/AsyncTask.h"
+
 #include "engine/recipe/Recipe.h"
 #include "shell/MessageBox.h"
 #include "shell/PathText.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
@@ -80,19 +83,32 @@ void frmMain::openRecipe(const std::string& path)
         MsgBox(Text(refused->message), kRecipeErrorStyle, QStringLiteral("Open Recipe"));
         return;
     }
-    // keep_apart = "auto" is measured now, as the Measure button would, from the recipe's own object.
-    if (recipe.measureApart) {
-        const auto measured = measureKeepApartDistance(recipe.form, placement.turn);
-        if (const auto* failure = std::get_if<MeasureFailure>(&measured)) {
-            MsgBox(QStringLiteral("The recipe keeps copies apart by the object's measured size. ")
-                       + Text(failure->message),
-                   kRecipeErrorStyle, QStringLiteral("Open Recipe"));
-            return;
-        }
-        placement.apart = std::get<double>(measured);
+    if (!recipe.measureApart) {
+        showForm(recipe.form);
+        m_placement = placement;
+        return;
     }
-    showForm(recipe.form);
-    m_placement = placement;
+    // keep_apart = "auto" is measured now, as the Measure button would, from
+    // the recipe's own object, off the window's thread; the form shows the
+    // recipe once the distance is in.
+    DistanceMeasurement measurement = keepApartMeasurement(recipe.form, placement.turn);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_recipeMeasuring =
+        AsyncTask::RunThenCallback(this, std::move(measurement.measure),
+                                   [this, recipe, placement](std::variant<double, MeasureFailure> measured) mutable {
+                                       m_recipeMeasuring.reset();
+                                       QApplication::restoreOverrideCursor();
+                                       if (const auto* failure = std::get_if<MeasureFailure>(&measured)) {
+                                           MsgBox(QStringLiteral(
+                                                      "The recipe keeps copies apart by the object's measured size. ")
+                                                      + Text(failure->message),
+                                                  kRecipeErrorStyle, QStringLiteral("Open Recipe"));
+                                           return;
+                                       }
+                                       placement.apart = std::get<double>(measured);
+                                       showForm(recipe.form);
+                                       m_placement = placement;
+                                   });
 }
 
 void frmMain::showForm(const ReplicationForm& form)
