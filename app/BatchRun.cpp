@@ -147,8 +147,11 @@ std::optional<std::string> Batch(const BatchRequest& request, const ProgramPaths
 {
     if (const auto loose = CheckStrictNumbers(request.form, request.numbersGiven))
         return NamingOptions(*loose, request.form.CreateMode);
+    VarietyOptions variety;
+    if (const auto invalid = ReadVariety(request.variety, variety))
+        return NamingOptions(*invalid, request.form.CreateMode);
     ReplicationSettings settings;
-    if (const auto invalid = ReadSettings(request.form, settings))
+    if (const auto invalid = ReadSettings(request.form, variety, settings))
         return NamingOptions(*invalid, request.form.CreateMode);
     PlacementForm placementForm;
     PlacementOptions placement;
@@ -207,6 +210,13 @@ std::string OptionName(RunField field, bool createMode)
     case RunField::KeepApart: return "--apart";
     case RunField::OnFloor: return "--on-floor";
     case RunField::DensityMap: return "--density";
+    case RunField::SizeDecimals: return "--size-decimals";
+    case RunField::StretchMin: return "--stretch MIN";
+    case RunField::StretchMax: return "--stretch MAX";
+    case RunField::Lean: return "--lean";
+    case RunField::MixObject: return "--mix NAME";
+    case RunField::MixWeight: return "--mix WEIGHT";
+    case RunField::Colors: return "--colors";
     }
     return {};
 }

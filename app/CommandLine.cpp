@@ -46,7 +46,8 @@ struct Options {
     QCommandLineOption include{QStringLiteral("include"),
                                QStringLiteral("The include file that declares the object (with --create)."),
                                QStringLiteral("FILE")};
-    QCommandLineOption object{QStringLiteral("object"), QStringLiteral("The object's declared name (required)."),
+    QCommandLineOption object{QStringLiteral("object"),
+                              QStringLiteral("The object's declared name (required, unless --mix names the objects)."),
                               QStringLiteral("NAME")};
     QCommandLineOption copies{QStringLiteral("copies"), QStringLiteral("The number of copies, up to 32767 (required)."),
                               QStringLiteral("N")};
@@ -79,6 +80,21 @@ struct Options {
                                QStringLiteral("A greyscale PNG over the box's x-z rectangle: copies stand where it is "
                                               "light, none where it is black."),
                                QStringLiteral("IMAGE")};
+    QCommandLineOption sizeDecimals{QStringLiteral("size-decimals"),
+                                    QStringLiteral("Decimals of a random size, 0 to 4 (default 0: whole sizes)."),
+                                    QStringLiteral("N")};
+    QCommandLineOption stretch{QStringLiteral("stretch"),
+                               QStringLiteral("Stretches each copy's height by a factor drawn from MIN to MAX."),
+                               QStringLiteral("MIN,MAX")};
+    QCommandLineOption lean{{QStringLiteral("tilt"), QStringLiteral("lean")},
+                            QStringLiteral("Leans each copy up to DEG degrees from upright (needs --turn y)."),
+                            QStringLiteral("DEG")};
+    QCommandLineOption mix{QStringLiteral("mix"),
+                           QStringLiteral("Several objects drawn by weight, the first in place of --object."),
+                           QStringLiteral("NAME:WEIGHT,...")};
+    QCommandLineOption colors{QStringLiteral("colors"),
+                              QStringLiteral("Random colours only from names matching these patterns (* and ?)."),
+                              QStringLiteral("PATTERNS")};
     QCommandLineOption catalogue{QStringLiteral("catalogue"),
                                  QStringLiteral("The colour catalogue (default Colors.mdb)."), QStringLiteral("FILE")};
     QCommandLineOption basic{QStringLiteral("basic"),
@@ -109,10 +125,11 @@ struct Options {
     }
 
     // The options that only a run uses, each naming the field it fills.
-    std::array<const QCommandLineOption*, 18> runOptions() const
+    std::array<const QCommandLineOption*, 23> runOptions() const
     {
-        return {&include, &object, &copies, &texture, &color,   &sizes,     &noRandomSizes, &noRotation, &area,
-                &seed,    &turn,   &apart,  &onFloor, &density, &catalogue, &basic,         &saveRecipe, &dryRun};
+        return {&include, &object, &copies, &texture,   &color,   &sizes,      &noRandomSizes, &noRotation,
+                &area,    &seed,   &turn,   &apart,     &onFloor, &density,    &sizeDecimals,  &stretch,
+                &lean,    &mix,    &colors, &catalogue, &basic,   &saveRecipe, &dryRun};
     }
 };
 
@@ -132,7 +149,10 @@ std::optional<QStringList> Parts(const QCommandLineParser& parser, const QComman
 std::optional<UsageProblem> OptionGivenTwice(const QCommandLineParser& parser, const Options& options)
 {
     for (const QCommandLineOption* option : options.runOptions()) {
-        if (parser.optionNames().count(option->names().constLast()) > 1)
+        qsizetype given = 0;
+        for (const QString& name : option->names())
+            given += parser.optionNames().count(name);
+        if (given > 1)
             return UsageProblem{Dashed(*option) + " is given more than once."};
     }
     return std::nullopt;
@@ -179,10 +199,12 @@ std::optional<UsageProblem> RunShapeProblem(const QCommandLineParser& parser, co
         return twice;
     if (parser.isSet(options.append) && parser.isSet(options.include))
         return UsageProblem{"--include goes with --create only: an appended run writes no include line."};
-    if (!recipe)
-        for (const QCommandLineOption* required : {&options.object, &options.copies})
-            if (!parser.isSet(*required))
-                return UsageProblem{"a run needs " + Dashed(*required) + " " + Utf8(required->valueName()) + "."};
+    if (parser.isSet(options.mix) && parser.isSet(options.object))
+        return UsageProblem{"--mix and --object exclude each other: the mix's first object is the one to replicate."};
+    if (!recipe && !parser.isSet(options.object) && !parser.isSet(options.mix))
+        return UsageProblem{"a run needs --object NAME or --mix NAME:WEIGHT,...."};
+    if (!recipe && !parser.isSet(options.copies))
+        return UsageProblem{"a run needs --copies N."};
     return std::nullopt;
 }
 
@@ -192,8 +214,8 @@ std::optional<UsageProblem> RecipeShapeProblem(const QCommandLineParser& parser,
 {
     if (!parser.isSet(options.create) && !parser.isSet(options.append) && form.SelectedFile.empty())
         return UsageProblem{"the recipe names no scene file: give --create SCENE or --append SCENE."};
-    if (!parser.isSet(options.object) && form.ObjectName.empty())
-        return UsageProblem{"the recipe names no object: give --object NAME."};
+    if (!parser.isSet(options.object) && !parser.isSet(options.mix) && form.ObjectName.empty())
+        return UsageProblem{"the recipe names no object: give --object NAME or --mix NAME:WEIGHT,...."};
     if (!parser.isSet(options.copies) && form.Replications.empty())
         return UsageProblem{"the recipe gives no number of copies: give --copies N."};
     return std::nullopt;
@@ -273,6 +295,44 @@ void ReadPlacementAndFiles(const QCommandLineParser& parser, const Options& opti
     request.dryRun = parser.isSet(options.dryRun);
 }
 
+// "Tree:5,Bush:3" as the variety window's rows of object and weight.
+std::optional<UsageProblem> ReadMixRows(const QString& value, std::vector<VarietyForm::MixRow>& rows)
+{
+    for (const QString& part : value.split(QLatin1Char(','))) {
+        const qsizetype colon = part.indexOf(QLatin1Char(':'));
+        if (colon < 0)
+            return UsageProblem{"--mix takes NAME:WEIGHT pairs separated by commas, such as Tree:5,Bush:3."};
+        rows.push_back({Utf8(part.left(colon)), Utf8(part.mid(colon + 1))});
+    }
+    return std::nullopt;
+}
+
+// The variety window's fields.
+std::optional<UsageProblem> ReadVarietyForm(const QCommandLineParser& parser, const Options& options,
+                                            BatchRequest& request)
+{
+    VarietyForm& variety = request.variety;
+    if (parser.isSet(options.sizeDecimals))
+        variety.sizeDecimals = Utf8(parser.value(options.sizeDecimals));
+    if (parser.isSet(options.stretch)) {
+        const auto factors = Parts(parser, options.stretch, 2);
+        if (!factors)
+            return UsageProblem{"--stretch takes two numbers, MIN,MAX."};
+        variety.stretchMin = Utf8((*factors)[0]);
+        variety.stretchMax = Utf8((*factors)[1]);
+    }
+    if (parser.isSet(options.lean))
+        variety.lean = Utf8(parser.value(options.lean));
+    if (parser.isSet(options.mix)) {
+        if (auto problem = ReadMixRows(parser.value(options.mix), variety.mix))
+            return problem;
+        request.form.ObjectName = variety.mix.front().object;
+    }
+    if (parser.isSet(options.colors))
+        variety.colors = Utf8(parser.value(options.colors));
+    return std::nullopt;
+}
+
 CommandLineRequest ReadRun(const QCommandLineParser& parser, const Options& options)
 {
     if (auto problem = RunShapeProblem(parser, options))
@@ -290,6 +350,8 @@ CommandLineRequest ReadRun(const QCommandLineParser& parser, const Options& opti
     if (auto problem = ReadForm(parser, options, request.form, request.numbersGiven))
         return *problem;
     ReadPlacementAndFiles(parser, options, request);
+    if (auto problem = ReadVarietyForm(parser, options, request))
+        return *problem;
     if (parser.isSet(options.recipe))
         if (auto problem = RecipeShapeProblem(parser, options, request.form))
             return *problem;

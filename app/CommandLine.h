@@ -4,6 +4,7 @@
 
 #include "engine/placement/PlacementOptions.h"
 #include "engine/run/ReplicationSettings.h"
+#include "engine/run/VarietyOptions.h"
 
 #include <QStringList>
 
@@ -23,6 +24,8 @@ struct BatchRequest {
     std::optional<std::string> turnLetters;
     // --apart auto: the distance is measured from the object, as the placement window's Measure does.
     bool measureApart = false;
+    // The variety window's fields; with --mix the form's object is the mix's first.
+    VarietyForm variety;
     std::string catalogue = "Colors.mdb";
     std::string basicScene = "Basic.dat";
     // --save-recipe: where the run's recipe is written once every value is checked.

@@ -19,6 +19,7 @@
 #include "shell/frmAbout.h"
 #include "chooser/frmChooseFile.h"
 #include "placement/frmPlacement.h"
+#include "variety/frmVariety.h"
 #include "shell/frmInstructions.h"
 
 #include <QApplication>
@@ -106,6 +107,7 @@ void frmMain::connectHandlers()
     connect(OpenInclude, &QAction::triggered, this, &frmMain::OpenInclude_Click);
     connect(Exit, &QAction::triggered, this, &frmMain::Exit_Click);
     connect(Placement, &QAction::triggered, this, &frmMain::Placement_Click);
+    connect(Variety, &QAction::triggered, this, &frmMain::Variety_Click);
     connect(Preview, &QAction::triggered, this, &frmMain::Preview_Click);
     connect(OpenRecipe, &QAction::triggered, this, &frmMain::OpenRecipe_Click);
     connect(SaveRecipe, &QAction::triggered, this, &frmMain::SaveRecipe_Click);
@@ -318,7 +320,7 @@ void frmMain::cmdReplicate_Click()
     const PlacementOptions placement = placementOfRun(form);
     m_previewed.reset();
     ReplicationSettings settings;
-    if (const auto invalid = ReadSettings(form, settings)) {
+    if (const auto invalid = ReadSettings(form, m_variety, settings)) {
         QApplication::restoreOverrideCursor();
         MsgBox(fromUtf8(invalid->message), kErrorStyle, QStringLiteral("Replicate"));
         return;
@@ -391,7 +393,8 @@ void frmMain::replicate(const ReplicationSettings& settings, const PlacementOpti
 PlacementOptions frmMain::placementOfRun(const ReplicationForm& form) const
 {
     PlacementOptions placement = m_placement;
-    if (m_previewed && m_previewed->form == form && m_previewed->placement == m_placement)
+    if (m_previewed && m_previewed->form == form && m_previewed->placement == m_placement
+        && m_previewed->variety == m_variety)
         placement.seed = m_previewed->seed;
     return placement;
 }
@@ -401,7 +404,7 @@ void frmMain::Preview_Click()
     m_previewed.reset();
     const ReplicationForm form = readForm();
     ReplicationSettings settings;
-    if (const auto invalid = ReadSettings(form, settings)) {
+    if (const auto invalid = ReadSettings(form, m_variety, settings)) {
         MsgBox(fromUtf8(invalid->message), kErrorStyle, QStringLiteral("Preview"));
         return;
     }
@@ -410,7 +413,7 @@ void frmMain::Preview_Click()
     PlacementOptions placement = m_placement;
     if (!placement.seed)
         placement.seed = SeedFromClock();
-    m_previewed = PreviewedScatter{*placement.seed, form, m_placement};
+    m_previewed = PreviewedScatter{*placement.seed, form, m_placement, m_variety};
     m_preview->window()->showSeed(*placement.seed);
     // The preview shows the placement in use when it starts, whatever the placement window does meanwhile.
     m_preview->start(
@@ -445,10 +448,18 @@ void frmMain::Placement_Click()
     m_placementWindow->edit(m_placement);
 }
 
+void frmMain::Variety_Click()
+{
+    if (!m_varietyWindow)
+        m_varietyWindow = new frmVariety(m_colorTable, this);
+    m_varietyWindow->edit(m_variety, ObjectName->text());
+}
+
 DistanceMeasurement frmMain::keepApartMeasurement(const ReplicationForm& form, const TurnAxes& turn) const
 {
     const MeasureRequest request = MeasureRequestFor(form, m_paths.basicScene);
-    const bool upright = StaysUpright(form.RandomObjectRotation, turn);
+    // Leaning copies reach out as far as copies turned about every axis.
+    const bool upright = StaysUpright(form.RandomObjectRotation, turn) && m_variety.lean == 0;
     // What the distance depends on, in the words the dialog shows.
     const std::string declaredIn = request.createMode
                                        ? (request.includeFileName.empty() ? std::string(" in the basic scene text")

@@ -9,6 +9,7 @@
 #include "engine/system/ProgramPaths.h"
 #include "engine/run/RandomSource.h"
 #include "engine/run/ReplicationSettings.h"
+#include "engine/run/VarietyOptions.h"
 #include "engine/run/modCommon.h"
 
 #include <QElapsedTimer>
@@ -37,6 +38,7 @@ class CancelToken;
 class FilledOval;
 class PreviewSession;
 class frmPlacement;
+class frmVariety;
 
 class frmMain final : public QMainWindow {
     Q_OBJECT
@@ -89,6 +91,7 @@ private:
     void Placement_Click();
     void OpenRecipe_Click();
     void SaveRecipe_Click();
+    void Variety_Click();
     void Info_Click();
     void About_Click();
     void Form_Resize();
@@ -164,6 +167,7 @@ private:
     QAction* OpenInclude = nullptr;
     QAction* Exit = nullptr;
     QAction* Placement = nullptr;
+    QAction* Variety = nullptr;
     QAction* Preview = nullptr;
     QAction* OpenRecipe = nullptr;
     QAction* SaveRecipe = nullptr;
@@ -186,15 +190,19 @@ private:
     // How the runs place their copies, from the placement window; they last
     // until the program ends, as the fields of this window do.
     PlacementOptions m_placement;
+    // How the copies vary, from the variety window, lasting as the placement does.
+    VarietyOptions m_variety;
     // The scatter the preview showed, with the form and placement it was drawn
     // for: the Replicate right after it, with both unchanged, draws it again.
     struct PreviewedScatter {
         std::uint32_t seed;
         ReplicationForm form;
         PlacementOptions placement;
+        VarietyOptions variety;
     };
     std::optional<PreviewedScatter> m_previewed;
     frmPlacement* m_placementWindow = nullptr;
+    frmVariety* m_varietyWindow = nullptr;
     QMetaObject::Connection m_focusTracking;
     QElapsedTimer m_copyNumberPainted;
     std::int16_t m_lastCopy = 0;

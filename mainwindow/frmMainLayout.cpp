@@ -257,6 +257,7 @@ void frmMain::createScatterMenu()
     scatterMenu->setObjectName(QStringLiteral("Scatter"));
     Preview = menuItem(scatterMenu, "Preview", QStringLiteral("Pre&view"));
     Placement = menuItem(scatterMenu, "Placement", QStringLiteral("&Placement\u2026"));
+    Variety = menuItem(scatterMenu, "Variety", QStringLiteral("Var&iety\u2026"));
     scatterMenu->addSeparator();
     OpenRecipe = menuItem(scatterMenu, "OpenRecipe", QStringLiteral("&Open Recipe\u2026"));
     SaveRecipe = menuItem(scatterMenu, "SaveRecipe", QStringLiteral("&Save Recipe\u2026"));

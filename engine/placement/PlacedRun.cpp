@@ -1,14 +1,18 @@
 #include "engine/placement/PlacedRun.h"
 
 #include "engine/placement/DensityMap.h"
+#include "engine/catalogue/ColorPalette.h"
 #include "engine/placement/KeepCopiesApart.h"
+#include "engine/placement/LeanedLowest.h"
 #include "engine/placement/StandingCopies.h"
 #include "engine/povray/ObjectMeasure.h"
 #include "engine/run/DecimalText.h"
 #include "engine/run/ReplicationRun.h"
 #include "engine/system/PlainFile.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <fcntl.h>
 
 #include <memory>
@@ -35,6 +39,26 @@ std::optional<RunError> CheckFloor(const ReplicationSettings& settings, const Pl
     if (placement.onFloor && !StaysUpright(settings.RandomObjectRotation, placement.turn))
         return PlacementRefusal(RunField::OnFloor, RunProblem::FloorNeedsUpright, "");
     return std::nullopt;
+}
+
+// A lean tips copies from upright after their turn about Y, and turns about X
+// or Z would leave no upright to lean from.
+std::optional<RunError> CheckLean(const ReplicationSettings& settings, const PlacementOptions& placement)
+{
+    if (settings.Variety.lean > 0 && settings.RandomObjectRotation && !placement.turn.yAlone())
+        return PlacementRefusal(RunField::Lean, RunProblem::LeanNeedsUpright, "");
+    return std::nullopt;
+}
+
+// The rows random colours are drawn from: the palette's, every one of whose
+// patterns must match a colour of the catalogue.
+std::variant<ColorTable, RunError> PaletteForRun(const ReplicationSettings& settings, const ColorTable& colors)
+{
+    if (!settings.RandomObjectColors || settings.Variety.colors.empty())
+        return colors;
+    if (auto pattern = PatternMatchingNothing(colors, settings.Variety.colors))
+        return PlacementRefusal(RunField::Colors, RunProblem::MatchesNoColor, *pattern);
+    return PaletteOf(colors, settings.Variety.colors);
 }
 
 std::variant<ObjectExtent, RunError> MeasureForFloor(const ReplicationSettings& settings, const RunPaths& paths)
@@ -100,6 +124,64 @@ std::variant<std::optional<DensityMap>, RunError> ReadDensityMap(const Placement
     return std::optional<DensityMap>(std::get<DensityMap>(std::move(read)));
 }
 
+// What the placement knows of the objects it places.
+struct MeasuredObjects {
+    // The object to replicate, measured for the floor when there is no mix.
+    std::optional<ObjectExtent> floor;
+    // Each object of the mix, in its order, and its keep-apart distance over the run's.
+    std::vector<ObjectExtent> mix;
+    std::vector<double> apartFactors;
+};
+
+// Every object of the mix measured in one POV-Ray start, which also finds an
+// object the scene text does not declare.
+std::variant<std::vector<ObjectExtent>, RunError> MeasureMix(const ReplicationSettings& settings, const RunPaths& paths)
+{
+    Probe probe(MeasureRequestFor(settings, paths.basicScene).scene());
+    std::vector<std::size_t> questions;
+    for (const MixEntry& entry : settings.Variety.mix)
+        questions.push_back(probe.ask(ExtentQuestion(entry.object)));
+    ProbeTools tools;
+    tools.povray = paths.povray;
+    tools.task = "measuring the objects of the mix";
+    const ProbeResult result = probe.run(tools);
+    if (const auto* failure = std::get_if<ProbeFailure>(&result)) {
+        for (std::size_t i = 0; i < questions.size(); ++i) {
+            const std::string& object = settings.Variety.mix[i].object;
+            if (MeasureFailureOf(*failure, questions[i], object).fault == MeasureFault::NotDeclared)
+                return PlacementRefusal(RunField::MixObject, RunProblem::NotDeclared, object);
+        }
+        return PlacementRefusal(RunField::MixObject, RunProblem::NotMeasured, "", failure->message);
+    }
+    std::vector<ObjectExtent> extents;
+    for (std::size_t i = 0; i < questions.size(); ++i) {
+        const Measurement measured =
+            ExtentAnswer(std::get<ProbeAnswers>(result)[questions[i]], settings.Variety.mix[i].object);
+        if (const auto* failure = std::get_if<MeasureFailure>(&measured))
+            return PlacementRefusal(RunField::MixObject, RunProblem::NotMeasured, "", failure->message);
+        extents.push_back(std::get<ObjectExtent>(measured));
+    }
+    return extents;
+}
+
+// Each object of the mix keeps the run's distance in proportion to its own
+// measured size against the first object's, for which the distance is given:
+// a measured distance fits every object, a typed one keeps its margin.
+std::vector<double> ApartFactors(const std::vector<ObjectExtent>& mix, bool upright)
+{
+    std::vector<double> factors;
+    const double first = mix.empty() ? 0 : KeepApartDistance(mix.front(), upright);
+    for (const ObjectExtent& extent : mix)
+        factors.push_back(first > 0 ? KeepApartDistance(extent, upright) / first : 1);
+    return factors;
+}
+
+// Whether copies stand upright, so that keeping apart is measured across the ground.
+bool CopiesStandUpright(const ReplicationSettings& settings, const PlacementOptions& placement)
+{
+    return StaysUpright(settings.RandomObjectRotation, placement.turn) && settings.Variety.lean == 0;
+}
+
 Position PositionOf(const CopyValues& values)
 {
     return {static_cast<double>(values.x), values.restingY.value_or(values.y), static_cast<double>(values.z)};
@@ -108,13 +190,13 @@ Position PositionOf(const CopyValues& values)
 class Placer final {
 public:
     Placer(const ReplicationSettings& settings, const ColorTable& colors, const PlacementOptions& placement,
-           RandomSource& source, const std::optional<ObjectExtent>& floorExtent, std::vector<CopyPlace> standing,
+           RandomSource& source, const MeasuredObjects& measured, std::vector<CopyPlace> standing,
            const std::optional<DensityMap>& density)
         : m_settings(settings),
           m_colors(colors),
           m_placement(placement),
           m_source(source),
-          m_floor(floorExtent),
+          m_measured(measured),
           m_standing(std::move(standing)),
           m_density(density)
     {}
@@ -138,9 +220,8 @@ public:
         places.reserve(m_copies.size());
         for (const CopyValues& copy : m_copies)
             places.push_back({scaleOf(copy), PositionOf(copy)});
-        const ApartMeasure measure = StaysUpright(m_settings.RandomObjectRotation, m_placement.turn)
-                                         ? ApartMeasure::AcrossTheGround
-                                         : ApartMeasure::InSpace;
+        const ApartMeasure measure =
+            CopiesStandUpright(m_settings, m_placement) ? ApartMeasure::AcrossTheGround : ApartMeasure::InSpace;
         const auto fitted = KeepCopiesApart(
             places, m_placement.apart, [this](std::size_t i) { return redraw(i); }, measure, m_standing);
         if (m_densityGaveUp)
@@ -157,12 +238,39 @@ public:
     const CopyValues& copy(std::int16_t i) const { return m_copies[static_cast<std::size_t>(i - 1)]; }
 
 private:
-    double scaleOf(const CopyValues& copy) const { return m_settings.RandomObjectSizes ? AppliedScale(copy.s) : 1; }
+    std::size_t mixIndex(const CopyValues& copy) const
+    {
+        const std::vector<MixEntry>& mix = m_settings.Variety.mix;
+        for (std::size_t i = 0; i < mix.size(); ++i)
+            if (mix[i].object == copy.variety.object)
+                return i;
+        return 0;
+    }
+
+    // The scale the keep-apart distance is taken at: the copy's largest, as
+    // POV-Ray applies it, times its object's share of the distance.
+    double scaleOf(const CopyValues& copy) const
+    {
+        const double width = AppliedComponent(WidthScale(copy.variety, m_settings, copy.s));
+        const double height = AppliedComponent(HeightScale(copy.variety, m_settings, copy.s));
+        const double factor = m_measured.apartFactors.empty() ? 1 : m_measured.apartFactors[mixIndex(copy)];
+        return std::max(std::fabs(width), std::fabs(height)) * factor;
+    }
 
     void standOnFloor(CopyValues& copy) const
     {
-        if (m_floor)
-            copy.restingY = HeightOnFloor(*m_floor, m_settings.RandomObjectSizes ? copy.s : 1, m_settings.AreaY1);
+        if (!m_placement.onFloor)
+            return;
+        const ObjectExtent& extent = m_measured.mix.empty() ? *m_measured.floor : m_measured.mix[mixIndex(copy)];
+        const CopyVariety& variety = copy.variety;
+        if (!variety.size && !variety.stretch && !variety.lean) {
+            copy.restingY = HeightOnFloor(extent, m_settings.RandomObjectSizes ? copy.s : 1, m_settings.AreaY1);
+            return;
+        }
+        const double width = AppliedComponent(WidthScale(variety, m_settings, copy.s));
+        const double height = AppliedComponent(HeightScale(variety, m_settings, copy.s));
+        const double y = m_settings.AreaY1 - LowestHeight(CornersOf(extent), width, height, variety.lean);
+        copy.restingY = y == 0 ? 0 : y;
     }
 
     // A new position for copy i, drawn as the first was: x, y, z, with y
@@ -205,7 +313,7 @@ private:
     const ColorTable& m_colors;
     const PlacementOptions& m_placement;
     RandomSource& m_source;
-    const std::optional<ObjectExtent>& m_floor;
+    const MeasuredObjects& m_measured;
     std::vector<CopyPlace> m_standing;
     const std::optional<DensityMap>& m_density;
     bool m_densityGaveUp = false;
@@ -219,17 +327,23 @@ RunError MeasuringRefusal(const MeasureFailure& failure)
     return PlacementRefusal(RunField::OnFloor, RunProblem::NotMeasured, "", failure.message);
 }
 
-WrittenPlacement WrittenPlacementOf(const PlacementOptions& placement)
+WrittenPlacement WrittenPlacementOf(const PlacementOptions& placement, const VarietyOptions& variety)
 {
-    return {PlacementComment(placement), placement.turn};
+    return {PlacementComment(placement, VarietyRecord(variety)), placement.turn};
 }
 
-std::optional<RunError> RunReplication(const ReplicationSettings& settings, const ColorTable& colors,
+std::optional<RunError> RunReplication(const ReplicationSettings& settings, const ColorTable& catalogue,
                                        const PlacementOptions& placement, RandomSource& source, RunObserver& observer,
                                        const RunPaths& paths, const std::optional<ObjectExtent>& measured)
 {
     if (auto refusal = CheckFloor(settings, placement))
         return refusal;
+    if (auto refusal = CheckLean(settings, placement))
+        return refusal;
+    auto palette = PaletteForRun(settings, catalogue);
+    if (auto* refusal = std::get_if<RunError>(&palette))
+        return *refusal;
+    const ColorTable& colors = std::get<ColorTable>(palette);
     std::optional<SeededSource> seeded;
     if (placement.seed)
         seeded.emplace(*placement.seed);
@@ -240,25 +354,33 @@ std::optional<RunError> RunReplication(const ReplicationSettings& settings, cons
         return *refusal;
     const std::optional<DensityMap>& densityMap = std::get<std::optional<DensityMap>>(density);
 
+    MeasuredObjects objects;
+    if (!settings.Variety.mix.empty()) {
+        auto mix = MeasureMix(settings, paths);
+        if (auto* refusal = std::get_if<RunError>(&mix))
+            return *refusal;
+        objects.mix = std::get<std::vector<ObjectExtent>>(std::move(mix));
+        objects.apartFactors = ApartFactors(objects.mix, CopiesStandUpright(settings, placement));
+    }
     if (!placement.keepsApart() && !placement.onFloor && !densityMap)
         return RunReplication(
-            settings, WrittenPlacementOf(placement), [&](std::int16_t) { return DrawCopy(draws, settings, colors); },
-            observer, paths);
+            settings, WrittenPlacementOf(placement, settings.Variety),
+            [&](std::int16_t) { return DrawCopy(draws, settings, colors); }, observer, paths);
 
-    std::optional<ObjectExtent> floorExtent;
-    if (placement.onFloor && measured) {
-        floorExtent = measured;
-    } else if (placement.onFloor) {
+    if (placement.onFloor && objects.mix.empty() && measured) {
+        objects.floor = measured;
+    } else if (placement.onFloor && objects.mix.empty()) {
         auto extent = MeasureForFloor(settings, paths);
         if (auto* refusal = std::get_if<RunError>(&extent))
             return *refusal;
-        floorExtent = std::get<ObjectExtent>(extent);
+        objects.floor = std::get<ObjectExtent>(extent);
     }
-    Placer placer(settings, colors, placement, draws, floorExtent, StandingPlaces(settings, placement), densityMap);
+    Placer placer(settings, colors, placement, draws, objects, StandingPlaces(settings, placement), densityMap);
     if (auto refusal = placer.place())
         return refusal;
     return RunReplication(
-        settings, WrittenPlacementOf(placement), [&](std::int16_t i) { return placer.copy(i); }, observer, paths);
+        settings, WrittenPlacementOf(placement, settings.Variety), [&](std::int16_t i) { return placer.copy(i); },
+        observer, paths);
 }
 
 }  // namespace scatterwright

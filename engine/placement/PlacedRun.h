@@ -26,7 +26,8 @@ std::optional<RunError> RunReplication(const ReplicationSettings& settings, cons
 // The refusal of a run that stands copies on the floor when its object could not be measured.
 RunError MeasuringRefusal(const MeasureFailure& failure);
 
-// What the placement changes in the text: its record line and its axes.
-WrittenPlacement WrittenPlacementOf(const PlacementOptions& placement);
+// What the placement changes in the text: its record line, which names the
+// variety's options too, and its axes.
+WrittenPlacement WrittenPlacementOf(const PlacementOptions& placement, const VarietyOptions& variety = {});
 
 }  // namespace scatterwright

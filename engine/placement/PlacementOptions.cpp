@@ -122,7 +122,7 @@ PlacementForm FormOf(const PlacementOptions& options)
     return {SeedText(options.seed), options.turn, ShortestDecimal(options.apart), options.onFloor, options.densityMap};
 }
 
-std::string PlacementComment(const PlacementOptions& options)
+std::string PlacementComment(const PlacementOptions& options, std::string_view more)
 {
     std::string settings;
     if (options.seed)
@@ -135,6 +135,7 @@ std::string PlacementComment(const PlacementOptions& options)
         settings += " floor=on";
     if (!options.densityMap.empty())
         settings += " density=\"" + WithControlPictures(options.densityMap) + "\"";
+    settings += more;
     return settings.empty() ? "" : "// Placement:" + settings;
 }
 

@@ -70,8 +70,9 @@ std::string TurnLetters(const TurnAxes& turn);
 // A finite number with nothing but blanks around it, read the same in every locale.
 std::optional<double> ParseDistance(std::string_view text);
 
-// "// Placement: seed=42 turn=y apart=7.5 floor=on density="map.png"", naming only the options
-// that differ from their defaults; empty when none does.
-std::string PlacementComment(const PlacementOptions& options);
+// "// Placement: seed=42 turn=y apart=7.5 floor=on density="map.png"", naming
+// only the options that differ from their defaults, then the words of `more`
+// (" lean=10", say); empty when none does.
+std::string PlacementComment(const PlacementOptions& options, std::string_view more = {});
 
 }  // namespace scatterwright

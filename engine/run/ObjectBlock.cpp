@@ -102,12 +102,42 @@ void WriteScale(BlockText& out, std::int16_t s)
     out << "  scale < " << text << ", " << text << ", " << text << " >\r\n";
 }
 
+// The lines the variety options add to a block, made before its room is asked for.
+struct VarietyLines {
+    // "  scale < w, h, w >" for a size with decimals or a stretched height.
+    std::string scale;
+    // A stretched copy grows along its own height before it is turned.
+    bool scaleFirst = false;
+    std::string lean;
+};
+
+// The lean is written as a turn about Y to its direction, the lean about X,
+// and the turn back, so that it adds no turn of its own.
+VarietyLines VarietyLinesOf(const CopyValues& values, const ReplicationSettings& settings)
+{
+    VarietyLines lines;
+    const CopyVariety& variety = values.variety;
+    if (variety.size || variety.stretch) {
+        const std::string width = ShortestDecimal(WidthScale(variety, settings, values.s));
+        lines.scale = "  scale < " + width + ", " + ShortestDecimal(HeightScale(variety, settings, values.s)) + ", "
+                      + width + " >\r\n";
+        lines.scaleFirst = variety.stretch.has_value();
+    }
+    if (variety.lean)
+        lines.lean = "  rotate < 0, " + ShortestDecimal(-variety.lean->direction) + ", 0 >\r\n  rotate < "
+                     + ShortestDecimal(variety.lean->angle) + ", 0, 0 >\r\n  rotate < 0, "
+                     + ShortestDecimal(variety.lean->direction) + ", 0 >\r\n";
+    return lines;
+}
+
 // Commas separate the components in every vector: POV-Ray reads "< 3 -5 2 >"
 // as the two-component "< 3-5, 2 >", which would put every copy with a
 // negative coordinate in the wrong place.
 void WriteTransforms(BlockText& out, const ReplicationSettings& settings, const CopyValues& values,
-                     const TurnAxes& turn, std::string_view restingY)
+                     const TurnAxes& turn, std::string_view restingY, const VarietyLines& variety)
 {
+    if (variety.scaleFirst)
+        out << variety.scale;
     if (settings.RandomObjectRotation) {
         // One rotation statement about each axis in turn.
         if (turn.x)
@@ -117,8 +147,11 @@ void WriteTransforms(BlockText& out, const ReplicationSettings& settings, const 
         if (turn.z)
             out << "  rotate < 0, 0, " << values.rz << " >\r\n";
     }
-    if (settings.RandomObjectSizes)
+    if (!variety.scale.empty() && !variety.scaleFirst)
+        out << variety.scale;
+    else if (settings.RandomObjectSizes && variety.scale.empty())
         WriteScale(out, values.s);
+    out << variety.lean;
     out << "  translate < " << values.x << ", ";
     if (values.restingY)
         out << restingY;
@@ -155,6 +188,7 @@ CopyValues DrawCopy(RandomSource& source, const ReplicationSettings& settings, c
     values.x = RandIntOf(r[0], settings.AreaX1, settings.AreaX2);
     values.y = RandIntOf(r[1], settings.AreaY1, settings.AreaY2);
     values.z = RandIntOf(r[2], settings.AreaZ1, settings.AreaZ2);
+    values.variety = DrawVariety(source, settings);
     return values;
 }
 
@@ -163,15 +197,17 @@ void WriteObjectBlock(SceneFile& file, const ReplicationSettings& settings, std:
 {
     // A copy standing on the floor has a height that need not be whole.
     const std::string restingY = values.restingY ? ShortestDecimal(*values.restingY) : std::string();
-    BlockText out(file, kMostFixedBlockBytes + 2 * settings.ObjectName.size() + values.color.size()
-                            + settings.Texture.size() + restingY.size());
-    out << "// " << settings.ObjectName << " #" << i << "\r\n";
-    out << "object { " << settings.ObjectName << "\r\n";
+    const VarietyLines variety = VarietyLinesOf(values, settings);
+    const std::string_view object = values.variety.object.empty() ? settings.ObjectName : values.variety.object;
+    BlockText out(file, kMostFixedBlockBytes + 2 * object.size() + values.color.size() + settings.Texture.size()
+                            + restingY.size() + variety.scale.size() + variety.lean.size());
+    out << "// " << object << " #" << i << "\r\n";
+    out << "object { " << object << "\r\n";
     out << "  texture { \r\n  pigment { " << values.color << " }\r\n";
     if (!settings.Texture.empty())
         out << settings.Texture << "\r\n";
     out << "          }\r\n \r\n";
-    WriteTransforms(out, settings, values, turn, restingY);
+    WriteTransforms(out, settings, values, turn, restingY, variety);
     out << "       }\r\n \r\n";
 }
 

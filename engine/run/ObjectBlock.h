@@ -2,6 +2,7 @@
 // One copy of the object: its random values, and the text they become, a
 // POV-Ray object statement.
 
+#include "engine/run/CopyVariety.h"
 #include "engine/run/TurnAxes.h"
 #include "engine/run/ReplicationSettings.h"
 #include "engine/run/modCommon.h"
@@ -29,10 +30,12 @@ struct CopyValues {
     // A copy standing on the floor: the height that rests its lowest point
     // there, written in place of y.
     std::optional<double> restingY;
+    // Drawn after all of the above.
+    CopyVariety variety;
 };
 
 // Draws one copy's values in the order the program has always drawn them: the
-// two pauses, the colour, rx, ry, rz, s, then x, y and z.
+// two pauses, the colour, rx, ry, rz, s, then x, y and z; then the variety's.
 CopyValues DrawCopy(RandomSource& source, const ReplicationSettings& settings, const ColorTable& colors);
 
 // Appends copy i's lines, each ending in CR LF, to the scene file. Random

@@ -1,5 +1,6 @@
 #include "engine/run/ReplicationSettings.h"
 
+#include "engine/run/DecimalText.h"
 #include "engine/system/SceneTextRules.h"
 #include "engine/run/modCommon.h"
 #include "engine/system/Utf8AndBlanks.h"
@@ -169,6 +170,56 @@ bool IsWrittenAsWholeNumber(std::string_view text)
     return true;
 }
 
+RunError SizeRangeError(RunField field, RunProblem problem, const ReplicationForm& form)
+{
+    RunError error;
+    error.field = field;
+    error.problem = problem;
+    error.text = field == RunField::MinObjectSize ? form.MinObjectSize : form.MaxObjectSize;
+    error.upperField = field == RunField::MinObjectSize ? RunField::MaxObjectSize : RunField::MinObjectSize;
+    error.upperText = field == RunField::MinObjectSize ? form.MaxObjectSize : form.MinObjectSize;
+    return WordedForTheWindow(std::move(error), form.CreateMode);
+}
+
+// Sizes with decimals: both limits as they stand, above 0, the maximum not
+// below the minimum, and at least one size of that many decimals between them.
+std::optional<RunError> ReadDecimalSizes(const ReplicationForm& form, int decimals, ReplicationSettings& s)
+{
+    const double lower = LeadingNumber(form.MinObjectSize);
+    const double upper = LeadingNumber(form.MaxObjectSize);
+    if (!std::isfinite(lower) || lower <= 0)
+        return SizeRangeError(RunField::MinObjectSize, RunProblem::NotAboveZero, form);
+    if (!std::isfinite(upper) || upper <= 0)
+        return SizeRangeError(RunField::MaxObjectSize, RunProblem::NotAboveZero, form);
+    if (upper < lower)
+        return SizeRangeError(RunField::MaxObjectSize, RunProblem::BelowMinimum, form);
+    const auto rounded = RoundToInt16(upper);
+    if (!rounded)
+        return SizeRangeError(RunField::MaxObjectSize, RunProblem::NotAWholeNumber, form);
+    if (!DecimalRange(lower, upper, decimals))
+        return SizeRangeError(RunField::MinObjectSize, RunProblem::NoSizeWithDecimals, form);
+    s.MinObjectSize = lower;
+    s.MaxObjectSize = *rounded;
+    s.MaxObjectSizeExact = upper;
+    return std::nullopt;
+}
+
+// The mix's first object is the object to replicate, whatever the list named
+// when it was made; it must then stand in the list once.
+std::optional<RunError> ReadMixHead(ReplicationSettings& s, bool createMode)
+{
+    std::vector<MixEntry>& mix = s.Variety.mix;
+    if (mix.empty())
+        return std::nullopt;
+    if (s.ObjectName.empty())
+        return SettingsError(RunField::ObjectName, RunProblem::NotAnIdentifier, s.ObjectName, createMode);
+    mix.front().object = s.ObjectName;
+    for (std::size_t i = 1; i < mix.size(); ++i)
+        if (mix[i].object == s.ObjectName)
+            return SettingsError(RunField::MixObject, RunProblem::NamedTwice, s.ObjectName, createMode);
+    return std::nullopt;
+}
+
 }  // namespace
 
 double LeadingNumber(std::string_view text)
@@ -226,6 +277,12 @@ std::optional<RunError> CheckStrictNumbers(const ReplicationForm& form, const st
 
 std::optional<RunError> ReadSettings(const ReplicationForm& form, ReplicationSettings& settings)
 {
+    return ReadSettings(form, VarietyOptions{}, settings);
+}
+
+std::optional<RunError> ReadSettings(const ReplicationForm& form, const VarietyOptions& variety,
+                                     ReplicationSettings& settings)
+{
     ReplicationSettings s;
     s.CreateMode = form.CreateMode;
     s.SelectedFile = form.SelectedFile;
@@ -254,11 +311,15 @@ std::optional<RunError> ReadSettings(const ReplicationForm& form, ReplicationSet
     s.RandomObjectSizes = form.RandomObjectSizes;
 
     const bool createMode = form.CreateMode;
-    if (s.RandomObjectSizes) {
+    if (s.RandomObjectSizes && variety.sizeDecimals > 0) {
+        if (auto error = ReadDecimalSizes(form, variety.sizeDecimals, s))
+            return error;
+    } else if (s.RandomObjectSizes) {
         if (auto error =
                 ReadLimits({RunField::MinObjectSize, form.MinObjectSize, RunField::MaxObjectSize, form.MaxObjectSize},
                            createMode, s.MinObjectSize, s.MaxObjectSize))
             return error;
+        s.MaxObjectSizeExact = s.MaxObjectSize;
     }
     if (auto error =
             ReadLimits({RunField::AreaX1, form.AreaX1, RunField::AreaX2, form.AreaX2}, createMode, s.AreaX1, s.AreaX2))
@@ -270,6 +331,9 @@ std::optional<RunError> ReadSettings(const ReplicationForm& form, ReplicationSet
             ReadLimits({RunField::AreaZ1, form.AreaZ1, RunField::AreaZ2, form.AreaZ2}, createMode, s.AreaZ1, s.AreaZ2))
         return error;
 
+    s.Variety = variety;
+    if (auto error = ReadMixHead(s, form.CreateMode))
+        return error;
     settings = std::move(s);
     return std::nullopt;
 }

@@ -2,6 +2,7 @@
 // The parameters of one replication run, read from the texts of the main window's controls.
 
 #include "engine/run/RunError.h"
+#include "engine/run/VarietyOptions.h"
 
 #include <cstdint>
 #include <optional>
@@ -50,6 +51,10 @@ struct ReplicationSettings {
     std::int16_t MaxObjectSize = 5;
     double AreaX1 = 0, AreaY1 = 0, AreaZ1 = 0;
     std::int16_t AreaX2 = 100, AreaY2 = 25, AreaZ2 = 100;
+    // Sizes with decimals read the maximum as it stands; MaxObjectSize keeps
+    // it rounded for the whole-size draw every copy still makes.
+    double MaxObjectSizeExact = 5;
+    VarietyOptions Variety;
 };
 
 // Reads a number from the start of the text, ignoring blanks, tabs and line
@@ -74,5 +79,11 @@ std::optional<RunError> CheckStrictNumbers(const ReplicationForm& form, const st
 // Converts the form and checks every field the run will use, so that a run
 // that starts cannot fail on its settings.
 std::optional<RunError> ReadSettings(const ReplicationForm& form, ReplicationSettings& settings);
+
+// The same with the variety options, which decide how the sizes are read: with
+// decimals the range must lie above 0 and hold a size of that many decimals.
+// A mix's first object becomes the form's object to replicate.
+std::optional<RunError> ReadSettings(const ReplicationForm& form, const VarietyOptions& variety,
+                                     ReplicationSettings& settings);
 
 }  // namespace scatterwright

@@ -30,6 +30,13 @@ std::string WindowFieldName(RunField field, bool createMode)
     case RunField::KeepApart: return quoted("Keep apart");
     case RunField::OnFloor: return quoted("Stand on the floor");
     case RunField::DensityMap: return quoted("Density map");
+    case RunField::SizeDecimals: return quoted("Size decimals");
+    case RunField::StretchMin: return quoted("Stretch height from");
+    case RunField::StretchMax: return quoted("Stretch height to");
+    case RunField::Lean: return quoted("Lean up to");
+    case RunField::MixObject: return quoted("Objects") + " (Object)";
+    case RunField::MixWeight: return quoted("Objects") + " (Weight)";
+    case RunField::Colors: return quoted("Palette");
     }
     return {};
 }
@@ -55,6 +62,23 @@ std::string Describe(const RunError& error, const FieldNamer& namer)
         return namer(error.field) + " keeps copies upright, so it needs " + namer(RunField::TurnAbout) + " Y alone.";
     case RunProblem::NotMeasured: return namer(error.field) + " needs the object measured. " + error.why;
     case RunProblem::CopiesDoNotFit: return error.why;
+    case RunProblem::DecimalsOutOfRange: return field + "is not a whole number from 0 to 4.";
+    case RunProblem::NotANumber: return field + "is not a number.";
+    case RunProblem::NotAboveZero: return field + "must be above 0.";
+    case RunProblem::BelowMinimum: return field + "is below " + namer(error.upperField) + ".";
+    case RunProblem::MissingBound:
+        return namer(error.field) + " is empty: a stretch needs both factors, or neither for none.";
+    case RunProblem::NoSizeWithDecimals:
+        return field + "with " + namer(error.upperField) + " \"" + WithControlPictures(error.upperText)
+               + "\" leaves no size with " + namer(RunField::SizeDecimals) + " to draw.";
+    case RunProblem::LeanOutOfRange: return field + "is not an angle from 0 to 90 degrees.";
+    case RunProblem::LeanNeedsUpright:
+        return namer(error.field) + " leans copies from upright, so it needs " + namer(RunField::TurnAbout)
+               + " Y alone, or no random rotation.";
+    case RunProblem::NamedTwice: return field + "stands in the list twice: give each object one weight.";
+    case RunProblem::NotDeclared:
+        return field + "is not declared in the scene text before the copies.";
+    case RunProblem::MatchesNoColor: return field + "matches no colour of the catalogue.";
     case RunProblem::FileFailed:
     case RunProblem::Cancelled: break;
     }
@@ -63,7 +87,8 @@ std::string Describe(const RunError& error, const FieldNamer& namer)
 
 std::string DescribeRun(const RunError& error, const FieldNamer& namer)
 {
-    const bool beforeTheFile = error.problem == RunProblem::NotMeasured || error.problem == RunProblem::CopiesDoNotFit;
+    const bool beforeTheFile = error.problem == RunProblem::NotMeasured || error.problem == RunProblem::CopiesDoNotFit
+                               || error.problem == RunProblem::NotDeclared;
     return Describe(error, namer) + (beforeTheFile ? " Nothing was written." : "");
 }
 

@@ -30,6 +30,14 @@ enum class RunField {
     KeepApart,
     OnFloor,
     DensityMap,  // the density map's picture file
+    // The variety options.
+    SizeDecimals,
+    StretchMin,
+    StretchMax,
+    Lean,
+    MixObject,
+    MixWeight,
+    Colors,
 };
 
 enum class RunProblem {
@@ -45,6 +53,17 @@ enum class RunProblem {
     FloorNeedsUpright,        // standing on the floor with turns about other axes than Y
     NotMeasured,              // the object could not be measured; why says why
     CopiesDoNotFit,           // the area box cannot take the copies kept apart; why says how many fit
+    DecimalsOutOfRange,       // not a whole number from 0 to 4
+    NotANumber,               // not a number as a whole
+    NotAboveZero,             // a size, factor or weight of 0 or below
+    BelowMinimum,             // an upper limit below its lower limit, named by upperField
+    MissingBound,             // one stretch factor without the other
+    NoSizeWithDecimals,       // no size of that many decimals lies in the range
+    LeanOutOfRange,           // not from 0 to 90 degrees
+    LeanNeedsUpright,         // a lean with turns about other axes than Y
+    NamedTwice,               // an object that stands twice in the mix
+    NotDeclared,              // a mix's object the scene text before the copies does not declare
+    MatchesNoColor,           // a palette pattern that matches no colour of the catalogue
 };
 
 struct RunError {
@@ -53,7 +72,8 @@ struct RunError {
     // The offending text, or the file's path. Sentences show its control
     // characters as their pictures, so that they stay on one line.
     std::string text;
-    // With DrawsOutsideSixteenBits: the upper limit the field was drawn against.
+    // With DrawsOutsideSixteenBits and NoSizeWithDecimals: the upper limit the
+    // field was drawn against; with BelowMinimum: the lower limit the field falls below.
     RunField upperField = RunField::SceneFile;
     std::string upperText;
     // With NotMeasured and CopiesDoNotFit: the sentences that say why, naming no field.

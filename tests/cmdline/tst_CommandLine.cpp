@@ -116,7 +116,8 @@ void tst_CommandLine::helpAndVersion_data()
         "(?s)^Usage: scatterwright \\[options\\]\n.*--create <SCENE>.*--append <SCENE>.*--include <FILE>"
         ".*--object <NAME>.*--copies <N>.*--texture <TEXT>.*--color <NAME>.*--sizes <MIN,MAX>.*--no-random-sizes"
         ".*--no-rotation.*--area <X1,Y1,Z1,X2,Y2,Z2>.*--seed <N>.*--turn <AXES>.*--apart <D\\|auto>.*--on-floor"
-        ".*--catalogue <FILE>.*--basic <FILE>.*$");
+        ".*--size-decimals <N>.*--stretch <MIN,MAX>.*--tilt, --lean <DEG>.*--mix <NAME:WEIGHT,...>"
+        ".*--colors <PATTERNS>.*--catalogue <FILE>.*--basic <FILE>.*$");
     QTest::newRow("help") << kProgram << QStringList{QStringLiteral("--help")} << everyOption;
     QTest::newRow("-h") << kProgram << QStringList{QStringLiteral("-h")} << everyOption;
     QTest::newRow("help beside a run") << kProgram << Create({QStringLiteral("--help")}) << everyOption;
@@ -194,6 +195,15 @@ void tst_CommandLine::wrongCommandLineExitsWithTwo_data()
         "--append needs a scene file name after it, such as --append forest.pov, not the option \"--copies=3\".");
     row("include with its name forgotten", Create({QStringLiteral("--include"), QStringLiteral("-h")}),
         "--include needs its FILE after it, not the option \"-h\".");
+    row("mix and object", Create({QStringLiteral("--mix"), QStringLiteral("Ring:1,Cone:2")}), "--mix");
+    row("mix without weights",
+        {QStringLiteral("--create"), QStringLiteral("s.pov"), QStringLiteral("--copies"), QStringLiteral("1"),
+         QStringLiteral("--mix"), QStringLiteral("Ring,Cone")},
+        "NAME:WEIGHT");
+    row("one stretch factor", Create({QStringLiteral("--stretch"), QStringLiteral("2")}), "--stretch");
+    row("lean and tilt",
+        Create({QStringLiteral("--lean"), QStringLiteral("2"), QStringLiteral("--tilt"), QStringLiteral("3")}),
+        "--lean");
 }
 
 void tst_CommandLine::wrongCommandLineExitsWithTwo()
@@ -347,6 +357,33 @@ void tst_CommandLine::refusedValueExitsWithOne_data()
                    + QStringLiteral(" needs the object measured\\. The object \"Ring\" is not declared in the scene "
                                     "text before the copies, so it cannot be measured\\. Nothing was written\\.");
     }
+    QTest::newRow("size decimals beyond 4") << Create({QStringLiteral("--size-decimals"), QStringLiteral("7")})
+                                            << QStringLiteral("--size-decimals: \"7\" is not a whole number from 0 "
+                                                              "to 4\\.");
+    QTest::newRow("sizes with decimals reaching 0") << Create(
+        {QStringLiteral("--sizes"), QStringLiteral("0,1"), QStringLiteral("--size-decimals"), QStringLiteral("2")})
+                                                    << QStringLiteral("--sizes MIN: \"0\" must be above 0\\.");
+    QTest::newRow("stretch factor of 0") << Create({QStringLiteral("--stretch"), QStringLiteral("0,2")})
+                                         << QStringLiteral("--stretch MIN: \"0\" must be above 0\\.");
+    QTest::newRow("stretch the wrong way round") << Create({QStringLiteral("--stretch"), QStringLiteral("2,1")})
+                                                 << QStringLiteral("--stretch MAX: \"1\" is below --stretch MIN\\.");
+    QTest::newRow("tilt beyond 90") << Create({QStringLiteral("--tilt"), QStringLiteral("95")})
+                                    << QStringLiteral("--lean: \"95\" is not an angle from 0 to 90 degrees\\.");
+    QTest::newRow("lean turning about three axes")
+        << Create({QStringLiteral("--lean"), QStringLiteral("10")})
+        << QStringLiteral("--lean leans copies from upright, so it needs --turn Y alone, or no random rotation\\.");
+    QTest::newRow("mix weight of 0") << QStringList{QStringLiteral("--create"), QStringLiteral("s.pov"),
+                                                    QStringLiteral("--copies"), QStringLiteral("1"),
+                                                    QStringLiteral("--mix"),    QStringLiteral("Ring:1,Cone:0")}
+                                     << QStringLiteral("--mix WEIGHT: \"0\" must be above 0\\.");
+    QTest::newRow("mix object that is not declared")
+        << QStringList{QStringLiteral("--create"), QStringLiteral("s.pov"), QStringLiteral("--copies"),
+                       QStringLiteral("1"),        QStringLiteral("--mix"), QStringLiteral("Ring:1,Cone:2")}
+        << QStringLiteral("--mix NAME: \"Ring\" is not declared in the scene text before the copies\\. Nothing "
+                          "was written\\.");
+    QTest::newRow("colour pattern matching nothing")
+        << Create({QStringLiteral("--colors"), QStringLiteral("*Green*, Purplish*")})
+        << QStringLiteral("--colors: \"Purplish\\*\" matches no colour of the catalogue\\.");
     QTest::newRow("copies that the box cannot keep apart")
         << Create({QStringLiteral("--area"), QStringLiteral("0,0,0,4,0,4"), QStringLiteral("--apart"),
                    QStringLiteral("10"), QStringLiteral("--no-random-sizes")},

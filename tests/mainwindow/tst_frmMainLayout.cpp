@@ -278,6 +278,8 @@ void tst_frmMainLayout::menus()
     QFETCH(QString, menu);
     QFETCH(QString, menuCaption);
     QFETCH(QString, caption);
+    QTest::newRow("Variety") << "Scatter"
+                             << "&Scatter" << QStringLiteral("Var&iety\u2026") << true << 2;
     QFETCH(bool, enabled);
     QFETCH(int, position);
 
@@ -425,6 +427,16 @@ void tst_frmMainLayout::menuAccessKeys()
     QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_P);
     QCOMPARE(modalShown, QStringLiteral("frmPlacement"));
     // The offscreen platform gives the activation back to no window by itself.
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+
+    whenModalShown([&modalShown](QWidget* variety) {
+        modalShown = variety->objectName();
+        QTest::mouseClick(control(*variety, "cmdCancel"), Qt::LeftButton);
+    });
+    QCOMPARE(openMenu(Qt::Key_S), QStringLiteral("Scatter"));
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_I);
+    QCOMPARE(modalShown, QStringLiteral("frmVariety"));
     window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window.get()));
 
