@@ -145,11 +145,11 @@ std::string OnOneLine(std::string message)
 
 std::optional<std::string> Batch(const BatchRequest& request, const ProgramPaths& programs)
 {
-    if (const auto loose = CheckStrictNumbers(request.form, request.numbersGiven))
-        return NamingOptions(*loose, request.form.CreateMode);
     VarietyOptions variety;
     if (const auto invalid = ReadVariety(request.variety, variety))
         return NamingOptions(*invalid, request.form.CreateMode);
+    if (const auto loose = CheckStrictNumbers(request.form, request.numbersGiven, variety))
+        return NamingOptions(*loose, request.form.CreateMode);
     ReplicationSettings settings;
     if (const auto invalid = ReadSettings(request.form, variety, settings))
         return NamingOptions(*invalid, request.form.CreateMode);

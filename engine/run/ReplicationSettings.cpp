@@ -170,6 +170,20 @@ bool IsWrittenAsWholeNumber(std::string_view text)
     return true;
 }
 
+bool IsSize(RunField field) { return field == RunField::MinObjectSize || field == RunField::MaxObjectSize; }
+
+// A whole number written out, or one with digits after a decimal point: "0.5", "-1.25".
+bool IsWrittenAsDecimalNumber(std::string_view text)
+{
+    text = TrimBlanks(text);
+    const std::size_t point = text.find('.');
+    if (point == std::string_view::npos)
+        return IsWrittenAsWholeNumber(text);
+    const std::string_view fraction = text.substr(point + 1);
+    return IsWrittenAsWholeNumber(text.substr(0, point)) && !fraction.empty()
+           && fraction.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
 RunError SizeRangeError(RunField field, RunProblem problem, const ReplicationForm& form)
 {
     RunError error;
@@ -252,7 +266,8 @@ std::optional<std::int16_t> WholeTextInt16(std::string_view text)
     return RoundToInt16(ParseNumber(text));
 }
 
-std::optional<RunError> CheckStrictNumbers(const ReplicationForm& form, const std::vector<RunField>& fields)
+std::optional<RunError> CheckStrictNumbers(const ReplicationForm& form, const std::vector<RunField>& fields,
+                                           const VarietyOptions& variety)
 {
     const std::pair<RunField, const std::string&> numbers[] = {
         {RunField::Replications, form.Replications}, {RunField::MinObjectSize, form.MinObjectSize},
@@ -267,6 +282,9 @@ std::optional<RunError> CheckStrictNumbers(const ReplicationForm& form, const st
             const auto copies = IsWrittenAsWholeNumber(text) ? WholeTextInt16(text) : std::nullopt;
             if (!copies || *copies < 1)
                 return SettingsError(field, RunProblem::NotACopyCount, text, form.CreateMode);
+        } else if (IsSize(field) && variety.sizeDecimals > 0) {
+            if (!IsWrittenAsDecimalNumber(text))
+                return SettingsError(field, RunProblem::NotANumber, text, form.CreateMode);
         } else if (!IsWrittenAsWholeNumber(text)) {
             // Their range is ReadSettings' to check, which words it against the other limit.
             return SettingsError(field, RunProblem::NotAWholeNumber, text, form.CreateMode);

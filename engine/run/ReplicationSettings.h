@@ -72,9 +72,10 @@ std::optional<std::int16_t> WholeTextInt16(std::string_view text);
 
 // The command line's stricter reading of the numbers in `fields`: each is a
 // whole number written out as one (a sign, digits, blanks around it), and
-// there is at least one copy. The window keeps its own loose reading in
-// ReadSettings.
-std::optional<RunError> CheckStrictNumbers(const ReplicationForm& form, const std::vector<RunField>& fields);
+// there is at least one copy; with sizes of decimals, the sizes may have a
+// decimal point. The window keeps its own loose reading in ReadSettings.
+std::optional<RunError> CheckStrictNumbers(const ReplicationForm& form, const std::vector<RunField>& fields,
+                                           const VarietyOptions& variety = {});
 
 // Converts the form and checks every field the run will use, so that a run
 // that starts cannot fail on its settings.

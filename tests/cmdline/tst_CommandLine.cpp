@@ -363,6 +363,10 @@ void tst_CommandLine::refusedValueExitsWithOne_data()
     QTest::newRow("sizes with decimals reaching 0") << Create(
         {QStringLiteral("--sizes"), QStringLiteral("0,1"), QStringLiteral("--size-decimals"), QStringLiteral("2")})
                                                     << QStringLiteral("--sizes MIN: \"0\" must be above 0\\.");
+    QTest::newRow("sizes with decimals written loosely")
+        << Create({QStringLiteral("--sizes"), QStringLiteral("0.5x,1"), QStringLiteral("--size-decimals"),
+                   QStringLiteral("1")})
+        << QStringLiteral("--sizes MIN: \"0\\.5x\" is not a number\\.");
     QTest::newRow("stretch factor of 0") << Create({QStringLiteral("--stretch"), QStringLiteral("0,2")})
                                          << QStringLiteral("--stretch MIN: \"0\" must be above 0\\.");
     QTest::newRow("stretch the wrong way round") << Create({QStringLiteral("--stretch"), QStringLiteral("2,1")})
@@ -540,6 +544,18 @@ void tst_CommandLine::runWritesTheWindowsText_data()
         << QStringLiteral("s.pov")
         << basic + QStringLiteral("\r\n") + comment
                + blocks(1, QStringLiteral("finish { phong 1 }\r\nnormal { bumps 0.4 }\r\n")) + footer;
+    QTest::newRow("create with a stretch and decimals recorded")
+        << QStringList{QStringLiteral("--create"), QStringLiteral("s.pov"), QStringLiteral("--object"),
+                       QStringLiteral("Ring"), QStringLiteral("--copies"), QStringLiteral("1"),
+                       QStringLiteral("--stretch"), QStringLiteral("2,2"), QStringLiteral("--size-decimals"),
+                       QStringLiteral("1")}
+               + fixed
+        << QStringLiteral("s.pov")
+        << basic + QStringLiteral("\r\n") + comment.left(comment.size() - 3)
+               + QStringLiteral("// Placement: decimals=1 stretch=2,2\r\n \r\n")
+               + QRegularExpression::escape(block(1, {}).replace(QStringLiteral("  translate"),
+                                                                   QStringLiteral("  scale < 1, 2, 1 >\r\n  translate")))
+               + footer;
     QTest::newRow("create with a basic scene text of its own")
         << QStringList{QStringLiteral("--create"), QStringLiteral("s.pov"),    QStringLiteral("--basic"),
                        QStringLiteral("old.pov"),  QStringLiteral("--object"), QStringLiteral("Ring"),
