@@ -6,6 +6,7 @@
 #include "engine/placement/LeanedLowest.h"
 #include "engine/placement/StandingCopies.h"
 #include "engine/povray/ObjectMeasure.h"
+#include "engine/povray/SurfacePoints.h"
 #include "engine/run/DecimalText.h"
 #include "engine/run/ReplicationRun.h"
 #include "engine/system/PlainFile.h"
@@ -124,55 +125,66 @@ std::variant<std::optional<DensityMap>, RunError> ReadDensityMap(const Placement
     return std::optional<DensityMap>(std::get<DensityMap>(std::move(read)));
 }
 
+// An object measured for the placement: its box, and when copies lean on the
+// floor, points of its surface, whose lowest depends on each copy's lean.
+struct MeasuredObject {
+    ObjectExtent extent;
+    std::vector<Position> surface;
+};
+
 // What the placement knows of the objects it places.
 struct MeasuredObjects {
-    // The object to replicate, measured for the floor when there is no mix.
+    // The object to replicate, measured for the floor, when nothing more is needed of it.
     std::optional<ObjectExtent> floor;
-    // Each object of the mix, in its order, and its keep-apart distance over the run's.
-    std::vector<ObjectExtent> mix;
+    // Each object of the mix, in its order, or the one object when copies lean
+    // on the floor; and each one's keep-apart distance over the run's.
+    std::vector<MeasuredObject> each;
     std::vector<double> apartFactors;
 };
 
-// Every object of the mix measured in one POV-Ray start, which also finds an
-// object the scene text does not declare.
-std::variant<std::vector<ObjectExtent>, RunError> MeasureMix(const ReplicationSettings& settings, const RunPaths& paths)
+// The objects measured in one POV-Ray start, which also finds an object the
+// scene text does not declare; with surface, each one's surface points too.
+std::variant<std::vector<MeasuredObject>, RunError> MeasureObjects(const ReplicationSettings& settings,
+                                                                   const RunPaths& paths,
+                                                                   const std::vector<std::string>& names, bool surface,
+                                                                   RunField field)
 {
     Probe probe(MeasureRequestFor(settings, paths.basicScene).scene());
-    std::vector<std::size_t> questions;
-    for (const MixEntry& entry : settings.Variety.mix)
-        questions.push_back(probe.ask(ExtentQuestion(entry.object)));
+    std::vector<std::pair<std::size_t, std::size_t>> questions;
+    for (const std::string& name : names)
+        questions.emplace_back(probe.ask(ExtentQuestion(name)), surface ? probe.ask(SurfacePointsQuestion(name)) : 0);
     ProbeTools tools;
     tools.povray = paths.povray;
-    tools.task = "measuring the objects of the mix";
+    tools.task = names.size() == 1 ? MeasuringTask(names.front()) : "measuring the objects of the mix";
     const ProbeResult result = probe.run(tools);
     if (const auto* failure = std::get_if<ProbeFailure>(&result)) {
-        for (std::size_t i = 0; i < questions.size(); ++i) {
-            const std::string& object = settings.Variety.mix[i].object;
-            if (MeasureFailureOf(*failure, questions[i], object).fault == MeasureFault::NotDeclared)
-                return PlacementRefusal(RunField::MixObject, RunProblem::NotDeclared, object);
-        }
-        return PlacementRefusal(RunField::MixObject, RunProblem::NotMeasured, "", failure->message);
+        for (std::size_t i = 0; i < names.size(); ++i)
+            if (MeasureFailureOf(*failure, questions[i].first, names[i]).fault == MeasureFault::NotDeclared)
+                return PlacementRefusal(field, RunProblem::NotDeclared, names[i]);
+        return PlacementRefusal(field, RunProblem::NotMeasured, "", failure->message);
     }
-    std::vector<ObjectExtent> extents;
-    for (std::size_t i = 0; i < questions.size(); ++i) {
-        const Measurement measured =
-            ExtentAnswer(std::get<ProbeAnswers>(result)[questions[i]], settings.Variety.mix[i].object);
-        if (const auto* failure = std::get_if<MeasureFailure>(&measured))
-            return PlacementRefusal(RunField::MixObject, RunProblem::NotMeasured, "", failure->message);
-        extents.push_back(std::get<ObjectExtent>(measured));
+    const ProbeAnswers& answers = std::get<ProbeAnswers>(result);
+    std::vector<MeasuredObject> measured;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const Measurement extent = ExtentAnswer(answers[questions[i].first], names[i]);
+        if (const auto* failure = std::get_if<MeasureFailure>(&extent))
+            return PlacementRefusal(field, RunProblem::NotMeasured, "", failure->message);
+        measured.push_back({std::get<ObjectExtent>(extent), {}});
+        if (surface)
+            measured.back().surface = SurfacePointsAnswer(answers[questions[i].second]);
     }
-    return extents;
+    return measured;
 }
 
 // Each object of the mix keeps the run's distance in proportion to its own
 // measured size against the first object's, for which the distance is given:
 // a measured distance fits every object, a typed one keeps its margin.
-std::vector<double> ApartFactors(const std::vector<ObjectExtent>& mix, bool upright)
+std::vector<double> ApartFactors(const std::vector<MeasuredObject>& mix, bool upright)
 {
     std::vector<double> factors;
-    const double first = mix.empty() ? 0 : KeepApartDistance(mix.front(), upright);
-    for (const ObjectExtent& extent : mix)
-        factors.push_back(first > 0 ? KeepApartDistance(extent, upright) / first : 1);
+    const double first = mix.empty() ? 0 : KeepApartDistance(mix.front().extent, upright);
+    for (const MeasuredObject& object : mix)
+        factors.push_back(first > 0 ? KeepApartDistance(object.extent, upright) / first : 1);
     return factors;
 }
 
@@ -261,7 +273,8 @@ private:
     {
         if (!m_placement.onFloor)
             return;
-        const ObjectExtent& extent = m_measured.mix.empty() ? *m_measured.floor : m_measured.mix[mixIndex(copy)];
+        const MeasuredObject* object = m_measured.each.empty() ? nullptr : &m_measured.each[mixIndex(copy)];
+        const ObjectExtent& extent = object ? object->extent : *m_measured.floor;
         const CopyVariety& variety = copy.variety;
         if (!variety.size && !variety.stretch && !variety.lean) {
             copy.restingY = HeightOnFloor(extent, m_settings.RandomObjectSizes ? copy.s : 1, m_settings.AreaY1);
@@ -269,7 +282,9 @@ private:
         }
         const double width = AppliedComponent(WidthScale(variety, m_settings, copy.s));
         const double height = AppliedComponent(HeightScale(variety, m_settings, copy.s));
-        const double y = m_settings.AreaY1 - LowestHeight(CornersOf(extent), width, height, variety.lean);
+        const bool traced = object && !object->surface.empty();
+        const double y =
+            m_settings.AreaY1 - LowestHeight(traced ? object->surface : CornersOf(extent), width, height, variety.lean);
         copy.restingY = y == 0 ? 0 : y;
     }
 
@@ -355,21 +370,29 @@ std::optional<RunError> RunReplication(const ReplicationSettings& settings, cons
     const std::optional<DensityMap>& densityMap = std::get<std::optional<DensityMap>>(density);
 
     MeasuredObjects objects;
-    if (!settings.Variety.mix.empty()) {
-        auto mix = MeasureMix(settings, paths);
-        if (auto* refusal = std::get_if<RunError>(&mix))
+    const bool leanOnFloor = placement.onFloor && settings.Variety.lean > 0;
+    if (!settings.Variety.mix.empty() || leanOnFloor) {
+        std::vector<std::string> names;
+        for (const MixEntry& entry : settings.Variety.mix)
+            names.push_back(entry.object);
+        if (names.empty())
+            names.push_back(settings.ObjectName);
+        auto each = MeasureObjects(settings, paths, names, leanOnFloor,
+                                   settings.Variety.mix.empty() ? RunField::OnFloor : RunField::MixObject);
+        if (auto* refusal = std::get_if<RunError>(&each))
             return *refusal;
-        objects.mix = std::get<std::vector<ObjectExtent>>(std::move(mix));
-        objects.apartFactors = ApartFactors(objects.mix, CopiesStandUpright(settings, placement));
+        objects.each = std::get<std::vector<MeasuredObject>>(std::move(each));
+        if (!settings.Variety.mix.empty())
+            objects.apartFactors = ApartFactors(objects.each, CopiesStandUpright(settings, placement));
     }
     if (!placement.keepsApart() && !placement.onFloor && !densityMap)
         return RunReplication(
             settings, WrittenPlacementOf(placement, settings.Variety),
             [&](std::int16_t) { return DrawCopy(draws, settings, colors); }, observer, paths);
 
-    if (placement.onFloor && objects.mix.empty() && measured) {
+    if (placement.onFloor && objects.each.empty() && measured) {
         objects.floor = measured;
-    } else if (placement.onFloor && objects.mix.empty()) {
+    } else if (placement.onFloor && objects.each.empty()) {
         auto extent = MeasureForFloor(settings, paths);
         if (auto* refusal = std::get_if<RunError>(&extent))
             return *refusal;

@@ -258,6 +258,79 @@ TEST_F(VarietyRun, LeansStayWithinTheLimitAsPovRayTurnsTheUpAxis)
         EXPECT_LE(angle, 12 + 1e-6);
 }
 
+// For each block of the scene, POV-Ray's own lowest point of the copy's
+// surface, found by traces upwards from a fine grid under the copy's box,
+// and the height of that box.
+std::vector<std::pair<double, double>> LowestSurfacesAsPovRaySeesThem(const std::string& scene)
+{
+    const std::size_t first = scene.find("\r\n// ", scene.find("// Placement:")) + 2;
+    std::string text = scene.substr(0, first);
+    std::istringstream lines(scene.substr(first));
+    std::string line, block;
+    while (std::getline(lines, line)) {
+        if (line.starts_with("object { "))
+            block = "#declare Scatterwright_Copy = " + line + "\n";
+        else if (!block.empty())
+            block += line + "\n";
+        if (!block.empty() && line == "       }\r") {
+            text += block + R"(#declare Lo = min_extent(Scatterwright_Copy);
+#declare Hi = max_extent(Scatterwright_Copy);
+#declare Lowest = Hi.y;
+#for (I, 0, 120)
+  #for (J, 0, 120)
+    #declare N = <0, 0, 0>;
+    #declare P = trace(Scatterwright_Copy, <Lo.x + (Hi.x - Lo.x) * I / 120, Lo.y - 1, Lo.z + (Hi.z - Lo.z) * J / 120>, y, N);
+    #if (vlength(N) > 0 & P.y < Lowest) #declare Lowest = P.y; #end
+  #end
+#end
+#debug concat("\nlowest ", str(Lowest, 0, 9), " ", str(Hi.y - Lo.y, 0, 9), "\n")
+)";
+            block.clear();
+        }
+    }
+    text += "#error \"done\"\n";
+    std::ofstream("surface.pov", std::ios::binary) << text;
+    ChildCommand command;
+    command.argv = {"povray", "+Isurface.pov", "+W1", "+H1", "-D", "-F"};
+    command.limits.wallClock = std::chrono::seconds(120);
+    const ChildOutcome outcome = RunChildProcess(command);
+    EXPECT_NE(outcome.errorOutput.find("#error directive: done"), std::string::npos) << outcome.errorOutput;
+    std::vector<std::pair<double, double>> lowest;
+    std::istringstream console(outcome.errorOutput);
+    for (std::string got; std::getline(console, got);) {
+        if (!got.starts_with("lowest "))
+            continue;
+        double y = 0, height = 0;
+        std::istringstream(got.substr(7)) >> y >> height;
+        lowest.emplace_back(y, height);
+    }
+    return lowest;
+}
+
+TEST_F(VarietyRun, ALeanedBlobOnTheFloorTouchesItWithItsSurface)
+{
+    ReplicationSettings settings = Settings(24);
+    settings.ObjectName = "Blob";
+    settings.RandomObjectColors = false;
+    settings.ObjectColor = "Red";
+    settings.AreaY1 = 1.5;
+    settings.MinObjectSize = 0.5;
+    settings.MaxObjectSize = 3;
+    settings.MaxObjectSizeExact = 2.5;
+    settings.Variety.sizeDecimals = 2;
+    settings.Variety.stretch = StretchRange{0.7, 1.4};
+    settings.Variety.lean = 40;
+    PlacementOptions placement = UprightSeeded(12);
+    placement.onFloor = true;
+    const auto lowest = LowestSurfacesAsPovRaySeesThem(Scene(settings, placement));
+    ASSERT_EQ(lowest.size(), 24u);
+    for (std::size_t i = 0; i < lowest.size(); ++i) {
+        const auto [y, height] = lowest[i];
+        // Neither sunk nor floating by more than a hundredth of the copy's height.
+        EXPECT_NEAR(y, 1.5, 0.01 * height) << "copy " << i + 1;
+    }
+}
+
 TEST_F(VarietyRun, MixCountsFollowTheWeightsAndEveryBlockNamesItsObject)
 {
     ReplicationSettings settings = Settings(3000);
