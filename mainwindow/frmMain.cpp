@@ -114,6 +114,7 @@ void frmMain::connectHandlers()
     connect(Info, &QAction::triggered, this, &frmMain::Info_Click);
     connect(About, &QAction::triggered, this, &frmMain::About_Click);
     m_focusTracking = connect(qApp, &QApplication::focusChanged, this, &frmMain::focusMoved);
+    watchPreviewedSettings();
     optAppend->installEventFilter(this);
     optCreate->installEventFilter(this);
     SelectedFile->installEventFilter(this);
@@ -446,6 +447,28 @@ void frmMain::Placement_Click()
         m_placementWindow =
             new frmPlacement([this](const TurnAxes& turn) { return keepApartMeasurement(readForm(), turn); }, this);
     m_placementWindow->edit(m_placement);
+    showWhetherPreviewMatches();
+}
+
+void frmMain::watchPreviewedSettings()
+{
+    const auto changed = [this] { showWhetherPreviewMatches(); };
+    const QWidget* form = centralWidget();
+    for (QLineEdit* box : form->findChildren<QLineEdit*>())
+        connect(box, &QLineEdit::textChanged, this, changed);
+    for (QAbstractButton* option : form->findChildren<QAbstractButton*>())
+        if (option->isCheckable())
+            connect(option, &QAbstractButton::toggled, this, changed);
+    for (QComboBox* list : form->findChildren<QComboBox*>())
+        connect(list, &QComboBox::currentTextChanged, this, changed);
+    connect(Texture, &QPlainTextEdit::textChanged, this, changed);
+}
+
+void frmMain::showWhetherPreviewMatches()
+{
+    if (m_previewed)
+        m_preview->window()->showSettingsChanged(m_previewed->form != readForm()
+                                                 || m_previewed->placement != m_placement);
 }
 
 void frmMain::Variety_Click()

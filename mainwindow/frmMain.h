@@ -89,6 +89,9 @@ private:
     PlacementOptions placementOfRun(const ReplicationForm& form) const;
     void Exit_Click();
     void Placement_Click();
+    // The preview window says when the form or the placement is no longer what its picture shows.
+    void watchPreviewedSettings();
+    void showWhetherPreviewMatches();
     void OpenRecipe_Click();
     void SaveRecipe_Click();
     void Variety_Click();

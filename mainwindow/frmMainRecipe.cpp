@@ -86,6 +86,7 @@ void frmMain::openRecipe(const std::string& path)
     if (!recipe.measureApart) {
         showForm(recipe.form);
         m_placement = placement;
+        showWhetherPreviewMatches();
         return;
     }
     // keep_apart = "auto" is measured now, as the Measure button would, from
@@ -108,6 +109,7 @@ void frmMain::openRecipe(const std::string& path)
                                        placement.apart = std::get<double>(measured);
                                        showForm(recipe.form);
                                        m_placement = placement;
+                                       showWhetherPreviewMatches();
                                    });
 }
 

@@ -79,8 +79,7 @@ void PreviewSession::start(const ReplicationSettings& settings, const SceneRun& 
 {
     stopRender();
     m_window->showRendering();
-    m_window->show();
-    m_window->raise();
+    m_window->showBeside(qobject_cast<QWidget*>(parent()));
 
     std::string error;
     auto folder = TemporaryFolder::Make("scatterwright-preview-", error);
@@ -91,6 +90,9 @@ void PreviewSession::start(const ReplicationSettings& settings, const SceneRun& 
     m_render = std::make_unique<Render>(std::move(*folder));
     m_render->povray.povray = m_povray;
     m_render->povray.pictureFileName = "preview.png";
+    m_render->povray.width = m_window->pictureSize().width();
+    m_render->povray.height = m_window->pictureSize().height();
+    m_render->povray.antiAliasing = m_window->antiAliasing();
     const unsigned generation = m_generation;
     Render* render = m_render.get();
     // The scene is written on the worker too: a run that stands copies on the
@@ -156,7 +158,7 @@ void PreviewSession::finish(unsigned generation, const Rendered& rendered, bool 
 
 void PreviewSession::showFailure(const QString& message)
 {
-    m_window->showStopped(QStringLiteral("No picture."));
+    m_window->showRefused(QString(message).replace(QStringLiteral("\n\r"), QStringLiteral("\n")));
     Q_EMIT renderEnded();
     MsgBox(message, MsgBoxStyle::OkOnly + MsgBoxStyle::Stop, kTitle);
 }

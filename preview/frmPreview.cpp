@@ -3,14 +3,20 @@
 #include "shell/Fonts.h"
 #include "shell/MessageBox.h"
 #include "shell/ProgramIcon.h"
+#include "shell/WindowGeometry.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QHBoxLayout>
+#include <QImageWriter>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -20,6 +26,10 @@ namespace scatterwright {
 namespace {
 
 constexpr int kProgressSteps = 1000;
+// The sizes offered, all 4:3 like the picture the preview always rendered; the first is chosen at start.
+constexpr QSize kPictureSizes[] = {{480, 360}, {800, 600}, {1280, 960}};
+// Two-line messages put a line feed and then a carriage return between their lines.
+const QString kSecondLine = QStringLiteral("\n\r");
 
 QPushButton* button(QWidget* parent, const char* name, const QString& caption)
 {
@@ -51,12 +61,21 @@ QRect PictureView::pictureRect() const
     return {QPoint((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted};
 }
 
+void PictureView::setMessage(const QString& message)
+{
+    m_message = message;
+    update();
+}
+
 void PictureView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::black);
-    if (m_picture.isNull())
+    if (m_picture.isNull()) {
+        painter.setPen(Qt::white);
+        painter.drawText(rect().adjusted(12, 12, -12, -12), Qt::AlignCenter | Qt::TextWordWrap, m_message);
         return;
+    }
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(pictureRect(), m_picture);
 }
@@ -80,11 +99,28 @@ frmPreview::frmPreview(QWidget* parent) : QWidget(parent, Qt::Window)
     RenderProgress->setRange(0, kProgressSteps);
     cmdSavePicture = button(this, "cmdSavePicture", QStringLiteral("&Save Picture…"));
     cmdCancel = button(this, "cmdCancel", QStringLiteral("&Cancel"));
-    cmdClose = button(this, "cmdClose", QStringLiteral("&Close"));
+    // Cancel has Alt+C, and Escape too while a render runs.
+    cmdClose = button(this, "cmdClose", QStringLiteral("Cl&ose"));
+    SettingsChanged = new QLabel(QStringLiteral("The settings have changed since this picture."), this);
+    SettingsChanged->setObjectName(QStringLiteral("SettingsChanged"));
+    SettingsChanged->setVisible(false);
+    PictureSize = new QComboBox(this);
+    PictureSize->setObjectName(QStringLiteral("PictureSize"));
+    for (const QSize size : kPictureSizes)
+        PictureSize->addItem(QStringLiteral("%1 × %2").arg(size.width()).arg(size.height()), size);
+    LabelPictureSize = new QLabel(QStringLiteral("Si&ze"), this);
+    LabelPictureSize->setObjectName(QStringLiteral("LabelPictureSize"));
+    LabelPictureSize->setBuddy(PictureSize);
+    AntiAliasing = new QCheckBox(QStringLiteral("&Anti-aliasing"), this);
+    AntiAliasing->setObjectName(QStringLiteral("AntiAliasing"));
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(cmdSavePicture);
     buttons->addWidget(cmdCancel);
+    buttons->addStretch(1);
+    buttons->addWidget(LabelPictureSize);
+    buttons->addWidget(PictureSize);
+    buttons->addWidget(AntiAliasing);
     buttons->addStretch(1);
     buttons->addWidget(cmdClose);
     auto* status = new QHBoxLayout;
@@ -93,6 +129,7 @@ frmPreview::frmPreview(QWidget* parent) : QWidget(parent, Qt::Window)
     status->addWidget(Seed);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Picture, 1);
+    layout->addWidget(SettingsChanged);
     layout->addLayout(status);
     layout->addLayout(buttons);
 
@@ -115,6 +152,8 @@ void frmPreview::setRendering(bool rendering)
 void frmPreview::showRendering()
 {
     Picture->setPicture({});
+    Picture->setMessage({});
+    showSettingsChanged(false);
     cmdSavePicture->setEnabled(false);
     RenderProgress->setValue(0);
     RenderStatus->setText(QStringLiteral("Rendering…"));
@@ -140,9 +179,54 @@ void frmPreview::showStopped(const QString& status)
     RenderStatus->setText(status);
 }
 
-void frmPreview::showSeed(std::uint32_t seed) { Seed->setText(QStringLiteral("Seed %1").arg(seed)); }
+void frmPreview::showRefused(const QString& reason)
+{
+    showStopped(QStringLiteral("No picture."));
+    Picture->setPicture({});
+    cmdSavePicture->setEnabled(false);
+    Picture->setMessage(reason);
+}
+
+void frmPreview::showSettingsChanged(bool changed)
+{
+    m_settingsChanged = changed;
+    SettingsChanged->setVisible(changed && (!Picture->picture().isNull() || m_rendering));
+    showSeedText();
+}
+
+void frmPreview::showSeed(std::uint32_t seed)
+{
+    m_seed = seed;
+    showSeedText();
+}
+
+void frmPreview::showSeedText()
+{
+    if (!m_seed)
+        return;
+    // Replicate draws this scatter again only while form and placement are as they were.
+    Seed->setText(m_settingsChanged ? QStringLiteral("Seed %1, no longer kept").arg(*m_seed)
+                                    : QStringLiteral("Seed %1").arg(*m_seed));
+}
 
 const QImage& frmPreview::picture() const { return Picture->picture(); }
+
+QSize frmPreview::pictureSize() const { return PictureSize->currentData().toSize(); }
+
+bool frmPreview::antiAliasing() const { return AntiAliasing->isChecked(); }
+
+void frmPreview::showBeside(const QWidget* owner)
+{
+    if (!m_placed && owner) {
+        // The frame's size before the window manager frames it, taken to be the owner's frame around this size.
+        const QSize frame = size() + (owner->frameGeometry().size() - owner->size());
+        const QRect screen = owner->screen()->availableGeometry();
+        move(BesideOrOver(owner->frameGeometry(), frame, screen));
+        m_placed = true;
+    }
+    show();
+    raise();
+}
 
 void frmPreview::cmdSavePicture_Click()
 {
@@ -153,9 +237,15 @@ void frmPreview::cmdSavePicture_Click()
         return;
     if (!fileName.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive))
         fileName += QStringLiteral(".png");
-    if (!Picture->picture().save(fileName, "PNG"))
-        MsgBox(QStringLiteral("The picture could not be saved as '") + fileName + QStringLiteral("'."),
-               MsgBoxStyle::OkOnly + MsgBoxStyle::Stop, QStringLiteral("Save Picture"));
+    QImageWriter writer(fileName, "PNG");
+    if (writer.write(Picture->picture()))
+        return;
+    QString reason = writer.errorString();
+    if (!reason.endsWith(QLatin1Char('.')))
+        reason += QLatin1Char('.');
+    MsgBox(QStringLiteral("The picture could not be saved as '") + fileName + QStringLiteral("'.") + kSecondLine
+               + reason,
+           MsgBoxStyle::OkOnly + MsgBoxStyle::Stop, QStringLiteral("Save Picture"));
 }
 
 void frmPreview::cmdCancel_Click()
@@ -165,6 +255,18 @@ void frmPreview::cmdCancel_Click()
 }
 
 void frmPreview::cmdClose_Click() { close(); }
+
+void frmPreview::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() != Qt::Key_Escape || event->modifiers() != Qt::NoModifier) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    if (m_rendering)
+        Q_EMIT cancelRequested();
+    else
+        close();
+}
 
 void frmPreview::closeEvent(QCloseEvent* event)
 {

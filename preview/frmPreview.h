@@ -6,7 +6,10 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <optional>
 
+class QCheckBox;
+class QComboBox;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -20,6 +23,9 @@ class PictureView final : public QWidget {
 public:
     explicit PictureView(QWidget* parent = nullptr);
     void setPicture(const QImage& picture);
+    // Why there is no picture, written where it would be.
+    void setMessage(const QString& message);
+    const QString& message() const { return m_message; }
     const QImage& picture() const { return m_picture; }
     // Where the picture is drawn inside the widget.
     QRect pictureRect() const;
@@ -31,6 +37,7 @@ protected:
 
 private:
     QImage m_picture;
+    QString m_message;
 };
 
 class frmPreview final : public QWidget {
@@ -46,10 +53,19 @@ public:
     void showPicture(const QImage& picture);
     // The render ended without a picture (cancelled or failed).
     void showStopped(const QString& status);
+    // The preview was refused or failed; the reason stays in the window.
+    void showRefused(const QString& reason);
+    // The form or the placement no longer is what the picture shows, or is again.
+    void showSettingsChanged(bool changed);
     // The seed the scatter shown is drawn from, which Placement can be given to draw it again.
     void showSeed(std::uint32_t seed);
 
     const QImage& picture() const;
+    // The size and anti-aliasing the next render is to have, as chosen in the window.
+    QSize pictureSize() const;
+    bool antiAliasing() const;
+    // Beside the owner on its screen, or else centred over it, the first time the window is shown.
+    void showBeside(const QWidget* owner);
 
 Q_SIGNALS:
     // The user wants the render in progress ended: by Cancel, by Close or by closing the window.
@@ -57,21 +73,30 @@ Q_SIGNALS:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void cmdSavePicture_Click();
     void cmdCancel_Click();
     void cmdClose_Click();
     void setRendering(bool rendering);
+    void showSeedText();
 
     PictureView* Picture = nullptr;
     QLabel* RenderStatus = nullptr;
     QLabel* Seed = nullptr;
+    QLabel* SettingsChanged = nullptr;
+    QLabel* LabelPictureSize = nullptr;
+    QComboBox* PictureSize = nullptr;
+    QCheckBox* AntiAliasing = nullptr;
     QProgressBar* RenderProgress = nullptr;
     QPushButton* cmdSavePicture = nullptr;
     QPushButton* cmdCancel = nullptr;
     QPushButton* cmdClose = nullptr;
     bool m_rendering = false;
+    bool m_placed = false;
+    bool m_settingsChanged = false;
+    std::optional<std::uint32_t> m_seed;
 };
 
 }  // namespace scatterwright

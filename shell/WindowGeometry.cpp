@@ -1,9 +1,12 @@
 #include "shell/WindowGeometry.h"
 
 #include <QGuiApplication>
+#include <QPoint>
 #include <QEvent>
 #include <QScreen>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace scatterwright {
 
@@ -65,6 +68,21 @@ void CentreOnScreen(QWidget* window)
     if (!framed && !window->windowFlags().testFlag(Qt::FramelessWindowHint)
         && !window->findChild<QObject*>(QLatin1String(CentreWhenFramed::Name), Qt::FindDirectChildrenOnly))
         new CentreWhenFramed(window);
+}
+
+QPoint BesideOrOver(const QRect& owner, const QSize& frame, const QRect& screen)
+{
+    QPoint place;
+    if (owner.right() + frame.width() <= screen.right())
+        place = {owner.right() + 1, owner.top()};
+    else if (owner.left() - frame.width() >= screen.left())
+        place = {owner.left() - frame.width(), owner.top()};
+    else
+        place = owner.center() - QPoint(frame.width() / 2, frame.height() / 2);
+    // A window larger than the screen keeps its top left corner on it, where its title bar is.
+    place.setX(std::max(screen.left(), std::min(place.x(), screen.right() + 1 - frame.width())));
+    place.setY(std::max(screen.top(), std::min(place.y(), screen.bottom() + 1 - frame.height())));
+    return place;
 }
 
 }  // namespace scatterwright

@@ -1,5 +1,5 @@
 #pragma once
-// Twips, the unit the windows' layouts are given in, and window centring.
+// Twips, the unit the windows' layouts are given in, and window placing.
 
 #include <QRect>
 
@@ -16,6 +16,11 @@ inline QRect TwipsRect(int left, int top, int width, int height)
 }
 
 inline QRect TwipsRect(const QRect& twips) { return TwipsRect(twips.x(), twips.y(), twips.width(), twips.height()); }
+
+// Where a window of outer size `frame` goes beside the owner's frame, on its
+// right or else its left, level with its top; centred over it when neither
+// side has room; and always within the screen's available area.
+QPoint BesideOrOver(const QRect& owner, const QSize& frame, const QRect& screen);
 
 // Places the window, by its outer size, in the middle of its screen: at once,
 // and again once the window manager has framed it, if it was not yet.

@@ -30,7 +30,7 @@ PovrayCommandLine PovrayRenderCommand(const PovrayRender& render)
     PovrayCommandLine command(render.povray);
     command.scene(render.sceneFileName);
     command.picture(render.pictureFileName);
-    for (const char* option : {"+FN", "-D", "-P", "-A", "+V", "-GS"})
+    for (const char* option : {"+FN", "-D", "-P", render.antiAliasing ? "+A0.3" : "-A", "+V", "-GS"})
         command.option(option);
     command.option("+W" + std::to_string(render.width));
     command.option("+H" + std::to_string(render.height));

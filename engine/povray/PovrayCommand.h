@@ -42,12 +42,14 @@ struct PovrayRender {
     std::string pictureFileName;
     int width = 480;
     int height = 360;
+    // POV-Ray's adaptive anti-aliasing at its usual threshold, 0.3.
+    bool antiAliasing = false;
     // Searched for include files after POV-Ray's working folder, in this order.
     std::vector<std::string> libraryPaths;
 };
 
 // POV-Ray's command for a PNG picture with no display window, at the default
-// quality without anti-aliasing, reporting its progress and not its statistics.
+// quality, anti-aliased or not, reporting its progress and not its statistics.
 PovrayCommandLine PovrayRenderCommand(const PovrayRender& render);
 
 // The folder holding POV-Ray's standard include files (colors.inc and the

@@ -2,6 +2,7 @@
 // without a picture is told, with stand-ins for a POV-Ray that misbehaves.
 #include "engine/povray/PreviewRender.h"
 
+#include "engine/placement/DensityMap.h"
 #include "engine/system/ChildProcess.h"
 #include "engine/system/TemporaryFolder.h"
 
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <variant>
 #include <vector>
 
 using namespace scatterwright;
@@ -70,6 +72,35 @@ TEST_F(Render, RealPovrayRendersThePictureAndTellsItsProgress)
     ASSERT_FALSE(m_shares.empty());
     EXPECT_TRUE(std::is_sorted(m_shares.begin(), m_shares.end()));
     EXPECT_DOUBLE_EQ(m_shares.back(), 1);
+}
+
+// A flat white disc on black: without anti-aliasing every pixel is one or the
+// other, with it the pixels along the edge take greys between.
+TEST_F(Render, AntiAliasingGreysTheEdgesOnlyWhenAskedFor)
+{
+    std::ofstream(m_folder.file("scene.pov"), std::ios::binary)
+        << "camera { location <0, 0, -4> look_at 0 }\r\n"
+           "sphere { 0, 1 pigment { rgb 1 } finish { ambient 1 diffuse 0 } }\r\n";
+    m_render.width = 64;
+    m_render.height = 48;
+    for (const bool antiAliasing : {false, true}) {
+        m_render.antiAliasing = antiAliasing;
+        const auto result = render();
+        ASSERT_EQ(result.ending, PreviewRenderResult::Ending::Picture) << result.message;
+        auto read = DensityMap::Read(m_folder.file("picture.png"));
+        ASSERT_TRUE(std::holds_alternative<DensityMap>(read)) << std::get<std::string>(read);
+        const DensityMap& picture = std::get<DensityMap>(read);
+        int greys = 0;
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 64; ++x) {
+                const double grey = picture.chanceAt((x + 0.5) / 64, (y + 0.5) / 48);
+                greys += grey > 0.02 && grey < 0.98;
+            }
+        if (antiAliasing)
+            EXPECT_GT(greys, 10);
+        else
+            EXPECT_EQ(greys, 0);
+    }
 }
 
 TEST_F(Render, ProgressComesFromTheStandardErrorOnly)

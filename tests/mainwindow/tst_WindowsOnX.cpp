@@ -50,12 +50,16 @@ private slots:
     void minimisedChooserComesBackWithTheMainWindow();
     void minimisedDrawingFillsTheProgramsIconSize();
     void aboutWindowIsASplashScreen();
+    void previewOpensBesideTheMainWindow();
+    void previewOpensOverTheMainWindowWhenNoSideHasRoom();
 
 private:
     // The window's frame, as the window manager announces it, lies in the
     // middle of the screen (to a pixel, for the rounding of odd sizes).
     void verifyFrameCentred(const QWidget* window);
     std::unique_ptr<frmMain> loadedMainWindow();
+    // Shows Scatter > Preview of a small scene and gives the preview window's frame once it is framed.
+    QRect previewFrame(frmMain& window);
 
     const TestXServer& m_server;
     const VirtualDisplay* m_display;
@@ -269,6 +273,71 @@ void tst_WindowsOnX::aboutWindowIsASplashScreen()
     });
     ShowAbout();
     QVERIFY(checked);
+}
+
+QRect tst_WindowsOnX::previewFrame(frmMain& window)
+{
+    QFile scene(m_folder->filePath(QStringLiteral("scene.pov")));
+    if (!scene.open(QIODevice::WriteOnly)
+        || scene.write("#include \"colors.inc\"\r\ncamera { location <50, 60, -90> look_at <50, 5, 50> }\r\n"
+                       "light_source { <150, 250, -150> color White }\r\n#declare Ring = torus { 1, 0.25 }\r\n")
+               <= 0)
+        return {};
+    scene.close();
+    window.findChild<QLineEdit*>(QStringLiteral("SelectedFile"))->setText(QStringLiteral("scene.pov"));
+    window.findChild<QLineEdit*>(QStringLiteral("ObjectName"))->setText(QStringLiteral("Ring"));
+    window.findChild<QLineEdit*>(QStringLiteral("Replications"))->setText(QStringLiteral("3"));
+    window.findChild<QAction*>(QStringLiteral("Preview"))->trigger();
+    QWidget* preview = topLevelNamed("frmPreview");
+    if (!preview || !QTest::qWaitForWindowExposed(preview, 10000))
+        return {};
+    QRect frame;
+    // Framed once the window manager has announced its extents.
+    const bool framed = QTest::qWaitFor(
+        [&] {
+            frame = m_display->frameGeometry(XWindow(preview));
+            return m_display->property(XWindow(preview), "_NET_FRAME_EXTENTS").size() == 4;
+        },
+        5000);
+    return framed ? frame : QRect();
+}
+
+// Beside the main window, whose frame it leaves uncovered, and on the screen.
+void tst_WindowsOnX::previewOpensBesideTheMainWindow()
+{
+    const SeamedMessages messages;
+    const std::unique_ptr<frmMain> window = loadedMainWindow();
+    QVERIFY(window);
+    window->move(0, 0);
+    QTRY_COMPARE(m_display->frameGeometry(XWindow(window.get())).topLeft(), QPoint(0, 0));
+    const QRect main = m_display->frameGeometry(XWindow(window.get()));
+    const QRect preview = previewFrame(*window);
+    QVERIFY(preview.isValid());
+    const QRect screen = window->screen()->geometry();
+    QVERIFY2(screen.contains(preview), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                      .arg(preview.x())
+                                                      .arg(preview.y())
+                                                      .arg(preview.width())
+                                                      .arg(preview.height())));
+    QVERIFY(!preview.intersects(main));
+    QVERIFY(qAbs(preview.left() - main.right() - 1) <= 2);
+    QVERIFY(qAbs(preview.top() - main.top()) <= 2);
+}
+
+// The main window in the middle of the screen leaves no side room enough.
+void tst_WindowsOnX::previewOpensOverTheMainWindowWhenNoSideHasRoom()
+{
+    const SeamedMessages messages;
+    const std::unique_ptr<frmMain> window = loadedMainWindow();
+    QVERIFY(window);
+    verifyFrameCentred(window.get());
+    const QRect main = m_display->frameGeometry(XWindow(window.get()));
+    const QRect preview = previewFrame(*window);
+    QVERIFY(preview.isValid());
+    QVERIFY(window->screen()->geometry().contains(preview));
+    const QPoint offCentre = preview.center() - main.center();
+    QVERIFY2(qAbs(offCentre.x()) <= 2 && qAbs(offCentre.y()) <= 2,
+             qPrintable(QStringLiteral("%1,%2 off the main window's centre").arg(offCentre.x()).arg(offCentre.y())));
 }
 
 int main(int argc, char* argv[])

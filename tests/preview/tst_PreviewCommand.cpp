@@ -148,7 +148,14 @@ private slots:
         QFETCH(QString, text);
         fillIn();
         previewAndWait();
-        typeInto(control<QLineEdit>(*m_window, qPrintable(box)), text);
+        auto* field = control<QLineEdit>(*m_window, qPrintable(box));
+        const QString previewed = field->text();
+        typeInto(field, text);
+        QVERIFY(pictureMarkedAsOld());
+        // As the preview had it again: the picture is the scatter Replicate would write.
+        typeInto(field, previewed);
+        QVERIFY(!pictureMarkedAsOld());
+        typeInto(field, text);
         replicate();
         const QByteArray written = readFile(m_folder->filePath(QStringLiteral("scene.pov")));
         QVERIFY(!written.contains("// Placement: "));
@@ -159,6 +166,7 @@ private slots:
         fillIn();
         previewAndWait();
         QTest::mouseClick(control(*m_window, "RandomObjectRotation"), Qt::LeftButton);
+        QVERIFY(pictureMarkedAsOld());
         replicate();
         QVERIFY(!readFile(m_folder->filePath(QStringLiteral("scene.pov"))).contains("// Placement: "));
     }
@@ -172,6 +180,7 @@ private slots:
             QTest::mouseClick(control(*placement, "TurnX"), Qt::LeftButton);
             QTest::mouseClick(control(*placement, "TurnZ"), Qt::LeftButton);
         });
+        QVERIFY(pictureMarkedAsOld());
         replicate();
         const QByteArray written = readFile(m_folder->filePath(QStringLiteral("scene.pov")));
         QVERIFY2(written.contains("\r\n// Placement: turn=y\r\n"), written.constData());
@@ -189,6 +198,16 @@ private slots:
     }
 
 private:
+    // The preview window says that its picture is of other settings, and that its seed is not kept.
+    bool pictureMarkedAsOld() const
+    {
+        const frmPreview& preview = *m_window->findChild<PreviewSession*>()->window();
+        const bool marked = control<QLabel>(preview, "SettingsChanged")->isVisible();
+        const bool seedDropped = control<QLabel>(preview, "Seed")->text().endsWith(QStringLiteral(", no longer kept"));
+        if (marked != seedDropped)
+            qFatal("the preview marks its picture and its seed differently");
+        return marked;
+    }
     // Opens Scatter > Placement, lets change() work in it and presses OK.
     void editPlacement(const std::function<void(QWidget*)>& change)
     {

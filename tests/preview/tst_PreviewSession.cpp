@@ -6,6 +6,8 @@
 #include "preview/frmPreview.h"
 #include "shell/MessageBox.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -144,6 +146,18 @@ private slots:
         QVERIFY(QDir(m_temp->path()).isEmpty());
     }
 
+    // The size and anti-aliasing chosen in the window are what POV-Ray renders, and what Save Picture keeps.
+    void rendersAtTheSizeChosen()
+    {
+        m_session->window()->findChild<QComboBox*>(QStringLiteral("PictureSize"))->setCurrentIndex(1);
+        m_session->window()->findChild<QCheckBox*>(QStringLiteral("AntiAliasing"))->setChecked(true);
+        QSignalSpy ended(m_session.get(), &PreviewSession::renderEnded);
+        m_session->start(m_settings, kRun, m_paths);
+        QVERIFY(ended.wait(60000));
+        QVERIFY2(MsgBoxSeam::shown().empty(), qPrintable(shownMessage()));
+        QCOMPARE(m_session->window()->picture().size(), QSize(800, 600));
+    }
+
     void appendModeRendersTheUsersSceneWithTheCopies()
     {
         const QString scene = m_user->filePath(QStringLiteral("mine.pov"));
@@ -264,6 +278,10 @@ private:
             return QStringLiteral("<wrong box>");
         if (!m_session->window()->picture().isNull())
             return QStringLiteral("<a picture>");
+        // The reason stays in the window once the box is answered.
+        const QString kept = m_session->window()->findChild<PictureView*>(QStringLiteral("Picture"))->message();
+        if (kept != QString(message.text).replace(QStringLiteral("\n\r"), QStringLiteral("\n")))
+            return QStringLiteral("<the window shows \"%1\">").arg(kept);
         return message.text;
     }
 

@@ -4,6 +4,10 @@
 #include "preview/frmPreview.h"
 #include "tests/support/NamedControl.h"
 
+#include "shell/MessageBox.h"
+
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -46,7 +50,22 @@ private slots:
         QVERIFY(m_window->isWindow());
         QCOMPARE(control<QPushButton>(*m_window, "cmdSavePicture")->text(), QStringLiteral("&Save Picture…"));
         QCOMPARE(control<QPushButton>(*m_window, "cmdCancel")->text(), QStringLiteral("&Cancel"));
-        QCOMPARE(control<QPushButton>(*m_window, "cmdClose")->text(), QStringLiteral("&Close"));
+        QCOMPARE(control<QPushButton>(*m_window, "cmdClose")->text(), QStringLiteral("Cl&ose"));
+        QCOMPARE(control<QCheckBox>(*m_window, "AntiAliasing")->text(), QStringLiteral("&Anti-aliasing"));
+        QCOMPARE(control<QLabel>(*m_window, "LabelPictureSize")->buddy(), control<QComboBox>(*m_window, "PictureSize"));
+        // Every access key of the window is its own.
+        QStringList keys;
+        for (const QString& caption :
+             {control<QPushButton>(*m_window, "cmdSavePicture")->text(),
+              control<QPushButton>(*m_window, "cmdCancel")->text(), control<QPushButton>(*m_window, "cmdClose")->text(),
+              control<QCheckBox>(*m_window, "AntiAliasing")->text(),
+              control<QLabel>(*m_window, "LabelPictureSize")->text()}) {
+            const qsizetype amp = caption.indexOf(QLatin1Char('&'));
+            QVERIFY2(amp >= 0, qPrintable(caption));
+            keys << caption.mid(amp + 1, 1).toLower();
+        }
+        keys.removeDuplicates();
+        QCOMPARE(keys.size(), 5);
         // Resizable: the window can grow and shrink.
         QVERIFY(m_window->minimumSize() != m_window->maximumSize());
     }
@@ -121,6 +140,83 @@ private slots:
         QCOMPARE(control<QLabel>(*m_window, "Seed")->text(), QStringLiteral("Seed 4294967295"));
     }
 
+    // The sizes offered, the first chosen at start and anti-aliasing off, as the preview always rendered.
+    void offersPictureSizesAndAntiAliasing()
+    {
+        auto* sizes = control<QComboBox>(*m_window, "PictureSize");
+        QStringList shown;
+        for (int i = 0; i < sizes->count(); ++i)
+            shown << sizes->itemText(i);
+        QCOMPARE(shown,
+                 (QStringList{QStringLiteral("480 × 360"), QStringLiteral("800 × 600"), QStringLiteral("1280 × 960")}));
+        QCOMPARE(m_window->pictureSize(), QSize(480, 360));
+        QVERIFY(!m_window->antiAliasing());
+        sizes->setCurrentIndex(2);
+        control<QCheckBox>(*m_window, "AntiAliasing")->setChecked(true);
+        QCOMPARE(m_window->pictureSize(), QSize(1280, 960));
+        QVERIFY(m_window->antiAliasing());
+        // A new render keeps the choice.
+        m_window->showRendering();
+        QCOMPARE(m_window->pictureSize(), QSize(1280, 960));
+        QVERIFY(m_window->antiAliasing());
+    }
+
+    // Escape ends a render, and closes the window when none runs; Alt+O is Close's own key.
+    void escapeCancelsThenCloses()
+    {
+        QSignalSpy cancels(m_window.get(), &frmPreview::cancelRequested);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        m_window->showRendering();
+        QTest::keyClick(m_window.get(), Qt::Key_Escape);
+        QCOMPARE(cancels.count(), 1);
+        QVERIFY(m_window->isVisible());
+        m_window->showStopped(QStringLiteral("Cancelled."));
+        QTest::keyClick(m_window.get(), Qt::Key_Escape);
+        QVERIFY(!m_window->isVisible());
+        QCOMPARE(cancels.count(), 1);
+
+        m_window->show();
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        QTest::keyClick(m_window.get(), Qt::Key_O, Qt::AltModifier);
+        QTRY_VERIFY(!m_window->isVisible());
+    }
+
+    void refusalKeepsItsReasonInTheWindow()
+    {
+        m_window->showPicture(twoColourPicture());
+        m_window->showRefused(QStringLiteral("POV-Ray cannot read the scene text."));
+        QVERIFY(m_window->picture().isNull());
+        QCOMPARE(control<PictureView>(*m_window, "Picture")->message(),
+                 QStringLiteral("POV-Ray cannot read the scene text."));
+        QCOMPARE(control<QLabel>(*m_window, "RenderStatus")->text(), QStringLiteral("No picture."));
+        m_window->showRendering();
+        QCOMPARE(control<PictureView>(*m_window, "Picture")->message(), QString());
+    }
+
+    void picturesOfOtherSettingsAreMarked()
+    {
+        auto* changed = control<QLabel>(*m_window, "SettingsChanged");
+        auto* seed = control<QLabel>(*m_window, "Seed");
+        m_window->show();
+        m_window->showSeed(42);
+        m_window->showPicture(twoColourPicture());
+        QVERIFY(!changed->isVisible());
+        m_window->showSettingsChanged(true);
+        QVERIFY(changed->isVisible());
+        QCOMPARE(changed->text(), QStringLiteral("The settings have changed since this picture."));
+        QCOMPARE(seed->text(), QStringLiteral("Seed 42, no longer kept"));
+        m_window->showSettingsChanged(false);
+        QVERIFY(!changed->isVisible());
+        QCOMPARE(seed->text(), QStringLiteral("Seed 42"));
+        m_window->showSettingsChanged(true);
+        m_window->showRendering();
+        m_window->showSeed(7);
+        QVERIFY(!changed->isVisible());
+        QCOMPARE(seed->text(), QStringLiteral("Seed 7"));
+    }
+
     void cancelAndCloseEndARenderOnly()
     {
         QSignalSpy cancels(m_window.get(), &frmPreview::cancelRequested);
@@ -137,6 +233,28 @@ private slots:
         m_window->showRendering();
         m_window->close();
         QCOMPARE(cancels.count(), 2);
+    }
+
+    void savePictureThatFailsSaysWhy()
+    {
+        MsgBoxSeam::activate();
+        const QString target = QStringLiteral("/proc/kept.png");
+        m_window->showPicture(twoColourPicture());
+        m_window->show();
+        QTimer::singleShot(0, this, [target] {
+            QFileDialog* dialog = nullptr;
+            QTRY_VERIFY((dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) != nullptr);
+            dialog->selectFile(target);
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        control<QPushButton>(*m_window, "cmdSavePicture")->click();
+        const auto shown = MsgBoxSeam::shown();
+        MsgBoxSeam::deactivate();
+        QCOMPARE(shown.size(), std::size_t{1});
+        const QStringList lines = shown.front().text.split(QStringLiteral("\n\r"));
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines[0], QStringLiteral("The picture could not be saved as '%1'.").arg(target));
+        QVERIFY2(lines[1].size() > 1 && lines[1].endsWith(QLatin1Char('.')), qPrintable(lines[1]));
     }
 
     void savePictureWritesAPng()
