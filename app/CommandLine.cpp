@@ -10,6 +10,7 @@
 #include <array>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace scatterwright {
 
@@ -107,10 +108,13 @@ struct Options {
                               QStringLiteral("Checks every value (and saves the recipe) but makes no run.")};
 
     // The options that take a value, which a forgotten value lets take the next option instead.
-    std::array<const QCommandLineOption*, 16> valueOptions() const
+    std::vector<const QCommandLineOption*> valueOptions() const
     {
-        return {&recipe, &create, &append, &include,   &object, &copies,     &texture, &color,
-                &sizes,  &area,   &seed,   &turn,      &apart,  &catalogue, &basic,   &saveRecipe};
+        std::vector<const QCommandLineOption*> taking{&recipe, &create, &append};
+        for (const QCommandLineOption* option : runOptions())
+            if (!option->valueName().isEmpty())
+                taking.push_back(option);
+        return taking;
     }
 
     bool named(const QString& name) const

@@ -195,6 +195,8 @@ void tst_CommandLine::wrongCommandLineExitsWithTwo_data()
         "--append needs a scene file name after it, such as --append forest.pov, not the option \"--copies=3\".");
     row("include with its name forgotten", Create({QStringLiteral("--include"), QStringLiteral("-h")}),
         "--include needs its FILE after it, not the option \"-h\".");
+    row("stretch with its value forgotten", Create({QStringLiteral("--stretch"), QStringLiteral("--on-floor")}),
+        "--stretch needs its MIN,MAX after it, not the option \"--on-floor\".");
     row("mix and object", Create({QStringLiteral("--mix"), QStringLiteral("Ring:1,Cone:2")}), "--mix");
     row("mix without weights",
         {QStringLiteral("--create"), QStringLiteral("s.pov"), QStringLiteral("--copies"), QStringLiteral("1"),
