@@ -12,6 +12,12 @@ key Return
 main=$(wait_main)
 focus "$main"
 screenshot "$main" main-window
+# Docks match the window to its menu entry by WM_CLASS's class, which the entry names.
+entry="$(dirname "$0")/../../app/desktop/io.github.scatterwright.Scatterwright.desktop"
+wm_class=$(xprop -id "$main" WM_CLASS | sed -n 's/^WM_CLASS(STRING) = "[^"]*", "\([^"]*\)"$/\1/p')
+startup_class=$(sed -n 's/^StartupWMClass=//p' "$entry")
+[ -n "$wm_class" ] && [ "$wm_class" = "$startup_class" ] \
+  || fail "the window's WM_CLASS class \"$wm_class\" is not the menu entry's StartupWMClass \"$startup_class\""
 # The program's own set-up ignores SIGXFSZ, so that a file size limit becomes a reported write error.
 ignored=$(awk '/^SigIgn:/ { print $2 }' "/proc/$PROGRAM_PID/status")
 (( (16#$ignored >> ($(kill -l XFSZ) - 1)) & 1 )) || fail "the program does not ignore SIGXFSZ (SigIgn $ignored)"

@@ -63,6 +63,17 @@ if [ -f "$metainfo" ]; then
   appstreamcli validate-tree --no-net --strict "$prefix" >/dev/null 2>&1 \
     || fail "appstreamcli validate-tree: $(appstreamcli validate-tree --no-net --strict "$prefix" 2>&1)"
   grep -q "<release version=\"$version\"" "$metainfo" || fail "the AppStream releases do not name version $version"
+  # Pedantic too: its one hint, an id with capitals, is the desktop id every install already uses.
+  pedantic=$(appstreamcli validate --no-net --pedantic "$metainfo" 2>&1 | grep -E '^[EWIP]: ' \
+    | grep -v ': cid-contains-uppercase-letter$' || true)
+  [ -z "$pedantic" ] || fail "appstreamcli validate --pedantic: $pedantic"
+  # Every screenshot is a picture of the source tree, of the size it is given with.
+  source_root=$(cd "$(dirname "$0")/../.." && pwd)
+  while read -r width height picture; do
+    shown=$(identify -format '%w %h' "$source_root/$picture" 2>&1)
+    [ "$shown" = "$width $height" ] || fail "screenshot $picture: \"$shown\", the description says $width x $height"
+  done < <(sed -n 's|.*<image type="source" width="\([0-9]*\)" height="\([0-9]*\)">https://raw.githubusercontent.com/scatterwright/scatterwright/main/\([^<]*\)</image>.*|\1 \2 \3|p' "$metainfo")
+  grep -q 'docs/preview-window.png' "$metainfo" || fail "the AppStream description shows no preview"
 else
   fail "share/metainfo/$id.metainfo.xml is missing"
 fi
