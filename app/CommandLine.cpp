@@ -384,6 +384,19 @@ const QCommandLineOption* ValueOptionOf(const Options& options, const char* cons
     return index > 1 ? optionNamed(argv[index - 1]) : nullptr;
 }
 
+// Qt's parser writes its help through the application object, which the
+// command line does without, since making one costs more than the rest of a
+// --version; one is made here for the help alone, named as the program is, so
+// that the usage line does not show the long path it may have been started by.
+std::string HelpText(const QCommandLineParser& parser)
+{
+    char name[] = "scatterwright";
+    char* argv[] = {name, nullptr};
+    int argc = 1;
+    const QCoreApplication application(argc, argv);
+    return Utf8(parser.helpText());
+}
+
 }  // namespace
 
 std::optional<std::string> NotUtf8Problem(int argc, const char* const* argv)
@@ -422,14 +435,8 @@ CommandLineRequest ReadCommandLine(const QStringList& arguments)
         return *taken;
     if (!parser.positionalArguments().isEmpty())
         return UsageProblem{"unexpected argument \"" + Utf8(parser.positionalArguments().constFirst()) + "\"."};
-    if (parser.isSet(options.help)) {
-        // Qt names the program as it was started, which may be a long path.
-        QString help = parser.helpText();
-        const QString usage = QStringLiteral("Usage: ") + arguments.constFirst();
-        if (help.startsWith(usage))
-            help.replace(0, usage.size(), QStringLiteral("Usage: scatterwright"));
-        return PrintedText{Utf8(help)};
-    }
+    if (parser.isSet(options.help))
+        return PrintedText{HelpText(parser)};
     if (parser.isSet(options.version))
         return PrintedText{"scatterwright " SCATTERWRIGHT_VERSION "\n"};
     return ReadRun(parser, options);

@@ -1,14 +1,15 @@
+// The program `scatterwright`: a run from the command line, or, without
+// arguments, the window program in its place.
 #include "app/BatchRun.h"
 #include "app/CommandLine.h"
 #include "app/ProcessSetUp.h"
-#include "app/RuntimeDirectory.h"
-#include "app/Startup.h"
-#include "app/WindowStart.h"
+#include "app/WindowProgram.h"
 #include "engine/system/ProgramPaths.h"
 
-#include <QCoreApplication>
 #include <QString>
+#include <QStringList>
 
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,14 +21,19 @@ namespace {
 constexpr int kUsageError = 2;
 
 // Any argument asks for the command line, which needs no display.
-int RunCommandLine(int& argc, char** argv, const ProgramPaths& paths)
+int RunCommandLine(int argc, char** argv, const ProgramPaths& paths)
 {
     if (const auto notUtf8 = NotUtf8Problem(argc, argv)) {
         std::fprintf(stderr, "scatterwright: %s\n", notUtf8->c_str());
         return kUsageError;
     }
-    QCoreApplication application(argc, argv);
-    const CommandLineRequest request = ReadCommandLine(QCoreApplication::arguments());
+    // No application object: making one costs more than the rest of a --version.
+    // The locale is taken from the environment as the application object takes it.
+    std::setlocale(LC_ALL, "");
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromUtf8(argv[i]));
+    const CommandLineRequest request = ReadCommandLine(arguments);
     if (const auto* text = std::get_if<PrintedText>(&request)) {
         std::fputs(text->text.c_str(), stdout);
         return std::fflush(stdout) == 0 ? EXIT_SUCCESS : EXIT_FAILURE;
@@ -54,14 +60,8 @@ int RunCommandLine(int& argc, char** argv, const ProgramPaths& paths)
 int main(int argc, char* argv[])
 {
     scatterwright::SetUpProcess();
-    const scatterwright::ProgramPaths paths = scatterwright::FindProgramPaths();
-    scatterwright::ProvideRuntimeDirectory();
-    // The launcher's way of showing why it could not start the program.
-    if (argc == 3 && std::strcmp(argv[1], "--start-failure") == 0) {
-        const QString text = QString::fromLocal8Bit(argv[2]);
-        return scatterwright::RunWindow(argc, argv, [&text] { return scatterwright::ShowStartFailure(text); });
-    }
-    if (argc > 1)
-        return scatterwright::RunCommandLine(argc, argv, paths);
-    return scatterwright::RunWindow(argc, argv, [&paths] { return scatterwright::RunProgram(paths); });
+    // The launcher's message is shown by the window program too.
+    if (argc > 1 && !(argc == 3 && std::strcmp(argv[1], "--start-failure") == 0))
+        return scatterwright::RunCommandLine(argc, argv, scatterwright::FindProgramPaths());
+    return scatterwright::StartWindowProgram(argv);
 }

@@ -14,13 +14,19 @@ ProgramPaths ProgramPathsBeside(const std::string& executable)
     return paths;
 }
 
-ProgramPaths FindProgramPaths()
+std::string RunningExecutable()
 {
     char executable[PATH_MAX];
     const ssize_t length = ::readlink("/proc/self/exe", executable, sizeof executable);
     if (length <= 0 || static_cast<std::size_t>(length) == sizeof executable)
         return {};
-    return ProgramPathsBeside(std::string(executable, static_cast<std::size_t>(length)));
+    return std::string(executable, static_cast<std::size_t>(length));
+}
+
+ProgramPaths FindProgramPaths()
+{
+    const std::string executable = RunningExecutable();
+    return executable.empty() ? ProgramPaths{} : ProgramPathsBeside(executable);
 }
 
 }  // namespace scatterwright

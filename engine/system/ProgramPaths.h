@@ -20,6 +20,9 @@ struct ProgramPaths {
 // the same folder, the rest as ProgramPaths gives them.
 ProgramPaths ProgramPathsBeside(const std::string& executable);
 
+// The file the kernel started this process from; empty where it cannot be read.
+std::string RunningExecutable();
+
 // The paths of this process, from the executable the kernel started, so that
 // no application object is needed. Where that cannot be read, the lister is
 // started by name and looked up on PATH. The program works them out once, at

@@ -26,6 +26,17 @@ QStringList Create(const QStringList& more = {}, const QString& copies = QString
            + more;
 }
 
+// The shared libraries the dynamic loader opened for a process that ran with
+// LD_DEBUG=files, as its standard error lists them.
+QStringList LoadedLibraries(const QByteArray& err)
+{
+    QStringList loaded;
+    static const QRegularExpression opened(QStringLiteral("\\bfile=(\\S+) \\[\\d+\\];  needed by"));
+    for (auto match = opened.globalMatch(QString::fromUtf8(err)); match.hasNext();)
+        loaded.append(match.next().captured(1));
+    return loaded;
+}
+
 }  // namespace
 
 class tst_CommandLine final : public QObject {
@@ -47,6 +58,8 @@ private slots:
     void runWritesTheWindowsText();
     void seedRepeatsTheScatter();
     void measuresOnceForTheDistanceAndTheFloor();
+    void commandLineLoadsNoWindowLibrary_data();
+    void commandLineLoadsNoWindowLibrary();
 
 private:
     Finished run(const QStringList& arguments) { return RunWithoutDisplay(kProgram, arguments, m_folder->path()); }
@@ -613,6 +626,49 @@ void tst_CommandLine::seedRepeatsTheScatter()
     const QString other = scatter("other.pov", "43");
     QVERIFY(other.contains(QStringLiteral("// Placement: seed=43 turn=y apart=2.5\r\n")));
     QVERIFY(other.section(QStringLiteral("// Ring #1"), 1) != first.section(QStringLiteral("// Ring #1"), 1));
+}
+
+void tst_CommandLine::commandLineLoadsNoWindowLibrary_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("window");  // whether the window program is started
+
+    QTest::newRow("a run with random colours from the catalogue") << Create({}, QStringLiteral("50")) << false;
+    QTest::newRow("--help") << QStringList{QStringLiteral("--help")} << false;
+    QTest::newRow("--version") << QStringList{QStringLiteral("--version")} << false;
+    QTest::newRow("a wrong command line") << QStringList{QStringLiteral("--copies")} << false;
+    // The other side: the window program loads them, and is seen to.
+    QTest::newRow("no arguments, no display") << QStringList{} << true;
+}
+
+void tst_CommandLine::commandLineLoadsNoWindowLibrary()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, window);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "LD_DEBUG_OUTPUT"})
+        environment.remove(QString::fromLatin1(name));
+    environment.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(m_folder->path());
+    process.start(kProgram, arguments);
+    QVERIFY(process.waitForFinished(60000));
+    const QStringList loaded = LoadedLibraries(process.readAllStandardError());
+    // The loader's list is read at all: every process here loads Qt Core.
+    QVERIFY2(!loaded.filter(QStringLiteral("libQt6Core.so")).isEmpty(), qPrintable(loaded.join(u' ')));
+    static const QRegularExpression windowLibrary(
+        QStringLiteral("^lib(Qt6Gui|Qt6Widgets|Qt6XcbQpa|Qt6DBus|X11|X11-xcb|xcb|xcb-.*|xkbcommon.*|EGL|GL|GLX|"
+                       "OpenGL|fontconfig|freetype|harfbuzz)\\.so"));
+    const QStringList windowLibraries = loaded.filter(windowLibrary);
+    if (window) {
+        QVERIFY2(windowLibraries.contains(QStringLiteral("libQt6Gui.so.6")), qPrintable(loaded.join(u' ')));
+        QVERIFY2(windowLibraries.contains(QStringLiteral("libQt6Widgets.so.6")), qPrintable(loaded.join(u' ')));
+    } else {
+        QVERIFY2(windowLibraries.isEmpty(), qPrintable(windowLibraries.join(u' ')));
+        if (arguments.contains(QStringLiteral("--create")))
+            QVERIFY(FileContent(file("s.pov")).contains("// Ring #50\r\n"));
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_CommandLine)

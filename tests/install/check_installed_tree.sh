@@ -33,6 +33,22 @@ for program in scatterwright scatterwright-colors; do
   shown=$("$program" --version 2>&1)
   [ "$shown" = "$program $version" ] || fail "$program --version printed \"$shown\""
 done
+# The window is a program of its own in the private folder, which
+# scatterwright starts in its place without arguments: without a display it
+# then says so, in the window program's words, naming no missing program.
+window=$prefix/libexec/scatterwright/scatterwright-window
+[ -x "$window" ] || fail "libexec/scatterwright/scatterwright-window is not an installed program"
+[ ! -e "$prefix/bin/scatterwright-window" ] || fail "the window program is installed in bin"
+shown=$(scatterwright 2>&1)
+status=$?
+[ "$status" -eq 1 ] && [[ $shown == "scatterwright: no display to open the window on (DISPLAY is not set)"* ]] \
+  || fail "scatterwright without arguments or display ended with $status and printed \"$shown\""
+# The command line itself links no GUI library.
+linked=$(ldd "$prefix/bin/scatterwright" 2>&1)
+for library in libQt6Gui libQt6Widgets libX11 libxcb libEGL libGL libfontconfig libharfbuzz; do
+  if grep -q "$library" <<<"$linked"; then fail "bin/scatterwright links $library"; fi
+done
+grep -q libQt6Widgets <<<"$(ldd "$window" 2>&1)" || fail "the window program does not link Qt Widgets"
 # The launcher makes the working folder from the installed data files.
 home=$(mktemp -d)
 shown=$(HOME=$home scatterwright-start --version 2>&1)

@@ -1,0 +1,29 @@
+// The window program, which `scatterwright` starts in its place when it is
+// given no arguments, or the launcher's message to show.
+#include "app/ProcessSetUp.h"
+#include "app/RuntimeDirectory.h"
+#include "app/Startup.h"
+#include "app/WindowProgram.h"
+#include "app/WindowStart.h"
+#include "engine/system/ProgramPaths.h"
+
+#include <QString>
+
+#include <cstring>
+
+int main(int argc, char* argv[])
+{
+    scatterwright::SetUpProcess();
+    // The catalogue tool lies beside the command-line program, not beside this one.
+    const std::string executable = scatterwright::RunningExecutable();
+    const scatterwright::ProgramPaths paths =
+        executable.empty() ? scatterwright::ProgramPaths{}
+                           : scatterwright::ProgramPathsBeside(scatterwright::CommandLineProgramFor(executable));
+    scatterwright::ProvideRuntimeDirectory();
+    // The launcher's way of showing why it could not start the program.
+    if (argc == 3 && std::strcmp(argv[1], "--start-failure") == 0) {
+        const QString text = QString::fromLocal8Bit(argv[2]);
+        return scatterwright::RunWindow(argc, argv, [&text] { return scatterwright::ShowStartFailure(text); });
+    }
+    return scatterwright::RunWindow(argc, argv, [&paths] { return scatterwright::RunProgram(paths); });
+}
