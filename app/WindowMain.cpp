@@ -3,7 +3,7 @@
 #include "app/ProcessSetUp.h"
 #include "app/RuntimeDirectory.h"
 #include "app/Startup.h"
-#include "app/WindowProgram.h"
+#include "app/PrivatePrograms.h"
 #include "app/WindowStart.h"
 #include "engine/system/ProgramPaths.h"
 

@@ -631,19 +631,21 @@ void tst_CommandLine::seedRepeatsTheScatter()
 void tst_CommandLine::commandLineLoadsNoWindowLibrary_data()
 {
     QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("qtCore");  // whether Qt Core is loaded at all
     QTest::addColumn<bool>("window");  // whether the window program is started
 
-    QTest::newRow("a run with random colours from the catalogue") << Create({}, QStringLiteral("50")) << false;
-    QTest::newRow("--help") << QStringList{QStringLiteral("--help")} << false;
-    QTest::newRow("--version") << QStringList{QStringLiteral("--version")} << false;
-    QTest::newRow("a wrong command line") << QStringList{QStringLiteral("--copies")} << false;
+    QTest::newRow("a run with random colours from the catalogue") << Create({}, QStringLiteral("50")) << true << false;
+    QTest::newRow("--help") << QStringList{QStringLiteral("--help")} << true << false;
+    QTest::newRow("a wrong command line") << QStringList{QStringLiteral("--copies")} << true << false;
+    QTest::newRow("--version") << QStringList{QStringLiteral("--version")} << false << false;
     // The other side: the window program loads them, and is seen to.
-    QTest::newRow("no arguments, no display") << QStringList{} << true;
+    QTest::newRow("no arguments, no display") << QStringList{} << true << true;
 }
 
 void tst_CommandLine::commandLineLoadsNoWindowLibrary()
 {
     QFETCH(QStringList, arguments);
+    QFETCH(bool, qtCore);
     QFETCH(bool, window);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "LD_DEBUG_OUTPUT"})
@@ -655,8 +657,9 @@ void tst_CommandLine::commandLineLoadsNoWindowLibrary()
     process.start(kProgram, arguments);
     QVERIFY(process.waitForFinished(60000));
     const QStringList loaded = LoadedLibraries(process.readAllStandardError());
-    // The loader's list is read at all: every process here loads Qt Core.
-    QVERIFY2(!loaded.filter(QStringLiteral("libQt6Core.so")).isEmpty(), qPrintable(loaded.join(u' ')));
+    // The loader's list is read at all: every program loads the C library.
+    QVERIFY2(loaded.contains(QStringLiteral("libc.so.6")), qPrintable(loaded.join(u' ')));
+    QCOMPARE(!loaded.filter(QStringLiteral("libQt6Core.so")).isEmpty(), qtCore);
     static const QRegularExpression windowLibrary(
         QStringLiteral("^lib(Qt6Gui|Qt6Widgets|Qt6XcbQpa|Qt6DBus|X11|X11-xcb|xcb|xcb-.*|xkbcommon.*|EGL|GL|GLX|"
                        "OpenGL|fontconfig|freetype|harfbuzz)\\.so"));

@@ -33,22 +33,25 @@ for program in scatterwright scatterwright-colors; do
   shown=$("$program" --version 2>&1)
   [ "$shown" = "$program $version" ] || fail "$program --version printed \"$shown\""
 done
-# The window is a program of its own in the private folder, which
-# scatterwright starts in its place without arguments: without a display it
-# then says so, in the window program's words, naming no missing program.
-window=$prefix/libexec/scatterwright/scatterwright-window
-[ -x "$window" ] || fail "libexec/scatterwright/scatterwright-window is not an installed program"
-[ ! -e "$prefix/bin/scatterwright-window" ] || fail "the window program is installed in bin"
+# scatterwright starts the window program or the command line's in its place,
+# both in the private folder: without arguments or display, the window
+# program says so in its own words, naming no missing program.
+private=$prefix/libexec/scatterwright
+for program in scatterwright-window scatterwright-command-line; do
+  [ -x "$private/$program" ] || fail "libexec/scatterwright/$program is not an installed program"
+  [ ! -e "$prefix/bin/$program" ] || fail "$program is installed in bin"
+done
 shown=$(scatterwright 2>&1)
 status=$?
 [ "$status" -eq 1 ] && [[ $shown == "scatterwright: no display to open the window on (DISPLAY is not set)"* ]] \
   || fail "scatterwright without arguments or display ended with $status and printed \"$shown\""
-# The command line itself links no GUI library.
-linked=$(ldd "$prefix/bin/scatterwright" 2>&1)
+# scatterwright itself links no Qt, the command line's program no GUI library.
+grep -q libQt6 <<<"$(ldd "$prefix/bin/scatterwright" 2>&1)" && fail "bin/scatterwright links Qt"
+linked=$(ldd "$private/scatterwright-command-line" 2>&1)
 for library in libQt6Gui libQt6Widgets libX11 libxcb libEGL libGL libfontconfig libharfbuzz; do
-  if grep -q "$library" <<<"$linked"; then fail "bin/scatterwright links $library"; fi
+  if grep -q "$library" <<<"$linked"; then fail "the command line's program links $library"; fi
 done
-grep -q libQt6Widgets <<<"$(ldd "$window" 2>&1)" || fail "the window program does not link Qt Widgets"
+grep -q libQt6Widgets <<<"$(ldd "$private/scatterwright-window" 2>&1)" || fail "the window program does not link Qt Widgets"
 # The launcher makes the working folder from the installed data files.
 home=$(mktemp -d)
 shown=$(HOME=$home scatterwright-start --version 2>&1)

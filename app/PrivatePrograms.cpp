@@ -1,4 +1,4 @@
-#include "app/WindowProgram.h"
+#include "app/PrivatePrograms.h"
 
 #include "engine/system/ProgramPaths.h"
 
@@ -20,27 +20,26 @@ std::string FolderOf(const std::string& executable)
 
 }  // namespace
 
-std::string WindowProgramFor(const std::string& executable)
+std::string PrivateProgramFor(const std::string& executable, const std::string& name)
 {
-    return FolderOf(executable) + "/" SCATTERWRIGHT_WINDOW_FROM_BIN "/scatterwright-window";
+    return FolderOf(executable) + "/" SCATTERWRIGHT_PRIVATE_FROM_BIN "/" + name;
 }
 
 std::string CommandLineProgramFor(const std::string& executable)
 {
-    return FolderOf(executable) + "/" SCATTERWRIGHT_BIN_FROM_WINDOW "/scatterwright";
+    return FolderOf(executable) + "/" SCATTERWRIGHT_BIN_FROM_PRIVATE "/scatterwright";
 }
 
-int StartWindowProgram(char** argv)
+int StartPrivateProgram(const std::string& name, char** argv)
 {
     const std::string executable = RunningExecutable();
     if (executable.empty()) {
-        std::fprintf(stderr, "scatterwright: cannot find the window program: /proc/self/exe cannot be read\n");
+        std::fprintf(stderr, "scatterwright: cannot find %s: /proc/self/exe cannot be read\n", name.c_str());
         return EXIT_FAILURE;
     }
-    const std::string program = WindowProgramFor(executable);
+    const std::string program = PrivateProgramFor(executable, name);
     ::execv(program.c_str(), argv);
-    std::fprintf(stderr, "scatterwright: cannot start the window program %s: %s\n", program.c_str(),
-                 std::strerror(errno));
+    std::fprintf(stderr, "scatterwright: cannot start %s: %s\n", program.c_str(), std::strerror(errno));
     return EXIT_FAILURE;
 }
 

@@ -1,0 +1,69 @@
+// The command line's program, which `scatterwright` starts in its place when
+// it is given arguments: help, a run without a window, or the message for a
+// command line it cannot use.
+#include "app/BatchRun.h"
+#include "app/CommandLine.h"
+#include "app/ProcessSetUp.h"
+#include "app/PrivatePrograms.h"
+#include "engine/system/ProgramPaths.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <variant>
+
+namespace scatterwright {
+namespace {
+
+constexpr int kUsageError = 2;
+
+int RunCommandLine(int argc, char** argv, const ProgramPaths& paths)
+{
+    if (const auto notUtf8 = NotUtf8Problem(argc, argv)) {
+        std::fprintf(stderr, "scatterwright: %s\n", notUtf8->c_str());
+        return kUsageError;
+    }
+    // No application object: making one costs more than the rest of a --version.
+    // The locale is taken from the environment as the application object takes it.
+    std::setlocale(LC_ALL, "");
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromUtf8(argv[i]));
+    const CommandLineRequest request = ReadCommandLine(arguments);
+    if (const auto* text = std::get_if<PrintedText>(&request)) {
+        std::fputs(text->text.c_str(), stdout);
+        return std::fflush(stdout) == 0 ? EXIT_SUCCESS : EXIT_FAILURE;
+    }
+    if (const auto* problem = std::get_if<UsageProblem>(&request)) {
+        std::fprintf(stderr, "scatterwright: %s\nTry \"scatterwright --help\" for more information.\n",
+                     problem->message.c_str());
+        return kUsageError;
+    }
+    if (const auto* refused = std::get_if<RecipeRefused>(&request)) {
+        std::fprintf(stderr, "scatterwright: %s\n", refused->message.c_str());
+        return EXIT_FAILURE;
+    }
+    if (const auto failure = RunBatch(std::get<BatchRequest>(request), paths)) {
+        std::fprintf(stderr, "scatterwright: %s\n", failure->c_str());
+        return EXIT_FAILURE;
+    }
+    return EXIT_SUCCESS;
+}
+
+}  // namespace
+}  // namespace scatterwright
+
+int main(int argc, char* argv[])
+{
+    scatterwright::SetUpProcess();
+    // The catalogue tool lies beside `scatterwright`, not beside this program.
+    const std::string executable = scatterwright::RunningExecutable();
+    const scatterwright::ProgramPaths paths =
+        executable.empty() ? scatterwright::ProgramPaths{}
+                           : scatterwright::ProgramPathsBeside(scatterwright::CommandLineProgramFor(executable));
+    return scatterwright::RunCommandLine(argc, argv, paths);
+}
