@@ -124,9 +124,9 @@ std::optional<std::string> MeasureApart(const BatchRequest& request, const Repli
 }
 
 // The catalogue through the same reader and checks as the window's start-up.
-std::optional<std::string> ReadCatalogue(const std::string& path, const std::string& lister, ColorTable& colors)
+std::optional<std::string> ReadCatalogue(const std::string& lister, ColorTable& colors, const RunPaths& paths)
 {
-    LoadedCatalogue loaded = LoadUsableColorCatalogue(lister, path);
+    LoadedCatalogue loaded = LoadUsableColorCatalogue(lister, paths.catalogue);
     if (!loaded.error)
         colors = std::move(loaded.table);
     return loaded.error;
@@ -162,11 +162,17 @@ std::optional<std::string> Batch(const BatchRequest& request, const ProgramPaths
             return taken;
     if (auto missing = IncludeFileIsFound(settings))
         return missing;
+    RunPaths paths;
+    paths.basicScene = request.basicScene;
+    paths.povray = programs.povray;
+    paths.catalogue = request.catalogue;
     // A run with one colour for every copy draws nothing from the catalogue.
     ColorTable colors;
     if (settings.RandomObjectColors)
-        if (auto failure = ReadCatalogue(request.catalogue, programs.lister, colors))
+        if (auto failure = ReadCatalogue(programs.lister, colors, paths))
             return failure;
+    if (const auto missing = RefuseMissingInput(settings, colors, paths))
+        return NamingOptions(*missing, settings.CreateMode);
     if (!request.saveRecipe.empty())
         if (auto failure = SaveRunRecipe(request, placementForm))
             return failure;
@@ -178,9 +184,6 @@ std::optional<std::string> Batch(const BatchRequest& request, const ProgramPaths
             return failure;
     ClockReseededSource source;
     RunObserver quiet;
-    RunPaths paths;
-    paths.basicScene = request.basicScene;
-    paths.povray = programs.povray;
     if (const auto failure = RunReplication(settings, colors, placement, source, quiet, paths, extent))
         return DescribeRun(*failure, [&settings](RunField field) { return OptionName(field, settings.CreateMode); });
     return std::nullopt;
@@ -206,6 +209,8 @@ std::string OptionName(RunField field, bool createMode)
     case RunField::AreaZ1: return "--area Z1";
     case RunField::AreaZ2: return "--area Z2";
     case RunField::BasicScene: return "--basic";
+    case RunField::Catalogue: return "--catalogue";
+    case RunField::Texture: return "--texture";
     case RunField::TurnAbout: return "--turn";
     case RunField::KeepApart: return "--apart";
     case RunField::OnFloor: return "--on-floor";

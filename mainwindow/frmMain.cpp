@@ -378,7 +378,10 @@ void frmMain::replicate(const ReplicationSettings& settings, const PlacementOpti
         frmMain& m_window;
     } progress(*this);
     const auto failure = RunReplication(settings, m_colorTable, placement, m_runDraws, progress,
-                                        RunPaths{m_paths.basicScene, m_paths.povray}, extent);
+                                        RunPaths{.basicScene = m_paths.basicScene,
+                                                 .povray = m_paths.povray,
+                                                 .catalogue = m_paths.catalogue},
+                                        extent);
     if (failure) {
         hideProgressDisplay();
         QApplication::restoreOverrideCursor();
@@ -421,7 +424,7 @@ void frmMain::Preview_Click()
         settings,
         // Run on the preview's worker: what it needs is copied, and the object is
         // measured for the user's own files, not for the preview's copies.
-        [colors = m_colorTable, placement, povray = m_paths.povray,
+        [colors = m_colorTable, placement, povray = m_paths.povray, catalogue = m_paths.catalogue,
          measure = measuring(MeasureRequestFor(settings, m_paths.basicScene))](const ReplicationSettings& previewed,
                                                                                const RunPaths& paths) {
             std::optional<ObjectExtent> extent;
@@ -436,6 +439,7 @@ void frmMain::Preview_Click()
             ClockReseededSource unused;
             RunPaths withPovray = paths;
             withPovray.povray = povray;
+            withPovray.catalogue = catalogue;
             return RunReplication(previewed, colors, placement, unused, quiet, withPovray, extent);
         },
         RunPaths{m_paths.basicScene});

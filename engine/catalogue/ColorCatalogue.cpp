@@ -312,10 +312,19 @@ LoadedCatalogue LoadColorCatalogue(const std::string& listerPath, const std::str
 
 std::optional<std::string> RefuseUnusableColorNames(const ColorTable& table, const std::string& databasePath) {
     for (const ColorRow& row : table) {
-        if (IsPovIdentifier(row.Color)) continue;
-        return "The table \"tblColors\" of the colour catalogue \"" + databasePath +
-               "\" has a colour name that POV-Ray cannot take as a colour: the field \"Color\" "
-               "of the record with ID \"" + row.ID + "\" must be " + std::string(kIdentifierRule) + ".";
+        const PovNameFault fault = CheckPovName(row.Color);
+        if (fault == PovNameFault::None) continue;
+        const std::string record = "The table \"tblColors\" of the colour catalogue \"" + databasePath +
+                                   "\" has a colour name that POV-Ray cannot take as a colour: the field \"Color\" "
+                                   "of the record with ID \"" + row.ID + "\" ";
+        switch (fault) {
+        case PovNameFault::ReservedWord:
+            return record + "holds \"" + row.Color + "\", a word of POV-Ray's own.";
+        case PovNameFault::TooLong:
+            return record + "holds a name of " + std::to_string(row.Color.size()) +
+                   " characters; POV-Ray reads names of at most " + std::to_string(kLongestPovName) + ".";
+        default: return record + "must be " + std::string(kIdentifierRule) + ".";
+        }
     }
     return std::nullopt;
 }

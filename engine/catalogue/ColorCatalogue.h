@@ -30,8 +30,8 @@ struct LoadedCatalogue {
 LoadedCatalogue LoadColorCatalogue(const std::string& listerPath, const std::string& databasePath = "Colors.mdb");
 
 // Every colour name goes into the scene as it is, as a pigment: one that is
-// not a POV-Ray identifier breaks the scene, or puts statements of its own
-// into it. Returns the reason, naming the first such record by its ID;
+// not a POV-Ray identifier, or is a word of POV-Ray's own or longer than
+// POV-Ray reads, breaks the scene, or puts statements of its own into it. Returns the reason, naming the first such record by its ID;
 // nothing when every name in the table is an identifier.
 std::optional<std::string> RefuseUnusableColorNames(const ColorTable& table, const std::string& databasePath);
 

@@ -102,12 +102,14 @@ std::optional<RunError> WritePreviewScene(const ReplicationSettings& settings, c
     const std::string sceneFolder = SceneFolderOf(settings.SelectedFile);
     if (auto problem = SceneFileProblem(settings.SelectedFile, sceneFolder))
         return problem;
+    if (auto missing = RefuseMissingBasicScene(settings, paths.basicScene))
+        return missing;
     scene.sceneFileName = PreviewSceneFileName(settings.SelectedFile);
     ReplicationSettings previewSettings = settings;
     previewSettings.SelectedFile = folder.file(scene.sceneFileName);
     RunPaths previewPaths = paths;
     previewPaths.basicScene = folder.file("Basic.dat");
-    // The run opens the basic scene text for writing too; only the copy may be touched.
+    // The run is handed copies only, so that nothing it does can reach the user's files.
     const auto copied = settings.CreateMode
                             ? CopyIfPresent(RunField::BasicScene, paths.basicScene, previewPaths.basicScene)
                             : CopyIfPresent(RunField::SceneFile, settings.SelectedFile, previewSettings.SelectedFile);

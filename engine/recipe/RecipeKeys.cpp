@@ -363,7 +363,7 @@ const std::vector<RecipeKey>& AllKeys()
         Text("scene", "include", &F::IncludeFileName, {{RunField::IncludeFileName, ""}}),
         Text("scene", "object", &F::ObjectName, {{RunField::ObjectName, ""}}),
         Whole("scene", "copies", &F::Replications, CopiesNumber, {{RunField::Replications, ""}}),
-        Text("look", "texture", &F::Texture),
+        Text("look", "texture", &F::Texture, {{RunField::Texture, ""}}),
         Color(),
         Flag("look", "random_rotation", &F::RandomObjectRotation),
         Flag("look", "random_sizes", &F::RandomObjectSizes),
@@ -456,6 +456,8 @@ std::optional<ValueRefusal> CheckRecipeValues(const Recipe& recipe, const ReadLi
         form.SelectedFile = "scene.pov";
     if (form.Replications.empty())
         form.Replications = "1";
+    if (TrimBlanks(form.ObjectName).empty())
+        form.ObjectName = "Object";
     ReplicationSettings settings;
     if (const auto refused = ReadSettings(form, settings)) {
         const NamedField named = Named(refused->field, lines);

@@ -8,7 +8,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace scatterwright {
@@ -22,14 +25,27 @@ RunError FileError(RunField file, const std::string& path, const std::string& wh
     return FileRunError(file, path, what + " \"" + path + "\": " + reason + ".");
 }
 
-// Basic.dat is opened for reading and writing, which leaves an empty one behind
-// when it is missing; one the user may only read is read all the same, since
-// nothing is ever written to it.
+// Named as the user would find it, from the folder the program runs in.
+std::string AbsolutePath(const std::string& path)
+{
+    std::error_code noFolder;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, noFolder);
+    return noFolder ? path : absolute.string();
+}
+
+RunError BasicSceneNotFound(const std::string& path)
+{
+    return FileRunError(RunField::BasicScene, path,
+                        "The basic scene file \"" + AbsolutePath(path) + "\" was not found.");
+}
+
+// A scene without its basic text has no camera and no lights, and none is
+// made up: a missing Basic.dat is refused, never created.
 std::optional<RunError> OpenBasicScene(const std::string& path, std::optional<PlainFile>& opened)
 {
-    PlainFile file = PlainFile::Open(path, O_RDWR | O_CREAT);
-    if (!file.isOpen() && (file.openError() == EACCES || file.openError() == EROFS || file.openError() == EPERM))
-        file = PlainFile::Open(path, O_RDONLY);
+    PlainFile file = PlainFile::Open(path, O_RDONLY);
+    if (!file.isOpen() && file.openError() == ENOENT)
+        return BasicSceneNotFound(path);
     if (!file.isOpen())
         return FileError(RunField::BasicScene, path, "Cannot open the basic scene text", file.reason());
     opened.emplace(std::move(file));
@@ -120,9 +136,30 @@ std::string CreationComment(const std::tm& localTime)
     return std::string("// The following was created by Scatterwright on ") + date + " @ " + time + " " + designator;
 }
 
+std::optional<RunError> RefuseMissingBasicScene(const ReplicationSettings& settings, const std::string& basicScene)
+{
+    struct stat status {};
+    if (settings.CreateMode && ::stat(basicScene.c_str(), &status) != 0 && errno == ENOENT)
+        return BasicSceneNotFound(basicScene);
+    return std::nullopt;
+}
+
+std::optional<RunError> RefuseMissingInput(const ReplicationSettings& settings, const ColorTable& colors,
+                                           const RunPaths& paths)
+{
+    if (auto missing = RefuseMissingBasicScene(settings, paths.basicScene))
+        return missing;
+    if (settings.RandomObjectColors && colors.empty())
+        return FileRunError(RunField::Catalogue, paths.catalogue,
+                            "The colour catalogue \"" + AbsolutePath(paths.catalogue) + "\" holds no colours.");
+    return std::nullopt;
+}
+
 std::optional<RunError> RunReplication(const ReplicationSettings& settings, const ColorTable& colors,
                                        RandomSource& source, RunObserver& observer, const RunPaths& paths)
 {
+    if (auto refusal = RefuseMissingInput(settings, colors, paths))
+        return refusal;
     return RunReplication(
         settings, [&](std::int16_t) { return DrawCopy(source, settings, colors); }, observer, paths);
 }

@@ -44,6 +44,8 @@ struct RunPaths {
     std::string povray = "povray";
     // Ends such a measurement at once, from any thread; none when empty.
     const CancelToken* cancel = nullptr;
+    // Where the colour table was read, for the message when it holds no colours.
+    std::string catalogue = "Colors.mdb";
 };
 
 // Writes the run's text at the end of settings.SelectedFile, drawing each copy
@@ -67,6 +69,12 @@ struct WrittenPlacement {
 // The same run with the placement's record line and rotate lines.
 std::optional<RunError> RunReplication(const ReplicationSettings& settings, const WrittenPlacement& placement,
                                        const CopyDrawer& drawCopy, RunObserver& observer, const RunPaths& paths = {});
+
+// What a run needs before it measures or opens anything: in Create mode the
+// basic scene text, and with random colours a colour table that holds some.
+std::optional<RunError> RefuseMissingInput(const ReplicationSettings& settings, const ColorTable& colors,
+                                           const RunPaths& paths);
+std::optional<RunError> RefuseMissingBasicScene(const ReplicationSettings& settings, const std::string& basicScene);
 
 // "// The following was created by Scatterwright on mm-dd-yyyy @ hh:mm AM".
 std::string CreationComment(const std::tm& localTime);

@@ -102,6 +102,20 @@ std::optional<RunError> ReadIncludeFileName(const std::string& text, bool create
         return SettingsError(RunField::IncludeFileName, RunProblem::HoldsDoubleQuote, text, createMode);
     if (HasControlCharacter(text))
         return SettingsError(RunField::IncludeFileName, RunProblem::HoldsControlCharacter, text, createMode);
+    if (text.ends_with('\\'))
+        return SettingsError(RunField::IncludeFileName, RunProblem::EndsInBackslash, text, createMode);
+    return std::nullopt;
+}
+
+// A name that stands in the scene where POV-Ray expects a declared one.
+std::optional<RunError> ReadPovName(RunField field, const std::string& name, bool createMode)
+{
+    switch (CheckPovName(name)) {
+    case PovNameFault::None: return std::nullopt;
+    case PovNameFault::NotAnIdentifier: return SettingsError(field, RunProblem::NotAnIdentifier, name, createMode);
+    case PovNameFault::ReservedWord: return SettingsError(field, RunProblem::ReservedWord, name, createMode);
+    case PovNameFault::TooLong: return SettingsError(field, RunProblem::NameTooLong, name, createMode);
+    }
     return std::nullopt;
 }
 
@@ -115,17 +129,30 @@ std::optional<RunError> ReadObjectName(const std::string& text, bool createMode,
     while (!trimmed.empty() && blank(trimmed.back()))
         trimmed.remove_suffix(1);
     name = trimmed;
-    if (name.empty() || IsPovIdentifier(name))
-        return std::nullopt;
-    return SettingsError(RunField::ObjectName, RunProblem::NotAnIdentifier, name, createMode);
+    if (name.empty())
+        return SettingsError(RunField::ObjectName, RunProblem::Empty, name, createMode);
+    return ReadPovName(RunField::ObjectName, name, createMode);
 }
 
 // A colour expression such as "rgb <1, 0.5, 0>" is the user's to write; only
-// what would break its line is refused.
+// what would break its line or its pigment block is refused.
 std::optional<RunError> ReadObjectColor(const std::string& text, bool createMode)
 {
+    if (TrimBlanks(text).empty())
+        return SettingsError(RunField::ObjectColor, RunProblem::Empty, text, createMode);
     if (HasControlCharacter(text))
         return SettingsError(RunField::ObjectColor, RunProblem::HoldsControlCharacter, text, createMode);
+    if (!ColourBreaker(text).empty())
+        return SettingsError(RunField::ObjectColor, RunProblem::BreaksTheColour, text, createMode);
+    return std::nullopt;
+}
+
+// The modifiers are the user's own scene text; they only have to end inside
+// the copy's texture block.
+std::optional<RunError> ReadTexture(const std::string& text, bool createMode)
+{
+    if (CheckTexture(text) != TextureFault::None)
+        return SettingsError(RunField::Texture, RunProblem::BreaksTheTexture, text, createMode);
     return std::nullopt;
 }
 
@@ -324,6 +351,8 @@ std::optional<RunError> ReadSettings(const ReplicationForm& form, const VarietyO
         if (auto error = ReadObjectColor(form.ObjectColor, form.CreateMode))
             return error;
     s.ObjectColor = form.ObjectColor;
+    if (auto error = ReadTexture(form.Texture, form.CreateMode))
+        return error;
     s.Texture = WithCrLfLineBreaks(form.Texture);
     s.RandomObjectRotation = form.RandomObjectRotation;
     s.RandomObjectSizes = form.RandomObjectSizes;

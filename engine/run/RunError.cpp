@@ -6,6 +6,44 @@
 
 namespace scatterwright {
 
+namespace {
+
+// What an empty field needs to be given.
+std::string WhatToEnter(RunField field)
+{
+    switch (field) {
+    case RunField::ObjectName: return "enter the name the include file declares the object by.";
+    case RunField::ObjectColor: return "enter a colour, such as Red or rgb <1, 0.5, 0>, or let the colours be random.";
+    default: return "enter the name of the scene file.";
+    }
+}
+
+std::string NameOfColourBreaker(std::string_view piece)
+{
+    if (piece == "\"")
+        return "a double quote";
+    return (piece.size() == 1 ? "the brace \"" : "the comment mark \"") + std::string(piece) + "\"";
+}
+
+std::string WhyTheTextureBreaks(std::string_view texture)
+{
+    switch (CheckTexture(texture)) {
+    case TextureFault::ControlCharacter:
+        return "holds a control character other than a tab or a line break, which a texture cannot hold.";
+    case TextureFault::ClosesUnopened:
+        return "closes a brace it did not open, which would end the copy's texture block early.";
+    case TextureFault::LeftOpen: return "opens a brace it does not close, which would take in the rest of the scene.";
+    case TextureFault::CommentLeftOpen:
+        return "starts a comment it does not end, which would take in the rest of the scene.";
+    case TextureFault::StringLeftOpen:
+        return "starts a string it does not end, which would take in the rest of the scene.";
+    case TextureFault::None: break;
+    }
+    return "cannot stand in the copy's texture block.";
+}
+
+}  // namespace
+
 std::string WindowFieldName(RunField field, bool createMode)
 {
     const auto quoted = [](const char* label) { return std::string("\"") + label + "\""; };
@@ -14,6 +52,7 @@ std::string WindowFieldName(RunField field, bool createMode)
     case RunField::IncludeFileName: return quoted("#Include Filename");
     case RunField::ObjectName: return quoted("Object to Replicate");
     case RunField::ObjectColor: return quoted("Color");
+    case RunField::Texture: return quoted("Additional Texture Modifiers");
     case RunField::Replications: return quoted("# of Replications");
     case RunField::MinObjectSize: return quoted("Minimum Size");
     case RunField::MaxObjectSize: return quoted("Maximum Size");
@@ -26,6 +65,7 @@ std::string WindowFieldName(RunField field, bool createMode)
     // Files have no label; the window names them by what they hold.
     case RunField::SceneFile: return "the scene file";
     case RunField::BasicScene: return "the basic scene text";
+    case RunField::Catalogue: return "the colour catalogue";
     case RunField::TurnAbout: return quoted("Turn about");
     case RunField::KeepApart: return quoted("Keep apart");
     case RunField::OnFloor: return quoted("Stand on the floor");
@@ -45,7 +85,7 @@ std::string Describe(const RunError& error, const FieldNamer& namer)
 {
     const std::string field = namer(error.field) + ": \"" + WithControlPictures(error.text) + "\" ";
     switch (error.problem) {
-    case RunProblem::Empty: return namer(error.field) + " is empty: enter the name of the scene file.";
+    case RunProblem::Empty: return namer(error.field) + " is empty: " + WhatToEnter(error.field);
     case RunProblem::NotAWholeNumber: return field + "is not a whole number from -32768 to 32767.";
     case RunProblem::NotACopyCount: return field + "is not a whole number from 1 to 32767.";
     case RunProblem::DrawsOutsideSixteenBits:
@@ -58,6 +98,17 @@ std::string Describe(const RunError& error, const FieldNamer& namer)
                + (error.field == RunField::ObjectColor ? "a colour cannot hold." : "the #include line cannot take.");
     case RunProblem::NotAnIdentifier:
         return field + "is not a name POV-Ray can take: it must be " + std::string(kIdentifierRule) + ".";
+    case RunProblem::ReservedWord:
+        return field + "is a word of POV-Ray's own, which POV-Ray would read as that word: choose another name.";
+    case RunProblem::NameTooLong:
+        return field + "is " + std::to_string(error.text.size()) + " characters long; POV-Ray reads names of at most "
+               + std::to_string(kLongestPovName) + ".";
+    case RunProblem::EndsInBackslash:
+        return field + "ends in a backslash, which would escape the closing quote of the #include line.";
+    case RunProblem::BreaksTheColour:
+        return field + "holds " + NameOfColourBreaker(ColourBreaker(error.text))
+               + ", which would break the pigment block the colour stands in.";
+    case RunProblem::BreaksTheTexture: return field + WhyTheTextureBreaks(error.text);
     case RunProblem::FloorNeedsUpright:
         return namer(error.field) + " keeps copies upright, so it needs " + namer(RunField::TurnAbout) + " Y alone.";
     case RunProblem::NotMeasured: return namer(error.field) + " needs the object measured. " + error.why;

@@ -14,6 +14,7 @@ enum class RunField {
     IncludeFileName,
     ObjectName,
     ObjectColor,  // the fixed colour
+    Texture,      // the additional texture modifiers
     Replications,
     MinObjectSize,
     MaxObjectSize,
@@ -25,6 +26,7 @@ enum class RunField {
     AreaZ2,
     SceneFile,   // the scene file itself, once the run opens it
     BasicScene,  // Basic.dat
+    Catalogue,   // the colour catalogue
     // The placement options.
     TurnAbout,
     KeepApart,
@@ -48,6 +50,11 @@ enum class RunProblem {
     HoldsDoubleQuote,         // the text would end the #include line's quotes early
     HoldsControlCharacter,    // a line break, tab or other control character in text written as it is
     NotAnIdentifier,          // not a name POV-Ray can take
+    ReservedWord,             // a word of POV-Ray's own, which POV-Ray would read as that word
+    NameTooLong,              // longer than POV-Ray reads a name
+    EndsInBackslash,          // the include file name would escape the #include line's closing quote
+    BreaksTheColour,          // a quote, brace or comment mark that would end the pigment block early
+    BreaksTheTexture,         // text that does not end inside the texture block (CheckTexture says why)
     FileFailed,               // the file could not be opened, read or written
     Cancelled,                // the run was stopped by its observer and undone
     FloorNeedsUpright,        // standing on the floor with turns about other axes than Y

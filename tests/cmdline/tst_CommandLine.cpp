@@ -325,7 +325,76 @@ void tst_CommandLine::refusedValueExitsWithOne_data()
         << QStringLiteral(".*\"/.*/braces\\.mdb\".* the field \"Color\" of the record with ID \"2\" must be .*");
     QTest::newRow("basic scene text in a missing folder")
         << Create({QStringLiteral("--basic"), QStringLiteral("no/such/folder/Basic.dat")})
-        << QStringLiteral(".*\"no/such/folder/Basic\\.dat\".*");
+        << QStringLiteral("The basic scene file \"/.*/no/such/folder/Basic\\.dat\" was not found\\.");
+    QTest::newRow("missing basic scene text, measured first")
+        << Create({QStringLiteral("--basic"), QStringLiteral("nosuch.dat"), QStringLiteral("--apart"),
+                   QStringLiteral("auto")})
+        << QStringLiteral("The basic scene file \"/.*/nosuch\\.dat\" was not found\\.");
+    const QString noObject =
+        QStringLiteral("--object is empty: enter the name the include file declares the object by\\.");
+    QTest::newRow("empty object name") << QStringList{QStringLiteral("--create"), QStringLiteral("s.pov"),
+                                                      QStringLiteral("--object"), QString(),
+                                                      QStringLiteral("--copies"), QStringLiteral("1")}
+                                       << noObject;
+    QTest::newRow("object name of blanks, Append mode")
+        << QStringList{QStringLiteral("--append"), QStringLiteral("old.pov"),  QStringLiteral("--object"),
+                       QStringLiteral("  "),       QStringLiteral("--copies"), QStringLiteral("1")}
+        << noObject;
+    QTest::newRow("object name that is a POV-Ray word")
+        << QStringList{QStringLiteral("--append"), QStringLiteral("old.pov"),  QStringLiteral("--object"),
+                       QStringLiteral("rgb"),      QStringLiteral("--copies"), QStringLiteral("1")}
+        << QStringLiteral("--object: \"rgb\" is a word of POV-Ray's own, which POV-Ray would read as that word: "
+                          "choose another name\\.");
+    QTest::newRow("object name longer than POV-Ray reads")
+        << QStringList{QStringLiteral("--create"),     QStringLiteral("s.pov"),    QStringLiteral("--object"),
+                       QString(256, QLatin1Char('R')), QStringLiteral("--copies"), QStringLiteral("1")}
+        << QStringLiteral("--object: \"R{256}\" is 256 characters long; POV-Ray reads names of at most 255\\.");
+    QTest::newRow("include name ending in a backslash")
+        << Create({QStringLiteral("--include"), QStringLiteral("ring.inc\\")})
+        << QRegularExpression::escape(QStringLiteral("--include: \"ring.inc\\\" ends in a backslash, which would "
+                                                     "escape the closing quote of the #include line."));
+    QTest::newRow("empty colour") << Create({QStringLiteral("--color"), QString()})
+                                  << QStringLiteral("--color is empty: .*");
+    QTest::newRow("colour that closes its pigment block")
+        << Create({QStringLiteral("--color"), QStringLiteral("Red } sphere { 0, 1")})
+        << QRegularExpression::escape(QStringLiteral("--color: \"Red } sphere { 0, 1\" holds the brace \"}\", which "
+                                                     "would break the pigment block the colour stands in."));
+    QTest::newRow("colour that hides the rest of its line")
+        << Create({QStringLiteral("--color"), QStringLiteral("Red // }")})
+        << QStringLiteral("--color: \"Red // }\" holds the comment mark \"//\", .*");
+    const QString texture = QStringLiteral("--texture: \"%1\" %2, which would %3\\.");
+    QTest::newRow("texture that closes the copy's block")
+        << Create({QStringLiteral("--texture"), QStringLiteral("} } #fopen F \"pwned.txt\" write")})
+        << texture.arg(QStringLiteral("\\} \\} #fopen F \"pwned\\.txt\" write"),
+                       QStringLiteral("closes a brace it did not open"),
+                       QStringLiteral("end the copy's texture block early"));
+    QTest::newRow("texture that leaves a brace open")
+        << Create({QStringLiteral("--texture"), QStringLiteral("finish { phong 1")})
+        << texture.arg(QStringLiteral("finish \\{ phong 1"), QStringLiteral("opens a brace it does not close"),
+                       QStringLiteral("take in the rest of the scene"));
+    QTest::newRow("texture that leaves a comment open")
+        << Create({QStringLiteral("--texture"), QStringLiteral("/* shiny")})
+        << texture.arg(QStringLiteral("/\\* shiny"), QStringLiteral("starts a comment it does not end"),
+                       QStringLiteral("take in the rest of the scene"));
+    QTest::newRow("texture that leaves a string open")
+        << Create({QStringLiteral("--texture"), QStringLiteral("#declare S = \"x")})
+        << texture.arg(QStringLiteral("#declare S = \"x"), QStringLiteral("starts a string it does not end"),
+                       QStringLiteral("take in the rest of the scene"));
+    QTest::newRow("texture with an escape character")
+        << Create({QStringLiteral("--texture"), QStringLiteral("finish { phong 1 }\x1b[2J")})
+        << QStringLiteral("--texture: \"finish \\{ phong 1 \\}\u241b\\[2J\" holds a control character other than "
+                          "a tab or a line break, which a texture cannot hold\\.");
+    // Its rows' page lost at the end of the file, or zeroed.
+    QTest::newRow("catalogue cut short before its rows")
+        << Create({QStringLiteral("--catalogue"), QStringLiteral("cut.mdb")})
+        << QStringLiteral("The colour catalogue \"/.*/cut\\.mdb\" holds no colours\\.");
+    QTest::newRow("catalogue with its rows zeroed")
+        << Create({QStringLiteral("--catalogue"), QStringLiteral("zeroed.mdb")})
+        << QStringLiteral("The colour catalogue \"/.*/zeroed\\.mdb\" holds no colours\\.");
+    QTest::newRow("catalogue with a colour name that is a POV-Ray word")
+        << Create({QStringLiteral("--catalogue"), QStringLiteral("words.mdb")})
+        << QStringLiteral(".*\"/.*/words\\.mdb\".* the field \"Color\" of the record with ID \"2\" holds \"rgb\", "
+                          "a word of POV-Ray's own\\.");
 
     const QString badSeed =
         QStringLiteral("--seed must be a whole number from 0 to 4294967295, or empty for a new scatter every run: ");
@@ -415,16 +484,36 @@ void tst_CommandLine::refusedValueExitsWithOne()
     QFETCH(QStringList, arguments);
     QFETCH(QString, message);
     writeIncludeFiles();
-    if (arguments.contains(QStringLiteral("braces.mdb"))) {
-        QFile names(file("names.txt"));
-        QVERIFY(names.open(QIODevice::WriteOnly) && names.write("Red\nBlue } sphere { 0, 1 }\n") > 0);
-        names.close();
+    const std::pair<const char*, QByteArray> catalogues[] = {{"braces.mdb", "Red\nBlue } sphere { 0, 1 }\n"},
+                                                             {"words.mdb", "Red\nrgb\n"},
+                                                             {"cut.mdb", "Red\n"},
+                                                             {"zeroed.mdb", "Red\n"}};
+    for (const auto& [name, names] : catalogues) {
+        if (!arguments.contains(QString::fromLatin1(name)))
+            continue;
+        QFile list(file("names.txt"));
+        QVERIFY(list.open(QIODevice::WriteOnly) && list.write(names) == names.size());
+        list.close();
         const Finished written =
-            RunWithoutDisplay(kColorsTool, {QStringLiteral("write"), file("names.txt"), file("braces.mdb")},
-                              m_folder->path());
+            RunWithoutDisplay(kColorsTool, {QStringLiteral("write"), file("names.txt"), file(name)}, m_folder->path());
         QVERIFY2(written.status == 0, written.err.constData());
     }
     QVERIFY(QDir(m_folder->path()).mkdir(QStringLiteral("adir")));
+    // The writer puts the rows on the last of its 4096-byte pages.
+    for (const char* name : {"cut.mdb", "zeroed.mdb"}) {
+        if (!arguments.contains(QString::fromLatin1(name)))
+            continue;
+        QFile catalogue(file(name));
+        QVERIFY(catalogue.open(QIODevice::ReadWrite) && catalogue.size() > 4096);
+        const qint64 lastPage = catalogue.size() - 4096;
+        if (QByteArray(name) == "cut.mdb") {
+            QVERIFY(catalogue.resize(lastPage));
+        } else {
+            QVERIFY(catalogue.seek(lastPage));
+            QCOMPARE(catalogue.write(QByteArray(4096, '\0')), qint64{4096});
+        }
+    }
+    const QStringList filesBefore = QDir(m_folder->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
     const Finished finished = run(arguments);
     QCOMPARE(finished.status, 1);
     QCOMPARE(finished.out, QByteArray());
@@ -435,6 +524,8 @@ void tst_CommandLine::refusedValueExitsWithOne()
         qPrintable(err));
     QVERIFY(!QFile::exists(file("s.pov")));
     QCOMPARE(FileContent(file("old.pov")), kOldScene);
+    // No file made besides: no Basic.dat of a missing name, no scene under another name.
+    QCOMPARE(QDir(m_folder->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), filesBefore);
 }
 
 void tst_CommandLine::argumentThatIsNotUtf8ExitsWithTwo_data()

@@ -1,6 +1,7 @@
 // The three conversions from control text to numbers, and the checks made
 // before a run so that it cannot fail on its settings.
 #include "engine/run/ReplicationSettings.h"
+#include "engine/system/SceneTextRules.h"
 
 #include <gtest/gtest.h>
 
@@ -56,6 +57,7 @@ ReplicationForm ValidForm()
 {
     ReplicationForm form;
     form.SelectedFile = "scene.pov";
+    form.ObjectName = "Ring";
     form.Replications = "3";
     return form;
 }
@@ -69,6 +71,7 @@ std::string OptionName(RunField field)
     case RunField::IncludeFileName: return "--include";
     case RunField::ObjectName: return "--object";
     case RunField::ObjectColor: return "--color";
+    case RunField::Texture: return "--texture";
     case RunField::Replications: return "--copies";
     case RunField::MinObjectSize: return "--min-size";
     case RunField::MaxObjectSize: return "--max-size";
@@ -81,6 +84,13 @@ std::string OptionName(RunField field)
     default: return "--other";
     }
 }
+
+// One character more than POV-Ray reads in a name.
+const std::string kLongName(256, 'R');
+const std::string kLongNameWindow = "\"Object to Replicate\": \"" + kLongName
+                                    + "\" is 256 characters long; POV-Ray reads names of at most 255.";
+const std::string kLongNameOption = "--object: \"" + kLongName
+                                    + "\" is 256 characters long; POV-Ray reads names of at most 255.";
 
 struct FormError {
     const char* name;
@@ -230,7 +240,69 @@ INSTANTIATE_TEST_SUITE_P(
                   "\"Color\": \"rgb\u2409<1, 0, 0>\" holds a control character, such as a line break or a tab, "
                   "which a colour cannot hold.",
                   "--color: \"rgb\u2409<1, 0, 0>\" holds a control character, such as a line break or a tab, which a "
-                  "colour cannot hold."}),
+                  "colour cannot hold."},
+        // The object is named in both modes; a run without one writes "object { texture ...".
+        FormError{"ObjectNameEmptyInAppendMode", [](ReplicationForm& f) { f.ObjectName.clear(); },
+                  RunField::ObjectName, "",
+                  "\"Object to Replicate\" is empty: enter the name the include file declares the object by.",
+                  "--object is empty: enter the name the include file declares the object by."},
+        FormError{"ObjectNameOfBlanksInCreateMode",
+                  [](ReplicationForm& f) {
+                      f.CreateMode = true;
+                      f.ObjectName = " \t\r\n";
+                  },
+                  RunField::ObjectName, "",
+                  "\"Object to Replicate\" is empty: enter the name the include file declares the object by.",
+                  "--object is empty: enter the name the include file declares the object by."},
+        FormError{"ObjectNameThatIsAPovrayWord", [](ReplicationForm& f) { f.ObjectName = "sphere"; },
+                  RunField::ObjectName, "sphere",
+                  "\"Object to Replicate\": \"sphere\" is a word of POV-Ray's own, which POV-Ray would read as that "
+                  "word: choose another name.",
+                  "--object: \"sphere\" is a word of POV-Ray's own, which POV-Ray would read as that word: choose "
+                  "another name."},
+        FormError{"ObjectNameLongerThanPovrayReads", [](ReplicationForm& f) { f.ObjectName = kLongName; },
+                  RunField::ObjectName, kLongName.c_str(), kLongNameWindow.c_str(), kLongNameOption.c_str()},
+        FormError{"IncludeEndingInABackslash",
+                  [](ReplicationForm& f) {
+                      f.CreateMode = true;
+                      f.IncludeFileName = "ring.inc\\";
+                  },
+                  RunField::IncludeFileName, "ring.inc\\",
+                  "\"#Include Filename\": \"ring.inc\\\" ends in a backslash, which would escape the closing quote "
+                  "of the #include line.",
+                  "--include: \"ring.inc\\\" ends in a backslash, which would escape the closing quote of the "
+                  "#include line."},
+        FormError{"FixedColourEmpty",
+                  [](ReplicationForm& f) {
+                      f.RandomObjectColors = false;
+                      f.ObjectColor = "  ";
+                  },
+                  RunField::ObjectColor, "  ",
+                  "\"Color\" is empty: enter a colour, such as Red or rgb <1, 0.5, 0>, or let the colours be random.",
+                  "--color is empty: enter a colour, such as Red or rgb <1, 0.5, 0>, or let the colours be random."},
+        FormError{"FixedColourClosingItsBlock",
+                  [](ReplicationForm& f) {
+                      f.RandomObjectColors = false;
+                      f.ObjectColor = "Red } sphere { 0, 1";
+                  },
+                  RunField::ObjectColor, "Red } sphere { 0, 1",
+                  "\"Color\": \"Red } sphere { 0, 1\" holds the brace \"}\", which would break the pigment block the "
+                  "colour stands in.",
+                  "--color: \"Red } sphere { 0, 1\" holds the brace \"}\", which would break the pigment block the "
+                  "colour stands in."},
+        FormError{"TextureClosingTheCopysBlock",
+                  [](ReplicationForm& f) { f.Texture = "} } #fopen F \"pwned.txt\" write"; }, RunField::Texture,
+                  "} } #fopen F \"pwned.txt\" write",
+                  "\"Additional Texture Modifiers\": \"} } #fopen F \"pwned.txt\" write\" closes a brace it did not "
+                  "open, which would end the copy's texture block early.",
+                  "--texture: \"} } #fopen F \"pwned.txt\" write\" closes a brace it did not open, which would end "
+                  "the copy's texture block early."},
+        FormError{"TextureWithAControlCharacter", [](ReplicationForm& f) { f.Texture = "finish {\x1b phong 1 }"; },
+                  RunField::Texture, "finish {\x1b phong 1 }",
+                  "\"Additional Texture Modifiers\": \"finish {\u241b phong 1 }\" holds a control character other "
+                  "than a tab or a line break, which a texture cannot hold.",
+                  "--texture: \"finish {\u241b phong 1 }\" holds a control character other than a tab or a line "
+                  "break, which a texture cannot hold."}),
     [](const testing::TestParamInfo<FormError>& row) { return row.param.name; });
 
 // Text checked only where the run uses it, names trimmed of what pasting
@@ -248,14 +320,94 @@ TEST(Settings, TextThatTheSceneCanTake)
 
     form.CreateMode = true;
     form.IncludeFileName = "  /home/me/my rings (2).inc ";
-    form.ObjectName = "\n";
+    form.ObjectName = "Sphere";  // POV-Ray's words are all lower case
     form.RandomObjectColors = false;
     form.ObjectColor = "rgb <1, 0.5, 0>";
     error = ReadSettings(form, settings);
     ASSERT_FALSE(error) << error->message;
     EXPECT_EQ(settings.IncludeFileName, "  /home/me/my rings (2).inc ");
-    EXPECT_EQ(settings.ObjectName, "");
+    EXPECT_EQ(settings.ObjectName, "Sphere");
     EXPECT_EQ(settings.ObjectColor, "rgb <1, 0.5, 0>");
+
+    form.ObjectName = std::string(255, 'R');
+    error = ReadSettings(form, settings);
+    EXPECT_FALSE(error) << error->message;
+}
+
+// Each piece that would end the pigment block or hide the rest of its line,
+// named in the message; anywhere in the colour.
+TEST(Settings, FixedColourThatBreaksItsBlock)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"Red\"", "a double quote"},           {"{ Red", "the brace \"{\""},
+        {"Red }", "the brace \"}\""},         {"Red // mine", "the comment mark \"//\""},
+        {"rgb /* x */ 1", "the comment mark \"/*\""},
+    };
+    for (const auto& [colour, named] : cases) {
+        ReplicationForm form = ValidForm();
+        form.RandomObjectColors = false;
+        form.ObjectColor = colour;
+        ReplicationSettings settings;
+        const auto error = ReadSettings(form, settings);
+        ASSERT_TRUE(error) << colour;
+        EXPECT_EQ(error->problem, RunProblem::BreaksTheColour) << colour;
+        EXPECT_EQ(error->message, "\"Color\": \"" + std::string(colour) + "\" holds " + named
+                                      + ", which would break the pigment block the colour stands in.");
+    }
+    // A division is no comment.
+    ReplicationForm form = ValidForm();
+    form.RandomObjectColors = false;
+    form.ObjectColor = "rgb <1, 1/2, 0>";
+    ReplicationSettings settings;
+    EXPECT_FALSE(ReadSettings(form, settings));
+}
+
+// The texture is the user's own scene language; only text that does not end
+// inside the copy's texture block is refused, read as POV-Ray reads it.
+TEST(Settings, TextureMustEndInsideTheCopysBlock)
+{
+    const std::pair<const char*, TextureFault> cases[] = {
+        {"}", TextureFault::ClosesUnopened},
+        {"finish { phong 1 } }", TextureFault::ClosesUnopened},
+        {"} finish {", TextureFault::ClosesUnopened},
+        {"finish { phong 1", TextureFault::LeftOpen},
+        {"finish { /* } */ phong 1", TextureFault::LeftOpen},
+        {"finish { phong 1 } // }\n}", TextureFault::ClosesUnopened},
+        {"/* shiny", TextureFault::CommentLeftOpen},
+        {"/* a /* b */ finish { phong 1 }", TextureFault::CommentLeftOpen},
+        {"#declare S = \"x", TextureFault::StringLeftOpen},
+        {"#declare S = \"x\\\" }", TextureFault::StringLeftOpen},
+        {"finish { phong 1 }\x7f", TextureFault::ControlCharacter},
+        {"finish { phong\x0b" "1 }", TextureFault::ControlCharacter},
+    };
+    for (const auto& [texture, fault] : cases) {
+        EXPECT_EQ(CheckTexture(texture), fault) << texture;
+        ReplicationForm form = ValidForm();
+        form.Texture = texture;
+        ReplicationSettings settings;
+        const auto error = ReadSettings(form, settings);
+        ASSERT_TRUE(error) << texture;
+        EXPECT_EQ(error->field, RunField::Texture);
+        EXPECT_EQ(error->problem, RunProblem::BreaksTheTexture);
+    }
+    const char* balanced[] = {
+        "",
+        "finish { phong 1 } normal { bumps 0.4 scale 0.2 }",
+        "\tfinish {\r\n  phong 1\r\n}\n",
+        "/* a } b /* nested { */ still a comment } */ finish { phong 1 }",
+        "// a closing } in a comment\nfinish { ambient 0.2 }",
+        "#declare S = \"}{ \\\" }\"; finish { phong 1 }",
+        "#fopen F \"log.txt\" write #write (F, \"{\") #fclose F",
+        "/*/ still open */ finish { }",
+    };
+    for (const char* texture : balanced) {
+        EXPECT_EQ(CheckTexture(texture), TextureFault::None) << texture;
+        ReplicationForm form = ValidForm();
+        form.Texture = texture;
+        ReplicationSettings settings;
+        const auto error = ReadSettings(form, settings);
+        EXPECT_FALSE(error) << error->message;
+    }
 }
 
 TEST(Settings, SizeLimitsAreIgnoredWhenSizesAreFixed)

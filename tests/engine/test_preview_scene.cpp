@@ -164,15 +164,25 @@ TEST_F(Preview, ARunThatFailsInThePreviewsFolderNamesTheUsersFiles)
                                     + m_paths.basicScene + "\": disk full.");
 }
 
-TEST_F(Preview, AMissingBasicSceneIsNotLeftBehindInTheWorkingFolder)
+// As Replicate refuses it: a scene without its basic text would show POV-Ray's
+// default camera looking at nothing.
+TEST_F(Preview, AMissingBasicSceneIsRefusedBeforeTheRun)
 {
     fs::remove(m_paths.basicScene);
     m_settings.CreateMode = true;
     const auto folder = MakeFolder();
     PreviewScene scene;
-    const std::string previewed = preview(folder, scene);
+    bool ran = false;
+    const SceneRun noted = [&ran](const ReplicationSettings& settings, const RunPaths& paths) {
+        ran = true;
+        return kRun(settings, paths);
+    };
+    const auto failure = WritePreviewScene(m_settings, m_paths, noted, folder, scene);
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->message, "The basic scene file \"" + m_paths.basicScene + "\" was not found.");
+    EXPECT_FALSE(ran);
     EXPECT_FALSE(fs::exists(m_paths.basicScene));
-    EXPECT_TRUE(previewed.starts_with("\r\n// The following was created by Scatterwright on "));
+    EXPECT_TRUE(fs::is_empty(folder.path()));
 }
 
 // A named pipe or a device in place of the file the preview copies is refused

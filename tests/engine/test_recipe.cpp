@@ -243,6 +243,12 @@ INSTANTIATE_TEST_SUITE_P(
         Fault{"name POV-Ray cannot take", "[scene]\n\n\nobject = \"2 Rings\"\n",
               "4: scene.object: \"2 Rings\" is not a name POV-Ray can take: it must be a letter or underscore, "
               "then only letters, digits or underscores."},
+        Fault{"texture that closes the copy's block", "[scene]\nobject = \"Ring\"\n[look]\ntexture = \"} }\"\n",
+              "4: look.texture: \"} }\" closes a brace it did not open, which would end the copy's texture block "
+              "early."},
+        Fault{"object that is a POV-Ray word", "[scene]\nobject = \"box\"\n",
+              "2: scene.object: \"box\" is a word of POV-Ray's own, which POV-Ray would read as that word: choose "
+              "another name."},
         Fault{"seed out of range", "[placement]\nseed = 4294967296\n",
               "2: placement.seed must be a whole number from 0 to 4294967295, or empty for a new scatter every run: "
               "\"4294967296\"."},

@@ -1,6 +1,7 @@
 // Whole runs against real files: the header and footer of both modes, large
 // runs, and failures that must leave the scene file as it was.
 #include "engine/run/ReplicationRun.h"
+#include "engine/placement/PlacedRun.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/ScriptedSource.h"
 
@@ -144,14 +145,52 @@ TEST_F(Run, CreateModeStartsWithBasicSceneAndIncludeLine)
     EXPECT_TRUE(text.ends_with("       }\r\n \r\n" + kFooter));
 }
 
-TEST_F(Run, CreateModeWithoutIncludeAndWithAMissingBasicScene)
+TEST_F(Run, CreateModeWithoutIncludeAndWithAnEmptyBasicScene)
 {
+    WriteFileBytes(m_paths.basicScene, "");
     m_settings.CreateMode = true;
     m_settings.Replications = 0;
     ASSERT_FALSE(run());
     EXPECT_EQ(WithoutComment(scene()), "\r\n<comment>" + kFooter);
-    ASSERT_TRUE(fs::exists(m_paths.basicScene));  // opened for reading and writing, so created
-    EXPECT_EQ(fs::file_size(m_paths.basicScene), 0u);
+}
+
+// A scene without its basic text has no camera, no lights and no colors.inc;
+// neither it nor an empty Basic.dat is made.
+TEST_F(Run, AMissingBasicSceneIsRefusedAndNothingIsCreated)
+{
+    m_settings.CreateMode = true;
+    m_paths.basicScene = (m_dir / "no-such" / "Basic.dat").string();
+    for (const bool onFloor : {false, true}) {
+        PlacementOptions placement;
+        placement.onFloor = onFloor;
+        placement.turn = {false, true, false};
+        const auto error = RunReplication(m_settings, m_colors, placement, m_source, m_quiet, m_paths);
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->message, "The basic scene file \"" + m_paths.basicScene + "\" was not found.");
+        EXPECT_EQ(error->field, RunField::BasicScene);
+    }
+    // Named from the folder the program runs in.
+    const fs::path before = fs::current_path();
+    fs::current_path(m_dir);
+    m_paths.basicScene = "Basic.dat";
+    const auto error = run();
+    fs::current_path(before);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->message, "The basic scene file \"" + (m_dir / "Basic.dat").string() + "\" was not found.");
+    EXPECT_TRUE(fs::is_empty(m_dir));
+}
+
+TEST_F(Run, RandomColoursFromACatalogueWithoutColoursAreRefused)
+{
+    m_settings.RandomObjectColors = true;
+    m_paths.catalogue = (m_dir / "Colors.mdb").string();
+    const auto error = RunReplication(m_settings, ColorTable{}, m_source, m_quiet, m_paths);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->message, "The colour catalogue \"" + m_paths.catalogue + "\" holds no colours.");
+    EXPECT_TRUE(fs::is_empty(m_dir));
+    // One colour for every copy needs no catalogue.
+    m_settings.RandomObjectColors = false;
+    EXPECT_FALSE(RunReplication(m_settings, ColorTable{}, m_source, m_quiet, m_paths));
 }
 
 TEST_F(Run, AppendModeAddsOnlyCommentBlocksAndFooter)
@@ -553,7 +592,7 @@ TEST_F(ChildRun, FilesThatAreNotPlainFilesAreRefusedAtOnce)
         {"urandom", true, [](const fs::path& p) { LinkTo("/dev/urandom", p); }, "a character device"},
         {"pipe", true, MakeFifo, "a named pipe"},
         {"socket", true, MakeSocket, "a socket"},
-        {"dir", true, [](const fs::path& p) { fs::create_directory(p); }, "Is a directory"},
+        {"dir", true, [](const fs::path& p) { fs::create_directory(p); }, "a directory"},
         {"pipe", false, MakeFifo, "a named pipe"},
         {"full", false, [](const fs::path& p) { LinkTo("/dev/full", p); }, "a character device"},
         {"null", false, [](const fs::path& p) { LinkTo("/dev/null", p); }, "a character device"},
@@ -572,6 +611,8 @@ TEST_F(ChildRun, FilesThatAreNotPlainFilesAreRefusedAtOnce)
             m_settings.CreateMode = createMode;
             m_settings.SelectedFile = (c.basicScene ? scene : special).string();
             m_paths.basicScene = (c.basicScene ? special : m_dir / "Basic.dat").string();
+            if (!c.basicScene)
+                WriteFileBytes(m_paths.basicScene, "#version 3.7;\r\n");
 
             const std::string message = runInChild(std::nullopt, std::chrono::seconds(1));
             EXPECT_NE(message.find("\"" + special.string() + "\": "), std::string::npos) << message;

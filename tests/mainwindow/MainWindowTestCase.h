@@ -18,7 +18,7 @@ private slots:
     void init()
     {
         m_folder = std::make_unique<TemporaryWorkingDir>();
-        m_window = shownMainWindow();
+        m_window = shownMainWindowWithColours();
     }
     void cleanup()
     {

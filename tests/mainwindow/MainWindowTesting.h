@@ -65,13 +65,26 @@ inline QByteArray readFile(const QString& path)
 }
 
 // A shown, active main window, as the user meets it.
-inline std::unique_ptr<frmMain> shownMainWindow()
+inline std::unique_ptr<frmMain> shownMainWindow(const ProgramPaths& paths = FindProgramPaths())
 {
-    auto window = std::make_unique<frmMain>(FindProgramPaths());
+    auto window = std::make_unique<frmMain>(paths);
     window->show();
     window->activateWindow();
     if (!QTest::qWaitForWindowActive(window.get()))
         qFatal("main window not active");
+    return window;
+}
+
+// The same with the shipped colour catalogue loaded, as the program starts,
+// so that random colours are drawn from it.
+inline std::unique_ptr<frmMain> shownMainWindowWithColours()
+{
+    ProgramPaths paths = FindProgramPaths();
+    paths.catalogue =
+        (qEnvironmentVariable("SCATTERWRIGHT_SOURCE_DIR") + QStringLiteral("/data/Colors.mdb")).toStdString();
+    auto window = shownMainWindow(paths);
+    if (!window->Form_Load())
+        qFatal("the shipped colour catalogue %s did not load", paths.catalogue.c_str());
     return window;
 }
 

@@ -13,6 +13,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -102,6 +104,9 @@ void replicate(frmMain& window, const QString& scene, const QString& copies)
     window.findChild<QLineEdit*>(QStringLiteral("SelectedFile"))->setText(scene);
     window.findChild<QLineEdit*>(QStringLiteral("ObjectName"))->setText(QStringLiteral("Ring"));
     window.findChild<QLineEdit*>(QStringLiteral("Replications"))->setText(copies);
+    // The helper loads no catalogue: every copy gets the one colour.
+    window.findChild<QCheckBox*>(QStringLiteral("RandomObjectColors"))->setChecked(false);
+    window.findChild<QComboBox*>(QStringLiteral("ObjectColor"))->setEditText(QStringLiteral("Red"));
     window.show();
     whenReady([&window] { return window.windowHandle()->isExposed() && window.frameGeometry() != window.geometry(); },
               [&window] {

@@ -65,7 +65,7 @@ void tst_OutputFileCheck::init()
 {
     m_messages = std::make_unique<SeamedMessages>();
     m_folder = std::make_unique<TemporaryWorkingDir>();
-    m_window = shownMainWindow();
+    m_window = shownMainWindowWithColours();
 }
 
 void tst_OutputFileCheck::cleanup()

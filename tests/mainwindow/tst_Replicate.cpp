@@ -79,6 +79,9 @@ private slots:
     void creationCommentInTheLocalesDesignator();
     void errorWritesNothing_data();
     void errorWritesNothing();
+    void textThatBreaksTheBlockWritesNothing_data();
+    void textThatBreaksTheBlockWritesNothing();
+    void missingBasicSceneIsRefusedByReplicateAndPreview();
     void pastedObjectNameLosesItsLineBreak();
     void placementLastsForEveryLaterRun();
     void floorRunMeasuresOffTheWindowsThreadOnce();
@@ -165,7 +168,7 @@ void tst_Replicate::appendModeOntoExistingFile()
     pressReplicate();
 
     const QString block = QStringLiteral(
-        R"(// Rock #\d\r\nobject { Rock\r\n  texture { \r\n  pigment {  }\r\n          }\r\n \r\n)"
+        R"(// Rock #\d\r\nobject { Rock\r\n  texture { \r\n  pigment { \w+ }\r\n          }\r\n \r\n)"
         R"(  rotate < \d+, 0, 0 >\r\n  rotate < 0, \d+, 0 >\r\n  rotate < 0, 0, \d+ >\r\n  scale < 2, 2, 2 >\r\n)"
         R"(  translate < \d+, \d+, \d+ >\r\n       }\r\n \r\n)");
     const QRegularExpression expected(
@@ -285,6 +288,18 @@ void tst_Replicate::errorWritesNothing_data()
     QTest::newRow("object name with a blank") << true << "ObjectName"
                                               << "Tree Top"
                                               << "Object to Replicate";
+    QTest::newRow("empty object name, Create mode") << true << "ObjectName"
+                                                    << ""
+                                                    << "Object to Replicate";
+    QTest::newRow("empty object name, Append mode") << false << "ObjectName"
+                                                    << ""
+                                                    << "Object to Replicate";
+    QTest::newRow("object name that is a POV-Ray word") << false << "ObjectName"
+                                                        << "sphere"
+                                                        << "Object to Replicate";
+    QTest::newRow("include name ending in a backslash") << true << "IncludeFileName"
+                                                        << "ring.inc\\"
+                                                        << "#Include Filename";
     // Append mode, so that the run reaches the scene file without reading the basic scene.
     QTest::newRow("scene file in a missing folder") << false << "SelectedFile"
                                                     << "no-such-folder/scene.pov"
@@ -315,6 +330,64 @@ void tst_Replicate::errorWritesNothing()
     QCOMPARE(number.shows, 0);
     QVERIFY(QDir(m_folder->path()).isEmpty());
     QVERIFY(!QApplication::overrideCursor());
+}
+
+void tst_Replicate::textThatBreaksTheBlockWritesNothing_data()
+{
+    QTest::addColumn<QString>("colour");
+    QTest::addColumn<QString>("texture");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("colour closing its pigment") << "Red } sphere { 0, 1"
+                                                << ""
+                                                << "\"Color\": \"Red } sphere { 0, 1\" holds the brace \"}\"";
+    QTest::newRow("empty colour") << ""
+                                  << ""
+                                  << "\"Color\" is empty";
+    QTest::newRow("texture closing the copy") << "Red"
+                                              << "} } #fopen F \"pwned.txt\" write"
+                                              << "\"Additional Texture Modifiers\": \"} } #fopen F \"pwned.txt\" "
+                                                 "write\" closes a brace it did not open";
+    QTest::newRow("texture with a comment left open") << "Red"
+                                                      << "finish { phong 1 } /* shiny"
+                                                      << "starts a comment it does not end";
+}
+
+void tst_Replicate::textThatBreaksTheBlockWritesNothing()
+{
+    QFETCH(QString, colour);
+    QFETCH(QString, texture);
+    QFETCH(QString, message);
+    const SeamedMessages messages;
+    type("SelectedFile", QStringLiteral("scene.pov"));
+    type("ObjectName", QStringLiteral("Ring"));
+    type("Replications", QStringLiteral("3"));
+    QTest::mouseClick(c("RandomObjectColors"), Qt::LeftButton);
+    c<QComboBox>("ObjectColor")->setEditText(colour);
+    c<QPlainTextEdit>("Texture")->setPlainText(texture);
+    pressReplicate();
+
+    QCOMPARE(SeamedMessages::titles(), QStringList{QStringLiteral("Replicate")});
+    QVERIFY2(MsgBoxSeam::shown().front().text.contains(message), qPrintable(MsgBoxSeam::shown().front().text));
+    QVERIFY(QDir(m_folder->path()).isEmpty());
+}
+
+// Neither writes a scene without camera and lights, nor an empty Basic.dat.
+void tst_Replicate::missingBasicSceneIsRefusedByReplicateAndPreview()
+{
+    const SeamedMessages messages;
+    QTest::mouseClick(c("optCreate"), Qt::LeftButton);
+    type("SelectedFile", QStringLiteral("scene.pov"));
+    type("ObjectName", QStringLiteral("Ring"));
+    type("Replications", QStringLiteral("3"));
+    const QString expected = QStringLiteral("The basic scene file \"%1\" was not found.")
+                                 .arg(m_folder->filePath(QStringLiteral("Basic.dat")));
+    pressReplicate();
+    m_window->findChild<QAction*>(QStringLiteral("Preview"))->trigger();
+
+    QCOMPARE(SeamedMessages::titles(), (QStringList{QStringLiteral("Replicate"), QStringLiteral("Preview")}));
+    QCOMPARE(MsgBoxSeam::shown().at(0).text, expected);
+    QCOMPARE(MsgBoxSeam::shown().at(1).text, expected);
+    QVERIFY(QDir(m_folder->path()).isEmpty());
 }
 
 // A name pasted with the line break after it wrote a bare LF into the CR LF

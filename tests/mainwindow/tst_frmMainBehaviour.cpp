@@ -353,7 +353,11 @@ void tst_frmMainBehaviour::workingFolderNamedInLatin1()
         ++entries;
     QCOMPARE(entries, std::size_t{2});  // the catalogue and the scene, no file of a mangled name
 
-    // A bare name typed in the box lies in the same folder.
+    // A bare name typed in the box lies in the same folder, and so does the basic scene text.
+    {
+        std::ofstream basic(folder + "/Basic.dat", std::ios::binary);
+        basic << "// basic\r\n";
+    }
     QTest::mouseClick(c("optCreate"), Qt::LeftButton);
     typeInto(c<QLineEdit>("SelectedFile"), QStringLiteral("typed.pov"));
     QTest::mouseClick(c("cmdReplicate"), Qt::LeftButton);
