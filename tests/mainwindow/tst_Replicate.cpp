@@ -384,7 +384,9 @@ void tst_Replicate::missingBasicSceneIsRefusedByReplicateAndPreview()
     pressReplicate();
     m_window->findChild<QAction*>(QStringLiteral("Preview"))->trigger();
 
-    QCOMPARE(SeamedMessages::titles(), (QStringList{QStringLiteral("Replicate"), QStringLiteral("Preview")}));
+    // The preview writes its scene on its worker and says so when it is back.
+    QTRY_COMPARE_WITH_TIMEOUT(SeamedMessages::titles(),
+                              (QStringList{QStringLiteral("Replicate"), QStringLiteral("Preview")}), 20000);
     QCOMPARE(MsgBoxSeam::shown().at(0).text, expected);
     QCOMPARE(MsgBoxSeam::shown().at(1).text, expected);
     QVERIFY(QDir(m_folder->path()).isEmpty());
