@@ -351,7 +351,7 @@ std::optional<RunError> RunReplication(const ReplicationSettings& settings, cons
                                        const PlacementOptions& placement, RandomSource& source, RunObserver& observer,
                                        const RunPaths& paths, const std::optional<ObjectExtent>& measured)
 {
-    if (auto refusal = RefuseMissingInput(settings, colors, paths))
+    if (auto refusal = RefuseMissingInput(settings, catalogue, paths))
         return refusal;
     if (auto refusal = CheckFloor(settings, placement))
         return refusal;
