@@ -13,10 +13,12 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTimer>
+#include <QElapsedTimer>
 #include <QtTest>
 
 #include <clocale>
 #include <ctime>
+#include <signal.h>
 
 using namespace scatterwright;
 using namespace scatterwright::testing;
@@ -85,6 +87,7 @@ private slots:
     void pastedObjectNameLosesItsLineBreak();
     void placementLastsForEveryLaterRun();
     void floorRunMeasuresOffTheWindowsThreadOnce();
+    void closingTheWindowWhileMeasuringEndsPovray();
 
 private:
     template <typename Control = QWidget>
@@ -511,6 +514,42 @@ void tst_Replicate::floorRunMeasuresOffTheWindowsThreadOnce()
     writeFile(m_folder->filePath(QStringLiteral("ring.inc")), "#declare Ring = torus { 1, 0.25 } // edited\n");
     replicateInto("third.pov", true);
     QCOMPARE(starts(), 2);
+}
+
+// A POV-Ray that would take half a minute: the window that goes meanwhile,
+// as it does at Exit, ends it within the time a user would wait.
+void tst_Replicate::closingTheWindowWhileMeasuringEndsPovray()
+{
+    const SeamedMessages messages;
+    QVERIFY(QDir(m_folder->path()).mkpath(QStringLiteral("tools")));
+    const QString povray = m_folder->filePath(QStringLiteral("tools/povray"));
+    const QString pidFile = m_folder->filePath(QStringLiteral("povray.pid"));
+    writeFile(povray, "#!/bin/sh\necho $$ > '" + pidFile.toUtf8() + "'\nexec sleep 30\n");
+    QFile(povray).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", m_folder->filePath(QStringLiteral("tools")).toUtf8() + ":" + path);
+    const auto restorePath = qScopeGuard([&path] { qputenv("PATH", path); });
+
+    placement([](QWidget* window) {
+        QTest::mouseClick(control(*window, "TurnX"), Qt::LeftButton);
+        QTest::mouseClick(control(*window, "TurnZ"), Qt::LeftButton);
+        QTest::mouseClick(control(*window, "StandOnFloor"), Qt::LeftButton);
+        QTest::mouseClick(control(*window, "cmdOK"), Qt::LeftButton);
+    });
+    QTest::mouseClick(c("optCreate"), Qt::LeftButton);
+    type("ObjectName", QStringLiteral("Ring"));
+    type("Replications", QStringLiteral("3"));
+    pressReplicate();
+    QTRY_VERIFY2(!readFile(pidFile).trimmed().isEmpty(),
+                 qPrintable(MsgBoxSeam::shown().empty() ? QString() : MsgBoxSeam::shown().back().text));
+    const pid_t pid = readFile(pidFile).trimmed().toInt();
+    QCOMPARE(::kill(pid, 0), 0);
+    QElapsedTimer closing;
+    closing.start();
+    m_window.reset();
+    QVERIFY2(closing.elapsed() < 3000, qPrintable(QString::number(closing.elapsed())));
+    QVERIFY(::kill(pid, 0) != 0);
+    QVERIFY(MsgBoxSeam::shown().empty());
 }
 
 QTEST_MAIN(tst_Replicate)
