@@ -134,13 +134,20 @@ std::optional<std::string> ReadCatalogue(const std::string& lister, ColorTable& 
 
 // Standard error gets the message on one line; the window's box shows the
 // same text on two where it quotes POV-Ray's own line.
-std::string OnOneLine(std::string message)
+std::string OnOneLine(const std::string& message)
 {
-    for (std::size_t at = message.find('\n'); at != std::string::npos; at = message.find('\n', at)) {
-        const std::size_t end = message.find_first_not_of("\r\n", at);
-        message.replace(at, (end == std::string::npos ? message.size() : end) - at, " ");
+    std::string line;
+    line.reserve(message.size());
+    for (std::size_t at = 0; at < message.size(); ++at) {
+        if (message[at] != '\n') {
+            line += message[at];
+            continue;
+        }
+        line += ' ';
+        while (at + 1 < message.size() && (message[at + 1] == '\r' || message[at + 1] == '\n'))
+            ++at;
     }
-    return message;
+    return line;
 }
 
 std::optional<std::string> Batch(const BatchRequest& request, const ProgramPaths& programs)

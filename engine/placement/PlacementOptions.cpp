@@ -16,8 +16,6 @@ PlacementError Refusal(PlacementField field, std::string text, std::string messa
     return {field, std::move(text), std::move(message)};
 }
 
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
-
 std::optional<PlacementError> CheckTurn(const PlacementForm& form)
 {
     if (!form.turn.any())
@@ -94,7 +92,7 @@ std::optional<PlacementError> ReadPlacement(const PlacementForm& form, Placement
         if (!read.seed)
             return Refusal(PlacementField::Seed, form.seed,
                            "Seed must be a whole number from 0 to 4294967295, or empty for a new scatter every run: "
-                               + Quoted(form.seed) + ".");
+                               + InDoubleQuotes(form.seed) + ".");
     }
     if (auto refusal = CheckTurn(form))
         return refusal;
@@ -103,10 +101,10 @@ std::optional<PlacementError> ReadPlacement(const PlacementForm& form, Placement
     const std::optional<double> apart = ParseDistance(form.apart);
     if (!apart)
         return Refusal(PlacementField::KeepApart, form.apart,
-                       "Keep apart must be a distance in scene units, 0 for none: " + Quoted(form.apart) + ".");
+                       "Keep apart must be a distance in scene units, 0 for none: " + InDoubleQuotes(form.apart) + ".");
     if (*apart < 0)
         return Refusal(PlacementField::KeepApart, form.apart,
-                       "Keep apart cannot be negative: " + Quoted(form.apart) + ".");
+                       "Keep apart cannot be negative: " + InDoubleQuotes(form.apart) + ".");
     read.apart = *apart == 0 ? 0 : *apart;  // a typed "-0" is no distance either
     read.onFloor = form.onFloor;
     read.densityMap = form.densityMap;

@@ -1,5 +1,7 @@
 #include "engine/povray/ObjectMeasure.h"
 
+#include "engine/system/Utf8AndBlanks.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -9,8 +11,6 @@ namespace {
 
 // POV-Ray's bounding box of an unbounded object (a plane, say) reaches 1e10.
 constexpr double kUnbounded = 1e9;
-
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
 bool Bounded(const ObjectExtent& extent)
 {
@@ -60,7 +60,7 @@ MeasureRequest MeasureRequestFor(const ReplicationForm& form, const std::string&
     return request;
 }
 
-std::string MeasuringTask(const std::string& objectName) { return "measuring " + Quoted(objectName); }
+std::string MeasuringTask(const std::string& objectName) { return "measuring " + InDoubleQuotes(objectName); }
 
 ProbeQuestion ExtentQuestion(std::string_view objectName)
 {
@@ -75,11 +75,12 @@ ProbeQuestion ExtentQuestion(std::string_view objectName)
 Measurement ExtentAnswer(const ProbeRows& rows, const std::string& objectName)
 {
     if (rows.size() != 1)
-        return MeasureFailure{MeasureFault::Failed, "POV-Ray did not report the size of " + Quoted(objectName) + "."};
+        return MeasureFailure{MeasureFault::Failed,
+                              "POV-Ray did not report the size of " + InDoubleQuotes(objectName) + "."};
     const auto row = rows[0];
     const ObjectExtent extent{{row[0], row[1], row[2]}, {row[3], row[4], row[5]}};
     if (!Bounded(extent))
-        return MeasureFailure{MeasureFault::Failed, "The object " + Quoted(objectName)
+        return MeasureFailure{MeasureFault::Failed, "The object " + InDoubleQuotes(objectName)
                                                         + " has no bounds that POV-Ray can measure; "
                                                           "it reaches to infinity, as a plane does."};
     return extent;
@@ -90,7 +91,7 @@ MeasureFailure MeasureFailureOf(const ProbeFailure& failure, std::size_t questio
     if (failure.fault == ProbeFault::ParseError && failure.question == question
         && failure.povrayWords.find("undeclared identifier '" + objectName + "'") != std::string::npos)
         return MeasureFailure{MeasureFault::NotDeclared,
-                              "The object " + Quoted(objectName)
+                              "The object " + InDoubleQuotes(objectName)
                                   + " is not declared in the scene text before the copies, so it cannot be measured."};
     return MeasureFailure{FaultOf(failure.fault), failure.message};
 }

@@ -1,5 +1,6 @@
 #include "engine/povray/Probe.h"
 
+#include "engine/system/Utf8AndBlanks.h"
 #include "engine/povray/IncludeSearch.h"
 #include "engine/povray/PovrayCommand.h"
 #include "engine/povray/PovrayOutput.h"
@@ -115,8 +116,6 @@ private:
     bool m_wroteAny = false;
 };
 
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
-
 ProbeFailure Failure(ProbeFault fault, std::string message)
 {
     return ProbeFailure{fault, std::move(message), {}, {}, {}};
@@ -130,11 +129,11 @@ std::optional<ProbeFailure> StreamFile(const std::string& path, const char* what
     if (!file.isOpen()) {
         if (file.openError() == ENOENT)
             return std::nullopt;
-        return Failure(ProbeFault::Unreadable, std::string("Cannot read ") + what + " " + Quoted(path) + " for "
+        return Failure(ProbeFault::Unreadable, std::string("Cannot read ") + what + " " + InDoubleQuotes(path) + " for "
                                                    + tools.task + ": " + file.reason() + ".");
     }
     if (const int error = CopyInChunks(file.descriptor(), [&](std::string_view piece) { return writer.write(piece); }))
-        return Failure(ProbeFault::Unreadable, std::string("Cannot read ") + what + " " + Quoted(path) + " for "
+        return Failure(ProbeFault::Unreadable, std::string("Cannot read ") + what + " " + InDoubleQuotes(path) + " for "
                                                    + tools.task + ": " + std::strerror(error) + ".");
     return std::nullopt;
 }
@@ -280,8 +279,9 @@ ProbeFailure ParseFailure(const PovrayParseMessage& error, const ProbeScene& sce
         failure.povrayLine = error.text(map.headFile);
     } else if (error.line == map.includeLine) {
         failure.povrayLine = words;
-        failure.message = "POV-Ray cannot read the include file " + Quoted(scene.includeFileName) + " for " + tools.task
-                          + ", looking in the scene's folder and then in its own include folder:\n" + words;
+        failure.message = "POV-Ray cannot read the include file " + InDoubleQuotes(scene.includeFileName) + " for "
+                          + tools.task + ", looking in the scene's folder and then in its own include folder:\n"
+                          + words;
         return failure;
     } else {
         for (std::size_t i = 0; i < map.questions.size(); ++i)
@@ -301,10 +301,11 @@ ProbeResult ReadOutcome(const ChildOutcome& outcome, AnswerReader& answers, cons
     case ChildEnding::NotStarted:
         if (outcome.failedStep == ChildStartStep::Execute && outcome.systemError == ENOENT)
             return Failure(ProbeFault::PovrayMissing,
-                           "POV-Ray is needed for " + tools.task + ", but the program " + Quoted(tools.povray)
+                           "POV-Ray is needed for " + tools.task + ", but the program " + InDoubleQuotes(tools.povray)
                                + " was not found. Install POV-Ray (the Debian package povray).");
-        return Failure(ProbeFault::PovrayMissing, "POV-Ray (" + Quoted(tools.povray) + ") could not be started for "
-                                                      + tools.task + ": " + std::strerror(outcome.systemError) + ".");
+        return Failure(ProbeFault::PovrayMissing, "POV-Ray (" + InDoubleQuotes(tools.povray)
+                                                      + ") could not be started for " + tools.task + ": "
+                                                      + std::strerror(outcome.systemError) + ".");
     case ChildEnding::TimedOut:
         return Failure(ProbeFault::TimedOut, "POV-Ray did not finish " + tools.task + " within "
                                                  + Seconds(tools.wallClock) + ", so it was stopped.");
@@ -354,18 +355,18 @@ ProbeResult Probe::run(const ProbeTools& tools) const
         OwnedFd fd(::open(folder->file(kProbeFileName).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
         if (!fd.IsOpen())
             return Failure(ProbeFault::Unreadable, "Cannot write the scene for " + tools.task
-                                                       + " in the temporary folder " + Quoted(folder->path()) + ": "
-                                                       + std::strerror(errno) + ".");
+                                                       + " in the temporary folder " + InDoubleQuotes(folder->path())
+                                                       + ": " + std::strerror(errno) + ".");
         ProbeSceneWriter writer(fd.Get());
         if (auto failure = WriteHead(m_scene, writer, map, tools))
             return *failure;
         WriteQuestions(m_questions, writer, map);
         int closeError = ::close(fd.Release()) == 0 ? 0 : errno;
         if (writer.error() || closeError)
-            return Failure(ProbeFault::Unreadable, "Cannot write the scene for " + tools.task
-                                                       + " in the temporary folder " + Quoted(folder->path()) + ": "
-                                                       + std::strerror(writer.error() ? writer.error() : closeError)
-                                                       + ".");
+            return Failure(ProbeFault::Unreadable,
+                           "Cannot write the scene for " + tools.task + " in the temporary folder "
+                               + InDoubleQuotes(folder->path()) + ": "
+                               + std::strerror(writer.error() ? writer.error() : closeError) + ".");
     }
 
     PovrayCommandLine povray(tools.povray);

@@ -77,4 +77,15 @@ std::optional<std::u32string> DecodeUtf8(std::string_view text)
     return result;
 }
 
+std::string InDoubleQuotes(std::string_view text)
+{
+    // Appended piece by piece: g++ 12 at -O2 warns falsely (-Wrestrict) about "\"" + text + "\"".
+    std::string quoted;
+    quoted.reserve(text.size() + 2);
+    quoted += '"';
+    quoted += text;
+    quoted += '"';
+    return quoted;
+}
+
 }  // namespace scatterwright

@@ -10,6 +10,9 @@ namespace scatterwright {
 // Text without the spaces and tabs at either end.
 std::string_view TrimBlanks(std::string_view text);
 
+// The text between double quotes, as messages show names and paths.
+std::string InDoubleQuotes(std::string_view text);
+
 // Whether text is well-formed UTF-8: no overlong forms, no surrogates, nothing
 // past U+10FFFF, no sequence cut short.
 bool IsWellFormedUtf8(std::string_view text);

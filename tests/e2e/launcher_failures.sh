@@ -14,7 +14,8 @@ chmod 755 "$WORK"
 PREFIX=$WORK/prefix
 mkdir -p "$PREFIX/bin" "$PREFIX/share/scatterwright"
 cp "$LAUNCHER" "$PREFIX/bin/scatterwright-start"
-ln -s "$SCATTERWRIGHT" "$PREFIX/bin/scatterwright"
+# A copy, not a link: the build folder may be one that nobody cannot enter, as a checkout under /root is.
+cp "$SCATTERWRIGHT" "$PREFIX/bin/scatterwright"
 cp "$DATA_DIR/Basic.dat" "$DATA_DIR/scatwrt.dat" "$DATA_DIR/Colors.mdb" "$PREFIX/share/scatterwright/"
 
 mkdir -m 555 "$WORK/read-only-home"

@@ -8,6 +8,8 @@
 #include "app/ProcessSetUp.h"
 #include "tests/support/Unprivileged.h"
 
+#include "engine/system/Utf8AndBlanks.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -615,7 +617,7 @@ TEST_F(ChildRun, FilesThatAreNotPlainFilesAreRefusedAtOnce)
                 WriteFileBytes(m_paths.basicScene, "#version 3.7;\r\n");
 
             const std::string message = runInChild(std::nullopt, std::chrono::seconds(1));
-            EXPECT_NE(message.find("\"" + special.string() + "\": "), std::string::npos) << message;
+            EXPECT_NE(message.find(InDoubleQuotes(special.string()) + ": "), std::string::npos) << message;
             EXPECT_NE(message.find(c.kind), std::string::npos) << message;
             if (std::string_view(c.kind).starts_with("a ")) {
                 EXPECT_NE(message.find(", not a plain file."), std::string::npos) << message;
