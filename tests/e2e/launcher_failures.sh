@@ -9,13 +9,16 @@
 . "$(dirname "$0")/lib.sh"
 start_x
 
-# The installed layout: the launcher and the program in bin, the data files in share.
+# The installed layout: the launcher and the program in bin, its window and command line programs in
+# libexec, the data files in share.
 chmod 755 "$WORK"
 PREFIX=$WORK/prefix
 mkdir -p "$PREFIX/bin" "$PREFIX/share/scatterwright"
 cp "$LAUNCHER" "$PREFIX/bin/scatterwright-start"
-# A copy, not a link: the build folder may be one that nobody cannot enter, as a checkout under /root is.
+# Copies, not links: the build folder may be one that nobody cannot enter, as a checkout under /root is.
 cp "$SCATTERWRIGHT" "$PREFIX/bin/scatterwright"
+mkdir -p "$PREFIX/libexec"
+cp -R "$(dirname "$SCATTERWRIGHT")/../libexec/scatterwright" "$PREFIX/libexec/"
 cp "$DATA_DIR/Basic.dat" "$DATA_DIR/scatwrt.dat" "$DATA_DIR/Colors.mdb" "$PREFIX/share/scatterwright/"
 
 mkdir -m 555 "$WORK/read-only-home"
