@@ -1,6 +1,7 @@
 #include "engine/preview/PreviewScene.h"
 
 #include "engine/povray/IncludeSearch.h"
+#include "engine/run/RandomSource.h"
 #include "engine/system/FileDescriptor.h"
 #include "engine/system/PlainFile.h"
 #include "engine/system/TemporaryFolder.h"
@@ -79,11 +80,8 @@ RunError NamingTheUsersFiles(RunError failure, const std::string& copy, const st
 std::uint32_t SeedFromClock()
 {
     // SplitMix64's finaliser spreads the clock's few changing low bits over the whole seed.
-    auto z = static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
-    z += 0x9E3779B97F4A7C15ULL;
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-    return static_cast<std::uint32_t>(z ^ (z >> 31));
+    auto clock = static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+    return static_cast<std::uint32_t>(SplitMix64(clock));
 }
 
 std::string PreviewSceneFileName(const std::string& selectedFile)

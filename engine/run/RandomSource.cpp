@@ -9,18 +9,18 @@ namespace {
 
 constexpr std::int64_t kSecondsPerDay = 86400;
 
-// splitmix64's output function: it mixes thoroughly, so the clock's bits can go
-// into the state as they are.
-std::uint64_t Mix(std::uint64_t z)
+double TopBitsAsUnitReal(std::uint64_t bits) { return static_cast<double>(bits >> 11) * 0x1.0p-53; }
+
+}  // namespace
+
+std::uint64_t SplitMix64(std::uint64_t& state)
 {
+    state += 0x9E3779B97F4A7C15ULL;
+    std::uint64_t z = state;
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
     return z ^ (z >> 31);
 }
-
-double TopBitsAsUnitReal(std::uint64_t bits) { return static_cast<double>(bits >> 11) * 0x1.0p-53; }
-
-}  // namespace
 
 // The coarse clock is read from memory without asking the processor's
 // time-stamp counter: every draw reads it, and its few milliseconds of
@@ -44,9 +44,9 @@ double ClockReseededSource::timeOfDay()
 
 double ClockReseededSource::draw()
 {
+    // SplitMix64 mixes thoroughly, so the clock's bits can go into the state as they are.
     m_state ^= std::bit_cast<std::uint64_t>(timeOfDay());
-    m_state += 0x9E3779B97F4A7C15ULL;
-    return TopBitsAsUnitReal(Mix(m_state));
+    return TopBitsAsUnitReal(SplitMix64(m_state));
 }
 
 double ClockReseededSource::next() { return draw(); }

@@ -58,6 +58,10 @@ private:
 // A source that repeats: seeded once, never re-seeded, and the same sequence
 // for the same seed with every standard library, since std::mt19937_64's
 // output is fixed by the language and the mapping to [0, 1) is the program's own.
+// One step of SplitMix64: advances state by the golden ratio's 64 bits and
+// gives that state thoroughly mixed.
+std::uint64_t SplitMix64(std::uint64_t& state);
+
 class SeededSource final : public RandomSource {
 public:
     explicit SeededSource(std::uint32_t seed) : m_engine(seed) {}

@@ -87,10 +87,10 @@ TEST(RandInt, ResultsStayInsideSixteenBitsAtTheEdges)
 TEST(RandIntFitsInt16, ChecksEveryPossibleResult)
 {
     EXPECT_TRUE(RandIntFitsInt16(-32768, 32767));
-    EXPECT_TRUE(RandIntFitsInt16(32767.9, 32767));   // v stays below 32768
-    EXPECT_FALSE(RandIntFitsInt16(32768, 32767));    // lower one above upper is always lower
-    EXPECT_FALSE(RandIntFitsInt16(-32768.5, 0));     // floor gives -32769
-    EXPECT_TRUE(RandIntFitsInt16(32767, -32768));    // reversed: -32767..32766 (and 32767)
+    EXPECT_TRUE(RandIntFitsInt16(32767.9, 32767));  // v stays below 32768
+    EXPECT_FALSE(RandIntFitsInt16(32768, 32767));   // lower one above upper is always lower
+    EXPECT_FALSE(RandIntFitsInt16(-32768.5, 0));    // floor gives -32769
+    EXPECT_TRUE(RandIntFitsInt16(32767, -32768));   // reversed: -32767..32766 (and 32767)
     EXPECT_FALSE(RandIntFitsInt16(40000, 0));
 }
 
@@ -198,4 +198,14 @@ TEST(RandColor, TheRowIsTheFloorOfCountTimesR)
     for (int n = 0; n < 5; ++n)
         drawn.push_back(RandColor(source, four));
     EXPECT_EQ(drawn, (std::vector<std::string>{"Red", "Red", "Green", "Blue", "Gold"}));
+}
+
+// The first outputs of SplitMix64 from state 0, as the reference
+// implementation (Steele, Lea and Flood's, in Vigna's C) gives them.
+TEST(SplitMix64, MatchesTheReferenceSequence)
+{
+    std::uint64_t state = 0;
+    EXPECT_EQ(scatterwright::SplitMix64(state), 0xE220A8397B1DCDAFULL);
+    EXPECT_EQ(scatterwright::SplitMix64(state), 0x6E789E6AA1B965F4ULL);
+    EXPECT_EQ(scatterwright::SplitMix64(state), 0x06C45D188009454FULL);
 }
