@@ -13,6 +13,7 @@
 
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -76,7 +77,11 @@ bool RunProgram(const std::vector<std::string>& arguments)
 
 void BM_BatchProcess(benchmark::State& state)
 {
-    const fs::path scene = ScratchFile("batch");
+    // The command line refuses an include file it cannot find beside the scene.
+    const fs::path folder = fs::temp_directory_path() / ("batch-" + std::to_string(getpid()));
+    fs::create_directory(folder);
+    std::ofstream(folder / "ring.inc") << "#declare Ring = torus { 1, 0.2 }\n";
+    const fs::path scene = folder / "batch.pov";
     const std::vector<std::string> arguments = BatchArguments(scene);
     for (auto _ : state) {
         state.PauseTiming();
@@ -85,7 +90,7 @@ void BM_BatchProcess(benchmark::State& state)
         if (!RunProgram(arguments))
             state.SkipWithError("the batch run failed");
     }
-    fs::remove(scene);
+    fs::remove_all(folder);
 }
 BENCHMARK(BM_BatchProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
 
