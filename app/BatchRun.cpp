@@ -1,5 +1,7 @@
 #include "app/BatchRun.h"
 
+#include "engine/system/ChildProcess.h"
+
 #include "engine/placement/PlacedRun.h"
 #include "engine/catalogue/ColorCatalogue.h"
 #include "engine/povray/ObjectMeasure.h"
@@ -102,11 +104,12 @@ std::optional<std::string> SaveRunRecipe(const BatchRequest& request, const Plac
 // --apart auto: the distance the placement window's Measure button fills in.
 // The extent is kept for the run, so that standing on the floor as well costs no second start of POV-Ray.
 std::optional<std::string> MeasureApart(const BatchRequest& request, const ReplicationSettings& settings,
-                                        const std::string& povray, PlacementOptions& placement,
+                                        const RunPaths& paths, PlacementOptions& placement,
                                         std::optional<ObjectExtent>& extent)
 {
     MeasureTools tools;
-    tools.povray = povray;
+    tools.povray = paths.povray;
+    tools.cancel = paths.cancel;
     const Measurement measured = MeasureObject(MeasureRequestFor(settings, request.basicScene), tools);
     if (const auto* failure = std::get_if<MeasureFailure>(&measured)) {
         RunError error;
@@ -150,7 +153,17 @@ std::string OnOneLine(const std::string& message)
     return line;
 }
 
-std::optional<std::string> Batch(const BatchRequest& request, const ProgramPaths& programs)
+// Stops the run at its next copy once the token is cancelled.
+class StopWhenCancelled final : public RunObserver {
+public:
+    explicit StopWhenCancelled(const CancelToken* stop) : m_stop(stop) {}
+    bool cancelled() override { return m_stop && m_stop->IsCancelled(); }
+
+private:
+    const CancelToken* m_stop;
+};
+
+std::optional<std::string> Batch(const BatchRequest& request, const ProgramPaths& programs, const CancelToken* stop)
 {
     VarietyOptions variety;
     if (const auto invalid = ReadVariety(request.variety, variety))
@@ -173,6 +186,9 @@ std::optional<std::string> Batch(const BatchRequest& request, const ProgramPaths
     paths.basicScene = request.basicScene;
     paths.povray = programs.povray;
     paths.catalogue = request.catalogue;
+    paths.cancel = stop;
+    // A second scene behind the first would be no scene at all, and a batch run cannot ask.
+    paths.onlyNewScene = true;
     // A run with one colour for every copy draws nothing from the catalogue.
     ColorTable colors;
     if (settings.RandomObjectColors)
@@ -187,11 +203,11 @@ std::optional<std::string> Batch(const BatchRequest& request, const ProgramPaths
         return std::nullopt;
     std::optional<ObjectExtent> extent;
     if (request.measureApart)
-        if (auto failure = MeasureApart(request, settings, programs.povray, placement, extent))
+        if (auto failure = MeasureApart(request, settings, paths, placement, extent))
             return failure;
     ClockReseededSource source;
-    RunObserver quiet;
-    if (const auto failure = RunReplication(settings, colors, placement, source, quiet, paths, extent))
+    StopWhenCancelled observer(stop);
+    if (const auto failure = RunReplication(settings, colors, placement, source, observer, paths, extent))
         return DescribeRun(*failure, [&settings](RunField field) { return OptionName(field, settings.CreateMode); });
     return std::nullopt;
 }
@@ -238,9 +254,10 @@ std::string NamingOptions(const RunError& error, bool createMode)
     return Describe(error, [createMode](RunField field) { return OptionName(field, createMode); });
 }
 
-std::optional<std::string> RunBatch(const BatchRequest& request, const ProgramPaths& programs)
+std::optional<std::string> RunBatch(const BatchRequest& request, const ProgramPaths& programs,
+                                    const CancelToken* stop)
 {
-    if (auto failure = Batch(request, programs))
+    if (auto failure = Batch(request, programs, stop))
         return OnOneLine(*std::move(failure));
     return std::nullopt;
 }

@@ -8,12 +8,19 @@
 #include <string>
 
 namespace scatterwright {
+class CancelToken;
+}
+
+namespace scatterwright {
 
 // Makes the run through the same checks, catalogue reader and engine as the
 // window's Replicate command, with the catalogue reader and POV-Ray of
 // `programs`. Returns nothing on success, or the one message for standard
 // error, which names the option where the window names its field.
-std::optional<std::string> RunBatch(const BatchRequest& request, const ProgramPaths& programs);
+// A cancelled stop ends the run at its next copy, or its measuring at once,
+// and the run is undone.
+std::optional<std::string> RunBatch(const BatchRequest& request, const ProgramPaths& programs,
+                                    const CancelToken* stop = nullptr);
 
 // How the command line names a field: by its option.
 std::string OptionName(RunField field, bool createMode);

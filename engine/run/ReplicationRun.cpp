@@ -180,8 +180,11 @@ std::optional<RunError> RunReplication(const ReplicationSettings& settings, cons
     }
 
     SceneFile file;
-    if (!file.open(settings.SelectedFile))
-        return FileError(RunField::SceneFile, settings.SelectedFile, "Cannot open the scene file", file.error());
+    if (!file.open(settings.SelectedFile, settings.CreateMode, settings.CreateMode && paths.onlyNewScene))
+        return file.nameTaken()
+                   ? FileError(RunField::SceneFile, settings.SelectedFile, "Cannot create the scene file",
+                               file.error() + "; nothing of this run was written")
+                   : FileError(RunField::SceneFile, settings.SelectedFile, "Cannot open the scene file", file.error());
 
     if (basicScene) {
         if (const int error = CopyBasicScene(*basicScene, file))
@@ -202,8 +205,13 @@ std::optional<RunError> RunReplication(const ReplicationSettings& settings, cons
 
     if (!file.close()) {
         const std::string reason = file.error();
+        const bool taken = file.nameTaken();
+        const bool restored = file.rollBack();
+        if (taken)
+            return FileError(RunField::SceneFile, settings.SelectedFile, "Cannot create the scene file",
+                             reason + "; nothing of this run was written");
         return FileError(RunField::SceneFile, settings.SelectedFile, "Cannot write the scene file",
-                         reason + "; " + PutBackNote(file.rollBack()));
+                         reason + "; " + PutBackNote(restored));
     }
     return std::nullopt;
 }

@@ -44,6 +44,10 @@ struct RunPaths {
     std::string povray = "povray";
     // Ends such a measurement at once, from any thread; none when empty.
     const CancelToken* cancel = nullptr;
+    // A Create run that makes a new file or none, as the command line's does:
+    // a file of its name is never added to, not even one that appears while
+    // the run reads and measures.
+    bool onlyNewScene = false;
     // Where the colour table was read, for the message when it holds no colours.
     std::string catalogue = "Colors.mdb";
 };

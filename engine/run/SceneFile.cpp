@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <string>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace scatterwright {
@@ -36,10 +38,18 @@ std::string LinkTarget(const std::string& path)
 
 }  // namespace
 
-bool SceneFile::open(const std::string& path)
+bool SceneFile::open(const std::string& path, bool createNew, bool onlyNew)
 {
-    if (!openOrCreate(path))
+    if (!openOrCreate(path, createNew))
         return false;
+    if (onlyNew && m_placeAt.empty()) {
+        m_file.reset();
+        m_nameTaken = true;
+        m_error = "the file already exists";
+        return false;
+    }
+    if (!m_placeAt.empty())
+        return true;  // no one else can reach a file without a name
     if (!lock()) {
         m_file.reset();
         return false;
@@ -60,21 +70,28 @@ bool SceneFile::open(const std::string& path)
 // Whether this run created the file is decided by the open itself: an
 // exclusive create first, then an open of what is there. A name that exists
 // but cannot be opened plainly is a link whose target is missing; the target
-// is created in its place, and it is the target an undo removes.
-bool SceneFile::openOrCreate(const std::string& path)
+// is created in its place, and it is the target an undo removes. A new file
+// of a Create run is made under no name; the name it gets at the end is the
+// one the links lead to.
+bool SceneFile::openOrCreate(const std::string& path, bool createNew)
 {
     std::string name = path;
     for (int pass = 0; pass <= kMaxLinks; ++pass) {
-        PlainFile created = PlainFile::Open(name, kAppend | O_CREAT | O_EXCL);
-        if (created.isOpen()) {
-            m_file.emplace(std::move(created));
-            m_created = true;
-            m_createdPath = name;
-            return true;
-        }
-        if (created.openError() != EEXIST) {
-            m_error = created.reason();
-            return false;
+        struct stat named {};
+        if (createNew && ::lstat(name.c_str(), &named) != 0 && errno == ENOENT)
+            return openUnnamed(name);
+        if (!createNew) {
+            PlainFile created = PlainFile::Open(name, kAppend | O_CREAT | O_EXCL);
+            if (created.isOpen()) {
+                m_file.emplace(std::move(created));
+                m_created = true;
+                m_createdPath = name;
+                return true;
+            }
+            if (created.openError() != EEXIST) {
+                m_error = created.reason();
+                return false;
+            }
         }
         PlainFile existing = PlainFile::Open(name, kAppend);
         if (existing.isOpen()) {
@@ -92,6 +109,30 @@ bool SceneFile::openOrCreate(const std::string& path)
     }
     m_error = std::strerror(ELOOP);
     return false;
+}
+
+// In the folder the file goes to, so that putting it in place moves no data.
+// Where the file system has no unnamed files, a hidden name stands in.
+bool SceneFile::openUnnamed(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    PlainFile unnamed = PlainFile::Open(folder, O_TMPFILE | O_WRONLY);
+    if (!unnamed.isOpen() && (unnamed.openError() == EOPNOTSUPP || unnamed.openError() == EISDIR)) {
+        const std::string base = path.substr(slash == std::string::npos ? 0 : slash + 1);
+        for (int attempt = 0; attempt < 100 && !unnamed.isOpen(); ++attempt) {
+            m_hiddenName = folder + "/." + base + "." + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+            unnamed = PlainFile::Open(m_hiddenName, kAppend | O_CREAT | O_EXCL);
+        }
+    }
+    if (!unnamed.isOpen()) {
+        m_hiddenName.clear();
+        m_error = unnamed.reason();
+        return false;
+    }
+    m_file.emplace(std::move(unnamed));
+    m_placeAt = path;
+    return true;
 }
 
 bool SceneFile::lock()
@@ -143,12 +184,50 @@ void SceneFile::commit(const char* end)
 bool SceneFile::close()
 {
     flush();
-    if (failed())
+    if (failed() || !syncAndPlace() || !closeKeepingTheLock())
         return false;
-    if (!m_file->close())
-        m_error = m_file->reason();
     m_file.reset();
-    return !failed();
+    return true;
+}
+
+// Only text the disk holds may stand as the run's: a write the system kept
+// in memory can still fail (a full quota, a lost server), and so can the
+// flush that a network file system makes when the file is closed.
+bool SceneFile::syncAndPlace()
+{
+    if (::fdatasync(m_file->descriptor()) != 0) {
+        m_error = std::strerror(errno);
+        return false;
+    }
+    if (m_placeAt.empty())
+        return true;
+    // A link, unlike a rename, never replaces a file that has the name already.
+    const std::string unnamed =
+        m_hiddenName.empty() ? "/proc/self/fd/" + std::to_string(m_file->descriptor()) : m_hiddenName;
+    if (::linkat(AT_FDCWD, unnamed.c_str(), AT_FDCWD, m_placeAt.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+        m_nameTaken = errno == EEXIST;
+        m_error = m_nameTaken ? "another file of that name appeared while the run wrote it" : std::strerror(errno);
+        return false;
+    }
+    m_placed = true;
+    if (!m_hiddenName.empty() && ::unlink(m_hiddenName.c_str()) == 0)
+        m_hiddenName.clear();
+    return true;
+}
+
+bool SceneFile::closeKeepingTheLock()
+{
+    m_lockKeeper = OwnedFd(::fcntl(m_file->descriptor(), F_DUPFD_CLOEXEC, 0));
+    if (!m_lockKeeper.IsOpen()) {
+        m_error = std::strerror(errno);
+        return false;
+    }
+    if (!m_file->close()) {
+        m_error = m_file->reason();
+        return false;
+    }
+    m_lockKeeper.Reset();
+    return true;
 }
 
 // The undo acts on the file this run opened, whatever its name leads to now,
@@ -156,18 +235,37 @@ bool SceneFile::close()
 bool SceneFile::rollBack()
 {
     m_used = 0;
-    if (!m_file || !m_file->isOpen())
+    if (!m_file || (!m_file->isOpen() && !m_lockKeeper.IsOpen()))
         return false;
-    const bool restored = m_created ? removeCreatedFile() : ::ftruncate(m_file->descriptor(), m_lengthBefore) == 0;
+    bool restored = true;
+    if (m_placed)
+        restored = removePlacedFile();
+    else if (m_placeAt.empty())
+        restored = m_created ? removeCreatedFile() : ::ftruncate(descriptor(), m_lengthBefore) == 0;
+    if (!m_hiddenName.empty())
+        ::unlink(m_hiddenName.c_str());
     m_file.reset();
+    m_lockKeeper.Reset();
     return restored;
+}
+
+// A file put in place whose close failed goes again while its name still
+// leads to it.
+bool SceneFile::removePlacedFile()
+{
+    struct stat opened {};
+    struct stat named {};
+    if (::fstat(descriptor(), &opened) != 0 || ::lstat(m_placeAt.c_str(), &named) != 0 || named.st_dev != opened.st_dev
+        || named.st_ino != opened.st_ino)
+        return false;
+    return ::unlink(m_placeAt.c_str()) == 0;
 }
 
 // Emptied first, so that the run's text is gone even when the name no longer
 // leads to this file; removed only while the name still does.
 bool SceneFile::removeCreatedFile()
 {
-    if (::ftruncate(m_file->descriptor(), 0) != 0)
+    if (::ftruncate(descriptor(), 0) != 0)
         return false;
     struct stat named {};
     const struct stat& opened = m_file->status();

@@ -1,6 +1,8 @@
 #pragma once
 // A scene file opened for appending, written in large chunks, that can be put
-// back exactly as it was found when a run fails part-way.
+// back exactly as it was found when a run fails part-way. A file a Create run
+// makes is written under no name and appears whole at the end, so that not
+// even a killed run leaves part of a scene behind.
 
 #include "engine/system/PlainFile.h"
 
@@ -19,8 +21,11 @@ public:
     // Opens path for appending, creating it when missing, and takes an
     // exclusive lock on it, so that no other run writes to it at the same time.
     // Refuses anything but a regular file and a file another run has locked. On
-    // failure returns false and error() holds the reason.
-    bool open(const std::string& path);
+    // failure returns false and error() holds the reason. With createNew, a
+    // file that is missing is written in its folder under no name and put in
+    // place by close(), which refuses to replace one that appeared meanwhile;
+    // with onlyNew too, a file that is there already is refused the same way.
+    bool open(const std::string& path, bool createNew = false, bool onlyNew = false);
 
     // Text as it is, such as the basic scene text copied in chunks.
     void write(std::string_view text)
@@ -41,13 +46,18 @@ public:
     char* room(std::size_t n);
     void commit(const char* end);
 
-    // Writes what is buffered and closes the file, which ends the lock; false on
-    // any write error so far. The file then stays open and locked for rollBack().
+    // Writes what is buffered, has the system put it on the disk, puts a new
+    // file in place and closes the file, which ends the lock; false on any
+    // error, a failing close() included. The file then stays open and locked
+    // for rollBack().
     bool close();
     // Truncates the file back to its length when the lock was taken, or removes
     // it when open() created it, then closes it; false when the file could not
     // be put back.
     bool rollBack();
+
+    // A new file's name was taken by another file while the run wrote it.
+    bool nameTaken() const { return m_nameTaken; }
 
     bool failed() const { return !m_error.empty(); }
     const std::string& error() const { return m_error; }
@@ -58,11 +68,25 @@ private:
     void flushWholeChunks();
     // Writes the first n bytes buffered and keeps the rest.
     void writeOut(std::size_t n);
-    bool openOrCreate(const std::string& path);
+    bool openOrCreate(const std::string& path, bool createNew);
+    bool openUnnamed(const std::string& path);
     bool lock();
+    bool syncAndPlace();
+    bool closeKeepingTheLock();
     bool removeCreatedFile();
+    bool removePlacedFile();
+    int descriptor() const { return m_lockKeeper.IsOpen() ? m_lockKeeper.Get() : m_file->descriptor(); }
 
     std::optional<PlainFile> m_file;
+    // A second descriptor of the file while close() runs: the lock, and the
+    // way to put the file back, outlast a close that fails.
+    OwnedFd m_lockKeeper;
+    // Where a file written under no name goes once it is whole.
+    std::string m_placeAt;
+    // The stand-in name where the file system makes no unnamed files.
+    std::string m_hiddenName;
+    bool m_placed = false;
+    bool m_nameTaken = false;
     // The name the file was created under, after following dangling links.
     std::string m_createdPath;
     // Sized ahead, so that room() costs no filling; text lies in its first m_used bytes.

@@ -1,0 +1,279 @@
+// Batch runs that do not end as planned, run as real processes: two Create
+// runs of one new name, runs stopped by signals or killed, and a system whose
+// last steps of writing (the flush to the disk, the close) fail.
+
+#include "tests/cmdline/CommandLineTesting.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+#include <memory>
+
+using namespace scatterwright::testing;
+
+namespace {
+
+const QString kProgram = QStringLiteral(SCATTERWRIGHT_PROGRAM);
+const QString kShim = QStringLiteral(SCATTERWRIGHT_SCENE_IO_SHIM);
+const QByteArray kOldScene = "// a scene of the user's\r\n#include \"ring.inc\"\r\n";
+
+QStringList CreateArguments(const char* copies, const QStringList& more = {})
+{
+    return QStringList{QStringLiteral("--create"), QStringLiteral("new.pov"),  QStringLiteral("--include"),
+                       QStringLiteral("ring.inc"), QStringLiteral("--object"), QStringLiteral("Ring"),
+                       QStringLiteral("--copies"), QString::fromLatin1(copies)}
+           + more;
+}
+
+QStringList AppendArguments(const char* copies, const QStringList& more = {})
+{
+    return QStringList{QStringLiteral("--append"), QStringLiteral("old.pov"),  QStringLiteral("--object"),
+                       QStringLiteral("Ring"),     QStringLiteral("--copies"), QString::fromLatin1(copies)}
+           + more;
+}
+
+// Keeps copies apart by the object's size, which POV-Ray measures first.
+const QStringList kMeasured{QStringLiteral("--apart"), QStringLiteral("auto")};
+
+// The processes whose parent is pid, by the name of their program.
+QStringList ChildrenOf(qint64 pid)
+{
+    QStringList names;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    for (const QString& entry : entries) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QString line = QString::fromLatin1(stat.readAll());
+        const qsizetype close = line.lastIndexOf(QLatin1Char(')'));
+        const QStringList fields = line.mid(close + 2).split(QLatin1Char(' '));
+        if (fields.size() > 1 && fields.at(1).toLongLong() == pid)
+            names << line.mid(line.indexOf(QLatin1Char('(')) + 1, close - line.indexOf(QLatin1Char('(')) - 1);
+    }
+    return names;
+}
+
+bool WaitUntil(const std::function<bool()>& done, int ms = 20000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.hasExpired(ms))
+            return false;
+        QTest::qSleep(5);
+    }
+    return true;
+}
+
+}  // namespace
+
+class tst_BatchEndings final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void twoCreateRunsOfOneNameWriteOneScene_data();
+    void twoCreateRunsOfOneNameWriteOneScene();
+    void signalStopsTheRunAndUndoesIt_data();
+    void signalStopsTheRunAndUndoesIt();
+    void killedCreateRunLeavesNoFile();
+    void lateWriteFailureLeavesTheFileAsItWas_data();
+    void lateWriteFailureLeavesTheFileAsItWas();
+
+private:
+    QString file(const char* name) const { return m_folder->filePath(QString::fromLatin1(name)); }
+    QStringList entries() const
+    {
+        return QDir(m_folder->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+    // The program started in the folder, with TMPDIR in a folder of the test's
+    // own and the environment's additions.
+    std::unique_ptr<QProcess> start(const QStringList& arguments, const QStringList& environment = {})
+    {
+        QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            variables.remove(QString::fromLatin1(name));
+        variables.insert(QStringLiteral("TMPDIR"), m_temporary->path());
+        for (const QString& pair : environment)
+            variables.insert(pair.section(QLatin1Char('='), 0, 0), pair.section(QLatin1Char('='), 1));
+        auto process = std::make_unique<QProcess>();
+        process->setProcessEnvironment(variables);
+        process->setWorkingDirectory(m_folder->path());
+        process->start(kProgram, arguments);
+        return process;
+    }
+    QStringList slowWrites() const
+    {
+        return {QStringLiteral("LD_PRELOAD=") + kShim, QStringLiteral("SCENE_IO_SHIM_FOLDER=") + m_folder->path() + '/',
+                QStringLiteral("SCENE_IO_SHIM_WRITE_DELAY_MS=40")};
+    }
+
+    std::unique_ptr<QTemporaryDir> m_folder;
+    std::unique_ptr<QTemporaryDir> m_temporary;
+};
+
+void tst_BatchEndings::init()
+{
+    m_folder = std::make_unique<QTemporaryDir>();
+    m_temporary = std::make_unique<QTemporaryDir>();
+    QVERIFY(CopyDataFiles(m_folder->path()));
+    QFile include(file("ring.inc"));
+    QVERIFY(include.open(QIODevice::WriteOnly) && include.write("#declare Ring = torus { 1, 0.25 }\n") > 0);
+    QFile old(file("old.pov"));
+    QVERIFY(old.open(QIODevice::WriteOnly) && old.write(kOldScene) == kOldScene.size());
+}
+
+void tst_BatchEndings::twoCreateRunsOfOneNameWriteOneScene_data()
+{
+    QTest::addColumn<bool>("firstMeasures");
+    for (int attempt = 1; attempt <= 5; ++attempt)
+        QTest::addRow("started together, %d", attempt) << false;
+    // The first looks for the name, then measures with POV-Ray while the second makes the file.
+    QTest::newRow("the second while the first measures") << true;
+}
+
+// Exactly one run makes the file; the other is refused and adds nothing to it.
+void tst_BatchEndings::twoCreateRunsOfOneNameWriteOneScene()
+{
+    QFETCH(bool, firstMeasures);
+    const auto first = start(firstMeasures ? CreateArguments("40", kMeasured) : CreateArguments("3000"));
+    QVERIFY(first->waitForStarted());
+    if (firstMeasures)
+        QVERIFY(WaitUntil([&] { return ChildrenOf(first->processId()).contains(QStringLiteral("povray")); }));
+    const auto second = start(CreateArguments("3000"));
+    QVERIFY(first->waitForFinished(60000) && second->waitForFinished(60000));
+
+    const QList<int> statuses{first->exitCode(), second->exitCode()};
+    QCOMPARE(statuses.count(0), 1);
+    QCOMPARE(statuses.count(1), 1);
+    const QString refused = QString::fromUtf8((first->exitCode() == 1 ? first : second)->readAllStandardError());
+    // Refused when it looks for the name, when it opens the file, or when it puts the file in place.
+    QVERIFY2(QRegularExpression(QStringLiteral("^scatterwright: (--create \"new\\.pov\": the file already exists\\. "
+                                               "Delete it first, or add to it with --append\\.|Cannot create the "
+                                               "scene file \"new\\.pov\": (the file already exists|another file of "
+                                               "that name appeared while the run wrote it); nothing of this run was "
+                                               "written\\.)\n$"))
+                 .match(refused)
+                 .hasMatch(),
+             qPrintable(refused));
+    if (firstMeasures)
+        QCOMPARE(first->exitCode(), 1);
+    const QByteArray scene = FileContent(file("new.pov"));
+    QCOMPARE(scene.count("#version"), 1);
+    QCOMPARE(scene.count("camera {"), 1);
+    QCOMPARE(scene.count("//  End of Replication"), 1);
+    QCOMPARE(entries().size(), 5);  // the data files, the include, the old scene and the new one
+}
+
+void tst_BatchEndings::signalStopsTheRunAndUndoesIt_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<bool>("measuring");  // sent while POV-Ray measures, else while the scene is written
+    QTest::addColumn<QString>("line");
+    const QString appended = QStringLiteral("\"old.pov\" was left as it was.\n");
+    const QString created = QStringLiteral("\"new.pov\" was not created.\n");
+    const QString undone = QStringLiteral("scatterwright: stopped by %1: the run was undone, and ");
+    const auto row = [&](const char* name, const QStringList& arguments, int signal, bool measuring,
+                         const QString& left) {
+        QTest::newRow(name) << arguments << signal << measuring
+                            << undone.arg(QString::fromLatin1(name).section(QStringLiteral(", "), 1)) + left;
+    };
+    row("Append, SIGTERM", AppendArguments("32767"), SIGTERM, false, appended);
+    row("Append, SIGINT", AppendArguments("32767"), SIGINT, false, appended);
+    row("Append, SIGHUP", AppendArguments("32767"), SIGHUP, false, appended);
+    row("Create, SIGTERM", CreateArguments("32767"), SIGTERM, false, created);
+    row("Create, SIGHUP", CreateArguments("32767"), SIGHUP, false, created);
+    row("measuring, SIGTERM", AppendArguments("40", kMeasured), SIGTERM, true, appended);
+    row("measuring, SIGINT", CreateArguments("40", kMeasured), SIGINT, true, created);
+}
+
+void tst_BatchEndings::signalStopsTheRunAndUndoesIt()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, signal);
+    QFETCH(bool, measuring);
+    QFETCH(QString, line);
+    const QStringList before = entries();
+    const auto run = start(arguments, measuring ? QStringList{} : slowWrites());
+    QVERIFY(run->waitForStarted());
+    const qint64 pid = run->processId();
+    if (measuring) {
+        QVERIFY(WaitUntil([&] { return ChildrenOf(pid).contains(QStringLiteral("povray")); }));
+    } else {
+        // Writing has begun: the run holds its scene file, named or not.
+        QVERIFY(WaitUntil([&] {
+            const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+            for (const QString& fd : fds.entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
+                if (QFile::symLinkTarget(fds.filePath(fd)).startsWith(m_folder->path() + '/')
+                    && !QFile::symLinkTarget(fds.filePath(fd)).endsWith(QStringLiteral(".dat")))
+                    return true;
+            return false;
+        }));
+        QTest::qSleep(200);
+    }
+    ::kill(static_cast<pid_t>(pid), signal);
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(run->waitForFinished(10000));
+    QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed())));
+
+    QCOMPARE(run->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(run->exitCode(), 128 + signal);
+    QCOMPARE(QString::fromUtf8(run->readAllStandardError()), line);
+    QCOMPARE(FileContent(file("old.pov")), kOldScene);
+    QCOMPARE(entries(), before);
+    QCOMPARE(QDir(m_temporary->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList());
+    QVERIFY(!ChildrenOf(pid).contains(QStringLiteral("povray")));
+}
+
+// SIGKILL cannot be caught: the new file is written under no name, so there
+// is nothing of it to find.
+void tst_BatchEndings::killedCreateRunLeavesNoFile()
+{
+    const QStringList before = entries();
+    const auto run = start(CreateArguments("32767"), slowWrites());
+    QVERIFY(run->waitForStarted());
+    QTest::qSleep(600);
+    QCOMPARE(run->state(), QProcess::Running);
+    run->kill();
+    QVERIFY(run->waitForFinished(10000));
+    QCOMPARE(run->exitStatus(), QProcess::CrashExit);
+    QCOMPARE(entries(), before);
+}
+
+void tst_BatchEndings::lateWriteFailureLeavesTheFileAsItWas_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("failing");
+    QTest::newRow("Append, close fails") << AppendArguments("30") << "SCENE_IO_SHIM_FAIL_CLOSE=1";
+    QTest::newRow("Create, close fails") << CreateArguments("30") << "SCENE_IO_SHIM_FAIL_CLOSE=1";
+    QTest::newRow("Append, the flush to the disk fails") << AppendArguments("30") << "SCENE_IO_SHIM_FAIL_SYNC=1";
+    QTest::newRow("Create, the flush to the disk fails") << CreateArguments("30") << "SCENE_IO_SHIM_FAIL_SYNC=1";
+}
+
+void tst_BatchEndings::lateWriteFailureLeavesTheFileAsItWas()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, failing);
+    const QStringList before = entries();
+    const auto run = start(arguments, {QStringLiteral("LD_PRELOAD=") + kShim,
+                                       QStringLiteral("SCENE_IO_SHIM_FOLDER=") + m_folder->path() + '/', failing});
+    QVERIFY(run->waitForFinished(60000));
+    QCOMPARE(run->exitCode(), 1);
+    const QString scene = arguments.at(1);
+    QCOMPARE(QString::fromUtf8(run->readAllStandardError()),
+             QStringLiteral("scatterwright: Cannot write the scene file \"%1\": Input/output error; the file was left "
+                            "as it was before the run.\n")
+                 .arg(scene));
+    QCOMPARE(FileContent(file("old.pov")), kOldScene);
+    QCOMPARE(entries(), before);
+}
+
+QTEST_GUILESS_MAIN(tst_BatchEndings)
+#include "tst_BatchEndings.moc"
