@@ -7,6 +7,7 @@
 #include "engine/povray/ObjectMeasure.h"
 #include "engine/povray/IncludeSearch.h"
 #include "engine/povray/PovrayCommand.h"
+#include "engine/povray/ObjectSurface.h"
 #include "engine/placement/PlacementOptions.h"
 #include "engine/recipe/Recipe.h"
 #include "engine/run/ReplicationRun.h"
@@ -74,6 +75,11 @@ std::string PlacementMessage(const PlacementError& error)
     case PlacementField::TurnAbout: return "--turn needs at least one axis: give letters from x, y and z.";
     case PlacementField::OnFloor:
         return "--on-floor keeps copies upright, so it needs --turn y alone: add --turn y, or leave out --on-floor.";
+    case PlacementField::StandOn: return renamed("Stand on", "--on");
+    case PlacementField::Align: return renamed("Align to the surface", "--align");
+    case PlacementField::MaxSlope: return renamed("Steepest slope", "--max-slope");
+    case PlacementField::HeightFrom:
+    case PlacementField::HeightTo: return renamed("Heights", "--heights");
     }
     return error.message;
 }
@@ -110,7 +116,8 @@ std::optional<std::string> MeasureApart(const BatchRequest& request, const Repli
     MeasureTools tools;
     tools.povray = paths.povray;
     tools.cancel = paths.cancel;
-    const Measurement measured = MeasureObject(MeasureRequestFor(settings, request.basicScene), tools);
+    // Measured as the window measures, and as the run stands copies on the floor.
+    const Measurement measured = MeasureStanding(MeasureRequestFor(settings, request.basicScene), tools);
     if (const auto* failure = std::get_if<MeasureFailure>(&measured)) {
         RunError error;
         error.field = RunField::KeepApart;
@@ -245,6 +252,7 @@ std::string OptionName(RunField field, bool createMode)
     case RunField::MixObject: return "--mix NAME";
     case RunField::MixWeight: return "--mix WEIGHT";
     case RunField::Colors: return "--colors";
+    case RunField::StandOn: return "--on";
     }
     return {};
 }

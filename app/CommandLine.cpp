@@ -96,6 +96,21 @@ struct Options {
     QCommandLineOption colors{QStringLiteral("colors"),
                               QStringLiteral("Random colours only from names matching these patterns (* and ?)."),
                               QStringLiteral("PATTERNS")};
+    QCommandLineOption on{QStringLiteral("on"),
+                          QStringLiteral(
+                              "Stands every copy on the object OBJECT of the scene, found by POV-Ray's traces."),
+                          QStringLiteral("OBJECT")};
+    QCommandLineOption align{QStringLiteral("align"),
+                             QStringLiteral("With --on: 0 keeps copies upright (default), 1 along the surface's "
+                                            "normal, between a blend."),
+                             QStringLiteral("T")};
+    QCommandLineOption maxSlope{QStringLiteral("max-slope"),
+                                QStringLiteral("With --on: the steepest slope a copy stands on, 0 to 90 degrees "
+                                               "(default 90)."),
+                                QStringLiteral("DEG")};
+    QCommandLineOption heights{QStringLiteral("heights"),
+                               QStringLiteral("With --on: the surface heights a copy may stand at (default any)."),
+                               QStringLiteral("MIN,MAX")};
     QCommandLineOption catalogue{QStringLiteral("catalogue"),
                                  QStringLiteral("The colour catalogue (default Colors.mdb)."), QStringLiteral("FILE")};
     QCommandLineOption basic{QStringLiteral("basic"),
@@ -129,11 +144,11 @@ struct Options {
     }
 
     // The options that only a run uses, each naming the field it fills.
-    std::array<const QCommandLineOption*, 23> runOptions() const
+    std::array<const QCommandLineOption*, 27> runOptions() const
     {
-        return {&include, &object, &copies, &texture,   &color,   &sizes,      &noRandomSizes, &noRotation,
-                &area,    &seed,   &turn,   &apart,     &onFloor, &density,    &sizeDecimals,  &stretch,
-                &lean,    &mix,    &colors, &catalogue, &basic,   &saveRecipe, &dryRun};
+        return {&include,      &object,  &copies, &texture, &color,   &sizes,     &noRandomSizes, &noRotation, &area,
+                &seed,         &turn,    &apart,  &onFloor, &density, &on,        &align,         &maxSlope,   &heights,
+                &sizeDecimals, &stretch, &lean,   &mix,     &colors,  &catalogue, &basic,         &saveRecipe, &dryRun};
     }
 };
 
@@ -203,6 +218,12 @@ std::optional<UsageProblem> RunShapeProblem(const QCommandLineParser& parser, co
         return twice;
     if (parser.isSet(options.append) && parser.isSet(options.include))
         return UsageProblem{"--include goes with --create only: an appended run writes no include line."};
+    if (parser.isSet(options.on) && parser.isSet(options.onFloor))
+        return UsageProblem{"--on and --on-floor exclude each other: copies stand on an object or on the floor."};
+    // A recipe may name the object to stand on.
+    for (const QCommandLineOption* surface : {&options.align, &options.maxSlope, &options.heights})
+        if (parser.isSet(*surface) && !parser.isSet(options.on) && !recipe)
+            return UsageProblem{Dashed(*surface) + " goes with --on OBJECT only."};
     if (parser.isSet(options.mix) && parser.isSet(options.object))
         return UsageProblem{"--mix and --object exclude each other: the mix's first object is the one to replicate."};
     if (!recipe && !parser.isSet(options.object) && !parser.isSet(options.mix))
@@ -269,8 +290,29 @@ std::optional<UsageProblem> ReadForm(const QCommandLineParser& parser, const Opt
                                        &form.AreaX2, &form.AreaY2, &form.AreaZ2};
         for (int i = 0; i < 6; ++i)
             *limits[i] = Utf8((*area)[i]);
-        numbersGiven.insert(numbersGiven.end(), {RunField::AreaX1, RunField::AreaY1, RunField::AreaZ1,
-                                                 RunField::AreaX2, RunField::AreaY2, RunField::AreaZ2});
+        numbersGiven.insert(numbersGiven.end(), {RunField::AreaX1, RunField::AreaY1, RunField::AreaZ1, RunField::AreaX2,
+                                                 RunField::AreaY2, RunField::AreaZ2});
+    }
+    return std::nullopt;
+}
+
+// The object to stand on and its filters, as the placement window's fields.
+std::optional<UsageProblem> ReadStandOn(const QCommandLineParser& parser, const Options& options, PlacementForm& form)
+{
+    if (parser.isSet(options.on)) {
+        form.onObject = true;
+        form.on = Utf8(parser.value(options.on));
+    }
+    if (parser.isSet(options.align))
+        form.align = Utf8(parser.value(options.align));
+    if (parser.isSet(options.maxSlope))
+        form.maxSlope = Utf8(parser.value(options.maxSlope));
+    if (parser.isSet(options.heights)) {
+        const auto heights = Parts(parser, options.heights, 2);
+        if (!heights)
+            return UsageProblem{"--heights takes two numbers, MIN,MAX."};
+        form.heightFrom = Utf8((*heights)[0]);
+        form.heightTo = Utf8((*heights)[1]);
     }
     return std::nullopt;
 }
@@ -355,6 +397,8 @@ CommandLineRequest ReadRun(const QCommandLineParser& parser, const Options& opti
         return *problem;
     ReadPlacementAndFiles(parser, options, request);
     if (auto problem = ReadVarietyForm(parser, options, request))
+        return *problem;
+    if (auto problem = ReadStandOn(parser, options, request.placement))
         return *problem;
     if (parser.isSet(options.recipe))
         if (auto problem = RecipeShapeProblem(parser, options, request.form))

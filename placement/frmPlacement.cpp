@@ -25,7 +25,7 @@ namespace scatterwright {
 namespace {
 
 constexpr int kClientWidthTwips = 4212;
-constexpr int kClientHeightTwips = 3402;
+constexpr int kClientHeightTwips = 5202;
 
 QLabel* label(QWidget* parent, const char* name, const QString& caption, int left, int top, int width)
 {
@@ -90,29 +90,48 @@ void frmPlacement::createControls()
     LabelKeepApart->setBuddy(KeepApart);
     cmdMeasure = button(this, "cmdMeasure", QStringLiteral("&Measure"), 3240, 996, 852, 336);
 
+    // Neither box checked: the copies stand in the area box.
     StandOnFloor = checkBox(this, "StandOnFloor", QStringLiteral("Stand on the &floor"), 1320, 1500, 2772);
+    StandOnObject = checkBox(this, "StandOnObject", QStringLiteral("Stand on an &object"), 120, 1950, 1812);
+    StandOn = textBox(this, "StandOn", 2040, 1920, 2052);
+    StandOn->setPlaceholderText(QStringLiteral("object declared in the scene"));
 
-    LabelDensityMap = label(this, "LabelDensityMap", QStringLiteral("&Density map"), 120, 1950, 1092);
-    DensityMap = textBox(this, "DensityMap", 1320, 1920, 1812);
+    LabelAlign = label(this, "LabelAlign", QStringLiteral("Align to the s&urface"), 120, 2400, 1812);
+    Align = textBox(this, "Align", 2040, 2370, 780);
+    LabelAlign->setBuddy(Align);
+    LabelMaxSlope = label(this, "LabelMaxSlope", QStringLiteral("Steepest slo&pe"), 120, 2850, 1812);
+    MaxSlope = textBox(this, "MaxSlope", 2040, 2820, 780);
+    LabelMaxSlope->setBuddy(MaxSlope);
+    LabelHeights = label(this, "LabelHeights", QStringLiteral("&Heights from"), 120, 3300, 1812);
+    HeightFrom = textBox(this, "HeightFrom", 2040, 3270, 780);
+    LabelHeights->setBuddy(HeightFrom);
+    LabelHeightTo = label(this, "LabelHeightTo", QStringLiteral("&to"), 2940, 3300, 372);
+    HeightTo = textBox(this, "HeightTo", 3312, 3270, 780);
+    LabelHeightTo->setBuddy(HeightTo);
+    HeightFrom->setPlaceholderText(QStringLiteral("any"));
+    HeightTo->setPlaceholderText(QStringLiteral("any"));
+
+    LabelDensityMap = label(this, "LabelDensityMap", QStringLiteral("&Density map"), 120, 3750, 1092);
+    DensityMap = textBox(this, "DensityMap", 1320, 3720, 1812);
     LabelDensityMap->setBuddy(DensityMap);
     DensityMap->setPlaceholderText(QStringLiteral("none: even"));
-    cmdChooseDensityMap = button(this, "cmdChooseDensityMap", QStringLiteral("&Browse..."), 3240, 1896, 852, 336);
+    cmdChooseDensityMap = button(this, "cmdChooseDensityMap", QStringLiteral("&Browse..."), 3240, 3696, 852, 336);
 
-    cmdOK = button(this, "cmdOK", QStringLiteral("OK"), 1800, 2490, 1092, 372);
+    cmdOK = button(this, "cmdOK", QStringLiteral("OK"), 1800, 4290, 1092, 372);
     cmdOK->setDefault(true);
-    cmdCancel = button(this, "cmdCancel", QStringLiteral("Cancel"), 3000, 2490, 1092, 372);
+    cmdCancel = button(this, "cmdCancel", QStringLiteral("Cancel"), 3000, 4290, 1092, 372);
 
     // What a measured distance is for, and that POV-Ray is measuring.
-    MeasureStatus = PlaceControl(new QLabel(this), "MeasureStatus", 120, 2970, 3972, 372);
+    MeasureStatus = PlaceControl(new QLabel(this), "MeasureStatus", 120, 4770, 3972, 372);
     MeasureStatus->setWordWrap(true);
     FillBackground(MeasureStatus, kCyan);
 }
 
 void frmPlacement::arrangeTabOrder()
 {
-    QWidget* const order[] = {Seed,       cmdNewSeed,          TurnX,      TurnY,
-                              TurnZ,      KeepApart,           cmdMeasure, StandOnFloor,
-                              DensityMap, cmdChooseDensityMap, cmdOK,      cmdCancel};
+    QWidget* const order[] = {Seed,         cmdNewSeed,          TurnX,   TurnY,    TurnZ,    KeepApart,  cmdMeasure,
+                              StandOnFloor, StandOnObject,       StandOn, Align,    MaxSlope, HeightFrom, HeightTo,
+                              DensityMap,   cmdChooseDensityMap, cmdOK,   cmdCancel};
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 }
@@ -123,6 +142,9 @@ void frmPlacement::connectHandlers()
     connect(cmdMeasure, &QPushButton::clicked, this, &frmPlacement::cmdMeasure_Click);
     connect(cmdChooseDensityMap, &QPushButton::clicked, this, &frmPlacement::cmdChooseDensityMap_Click);
     connect(cmdOK, &QPushButton::clicked, this, &frmPlacement::cmdOK_Click);
+    connect(StandOnFloor, &QCheckBox::clicked, this, &frmPlacement::StandOnFloor_Click);
+    connect(StandOnObject, &QCheckBox::clicked, this, &frmPlacement::StandOnObject_Click);
+    connect(StandOnObject, &QCheckBox::toggled, this, &frmPlacement::enableObjectFields);
     // Escape and closing through the window frame cancel as well.
     connect(cmdCancel, &QPushButton::clicked, this, &frmPlacement::reject);
     for (QCheckBox* axis : {TurnX, TurnY, TurnZ})
@@ -143,11 +165,19 @@ bool frmPlacement::edit(PlacementOptions& options)
 
 PlacementForm frmPlacement::readForm() const
 {
-    return {Seed->text().toStdString(),
-            {TurnX->isChecked(), TurnY->isChecked(), TurnZ->isChecked()},
-            KeepApart->text().toStdString(),
-            StandOnFloor->isChecked(),
-            TextToPath(DensityMap->text())};
+    PlacementForm form;
+    form.seed = Seed->text().toStdString();
+    form.turn = {TurnX->isChecked(), TurnY->isChecked(), TurnZ->isChecked()};
+    form.apart = KeepApart->text().toStdString();
+    form.onFloor = StandOnFloor->isChecked();
+    form.onObject = StandOnObject->isChecked();
+    form.on = StandOn->text().toStdString();
+    form.align = Align->text().toStdString();
+    form.maxSlope = MaxSlope->text().toStdString();
+    form.heightFrom = HeightFrom->text().toStdString();
+    form.heightTo = HeightTo->text().toStdString();
+    form.densityMap = TextToPath(DensityMap->text());
+    return form;
 }
 
 void frmPlacement::showForm(const PlacementForm& form)
@@ -159,6 +189,36 @@ void frmPlacement::showForm(const PlacementForm& form)
     KeepApart->setText(QString::fromStdString(form.apart));
     StandOnFloor->setChecked(form.onFloor);
     DensityMap->setText(PathToText(form.densityMap));
+    StandOnObject->setChecked(form.onObject);
+    StandOn->setText(QString::fromStdString(form.on));
+    Align->setText(QString::fromStdString(form.align));
+    MaxSlope->setText(QString::fromStdString(form.maxSlope));
+    HeightFrom->setText(QString::fromStdString(form.heightFrom));
+    HeightTo->setText(QString::fromStdString(form.heightTo));
+    enableObjectFields();
+}
+
+// The two places to stand exclude each other; neither stands copies in the area box.
+void frmPlacement::StandOnFloor_Click(bool checked)
+{
+    if (checked)
+        StandOnObject->setChecked(false);
+}
+
+void frmPlacement::StandOnObject_Click(bool checked)
+{
+    if (checked) {
+        StandOnFloor->setChecked(false);
+        StandOn->setFocus();
+    }
+}
+
+void frmPlacement::enableObjectFields()
+{
+    const bool onObject = StandOnObject->isChecked();
+    for (QWidget* field : std::initializer_list<QWidget*>{StandOn, LabelAlign, Align, LabelMaxSlope, MaxSlope,
+                                                          LabelHeights, HeightFrom, LabelHeightTo, HeightTo})
+        field->setEnabled(onObject);
 }
 
 QWidget* frmPlacement::controlFor(PlacementField field) const
@@ -168,6 +228,11 @@ QWidget* frmPlacement::controlFor(PlacementField field) const
     case PlacementField::TurnAbout: return TurnX;
     case PlacementField::KeepApart: return KeepApart;
     case PlacementField::OnFloor: return StandOnFloor;
+    case PlacementField::StandOn: return StandOn;
+    case PlacementField::Align: return Align;
+    case PlacementField::MaxSlope: return MaxSlope;
+    case PlacementField::HeightFrom: return HeightFrom;
+    case PlacementField::HeightTo: return HeightTo;
     }
     return Seed;
 }

@@ -1,7 +1,9 @@
 #pragma once
 // The "Placement" dialog: the seed that repeats a scatter, the axes the random
 // rotation turns about, the distance that keeps copies apart (typed or
-// measured from the object), standing on the floor and the density map.
+// measured from the object), where copies stand: in the area box, on its
+// floor, or on an object of the scene, with the fields that go with that,
+// and the density map.
 
 #include "engine/povray/ObjectMeasure.h"
 #include "engine/placement/PlacementOptions.h"
@@ -64,6 +66,9 @@ private:
     void measureAgainWhenChanged();
     void cmdChooseDensityMap_Click();
     void cmdOK_Click();
+    void StandOnFloor_Click(bool checked);
+    void StandOnObject_Click(bool checked);
+    void enableObjectFields();
 
     PlacementForm readForm() const;
     void showForm(const PlacementForm& form);
@@ -84,6 +89,16 @@ private:
     QLabel* LabelDensityMap = nullptr;
     QLineEdit* DensityMap = nullptr;
     QPushButton* cmdChooseDensityMap = nullptr;
+    QCheckBox* StandOnObject = nullptr;
+    QLineEdit* StandOn = nullptr;
+    QLabel* LabelAlign = nullptr;
+    QLineEdit* Align = nullptr;
+    QLabel* LabelMaxSlope = nullptr;
+    QLineEdit* MaxSlope = nullptr;
+    QLabel* LabelHeights = nullptr;
+    QLineEdit* HeightFrom = nullptr;
+    QLabel* LabelHeightTo = nullptr;
+    QLineEdit* HeightTo = nullptr;
     QPushButton* cmdOK = nullptr;
     QPushButton* cmdCancel = nullptr;
 

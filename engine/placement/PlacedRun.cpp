@@ -5,7 +5,9 @@
 #include "engine/placement/KeepCopiesApart.h"
 #include "engine/placement/LeanedLowest.h"
 #include "engine/placement/StandingCopies.h"
+#include "engine/placement/SurfaceStand.h"
 #include "engine/povray/ObjectMeasure.h"
+#include "engine/povray/ObjectSurface.h"
 #include "engine/povray/SurfacePoints.h"
 #include "engine/run/DecimalText.h"
 #include "engine/run/ReplicationRun.h"
@@ -37,8 +39,11 @@ RunError PlacementRefusal(RunField field, RunProblem problem, std::string text, 
 
 std::optional<RunError> CheckFloor(const ReplicationSettings& settings, const PlacementOptions& placement)
 {
-    if (placement.onFloor && !StaysUpright(settings.RandomObjectRotation, placement.turn))
+    const bool upright = StaysUpright(settings.RandomObjectRotation, placement.turn);
+    if (placement.onFloor && !upright)
         return PlacementRefusal(RunField::OnFloor, RunProblem::FloorNeedsUpright, "");
+    if (placement.standsOnObject() && !upright)
+        return PlacementRefusal(RunField::StandOn, RunProblem::FloorNeedsUpright, "");
     return std::nullopt;
 }
 
@@ -67,7 +72,7 @@ std::variant<ObjectExtent, RunError> MeasureForFloor(const ReplicationSettings& 
     MeasureTools tools;
     tools.povray = paths.povray;
     tools.cancel = paths.cancel;
-    Measurement measured = MeasureObject(MeasureRequestFor(settings, paths.basicScene), tools);
+    Measurement measured = MeasureStanding(MeasureRequestFor(settings, paths.basicScene), tools);
     if (auto* failure = std::get_if<MeasureFailure>(&measured))
         return MeasuringRefusal(*failure);
     return std::get<ObjectExtent>(measured);
@@ -150,23 +155,26 @@ std::variant<std::vector<MeasuredObject>, RunError> MeasureObjects(const Replica
                                                                    RunField field)
 {
     Probe probe(MeasureRequestFor(settings, paths.basicScene).scene());
-    std::vector<std::pair<std::size_t, std::size_t>> questions;
-    for (const std::string& name : names)
-        questions.emplace_back(probe.ask(ExtentQuestion(name)), surface ? probe.ask(SurfacePointsQuestion(name)) : 0);
+    // Each extent with its real lowest and highest points, as the floor rule takes them.
+    std::vector<std::pair<StandingQuestions, std::size_t>> questions;
+    for (const std::string& name : names) {
+        const StandingQuestions standing = AskStandingQuestions(probe, name);
+        questions.emplace_back(standing, surface ? probe.ask(SurfacePointsQuestion(name)) : 0);
+    }
     ProbeTools tools;
     tools.povray = paths.povray;
     tools.task = names.size() == 1 ? MeasuringTask(names.front()) : "measuring the objects of the mix";
     const ProbeResult result = probe.run(tools);
     if (const auto* failure = std::get_if<ProbeFailure>(&result)) {
         for (std::size_t i = 0; i < names.size(); ++i)
-            if (MeasureFailureOf(*failure, questions[i].first, names[i]).fault == MeasureFault::NotDeclared)
+            if (MeasureFailureOf(*failure, questions[i].first.extent, names[i]).fault == MeasureFault::NotDeclared)
                 return PlacementRefusal(field, RunProblem::NotDeclared, names[i]);
         return PlacementRefusal(field, RunProblem::NotMeasured, "", failure->message);
     }
     const ProbeAnswers& answers = std::get<ProbeAnswers>(result);
     std::vector<MeasuredObject> measured;
     for (std::size_t i = 0; i < names.size(); ++i) {
-        const Measurement extent = ExtentAnswer(answers[questions[i].first], names[i]);
+        const Measurement extent = StandingAnswer(answers, questions[i].first, names[i]);
         if (const auto* failure = std::get_if<MeasureFailure>(&extent))
             return PlacementRefusal(field, RunProblem::NotMeasured, "", failure->message);
         measured.push_back({std::get<ObjectExtent>(extent), {}});
@@ -199,22 +207,87 @@ Position PositionOf(const CopyValues& values)
     return {static_cast<double>(values.x), values.restingY.value_or(values.y), static_cast<double>(values.z)};
 }
 
+// Positions drawn ahead from the run's sequence, as redraws would draw them,
+// with the surface below each, traced in batches: a copy that misses takes the
+// next, so the copies come out as if each redraw were traced on its own, in a
+// few starts of POV-Ray instead of one per redraw.
+class GroundStream final {
+public:
+    // A position drawn, and whether the density map keeps it.
+    struct Drawn {
+        CopyValues values;
+        bool kept = true;
+    };
+    GroundStream(const GroundProbe& probe, const std::function<Drawn()>& draw) : m_probe(probe), m_draw(draw) {}
+
+    // Draws the first batch, traced with the probe's first start.
+    GroundPoints drawFirst(std::size_t count)
+    {
+        drawBatch(count);
+        return pointsOf(m_drawn);
+    }
+    void takeFirstHits(GroundHits hits) { m_hits = std::move(hits); }
+
+    struct Candidate {
+        Drawn drawn;
+        std::optional<SurfaceHit> hit;
+    };
+    // The next redraw with its hit; a further start of POV-Ray when the batch is used up.
+    std::variant<Candidate, RunError> next()
+    {
+        if (m_next == m_drawn.size()) {
+            // Doubling the batch keeps the starts few however many redraws a run needs.
+            const std::size_t count = std::max<std::size_t>(64, 2 * m_drawn.size());
+            m_drawn.clear();
+            m_next = 0;
+            drawBatch(count);
+            if (auto failure = m_probe.trace(pointsOf(m_drawn), m_hits))
+                return *failure;
+        }
+        const std::size_t i = m_next++;
+        return Candidate{m_drawn[i], i < m_hits.size() ? m_hits[i] : std::nullopt};
+    }
+
+private:
+    void drawBatch(std::size_t count)
+    {
+        m_drawn.reserve(count);
+        for (std::size_t i = 0; i < count; ++i)
+            m_drawn.push_back(m_draw());
+    }
+    static GroundPoints pointsOf(const std::vector<Drawn>& drawn)
+    {
+        GroundPoints points;
+        points.reserve(drawn.size());
+        for (const Drawn& each : drawn)
+            points.emplace_back(each.values.x, each.values.z);
+        return points;
+    }
+
+    const GroundProbe& m_probe;
+    std::function<Drawn()> m_draw;
+    std::vector<Drawn> m_drawn;  // x, y and z set only
+    GroundHits m_hits;
+    std::size_t m_next = 0;
+};
+
 class Placer final {
 public:
     Placer(const ReplicationSettings& settings, const ColorTable& colors, const PlacementOptions& placement,
-           RandomSource& source, const MeasuredObjects& measured, std::vector<CopyPlace> standing,
-           const std::optional<DensityMap>& density)
+           RandomSource& source, const RunPaths& paths, const MeasuredObjects& measured,
+           std::vector<CopyPlace> standing, const std::optional<DensityMap>& density)
         : m_settings(settings),
           m_colors(colors),
           m_placement(placement),
           m_source(source),
+          m_probe(settings, placement, paths),
           m_measured(measured),
           m_standing(std::move(standing)),
           m_density(density)
     {}
 
-    // Every copy drawn in order, stood on the floor and kept apart; a refusal
-    // when the area box cannot take them all.
+    // Every copy drawn in order, stood on the floor or on an object, and kept
+    // apart; a refusal when the area box cannot take them all.
     std::optional<RunError> place()
     {
         m_copies.reserve(static_cast<std::size_t>(std::max<int>(m_settings.Replications, 0)));
@@ -223,8 +296,11 @@ public:
             m_copies.push_back(DrawCopy(m_source, m_settings, m_colors));
             if (!placeByDensity(m_copies.back()))
                 return DensityRefusal(m_placement, m_copies.size() - 1, copies);
-            standOnFloor(m_copies.back());
+            if (m_placement.onFloor)
+                m_copies.back().restingY = restingHeight(m_copies.back(), m_settings.AreaY1);
         }
+        if (m_placement.standsOnObject())
+            return standOnObject();
         if (!m_placement.keepsApart())
             return std::nullopt;
 
@@ -232,10 +308,8 @@ public:
         places.reserve(m_copies.size());
         for (const CopyValues& copy : m_copies)
             places.push_back({scaleOf(copy), PositionOf(copy)});
-        const ApartMeasure measure =
-            CopiesStandUpright(m_settings, m_placement) ? ApartMeasure::AcrossTheGround : ApartMeasure::InSpace;
         const auto fitted = KeepCopiesApart(
-            places, m_placement.apart, [this](std::size_t i) { return redraw(i); }, measure, m_standing);
+            places, m_placement.apart, [this](std::size_t i) { return redraw(i); }, apartMeasure(), m_standing);
         if (m_densityGaveUp)
             return DensityRefusal(m_placement, m_copies.size() - 1, copies);
         if (fitted)
@@ -269,23 +343,125 @@ private:
         return std::max(std::fabs(width), std::fabs(height)) * factor;
     }
 
-    void standOnFloor(CopyValues& copy) const
+    // The height at which the copy rests its lowest point on groundY.
+    double restingHeight(const CopyValues& copy, double groundY) const
     {
-        if (!m_placement.onFloor)
-            return;
         const MeasuredObject* object = m_measured.each.empty() ? nullptr : &m_measured.each[mixIndex(copy)];
         const ObjectExtent& extent = object ? object->extent : *m_measured.floor;
         const CopyVariety& variety = copy.variety;
-        if (!variety.size && !variety.stretch && !variety.lean) {
-            copy.restingY = HeightOnFloor(extent, m_settings.RandomObjectSizes ? copy.s : 1, m_settings.AreaY1);
-            return;
-        }
+        if (!variety.size && !variety.stretch && !variety.lean)
+            return HeightOnFloor(extent, m_settings.RandomObjectSizes ? copy.s : 1, groundY);
         const double width = AppliedComponent(WidthScale(variety, m_settings, copy.s));
         const double height = AppliedComponent(HeightScale(variety, m_settings, copy.s));
         const bool traced = object && !object->surface.empty();
         const double y =
-            m_settings.AreaY1 - LowestHeight(traced ? object->surface : CornersOf(extent), width, height, variety.lean);
-        copy.restingY = y == 0 ? 0 : y;
+            groundY - LowestHeight(traced ? object->surface : CornersOf(extent), width, height, variety.lean);
+        return y == 0 ? 0 : y;
+    }
+
+    // Upright copies stand side by side: only their distance across the ground tells whether they touch.
+    ApartMeasure apartMeasure() const
+    {
+        const bool upright =
+            CopiesStandUpright(m_settings, m_placement) && !(m_placement.standsOnObject() && m_placement.align > 0);
+        return upright ? ApartMeasure::AcrossTheGround : ApartMeasure::InSpace;
+    }
+
+    bool findsGround(const std::optional<SurfaceHit>& hit) const
+    {
+        if (!hit || SlopeDegrees(hit->normal) > m_placement.maxSlope)
+            return false;
+        return !m_placement.heights
+               || (hit->point.y >= m_placement.heights->from && hit->point.y <= m_placement.heights->to);
+    }
+
+    // Each copy in turn takes its own position, or else the next redraw, until
+    // one finds ground that passes the filters and keeps the distance.
+    std::optional<RunError> standOnObject()
+    {
+        GroundStream stream(m_probe, [this] {
+            GroundStream::Drawn drawn;
+            drawPosition(drawn.values);
+            drawn.kept = keptByDensity(drawn.values);
+            return drawn;
+        });
+        GroundPoints first;
+        first.reserve(m_copies.size());
+        for (const CopyValues& copy : m_copies)
+            first.emplace_back(copy.x, copy.z);
+        // Room for a quarter of the copies missing once, traced in the first start as well.
+        const GroundPoints ahead = stream.drawFirst(m_copies.size() / 4 + 64);
+        first.insert(first.end(), ahead.begin(), ahead.end());
+        GroundHits hits;
+        auto measured = m_probe.measure(first, hits);
+        if (auto* refusal = std::get_if<RunError>(&measured))
+            return *refusal;
+        if (m_measured.each.empty())
+            m_measured.floor = std::get<ObjectExtent>(measured);
+        hits.resize(first.size());
+        stream.takeFirstHits(GroundHits(hits.begin() + static_cast<std::ptrdiff_t>(m_copies.size()), hits.end()));
+
+        std::optional<KeepApartGrid> grid;
+        if (m_placement.keepsApart())
+            fillGrid(grid);
+        for (std::size_t i = 0; i < m_copies.size(); ++i) {
+            CopyValues& copy = m_copies[i];
+            std::optional<SurfaceHit> hit = hits[i];
+            for (int tries = 1; !(findsGround(hit) && hasRoom(grid, copy, *hit)); ++tries) {
+                if (tries == kTriesPerCopy)
+                    return NoGroundRefusal(i, m_copies.size(), m_placement);
+                auto candidate = stream.next();
+                if (auto* failure = std::get_if<RunError>(&candidate))
+                    return *failure;
+                const auto& drawn = std::get<GroundStream::Candidate>(candidate);
+                copy.x = drawn.drawn.values.x;
+                copy.y = drawn.drawn.values.y;
+                copy.z = drawn.drawn.values.z;
+                // A place the density map refuses counts as one without ground.
+                hit = drawn.drawn.kept ? drawn.hit : std::nullopt;
+            }
+            standOn(copy, *hit);
+            if (grid)
+                grid->add(measuredPosition(*hit), scaleOf(copy));
+        }
+        return std::nullopt;
+    }
+
+    // The grid over the area box, holding the copies the scene already has.
+    void fillGrid(std::optional<KeepApartGrid>& grid) const
+    {
+        const Position lowest{static_cast<double>(m_settings.AreaX1), 0, static_cast<double>(m_settings.AreaZ1)};
+        const Position highest{static_cast<double>(m_settings.AreaX2), 0, static_cast<double>(m_settings.AreaZ2)};
+        double largest = 1;
+        for (const CopyValues& copy : m_copies)
+            largest = std::max(largest, scaleOf(copy));
+        for (const CopyPlace& place : m_standing)
+            largest = std::max(largest, place.scale);
+        grid.emplace(lowest, highest, m_placement.apart, largest, m_copies.size() + m_standing.size());
+        for (const CopyPlace& place : m_standing)
+            grid->add(apartMeasure() == ApartMeasure::AcrossTheGround ? Position{place.position.x, 0, place.position.z}
+                                                                      : place.position,
+                      place.scale);
+    }
+
+    Position measuredPosition(const SurfaceHit& hit) const
+    {
+        return apartMeasure() == ApartMeasure::AcrossTheGround ? Position{hit.point.x, 0, hit.point.z} : hit.point;
+    }
+
+    bool hasRoom(const std::optional<KeepApartGrid>& grid, const CopyValues& copy, const SurfaceHit& hit) const
+    {
+        return !grid || grid->hasRoomFor(measuredPosition(hit), scaleOf(copy));
+    }
+
+    void standOn(CopyValues& copy, const SurfaceHit& hit) const
+    {
+        if (m_placement.align == 0) {
+            copy.restingY = restingHeight(copy, hit.point.y);
+            return;
+        }
+        copy.aligned =
+            CopyValues::Aligned{restingHeight(copy, 0), TurnTowards(hit.normal, m_placement.align), hit.point};
     }
 
     // A new position for copy i, drawn as the first was: x, y, z, with y
@@ -314,21 +490,29 @@ private:
         if (!m_density)
             return true;
         for (int draw = 0; draw < kMaxDensityDraws; ++draw) {
-            const double chance = m_density->chanceAt(Fraction(copy.x, m_settings.AreaX1, m_settings.AreaX2),
-                                                      Fraction(copy.z, m_settings.AreaZ1, m_settings.AreaZ2));
-            // White always keeps and black never does: neither needs a draw.
-            if (chance >= 1 || (chance > 0 && m_source.next() < chance))
+            if (keptByDensity(copy))
                 return true;
             drawPosition(copy);
         }
         return false;
     }
 
+    bool keptByDensity(const CopyValues& copy)
+    {
+        if (!m_density)
+            return true;
+        const double chance = m_density->chanceAt(Fraction(copy.x, m_settings.AreaX1, m_settings.AreaX2),
+                                                  Fraction(copy.z, m_settings.AreaZ1, m_settings.AreaZ2));
+        // White always keeps and black never does: neither needs a draw.
+        return chance >= 1 || (chance > 0 && m_source.next() < chance);
+    }
+
     const ReplicationSettings& m_settings;
     const ColorTable& m_colors;
     const PlacementOptions& m_placement;
     RandomSource& m_source;
-    const MeasuredObjects& m_measured;
+    GroundProbe m_probe;
+    MeasuredObjects m_measured;
     std::vector<CopyPlace> m_standing;
     const std::optional<DensityMap>& m_density;
     bool m_densityGaveUp = false;
@@ -387,7 +571,7 @@ std::optional<RunError> RunReplication(const ReplicationSettings& settings, cons
         if (!settings.Variety.mix.empty())
             objects.apartFactors = ApartFactors(objects.each, CopiesStandUpright(settings, placement));
     }
-    if (!placement.keepsApart() && !placement.onFloor && !densityMap)
+    if (!placement.keepsApart() && !placement.onFloor && !placement.standsOnObject() && !densityMap)
         return RunReplication(
             settings, WrittenPlacementOf(placement, settings.Variety),
             [&](std::int16_t) { return DrawCopy(draws, settings, colors); }, observer, paths);
@@ -400,7 +584,7 @@ std::optional<RunError> RunReplication(const ReplicationSettings& settings, cons
             return *refusal;
         objects.floor = std::get<ObjectExtent>(extent);
     }
-    Placer placer(settings, colors, placement, draws, objects, StandingPlaces(settings, placement), densityMap);
+    Placer placer(settings, colors, placement, draws, paths, objects, StandingPlaces(settings, placement), densityMap);
     if (auto refusal = placer.place())
         return refusal;
     return RunReplication(

@@ -1,6 +1,7 @@
 #pragma once
 // The run with placement options: the seeded sequence, and the step between
-// drawing and writing that keeps copies apart and stands them on the floor.
+// drawing and writing that keeps copies apart and stands them on the floor or
+// on an object.
 
 #include "engine/placement/PlacementOptions.h"
 #include "engine/povray/ObjectMeasure.h"
@@ -15,9 +16,11 @@ namespace scatterwright {
 // alone, so that the same seed, settings, options and colours give the same
 // blocks. Keeping copies apart or standing them on the floor draws every copy
 // before the scene file is opened, and a run that cannot place them writes
-// nothing. Standing on the floor needs the object's extent: measured when the
+// nothing. Standing on the floor needs the object measured for standing
+// (MeasureStanding: its real lowest and highest points): given when the
 // caller has it already, for the same scene head, include file and object,
-// and otherwise measured with POV-Ray first.
+// and otherwise measured with POV-Ray first. Standing on an object measures
+// in the same start of POV-Ray as the first traces onto that object.
 std::optional<RunError> RunReplication(const ReplicationSettings& settings, const ColorTable& colors,
                                        const PlacementOptions& placement, RandomSource& source, RunObserver& observer,
                                        const RunPaths& paths = {},

@@ -27,6 +27,60 @@ std::optional<PlacementError> CheckTurn(const PlacementForm& form)
     return std::nullopt;
 }
 
+// A number within [low, high], or the refusal naming the field.
+std::optional<PlacementError> ReadBounded(PlacementField field, const std::string& text, double low, double high,
+                                          const std::string& rule, double& value)
+{
+    const std::optional<double> number = ParseDistance(text);
+    if (!number || *number < low || *number > high)
+        return Refusal(field, text, rule + ": " + InDoubleQuotes(text) + ".");
+    value = *number == 0 ? 0 : *number;
+    return std::nullopt;
+}
+
+std::optional<PlacementError> ReadHeights(const PlacementForm& form, PlacementOptions& read)
+{
+    const bool fromEmpty = TrimBlanks(form.heightFrom).empty(), toEmpty = TrimBlanks(form.heightTo).empty();
+    if (fromEmpty && toEmpty)
+        return std::nullopt;
+    const std::string rule = "Heights must be two numbers, from and to, or both empty for any height";
+    HeightRange range;
+    if (auto refusal = ReadBounded(PlacementField::HeightFrom, form.heightFrom, -HUGE_VAL, HUGE_VAL, rule, range.from))
+        return refusal;
+    if (auto refusal = ReadBounded(PlacementField::HeightTo, form.heightTo, -HUGE_VAL, HUGE_VAL, rule, range.to))
+        return refusal;
+    if (range.from > range.to)
+        return Refusal(PlacementField::HeightTo, form.heightTo,
+                       "Heights from " + InDoubleQuotes(form.heightFrom) + " must not be above to "
+                           + InDoubleQuotes(form.heightTo) + ".");
+    read.heights = range;
+    return std::nullopt;
+}
+
+// The object to stand on and its filters, read only when the copies stand on an object.
+std::optional<PlacementError> ReadStandOn(const PlacementForm& form, PlacementOptions& read)
+{
+    if (!form.onObject)
+        return std::nullopt;
+    if (form.onFloor)
+        return Refusal(PlacementField::StandOn, "", "Stand on an object and Stand on the floor exclude each other.");
+    const std::string name(TrimBlanks(form.on));
+    if (!IsPovIdentifier(name))
+        return Refusal(PlacementField::StandOn, form.on,
+                       "Stand on needs the name of an object declared in the scene, " + std::string(kIdentifierRule)
+                           + ": " + InDoubleQuotes(form.on) + ".");
+    read.on = name;
+    if (auto refusal = ReadBounded(PlacementField::Align, form.align, 0, 1,
+                                   "Align to the surface must be a number from 0 (upright) to 1 (along the "
+                                   "surface's normal)",
+                                   read.align))
+        return refusal;
+    if (auto refusal = ReadBounded(PlacementField::MaxSlope, form.maxSlope, 0, 90,
+                                   "Steepest slope must be an angle from 0 to 90 degrees", read.maxSlope))
+        return refusal;
+    return ReadHeights(form, read);
+}
+
 }  // namespace
 
 std::optional<std::uint32_t> ParseSeed(std::string_view text)
@@ -108,6 +162,8 @@ std::optional<PlacementError> ReadPlacement(const PlacementForm& form, Placement
     read.apart = *apart == 0 ? 0 : *apart;  // a typed "-0" is no distance either
     read.onFloor = form.onFloor;
     read.densityMap = form.densityMap;
+    if (auto refusal = ReadStandOn(form, read))
+        return refusal;
 
     options = read;
     return std::nullopt;
@@ -117,7 +173,21 @@ std::string SeedText(const std::optional<std::uint32_t>& seed) { return seed ? s
 
 PlacementForm FormOf(const PlacementOptions& options)
 {
-    return {SeedText(options.seed), options.turn, ShortestDecimal(options.apart), options.onFloor, options.densityMap};
+    PlacementForm form;
+    form.seed = SeedText(options.seed);
+    form.turn = options.turn;
+    form.apart = ShortestDecimal(options.apart);
+    form.onFloor = options.onFloor;
+    form.onObject = options.standsOnObject();
+    form.on = options.on;
+    form.align = ShortestDecimal(options.align);
+    form.maxSlope = ShortestDecimal(options.maxSlope);
+    if (options.heights) {
+        form.heightFrom = ShortestDecimal(options.heights->from);
+        form.heightTo = ShortestDecimal(options.heights->to);
+    }
+    form.densityMap = options.densityMap;
+    return form;
 }
 
 std::string PlacementComment(const PlacementOptions& options, std::string_view more)
@@ -133,6 +203,16 @@ std::string PlacementComment(const PlacementOptions& options, std::string_view m
         settings += " floor=on";
     if (!options.densityMap.empty())
         settings += " density=\"" + WithControlPictures(options.densityMap) + "\"";
+    if (options.standsOnObject()) {
+        settings += " on=" + options.on;
+        if (options.align != 0)
+            settings += " align=" + ShortestDecimal(options.align);
+        if (options.maxSlope != 90)
+            settings += " max-slope=" + ShortestDecimal(options.maxSlope);
+        if (options.heights)
+            settings +=
+                " heights=" + ShortestDecimal(options.heights->from) + "," + ShortestDecimal(options.heights->to);
+    }
     settings += more;
     return settings.empty() ? "" : "// Placement:" + settings;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // How a run places its copies: a seed that repeats a scatter, the axes the
-// random rotation turns about, a distance that keeps copies apart and copies
-// standing on the floor of the area box.
+// random rotation turns about, a distance that keeps copies apart, and where
+// copies stand: in the area box, on its floor, or on an object of the scene.
 
 #include "engine/run/TurnAxes.h"
 
@@ -12,6 +12,13 @@
 
 namespace scatterwright {
 
+// The heights of the surface copies may stand at, from and to.
+struct HeightRange {
+    double from = 0;
+    double to = 0;
+    bool operator==(const HeightRange&) const = default;
+};
+
 struct PlacementOptions {
     // Empty: every draw re-seeds from the clock, so no two runs are alike.
     std::optional<std::uint32_t> seed;
@@ -21,8 +28,19 @@ struct PlacementOptions {
     bool onFloor = false;
     // A greyscale PNG over the area box's x-z rectangle; empty for none.
     std::string densityMap;
+    // The object the copies stand on, declared in the scene text before them;
+    // empty: the copies stand in the area box, or on its floor.
+    std::string on{};
+    // 0 keeps copies on an object upright; 1 turns their up axis along the
+    // surface's normal where they stand; between, a blend of the two.
+    double align = 0;
+    // The steepest surface a copy on an object may stand on, in degrees from level.
+    double maxSlope = 90;
+    // The surface heights a copy on an object may stand at; none: any height.
+    std::optional<HeightRange> heights{};
 
     bool keepsApart() const { return apart > 0; }
+    bool standsOnObject() const { return !on.empty(); }
     bool operator==(const PlacementOptions&) const = default;
 };
 
@@ -36,11 +54,18 @@ struct PlacementForm {
     std::string apart = "0";
     bool onFloor = false;
     std::string densityMap;
+    // Standing on an object; the fields below it are read only then.
+    bool onObject = false;
+    std::string on{};
+    std::string align = "0";
+    std::string maxSlope = "90";
+    std::string heightFrom{};  // both empty: any height
+    std::string heightTo{};
 
     bool operator==(const PlacementForm&) const = default;
 };
 
-enum class PlacementField { Seed, TurnAbout, KeepApart, OnFloor };
+enum class PlacementField { Seed, TurnAbout, KeepApart, OnFloor, StandOn, Align, MaxSlope, HeightFrom, HeightTo };
 
 struct PlacementError {
     PlacementField field;
@@ -70,9 +95,10 @@ std::string TurnLetters(const TurnAxes& turn);
 // A finite number with nothing but blanks around it, read the same in every locale.
 std::optional<double> ParseDistance(std::string_view text);
 
-// "// Placement: seed=42 turn=y apart=7.5 floor=on density="map.png"", naming
-// only the options that differ from their defaults, then the words of `more`
-// (" lean=10", say); empty when none does.
+// "// Placement: seed=42 turn=y apart=7.5 floor=on density="map.png"", or
+// with an object to stand on "... on=Land align=0.5 max-slope=20
+// heights=0,8", naming only the options that differ from their defaults,
+// then the words of `more` (" lean=10", say); empty when none does.
 std::string PlacementComment(const PlacementOptions& options, std::string_view more = {});
 
 }  // namespace scatterwright

@@ -41,16 +41,17 @@ std::optional<double> Number(std::string_view text)
     return value;
 }
 
-// "  keyword < a, b, c >" read as its three numbers.
-std::optional<std::array<double, 3>> VectorLine(std::string_view line, std::string_view keyword)
+// "  keyword < a, b, c >" read as its N numbers.
+template <std::size_t N = 3>
+std::optional<std::array<double, N>> VectorLine(std::string_view line, std::string_view keyword)
 {
     const std::string head = "  " + std::string(keyword) + " <";
     if (!line.starts_with(head) || !line.ends_with(">"))
         return std::nullopt;
     std::string_view inside = line.substr(head.size(), line.size() - head.size() - 1);
-    std::array<double, 3> values{};
-    for (std::size_t i = 0; i < 3; ++i) {
-        const std::size_t comma = i < 2 ? inside.find(',') : inside.size();
+    std::array<double, N> values{};
+    for (std::size_t i = 0; i < N; ++i) {
+        const std::size_t comma = i + 1 < N ? inside.find(',') : inside.size();
         if (comma == std::string_view::npos)
             return std::nullopt;
         const auto value = Number(inside.substr(0, comma));
@@ -115,6 +116,11 @@ std::vector<StandingCopy> StandingCopies(std::string_view sceneText)
                 copy.scale = AppliedScaleOf(*scale);
             if (auto translate = VectorLine(lines[j], "translate")) {
                 copy.position = {(*translate)[0], (*translate)[1], (*translate)[2]};
+                placed = true;
+            }
+            // A copy turned to its surface ends with a matrix whose last three numbers are where it stands.
+            if (auto matrix = VectorLine<12>(lines[j], "matrix")) {
+                copy.position = {(*matrix)[9], (*matrix)[10], (*matrix)[11]};
                 placed = true;
             }
         }

@@ -11,7 +11,7 @@
 namespace scatterwright {
 
 struct StandingCopy {
-    Position position;  // the block's translate
+    Position position;  // the block's last translate, or its matrix's translation
     double scale = 1;   // the largest of its scale's components, as applied
     // The keep-apart distance in the placement comment of the run that wrote
     // it; none when that run kept no distance or wrote no such comment.
@@ -19,8 +19,8 @@ struct StandingCopy {
 };
 
 // Every block of the form the program writes: its comment line "// NAME #N",
-// its object line "object { NAME", and a translate line, up to its closing
-// brace. Text between the blocks is passed over.
+// its object line "object { NAME", and a translate or matrix line, up to its
+// closing brace. Text between the blocks is passed over.
 std::vector<StandingCopy> StandingCopies(std::string_view sceneText);
 
 }  // namespace scatterwright

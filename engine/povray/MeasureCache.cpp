@@ -1,6 +1,7 @@
 #include "engine/povray/MeasureCache.h"
 
 #include "engine/povray/IncludeSearch.h"
+#include "engine/povray/ObjectSurface.h"
 #include "engine/povray/PovrayCommand.h"
 #include "engine/system/ChunkedCopy.h"
 #include "engine/system/PlainFile.h"
@@ -92,7 +93,8 @@ Measurement MeasureCache::measure(const MeasureRequest& request, const MeasureTo
         if (m_stamp == stamp)
             return m_extent;
     }
-    Measurement measured = MeasureObject(request, tools);
+    // Measured as copies stand: its real lowest and highest points, inside its bounding box.
+    Measurement measured = MeasureStanding(request, tools);
     if (const auto* extent = std::get_if<ObjectExtent>(&measured)) {
         const std::lock_guard lock(m_mutex);
         m_stamp = std::move(stamp);

@@ -39,8 +39,9 @@ MeasureStamp StampOf(const MeasureRequest& request);
 // The last good measurement, safe to use from any thread.
 class MeasureCache final {
 public:
-    // The object's extent from the cache when the stamp is unchanged, or
-    // measured with POV-Ray and kept when the measurement succeeds.
+    // The object's extent, with its real lowest and highest y (MeasureStanding),
+    // from the cache when the stamp is unchanged, or measured with POV-Ray and
+    // kept when the measurement succeeds.
     Measurement measure(const MeasureRequest& request, const MeasureTools& tools);
     void forget();
 

@@ -417,7 +417,12 @@ std::string PlacementSentence(const PlacementError& error, const std::string& ke
     case PlacementField::TurnAbout: return key + " needs at least one axis: give letters from x, y and z.";
     case PlacementField::OnFloor: return key + " keeps copies upright, so it needs placement.turn = \"y\" alone.";
     case PlacementField::Seed:
-    case PlacementField::KeepApart: break;
+    case PlacementField::KeepApart:
+    case PlacementField::StandOn:
+    case PlacementField::Align:
+    case PlacementField::MaxSlope:
+    case PlacementField::HeightFrom:
+    case PlacementField::HeightTo: break;
     }
     const std::size_t label = error.message.find(" must ") != std::string::npos ? error.message.find(" must ")
                                                                                 : error.message.find(" cannot ");

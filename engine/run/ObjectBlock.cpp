@@ -133,8 +133,22 @@ VarietyLines VarietyLinesOf(const CopyValues& values, const ReplicationSettings&
 // Commas separate the components in every vector: POV-Ray reads "< 3 -5 2 >"
 // as the two-component "< 3-5, 2 >", which would put every copy with a
 // negative coordinate in the wrong place.
+// "  translate < 0, lift, 0 >" and "  matrix < ... >" of a copy turned to its surface.
+std::string AlignedLines(const CopyValues::Aligned& aligned)
+{
+    std::string lines = "  translate < 0, " + ShortestDecimal(aligned.lift) + ", 0 >\r\n  matrix < ";
+    for (double number : aligned.turn)
+        lines += ShortestDecimal(number) + ", ";
+    lines += ShortestDecimal(aligned.at.x) + ", " + ShortestDecimal(aligned.at.y) + ", " + ShortestDecimal(aligned.at.z)
+             + " >\r\n";
+    return lines;
+}
+
+// The rotate, scale and translate lines; a copy turned to its surface ends
+// with its aligned lines instead of the translate.
 void WriteTransforms(BlockText& out, const ReplicationSettings& settings, const CopyValues& values,
-                     const TurnAxes& turn, std::string_view restingY, const VarietyLines& variety)
+                     const TurnAxes& turn, std::string_view restingY, const VarietyLines& variety,
+                     std::string_view aligned)
 {
     if (variety.scaleFirst)
         out << variety.scale;
@@ -152,6 +166,10 @@ void WriteTransforms(BlockText& out, const ReplicationSettings& settings, const 
     else if (settings.RandomObjectSizes && variety.scale.empty())
         WriteScale(out, values.s);
     out << variety.lean;
+    if (values.aligned) {
+        out << aligned;
+        return;
+    }
     out << "  translate < " << values.x << ", ";
     if (values.restingY)
         out << restingY;
@@ -197,17 +215,18 @@ void WriteObjectBlock(SceneFile& file, const ReplicationSettings& settings, std:
 {
     // A copy standing on the floor has a height that need not be whole.
     const std::string restingY = values.restingY ? ShortestDecimal(*values.restingY) : std::string();
+    const std::string aligned = values.aligned ? AlignedLines(*values.aligned) : std::string();
     const VarietyLines variety = VarietyLinesOf(values, settings);
     const std::string_view object = values.variety.object.empty() ? settings.ObjectName : values.variety.object;
     BlockText out(file, kMostFixedBlockBytes + 2 * object.size() + values.color.size() + settings.Texture.size()
-                            + restingY.size() + variety.scale.size() + variety.lean.size());
+                            + restingY.size() + variety.scale.size() + variety.lean.size() + aligned.size());
     out << "// " << object << " #" << i << "\r\n";
     out << "object { " << object << "\r\n";
     out << "  texture { \r\n  pigment { " << values.color << " }\r\n";
     if (!settings.Texture.empty())
         out << settings.Texture << "\r\n";
     out << "          }\r\n \r\n";
-    WriteTransforms(out, settings, values, turn, restingY, variety);
+    WriteTransforms(out, settings, values, turn, restingY, variety, aligned);
     out << "       }\r\n \r\n";
 }
 

@@ -7,6 +7,8 @@
 #include "engine/run/ReplicationSettings.h"
 #include "engine/run/modCommon.h"
 
+#include "engine/run/Position.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -27,11 +29,22 @@ struct CopyValues {
     std::int16_t rx = 0, ry = 0, rz = 0;
     std::int16_t s = 0;
     std::int16_t x = 0, y = 0, z = 0;
-    // A copy standing on the floor: the height that rests its lowest point
-    // there, written in place of y.
+    // A copy standing on the floor, or upright on an object: the height that
+    // rests its lowest point there, written in place of y.
     std::optional<double> restingY;
     // Drawn after all of the above.
     CopyVariety variety;
+    // A copy turned towards the surface it stands on.
+    struct Aligned {
+        // Lifts the copy's lowest point onto its origin, before it is turned.
+        double lift = 0;
+        // The turn of its up axis towards the surface's normal, as the first
+        // nine numbers of POV-Ray's matrix: the images of x, y and z in turn.
+        std::array<double, 9> turn{};
+        // The point of the surface it stands on, the matrix's last three numbers.
+        Position at;
+    };
+    std::optional<Aligned> aligned;
 };
 
 // Draws one copy's values in the order the program has always drawn them: the

@@ -40,7 +40,8 @@ using CopyDrawer = std::function<CopyValues(std::int16_t i)>;
 
 struct RunPaths {
     std::string basicScene = "Basic.dat";
-    // POV-Ray, for a run that measures its object to stand copies on the floor.
+    // POV-Ray, for a run that measures its object to stand copies on the floor
+    // or traces the object they stand on.
     std::string povray = "povray";
     // Ends such a measurement at once, from any thread; none when empty.
     const CancelToken* cancel = nullptr;

@@ -296,12 +296,15 @@ std::optional<std::int16_t> WholeTextInt16(std::string_view text)
 std::optional<RunError> CheckStrictNumbers(const ReplicationForm& form, const std::vector<RunField>& fields,
                                            const VarietyOptions& variety)
 {
-    const std::pair<RunField, const std::string&> numbers[] = {
-        {RunField::Replications, form.Replications}, {RunField::MinObjectSize, form.MinObjectSize},
-        {RunField::MaxObjectSize, form.MaxObjectSize}, {RunField::AreaX1, form.AreaX1},
-        {RunField::AreaY1, form.AreaY1},               {RunField::AreaZ1, form.AreaZ1},
-        {RunField::AreaX2, form.AreaX2},               {RunField::AreaY2, form.AreaY2},
-        {RunField::AreaZ2, form.AreaZ2}};
+    const std::pair<RunField, const std::string&> numbers[] = {{RunField::Replications, form.Replications},
+                                                               {RunField::MinObjectSize, form.MinObjectSize},
+                                                               {RunField::MaxObjectSize, form.MaxObjectSize},
+                                                               {RunField::AreaX1, form.AreaX1},
+                                                               {RunField::AreaY1, form.AreaY1},
+                                                               {RunField::AreaZ1, form.AreaZ1},
+                                                               {RunField::AreaX2, form.AreaX2},
+                                                               {RunField::AreaY2, form.AreaY2},
+                                                               {RunField::AreaZ2, form.AreaZ2}};
     for (const auto& [field, text] : numbers) {
         if (std::find(fields.begin(), fields.end(), field) == fields.end())
             continue;

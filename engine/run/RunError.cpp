@@ -77,6 +77,7 @@ std::string WindowFieldName(RunField field, bool createMode)
     case RunField::MixObject: return quoted("Objects") + " (Object)";
     case RunField::MixWeight: return quoted("Objects") + " (Weight)";
     case RunField::Colors: return quoted("Palette");
+    case RunField::StandOn: return quoted("Stand on an object");
     }
     return {};
 }
@@ -127,9 +128,9 @@ std::string Describe(const RunError& error, const FieldNamer& namer)
         return namer(error.field) + " leans copies from upright, so it needs " + namer(RunField::TurnAbout)
                + " Y alone, or no random rotation.";
     case RunProblem::NamedTwice: return field + "stands in the list twice: give each object one weight.";
-    case RunProblem::NotDeclared:
-        return field + "is not declared in the scene text before the copies.";
+    case RunProblem::NotDeclared: return field + "is not declared in the scene text before the copies.";
     case RunProblem::MatchesNoColor: return field + "matches no colour of the catalogue.";
+    case RunProblem::StandOnNotDeclared: return error.why;
     case RunProblem::FileFailed:
     case RunProblem::Cancelled: break;
     }

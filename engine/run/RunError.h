@@ -40,6 +40,7 @@ enum class RunField {
     MixObject,
     MixWeight,
     Colors,
+    StandOn,  // the object the copies stand on
 };
 
 enum class RunProblem {
@@ -71,6 +72,7 @@ enum class RunProblem {
     NamedTwice,               // an object that stands twice in the mix
     NotDeclared,              // a mix's object the scene text before the copies does not declare
     MatchesNoColor,           // a palette pattern that matches no colour of the catalogue
+    StandOnNotDeclared,       // the object to stand on is not declared in the scene text; why says so
 };
 
 struct RunError {

@@ -129,6 +129,7 @@ void tst_CommandLine::helpAndVersion_data()
         "(?s)^Usage: scatterwright \\[options\\]\n.*--create <SCENE>.*--append <SCENE>.*--include <FILE>"
         ".*--object <NAME>.*--copies <N>.*--texture <TEXT>.*--color <NAME>.*--sizes <MIN,MAX>.*--no-random-sizes"
         ".*--no-rotation.*--area <X1,Y1,Z1,X2,Y2,Z2>.*--seed <N>.*--turn <AXES>.*--apart <D\\|auto>.*--on-floor"
+        ".*--on <OBJECT>.*--align <T>.*--max-slope <DEG>.*--heights <MIN,MAX>"
         ".*--size-decimals <N>.*--stretch <MIN,MAX>.*--tilt, --lean <DEG>.*--mix <NAME:WEIGHT,...>"
         ".*--colors <PATTERNS>.*--catalogue <FILE>.*--basic <FILE>.*$");
     QTest::newRow("help") << kProgram << QStringList{QStringLiteral("--help")} << everyOption;
@@ -219,6 +220,12 @@ void tst_CommandLine::wrongCommandLineExitsWithTwo_data()
     row("lean and tilt",
         Create({QStringLiteral("--lean"), QStringLiteral("2"), QStringLiteral("--tilt"), QStringLiteral("3")}),
         "--lean");
+    row("on an object and on the floor",
+        Create({QStringLiteral("--on"), QStringLiteral("Land"), QStringLiteral("--on-floor")}), "--on-floor");
+    row("align without an object", Create({QStringLiteral("--align"), QStringLiteral("1")}), "--align");
+    row("one height",
+        Create({QStringLiteral("--on"), QStringLiteral("Land"), QStringLiteral("--heights"), QStringLiteral("3")}),
+        "--heights");
 }
 
 void tst_CommandLine::wrongCommandLineExitsWithTwo()
@@ -472,6 +479,36 @@ void tst_CommandLine::refusedValueExitsWithOne_data()
     QTest::newRow("colour pattern matching nothing")
         << Create({QStringLiteral("--colors"), QStringLiteral("*Green*, Purplish*")})
         << QStringLiteral("--colors: \"Purplish\\*\" matches no colour of the catalogue\\.");
+    const QStringList onLand = {QStringLiteral("--include"), QStringLiteral("ring.inc"), QStringLiteral("--turn"),
+                                QStringLiteral("y"), QStringLiteral("--on")};
+    QTest::newRow("an object to stand on that is not declared")
+        << Create(onLand + QStringList{QStringLiteral("Nowhere")})
+        << QRegularExpression::escape(QStringLiteral(
+               "The object \"Nowhere\" to stand on is not declared in the scene text before the copies."));
+    QTest::newRow("an object to stand on that is no identifier")
+        << Create(onLand + QStringList{QStringLiteral("Land }")})
+        << QRegularExpression::escape(QStringLiteral("--on needs the name of an object declared in the scene, a letter "
+                                                     "or underscore, then only letters, digits or underscores: "
+                                                     "\"Land }\"."));
+    QTest::newRow("align beyond 1") << Create(
+        onLand + QStringList{QStringLiteral("Land"), QStringLiteral("--align"), QStringLiteral("1.5")})
+                                    << QRegularExpression::escape(QStringLiteral(
+                                           "--align must be a number from 0 (upright) to 1 (along the surface's "
+                                           "normal): \"1.5\"."));
+    QTest::newRow("slope beyond 90")
+        << Create(onLand + QStringList{QStringLiteral("Land"), QStringLiteral("--max-slope"), QStringLiteral("91")})
+        << QRegularExpression::escape(QStringLiteral("--max-slope must be an angle from 0 to 90 degrees: \"91\"."));
+    QTest::newRow("heights upside down")
+        << Create(onLand + QStringList{QStringLiteral("Land"), QStringLiteral("--heights"), QStringLiteral("8,2")})
+        << QRegularExpression::escape(QStringLiteral("--heights from \"8\" must not be above to \"2\"."));
+    QTest::newRow("an object that its copies find nowhere")
+        << Create(onLand
+                      + QStringList{QStringLiteral("Land"), QStringLiteral("--area"),
+                                    QStringLiteral("500,0,500,600,0,600")},
+                  QStringLiteral("3"))
+        << QRegularExpression::escape(QStringLiteral("Only 0 of the 3 copies found ground on \"Land\" in the area box. "
+                                                     "Make the area box cover more of \"Land\", or the number of "
+                                                     "copies smaller or the limits wider. Nothing was written."));
     QTest::newRow("copies that the box cannot keep apart")
         << Create({QStringLiteral("--area"), QStringLiteral("0,0,0,4,0,4"), QStringLiteral("--apart"),
                    QStringLiteral("10"), QStringLiteral("--no-random-sizes")},
@@ -499,6 +536,12 @@ void tst_CommandLine::refusedValueExitsWithOne()
         QVERIFY2(written.status == 0, written.err.constData());
     }
     QVERIFY(QDir(m_folder->path()).mkdir(QStringLiteral("adir")));
+    if (arguments.contains(QStringLiteral("ring.inc"))) {
+        QFile ring(file("ring.inc"));
+        QVERIFY(ring.open(QIODevice::WriteOnly)
+                && ring.write("#declare Ring = torus { 1, 0.25 }\n#declare Land = box { <0, -1, 0>, <100, 0, 100> }\n")
+                       > 0);
+    }
     // The writer puts the rows on the last of its 4096-byte pages.
     for (const char* name : {"cut.mdb", "zeroed.mdb"}) {
         if (!arguments.contains(QString::fromLatin1(name)))
@@ -651,16 +694,16 @@ void tst_CommandLine::runWritesTheWindowsText_data()
         << basic + QStringLiteral("\r\n") + comment
                + blocks(1, QStringLiteral("finish { phong 1 }\r\nnormal { bumps 0.4 }\r\n")) + footer;
     QTest::newRow("create with a stretch and decimals recorded")
-        << QStringList{QStringLiteral("--create"), QStringLiteral("s.pov"), QStringLiteral("--object"),
-                       QStringLiteral("Ring"), QStringLiteral("--copies"), QStringLiteral("1"),
-                       QStringLiteral("--stretch"), QStringLiteral("2,2"), QStringLiteral("--size-decimals"),
+        << QStringList{QStringLiteral("--create"),  QStringLiteral("s.pov"),    QStringLiteral("--object"),
+                       QStringLiteral("Ring"),      QStringLiteral("--copies"), QStringLiteral("1"),
+                       QStringLiteral("--stretch"), QStringLiteral("2,2"),      QStringLiteral("--size-decimals"),
                        QStringLiteral("1")}
                + fixed
         << QStringLiteral("s.pov")
         << basic + QStringLiteral("\r\n") + comment.left(comment.size() - 3)
                + QStringLiteral("// Placement: decimals=1 stretch=2,2\r\n \r\n")
                + QRegularExpression::escape(block(1, {}).replace(QStringLiteral("  translate"),
-                                                                   QStringLiteral("  scale < 1, 2, 1 >\r\n  translate")))
+                                                                 QStringLiteral("  scale < 1, 2, 1 >\r\n  translate")))
                + footer;
     QTest::newRow("create with a basic scene text of its own")
         << QStringList{QStringLiteral("--create"), QStringLiteral("s.pov"),    QStringLiteral("--basic"),

@@ -24,6 +24,9 @@ TEST(StandingCopies, ReadsEveryBlockWithItsRunsDistance)
         + Block("Tree", 2, "  scale < 0, 0, 0 >\r\n  translate < -4, 0, 7 >\r\n")
         + "// The following was created by Scatterwright on 01-03-2026 @ 10:00 AM\r\n \r\n"
         + Block("Rock", 1, "  scale < 1.5, 4, 1.5 >\r\n  translate < 8, 0, 9 >\r\n")
+        + Block("Rock", 2,
+                "  scale < 2, 2, 2 >\r\n  translate < 0, 1.25, 0 >\r\n"
+                "  matrix < 1, 0, 0, 0, 0.8, 0.6, 0, -0.6, 0.8, 12.5, 3.25, -7 >\r\n")
         // Not the program's: no translate, a comment that names another object, no closing brace.
         + Block("Sun", 1, "  scale < 2, 2, 2 >\r\n") + "// Moon #1\r\nobject { Sky\r\n  translate < 1, 1, 1 >\r\n"
         + "       }\r\n// Cube #3\nobject { Cube\n  translate < 5, 6, 7 >\n";
@@ -34,7 +37,8 @@ TEST(StandingCopies, ReadsEveryBlockWithItsRunsDistance)
     } expected[] = {{10, -5, 20, 2, std::nullopt},
                     {1, 2.25, 3, 3, 3.5},
                     {-4, 0, 7, 1, 3.5},
-                    {8, 0, 9, 4, std::nullopt}};
+                    {8, 0, 9, 4, std::nullopt},
+                    {12.5, 3.25, -7, 2, std::nullopt}};
     ASSERT_EQ(copies.size(), std::size(expected));
     for (std::size_t i = 0; i < copies.size(); ++i) {
         SCOPED_TRACE(i);

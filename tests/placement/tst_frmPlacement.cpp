@@ -346,6 +346,102 @@ private slots:
         QCOMPARE(options.apart, 5.0);
     }
 
+    void standsOnAnObjectWithItsLimits()
+    {
+        frmPlacement dialog(nullptr);
+        PlacementOptions options;
+        options.onFloor = true;
+        options.turn = {false, true, false};
+        WhenShown(dialog, [&] {
+            for (const char* field : {"StandOn", "Align", "MaxSlope", "HeightFrom", "HeightTo"})
+                QVERIFY2(!Box(&dialog, field)->isEnabled(), field);
+            QTest::mouseClick(Check(&dialog, "StandOnObject"), Qt::LeftButton);
+            QVERIFY(!Check(&dialog, "StandOnFloor")->isChecked());
+            QCOMPARE(dialog.focusWidget(), Box(&dialog, "StandOn"));
+            for (const char* field : {"StandOn", "Align", "MaxSlope", "HeightFrom", "HeightTo"})
+                QVERIFY2(Box(&dialog, field)->isEnabled(), field);
+            Box(&dialog, "StandOn")->setText(QStringLiteral(" Land "));
+            Box(&dialog, "Align")->setText(QStringLiteral("0.5"));
+            Box(&dialog, "MaxSlope")->setText(QStringLiteral("20"));
+            Box(&dialog, "HeightFrom")->setText(QStringLiteral("0"));
+            Box(&dialog, "HeightTo")->setText(QStringLiteral("8"));
+            Press(&dialog, "cmdOK");
+        });
+        QVERIFY(dialog.edit(options));
+        PlacementOptions expected;
+        expected.turn = {false, true, false};
+        expected.on = "Land";
+        expected.align = 0.5;
+        expected.maxSlope = 20;
+        expected.heights = HeightRange{0, 8};
+        QCOMPARE(options, expected);
+        QCOMPARE(PlacementComment(options),
+                 std::string("// Placement: turn=y on=Land align=0.5 max-slope=20 heights=0,8"));
+
+        // Opened again on those values; the floor takes the place of the object.
+        WhenShown(dialog, [&] {
+            QVERIFY(Check(&dialog, "StandOnObject")->isChecked());
+            QCOMPARE(Box(&dialog, "HeightTo")->text(), QStringLiteral("8"));
+            QTest::mouseClick(Check(&dialog, "StandOnFloor"), Qt::LeftButton);
+            QVERIFY(!Check(&dialog, "StandOnObject")->isChecked());
+            QVERIFY(!Box(&dialog, "Align")->isEnabled());
+            Press(&dialog, "cmdOK");
+        });
+        QVERIFY(dialog.edit(options));
+        QVERIFY(options.onFloor);
+        QVERIFY(!options.standsOnObject());
+        QCOMPARE(options.align, 0.0);
+        QVERIFY(!options.heights.has_value());
+    }
+
+    void refusesBadObjectFieldsNamingTheField_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no object") << "StandOn"
+                                   << ""
+                                   << "Stand on needs the name of an object declared in the scene, a letter or "
+                                      "underscore, then only letters, digits or underscores: \"\".";
+        QTest::newRow("align beyond 1") << "Align"
+                                        << "2"
+                                        << "Align to the surface must be a number from 0 (upright) to 1 (along the "
+                                           "surface's normal): \"2\".";
+        QTest::newRow("negative slope") << "MaxSlope"
+                                        << "-5"
+                                        << "Steepest slope must be an angle from 0 to 90 degrees: \"-5\".";
+        QTest::newRow("one height only") << "HeightTo"
+                                         << "high"
+                                         << "Heights must be two numbers, from and to, or both empty for any height: "
+                                            "\"high\".";
+    }
+
+    void refusesBadObjectFieldsNamingTheField()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        frmPlacement dialog(nullptr);
+        PlacementOptions options;
+        options.turn = {false, true, false};
+        const PlacementOptions before = options;
+        WhenShown(dialog, [&] {
+            QTest::mouseClick(Check(&dialog, "StandOnObject"), Qt::LeftButton);
+            Box(&dialog, "StandOn")->setText(QStringLiteral("Land"));
+            Box(&dialog, "HeightFrom")->setText(QStringLiteral("1"));
+            Box(&dialog, "HeightTo")->setText(QStringLiteral("9"));
+            Box(&dialog, qPrintable(field))->setText(text);
+            Press(&dialog, "cmdOK");
+            QVERIFY(dialog.isVisible());
+            QCOMPARE(dialog.focusWidget()->objectName(), field);
+            Press(&dialog, "cmdCancel");
+        });
+        QVERIFY(!dialog.edit(options));
+        QCOMPARE(options, before);
+        QCOMPARE(MsgBoxSeam::shown().size(), std::size_t{1});
+        QCOMPARE(MsgBoxSeam::shown()[0].text, message);
+    }
+
     void accessKeysAndNames()
     {
         frmPlacement dialog(nullptr);
@@ -356,6 +452,7 @@ private slots:
         for (const auto& c : captions)
             QCOMPARE(control<QPushButton>(dialog, c.name)->text(), QString::fromLatin1(c.caption));
         QCOMPARE(Check(&dialog, "StandOnFloor")->text(), QStringLiteral("Stand on the &floor"));
+        QCOMPARE(Check(&dialog, "StandOnObject")->text(), QStringLiteral("Stand on an &object"));
         QVERIFY(control<QPushButton>(dialog, "cmdOK")->isDefault());
     }
 };

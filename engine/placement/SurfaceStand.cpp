@@ -1,0 +1,133 @@
+#include "engine/placement/SurfaceStand.h"
+
+#include "engine/run/DecimalText.h"
+
+#include <cmath>
+#include <cstdint>
+
+namespace scatterwright {
+
+namespace {
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+// Worded as the main window words its refusals; other front ends word them from field and problem.
+RunError Refusal(RunField field, RunProblem problem, std::string text, std::string why)
+{
+    RunError error;
+    error.field = field;
+    error.problem = problem;
+    error.text = std::move(text);
+    error.why = std::move(why);
+    error.message = DescribeRun(error, [](RunField named) { return WindowFieldName(named, false); });
+    return error;
+}
+
+RunError NotDeclared(const std::string& target)
+{
+    return Refusal(RunField::StandOn, RunProblem::StandOnNotDeclared, target,
+                   "The object " + Quoted(target)
+                       + " to stand on is not declared in the scene text before the copies.");
+}
+
+GroundHits HitsOf(const ProbeAnswers& answers, std::size_t question) { return SurfaceBelowAnswer(answers[question]); }
+
+}  // namespace
+
+GroundProbe::GroundProbe(const ReplicationSettings& settings, const PlacementOptions& placement, const RunPaths& paths)
+    : m_scene(MeasureRequestFor(settings, paths.basicScene).scene()),
+      m_object(settings.ObjectName),
+      m_target(placement.on)
+{
+    m_tools.povray = paths.povray;
+    m_tools.cancel = paths.cancel;
+    // Tens of thousands of traces take POV-Ray a few seconds; its start-up dominates below that.
+    m_tools.wallClock = std::chrono::seconds(300);
+    m_tools.task = MeasuringTask(m_object);
+}
+
+RunError GroundProbe::refusal(const ProbeFailure& failure, std::optional<std::size_t> extentQuestion) const
+{
+    const RunField field = m_target.empty() ? RunField::OnFloor : RunField::StandOn;
+    if (failure.fault == ProbeFault::Cancelled) {
+        RunError cancelled;
+        cancelled.field = field;
+        cancelled.problem = RunProblem::Cancelled;
+        cancelled.message = "The run was cancelled. Nothing was written.";
+        return cancelled;
+    }
+    // Only the extent question names the copied object; the one stood on is asked about only once declared.
+    const MeasureFailure measured = MeasureFailureOf(failure, extentQuestion.value_or(SIZE_MAX), m_object);
+    return Refusal(field, RunProblem::NotMeasured, "", measured.message);
+}
+
+std::variant<ObjectExtent, RunError> GroundProbe::measure(const GroundPoints& first, GroundHits& hits) const
+{
+    Probe probe(m_scene);
+    const StandingQuestions standing = AskStandingQuestions(probe, m_object);
+    std::optional<std::size_t> declared, below;
+    if (!m_target.empty()) {
+        declared = probe.ask(DeclaredQuestion(m_target));
+        below = probe.ask(SurfaceBelowQuestion(m_target, first));
+    }
+    const ProbeResult result = probe.run(m_tools);
+    if (const auto* failure = std::get_if<ProbeFailure>(&result))
+        return refusal(*failure, standing.extent);
+    const ProbeAnswers& answers = std::get<ProbeAnswers>(result);
+    const Measurement measured = StandingAnswer(answers, standing, m_object);
+    if (const auto* failure = std::get_if<MeasureFailure>(&measured))
+        return Refusal(m_target.empty() ? RunField::OnFloor : RunField::StandOn, RunProblem::NotMeasured, "",
+                       failure->message);
+    if (declared) {
+        if (answers[*declared].size() != 1 || answers[*declared][0][0] == 0)
+            return NotDeclared(m_target);
+        hits = HitsOf(answers, *below);
+    }
+    return std::get<ObjectExtent>(measured);
+}
+
+std::optional<RunError> GroundProbe::trace(const GroundPoints& points, GroundHits& hits) const
+{
+    Probe probe(m_scene);
+    const std::size_t below = probe.ask(SurfaceBelowQuestion(m_target, points));
+    const ProbeResult result = probe.run(m_tools);
+    if (const auto* failure = std::get_if<ProbeFailure>(&result))
+        return refusal(*failure, std::nullopt);
+    hits = HitsOf(std::get<ProbeAnswers>(result), below);
+    return std::nullopt;
+}
+
+std::array<double, 9> TurnTowards(const Position& normal, double align)
+{
+    // The axis is +Y x normal; its length is the sine of the angle between them.
+    const double kx = normal.z, kz = -normal.x;
+    const double sine = std::hypot(kx, kz);
+    const double angle = align * std::atan2(sine, normal.y);
+    if (sine < 1e-12 || angle == 0)
+        return {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    const double ux = kx / sine, uz = kz / sine;  // the unit axis (ux, 0, uz)
+    const double c = std::cos(angle), s = std::sin(angle), t = 1 - c;
+    // Rodrigues' rotation R; row i of POV-Ray's matrix is R applied to the i-th axis.
+    const double r[3][3] = {{c + t * ux * ux, -s * uz, t * ux * uz},
+                            {s * uz, c, -s * ux},
+                            {t * ux * uz, s * ux, c + t * uz * uz}};
+    return {r[0][0], r[1][0], r[2][0], r[0][1], r[1][1], r[2][1], r[0][2], r[1][2], r[2][2]};
+}
+
+RunError NoGroundRefusal(std::size_t found, std::size_t copies, const PlacementOptions& placement)
+{
+    std::string limits;
+    if (placement.maxSlope != 90)
+        limits += " no steeper than " + ShortestDecimal(placement.maxSlope) + " degrees";
+    if (placement.heights)
+        limits += std::string(limits.empty() ? "" : ",") + " at heights " + ShortestDecimal(placement.heights->from)
+                  + " to " + ShortestDecimal(placement.heights->to);
+    if (placement.keepsApart())
+        limits += std::string(limits.empty() ? "" : ",") + " kept " + ShortestDecimal(placement.apart) + " apart";
+    return Refusal(RunField::StandOn, RunProblem::CopiesDoNotFit, std::to_string(found),
+                   "Only " + std::to_string(found) + " of the " + std::to_string(copies) + " copies found ground on "
+                       + Quoted(placement.on) + " in the area box" + limits + ". Make the area box cover more of "
+                       + Quoted(placement.on) + ", or the number of copies smaller or the limits wider.");
+}
+
+}  // namespace scatterwright

@@ -1,0 +1,319 @@
+// Copies standing on the real surface, with POV-Ray as the oracle: traces
+// under every written copy find its lowest surface on the floor or on the
+// ground straight below its origin, aligned copies' up axes follow the
+// surface's normal, the slope and height limits hold, and the refusals.
+#include "engine/placement/PlacementOptions.h"
+#include "engine/run/RandomSource.h"
+#include "engine/placement/PlacedRun.h"
+#include "engine/system/ChildProcess.h"
+#include "tests/support/FileBytes.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <numbers>
+#include <sstream>
+#include <unistd.h>
+
+using namespace scatterwright;
+namespace fs = std::filesystem;
+
+namespace {
+
+const ColorTable kColors = {{"1", "Red"}, {"2", "Gold"}};
+
+constexpr const char* kObjects =
+    // Three blob components: the box around a blob reaches each component's
+    // whole radius, its surface far less.
+    "#declare Rock = blob { threshold 0.5 sphere { 0, 1, 1 } sphere { <0.6, 0.3, 0>, 0.8, 1 }\n"
+    "  sphere { <-0.3, -0.2, 0.5>, 0.7, 1 } }\n"
+    // A bowl: the box keeps the outer sphere's bottom, though the bowl is open there.
+    "#declare Bowl = difference { sphere { 0, 1 } sphere { <0, 0.2, 0>, 0.9 } plane { y, -0.6 } }\n"
+    "#declare Lens = intersection { sphere { 0, 1 } sphere { <1.2, 0, 0>, 1 } }\n"
+    // A hill with a steep side: a sphere's cap, 20 high, its rim 41 degrees steep.
+    "#declare Hill = intersection { sphere { <50, -60, 50>, 80 } plane { -y, 0 } }\n"
+    "#declare Land = height_field { function 64, 64 { 0.5 + 0.4 * sin(x * 6) * cos(y * 4) } smooth\n"
+    "  scale <100, 10, 100> }\n";
+
+// What POV-Ray finds for one written copy.
+struct Seen {
+    double lowestY;      // the copy's lowest surface point, by traces from below
+    Position origin;     // where the copy's origin went
+    Position up;         // where its +Y axis points, of length 1
+    double groundY = 0;  // the ground below the origin, along the copy's up axis
+    Position normal;     // the ground's normal there
+};
+
+// Each block declared as it is written, then traced: a 60 x 60 grid of traces
+// upwards under its box for its lowest point, and one trace from its origin
+// down its own up axis onto the ground.
+std::vector<Seen> AsPovRaySeesThem(const std::string& scene, const std::string& ground)
+{
+    std::string text = scene.substr(0, scene.find("object { "));
+    text = text.substr(0, text.rfind("// "));
+    std::istringstream lines(scene.substr(text.size()));
+    std::string line, block;
+    const std::string probe = R"(#declare Lo = min_extent(Copy); #declare Hi = max_extent(Copy);
+#declare Low = 1e9;
+#for (I, 0, 60) #for (J, 0, 60)
+  #declare N = <0, 0, 0>;
+  #declare H = trace(Copy, <Lo.x + (Hi.x - Lo.x) * I / 60, Lo.y - 1, Lo.z + (Hi.z - Lo.z) * J / 60>, y, N);
+  #if (vlength(N) > 0 & H.y < Low) #declare Low = H.y; #end
+#end #end
+#declare T = transform { CopyTransform }
+#declare O = vtransform(<0, 0, 0>, T);
+#declare U = vnormalize(vtransform(y, T) - O);
+#declare GN = <0, 0, 0>;
+#ifdef (GROUND)
+  #declare G = trace(GROUND, O + U * 1000, -U, GN);
+#else
+  #declare G = <0, 0, 0>;
+#end
+#debug concat("\nseen-a ", str(Low, 0, 9), " ", vstr(3, O, " ", 0, 9), "\n")
+#debug concat("\nseen-b ", vstr(3, U, " ", 0, 9), " ", str(G.y, 0, 9), "\n")
+#debug concat("\nseen-c ", vstr(3, GN, " ", 0, 9), "\n")
+)";
+    std::string transform;
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.starts_with("object { ")) {
+            block = "#declare Copy = " + line + "\n";
+            transform.clear();
+            continue;
+        }
+        if (block.empty())
+            continue;
+        block += line + "\n";
+        if (line.starts_with("  rotate") || line.starts_with("  scale") || line.starts_with("  translate")
+            || line.starts_with("  matrix"))
+            transform += line + "\n";
+        if (line == "       }") {
+            std::string traced = probe;
+            traced.replace(traced.find("CopyTransform"), 13, transform);
+            for (std::size_t at; (at = traced.find("GROUND")) != std::string::npos;)
+                traced.replace(at, 6, ground.empty() ? "Scatterwright_No_Ground" : ground);
+            text += block + traced;
+            block.clear();
+        }
+    }
+    text = "#include \"transforms.inc\"\n" + text + "#error \"traced\"\n";
+    std::ofstream("traced.pov", std::ios::binary) << text;
+    ChildCommand command;
+    command.argv = {"povray", "+Itraced.pov", "+W1", "+H1", "-D", "-F"};
+    command.limits.wallClock = std::chrono::seconds(120);
+    const ChildOutcome outcome = RunChildProcess(command);
+    EXPECT_NE(outcome.errorOutput.find("traced"), std::string::npos) << outcome.errorOutput;
+    std::vector<Seen> seen;
+    std::istringstream console(outcome.errorOutput);
+    // POV-Ray wraps its console at 80 columns: each line holds few enough numbers to stay whole.
+    while (std::getline(console, line)) {
+        std::istringstream values(line.substr(std::min<std::size_t>(7, line.size())));
+        if (line.starts_with("seen-a ")) {
+            seen.emplace_back();
+            values >> seen.back().lowestY >> seen.back().origin.x >> seen.back().origin.y >> seen.back().origin.z;
+        } else if (line.starts_with("seen-b ") && !seen.empty()) {
+            values >> seen.back().up.x >> seen.back().up.y >> seen.back().up.z >> seen.back().groundY;
+        } else if (line.starts_with("seen-c ") && !seen.empty()) {
+            values >> seen.back().normal.x >> seen.back().normal.y >> seen.back().normal.z;
+        }
+    }
+    return seen;
+}
+
+double DegreesBetween(const Position& a, const Position& b)
+{
+    const double dot = a.x * b.x + a.y * b.y + a.z * b.z;
+    const double la = std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z), lb = std::sqrt(b.x * b.x + b.y * b.y + b.z * b.z);
+    return std::acos(std::clamp(dot / (la * lb), -1.0, 1.0)) * 180 / std::numbers::pi;
+}
+
+class StandOnObject : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/stand-on-object-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_folder = pattern;
+        m_before = fs::current_path();
+        fs::current_path(m_folder);
+        std::ofstream("Basic.dat", std::ios::binary) << "#version 3.7;\r\n#include \"colors.inc\"";
+        std::ofstream("things.inc", std::ios::binary) << kObjects;
+    }
+    void TearDown() override
+    {
+        fs::current_path(m_before);
+        if (!HasFailure())
+            fs::remove_all(m_folder);
+    }
+
+    static ReplicationSettings Settings(const std::string& object, std::int16_t copies)
+    {
+        ReplicationSettings s;
+        s.CreateMode = true;
+        s.SelectedFile = "scene.pov";
+        s.IncludeFileName = "things.inc";
+        s.ObjectName = object;
+        s.Replications = copies;
+        s.RandomObjectColors = false;
+        s.ObjectColor = "Red";
+        return s;
+    }
+    static PlacementOptions Upright(std::uint32_t seed)
+    {
+        PlacementOptions placement;
+        placement.seed = seed;
+        placement.turn = {false, true, false};
+        return placement;
+    }
+
+    static std::optional<RunError> RunOnce(const ReplicationSettings& settings, const PlacementOptions& placement)
+    {
+        fs::remove(settings.SelectedFile);
+        ClockReseededSource clock;
+        RunObserver observer;
+        return RunReplication(settings, kColors, placement, clock, observer);
+    }
+    static std::string Run(const ReplicationSettings& settings, const PlacementOptions& placement)
+    {
+        const auto failure = RunOnce(settings, placement);
+        EXPECT_EQ(failure, std::nullopt) << failure->message;
+        return ReadFileBytes(settings.SelectedFile);
+    }
+
+    fs::path m_folder;
+    fs::path m_before;
+};
+
+TEST_F(StandOnObject, BlobsAndCsgRestTheirRealLowestPointOnTheFloor)
+{
+    const struct {
+        const char* object;
+        double height;  // the object's height at scale 1, for the 1 % tolerance
+    } cases[] = {{"Rock", 1.8}, {"Bowl", 1.6}, {"Lens", 1.6}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.object);
+        ReplicationSettings settings = Settings(c.object, 12);
+        settings.AreaY1 = 3;
+        settings.MinObjectSize = -1;  // mirrored and zero scales as well
+        settings.MaxObjectSize = 4;
+        PlacementOptions placement = Upright(5);
+        placement.onFloor = true;
+        const std::string scene = Run(settings, placement);
+        const std::vector<Seen> seen = AsPovRaySeesThem(scene, "");
+        ASSERT_EQ(seen.size(), 12u);
+        const std::vector<std::string> scales = [&] {
+            std::vector<std::string> found;
+            for (std::size_t at = scene.find("  scale < "); at != std::string::npos;
+                 at = scene.find("  scale < ", at + 1))
+                found.push_back(scene.substr(at + 10, scene.find(',', at) - at - 10));
+            return found;
+        }();
+        for (std::size_t i = 0; i < seen.size(); ++i) {
+            const double scale = std::stod(scales[i]) == 0 ? 1 : std::fabs(std::stod(scales[i]));
+            EXPECT_NEAR(seen[i].lowestY, 3, 0.01 * c.height * scale) << "copy " << i + 1 << " at scale " << scales[i];
+        }
+    }
+}
+
+TEST_F(StandOnObject, UprightCopiesStandOnTheGroundStraightBelowTheirOrigin)
+{
+    for (const char* ground : {"Hill", "Land"}) {
+        SCOPED_TRACE(ground);
+        ReplicationSettings settings = Settings("Rock", 40);
+        settings.MaxObjectSize = 3;
+        PlacementOptions placement = Upright(21);
+        placement.on = ground;
+        placement.apart = 2.5;
+        const std::string scene = Run(settings, placement);
+        EXPECT_NE(scene.find("// Placement: seed=21 turn=y apart=2.5 on=" + std::string(ground) + "\r\n"),
+                  std::string::npos);
+        const std::vector<Seen> seen = AsPovRaySeesThem(scene, ground);
+        ASSERT_EQ(seen.size(), 40u);
+        for (std::size_t i = 0; i < seen.size(); ++i) {
+            // The rock's lowest point lies close to its origin's vertical, where the ground is about as high.
+            EXPECT_NEAR(seen[i].lowestY, seen[i].groundY, 0.01 * 1.8 * 3 + 0.02) << "copy " << i + 1;
+            EXPECT_LT(DegreesBetween(seen[i].up, {0, 1, 0}), 1e-6);
+        }
+    }
+}
+
+TEST_F(StandOnObject, AlignedCopiesTurnTheirUpAxisTowardsTheNormal)
+{
+    for (double align : {1.0, 0.5}) {
+        SCOPED_TRACE(align);
+        ReplicationSettings settings = Settings("Lens", 30);
+        settings.MaxObjectSize = 2;
+        PlacementOptions placement = Upright(8);
+        placement.on = "Hill";
+        placement.align = align;
+        const std::vector<Seen> seen = AsPovRaySeesThem(Run(settings, placement), "Hill");
+        ASSERT_EQ(seen.size(), 30u);
+        for (std::size_t i = 0; i < seen.size(); ++i) {
+            const double slope = DegreesBetween(seen[i].normal, {0, 1, 0});
+            // The up axis turns in the plane of +Y and the normal, the share align of the way.
+            EXPECT_NEAR(DegreesBetween(seen[i].up, {0, 1, 0}), align * slope, 2) << "copy " << i + 1;
+            EXPECT_NEAR(DegreesBetween(seen[i].up, seen[i].normal), (1 - align) * slope, 2) << "copy " << i + 1;
+        }
+    }
+}
+
+TEST_F(StandOnObject, TheSlopeAndHeightLimitsHoldForEveryCopy)
+{
+    ReplicationSettings settings = Settings("Rock", 50);
+    settings.RandomObjectSizes = false;
+    PlacementOptions placement = Upright(3);
+    placement.on = "Hill";
+    placement.maxSlope = 20;
+    placement.heights = HeightRange{8, 19};
+    const std::string scene = Run(settings, placement);
+    EXPECT_NE(scene.find("// Placement: seed=3 turn=y on=Hill max-slope=20 heights=8,19\r\n"), std::string::npos);
+    const std::vector<Seen> seen = AsPovRaySeesThem(scene, "Hill");
+    ASSERT_EQ(seen.size(), 50u);
+    for (const Seen& s : seen) {
+        EXPECT_LE(DegreesBetween(s.normal, {0, 1, 0}), 20 + 1e-6);
+        EXPECT_GE(s.groundY, 8 - 1e-6);
+        EXPECT_LE(s.groundY, 19 + 1e-6);
+    }
+    // Without the limits the same seed stands copies beyond them: the checks above can fail.
+    placement.maxSlope = 90;
+    placement.heights.reset();
+    int beyond = 0;
+    for (const Seen& s : AsPovRaySeesThem(Run(settings, placement), "Hill"))
+        beyond += DegreesBetween(s.normal, {0, 1, 0}) > 20 || s.groundY < 8;
+    EXPECT_GT(beyond, 0);
+}
+
+TEST_F(StandOnObject, RefusesAnUndeclaredObjectAndTooLittleGround)
+{
+    PlacementOptions placement = Upright(1);
+    placement.on = "Nowhere";
+    auto refusal = RunOnce(Settings("Rock", 5), placement);
+    ASSERT_TRUE(refusal.has_value());
+    EXPECT_EQ(refusal->field, RunField::StandOn);
+    EXPECT_EQ(refusal->message,
+              "The object \"Nowhere\" to stand on is not declared in the scene text before the copies.");
+    EXPECT_FALSE(fs::exists("scene.pov"));
+
+    // The hill's rim lies within 53 of its centre: a box beyond it finds no ground.
+    ReplicationSettings far = Settings("Rock", 5);
+    far.AreaX1 = 200;
+    far.AreaX2 = 300;
+    placement.on = "Hill";
+    refusal = RunOnce(far, placement);
+    ASSERT_TRUE(refusal.has_value());
+    EXPECT_EQ(refusal->problem, RunProblem::CopiesDoNotFit);
+    EXPECT_EQ(refusal->message, "Only 0 of the 5 copies found ground on \"Hill\" in the area box. Make the area box "
+                                "cover more of \"Hill\", or the number of copies smaller or the limits wider. Nothing "
+                                "was written.");
+    EXPECT_FALSE(fs::exists("scene.pov"));
+
+    placement.turn = {true, true, false};
+    refusal = RunOnce(Settings("Rock", 5), placement);
+    ASSERT_TRUE(refusal.has_value());
+    EXPECT_EQ(refusal->message, "\"Stand on an object\" keeps copies upright, so it needs \"Turn about\" Y alone.");
+}
+
+}  // namespace
