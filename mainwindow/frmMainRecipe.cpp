@@ -4,6 +4,7 @@
 #include "mainwindow/frmMain.h"
 
 #include "shell/AsyncTask.h"
+#include "shell/FileDialogs.h"
 
 #include "engine/recipe/Recipe.h"
 #include "shell/MessageBox.h"
@@ -34,6 +35,7 @@ QString frmMain::askRecipeFile(bool saving)
     QFileDialog dialog(this, saving ? QStringLiteral("Save Recipe") : QStringLiteral("Open Recipe"));
     dialog.setObjectName(QStringLiteral("RecipeFileDialog"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setDirectory(InWorkingFolder({}));
     dialog.setNameFilters({QStringLiteral("Recipes (*.toml)"), QStringLiteral("All files (*)")});
     dialog.setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(saving ? QFileDialog::AnyFile : QFileDialog::ExistingFile);

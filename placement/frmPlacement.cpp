@@ -3,6 +3,7 @@
 #include "placement/frmPlacement.h"
 
 #include "engine/run/DecimalText.h"
+#include "shell/FileDialogs.h"
 #include "shell/Fonts.h"
 #include "shell/FormLayout.h"
 #include "shell/MessageBox.h"
@@ -313,7 +314,7 @@ void frmPlacement::reject()
 
 void frmPlacement::cmdChooseDensityMap_Click()
 {
-    const QString chosen = QFileDialog::getOpenFileName(this, QStringLiteral("Density map"), DensityMap->text(),
+    const QString chosen = QFileDialog::getOpenFileName(this, QStringLiteral("Density map"), InWorkingFolder(DensityMap->text()),
                                                         QStringLiteral("PNG pictures (*.png);;All files (*)"));
     if (!chosen.isEmpty())
         DensityMap->setText(chosen);

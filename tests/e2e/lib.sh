@@ -8,6 +8,8 @@
 set -euo pipefail
 
 WORK=$(mktemp -d)
+# The programs' settings (Qt's file dialog keeps some) stay with the test.
+export XDG_CONFIG_HOME="$WORK/config"
 PROGRAM_PID=""
 XVFB_PID=""
 WM_PID=""
