@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -238,7 +239,12 @@ private slots:
     void savePictureThatFailsSaysWhy()
     {
         MsgBoxSeam::activate();
-        const QString target = QStringLiteral("/proc/kept.png");
+        // A folder that is a plain file cannot hold the picture, whoever runs the test.
+        QTemporaryDir folder;
+        QFile notAFolder(folder.filePath(QStringLiteral("plain")));
+        QVERIFY(notAFolder.open(QIODevice::WriteOnly));
+        notAFolder.close();
+        const QString target = folder.filePath(QStringLiteral("plain/kept.png"));
         m_window->showPicture(twoColourPicture());
         m_window->show();
         QTimer::singleShot(0, this, [target] {
