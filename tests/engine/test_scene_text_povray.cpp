@@ -67,7 +67,10 @@ TEST_F(PovrayReads, EveryReservedWordIsOnePovrayKeeps)
         workers.emplace_back([&] {
             for (std::size_t i = next++; i < std::size(kPovrayReservedWords); i = next++) {
                 const std::string word(kPovrayReservedWords[i]);
-                if (parses("w" + std::to_string(i), "#declare " + word + " = 1;")) {
+                // Appended, not "w" + a temporary: g++ 12 at -O2 warns falsely (-Wrestrict) about that.
+                std::string name = "w";
+                name += std::to_string(i);
+                if (parses(name, "#declare " + word + " = 1;")) {
                     const std::lock_guard lock(declaredMutex);
                     declared.push_back(word);
                 }
