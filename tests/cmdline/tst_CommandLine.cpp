@@ -44,6 +44,7 @@ class tst_CommandLine final : public QObject {
 
 private slots:
     void init();
+    void leaningCopiesKeepApartByTheirMeasuredSphere();
     void helpAndVersion_data();
     void helpAndVersion();
     void wrongCommandLineExitsWithTwo_data();
@@ -116,6 +117,22 @@ void tst_CommandLine::measuresOnceForTheDistanceAndTheFloor()
     // upright, the distance is twice its bounding box's corner from the Y axis.
     QCOMPARE(scene.count(QRegularExpression(QStringLiteral("translate < -?\\d+, 0\\.25, -?\\d+ >"))), 3);
     QVERIFY2(scene.contains(QRegularExpression(QStringLiteral("// Placement: turn=y apart=3\\.53\\d* floor=on\r\n"))),
+             qPrintable(scene.left(1200)));
+}
+
+void tst_CommandLine::leaningCopiesKeepApartByTheirMeasuredSphere()
+{
+    writeIncludeFiles();
+    const Finished finished =
+        run(Create({QStringLiteral("--include"), QStringLiteral("ring.inc"), QStringLiteral("--turn"),
+                    QStringLiteral("y"), QStringLiteral("--apart"), QStringLiteral("auto"), QStringLiteral("--lean"),
+                    QStringLiteral("20"), QStringLiteral("--no-random-sizes")},
+                   QStringLiteral("3")));
+    QVERIFY2(finished.status == 0, finished.err.constData());
+    // A leaning torus reaches out to its bounding box's farthest corner: twice
+    // the length of < 1.25, 0.25, 1.25 >, where an upright one reaches 3.53.
+    const QString scene = QString::fromUtf8(FileContent(file("s.pov")));
+    QVERIFY2(scene.contains(QRegularExpression(QStringLiteral("// Placement: turn=y apart=3\\.5707\\d* lean=20\r\n"))),
              qPrintable(scene.left(1200)));
 }
 
