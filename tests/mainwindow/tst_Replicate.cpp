@@ -86,6 +86,7 @@ private slots:
     void missingBasicSceneIsRefusedByReplicateAndPreview();
     void pastedObjectNameLosesItsLineBreak();
     void placementLastsForEveryLaterRun();
+    void varietyLastsForEveryLaterRun();
     void floorRunMeasuresOffTheWindowsThreadOnce();
     void closingTheWindowWhileMeasuringEndsPovray();
 
@@ -412,6 +413,37 @@ void tst_Replicate::pastedObjectNameLosesItsLineBreak()
     const QString text = scene("pasted.pov");
     QCOMPARE(text.count(QStringLiteral("object { Tree\r\n")), 2);
     QCOMPARE(text.count(QLatin1Char('\n')), text.count(QStringLiteral("\r\n")));
+}
+
+void tst_Replicate::varietyLastsForEveryLaterRun()
+{
+    const SeamedMessages messages;
+    placement([](QWidget* window) {
+        QTest::mouseClick(control(*window, "TurnX"), Qt::LeftButton);
+        QTest::mouseClick(control(*window, "TurnZ"), Qt::LeftButton);
+        QTest::mouseClick(control(*window, "cmdOK"), Qt::LeftButton);
+    });
+    whenModalShown([](QWidget* window) {
+        typeInto(control<QLineEdit>(*window, "StretchMin"), QStringLiteral("1.5"));
+        typeInto(control<QLineEdit>(*window, "StretchMax"), QStringLiteral("1.5"));
+        typeInto(control<QLineEdit>(*window, "Lean"), QStringLiteral("5"));
+        QTest::mouseClick(control(*window, "cmdOK"), Qt::LeftButton);
+    });
+    m_window->findChild<QAction*>(QStringLiteral("Variety"))->trigger();
+    type("ObjectName", QStringLiteral("Rock"));
+    type("Replications", QStringLiteral("4"));
+    QTest::mouseClick(c("RandomObjectSizes"), Qt::LeftButton);
+    for (const char* name : {"first.pov", "second.pov"}) {
+        type("SelectedFile", QString::fromLatin1(name));
+        pressReplicate();
+        const QString text = scene(name);
+        QVERIFY2(text.contains(QLatin1String("// Placement: turn=y stretch=1.5,1.5 lean=5\r\n")), qPrintable(text));
+        // Without random sizes the stretch alone scales the height, before the turn.
+        QCOMPARE(text.count(QStringLiteral("  scale < 1, 1.5, 1 >\r\n  rotate < 0, ")), 4);
+        QCOMPARE(text.count(QRegularExpression(
+                     QStringLiteral("  rotate < [0-9.]+, 0, 0 >\r\n  rotate < 0, [0-9.]+, 0 >\r\n  translate"))),
+                 4);
+    }
 }
 
 void tst_Replicate::placementLastsForEveryLaterRun()
