@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -26,13 +27,28 @@ constexpr int kRecipeErrorStyle = MsgBoxStyle::OkOnly + MsgBoxStyle::Stop;
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
 
+// The dialog's icons and kinds from the names alone: Qt's own provider reads
+// a file's first bytes to tell its kind, which waits for ever on a named pipe.
+class NamesOnlyIcons final : public QFileIconProvider {
+public:
+    QString type(const QFileInfo& info) const override
+    {
+        return info.isDir() ? QStringLiteral("Folder") : QStringLiteral("File");
+    }
+};
+
 }  // namespace
 
 // Qt's own dialog rather than the desktop's, so that it looks and behaves
 // the same everywhere and a test can answer it.
 QString frmMain::askRecipeFile(bool saving)
 {
-    QFileDialog dialog(this, saving ? QStringLiteral("Save Recipe") : QStringLiteral("Open Recipe"));
+    // Opened on the working folder, where the scenes go, rather than on
+    // whatever folder Qt's dialog last visited in any program.
+    QFileDialog dialog(this, saving ? QStringLiteral("Save Recipe") : QStringLiteral("Open Recipe"),
+                       WorkingFolderText());
+    NamesOnlyIcons icons;
+    dialog.setIconProvider(&icons);
     dialog.setObjectName(QStringLiteral("RecipeFileDialog"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setDirectory(InWorkingFolder({}));
