@@ -130,7 +130,7 @@ std::optional<std::string> MeasureApart(const BatchRequest& request, const Repli
     extent = std::get<ObjectExtent>(measured);
     // Copies without random rotation stand as upright as copies turned about Y
     // alone; leaning ones reach out as far as copies turned about every axis.
-    placement.apart = KeepApartDistance(
+    placement.apart = MeasuredApartDistance(
         *extent, StaysUpright(settings.RandomObjectRotation, placement.turn) && settings.Variety.lean == 0);
     return std::nullopt;
 }

@@ -499,7 +499,7 @@ DistanceMeasurement frmMain::keepApartMeasurement(const ReplicationForm& form, c
         const Measurement measured = work(cancel);
         if (const auto* failure = std::get_if<MeasureFailure>(&measured))
             return *failure;
-        return KeepApartDistance(std::get<ObjectExtent>(measured), upright);
+        return MeasuredApartDistance(std::get<ObjectExtent>(measured), upright);
     };
     return {std::move(subject), std::move(measure)};
 }

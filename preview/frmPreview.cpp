@@ -80,6 +80,18 @@ void PictureView::paintEvent(QPaintEvent*)
     painter.drawImage(pictureRect(), m_picture);
 }
 
+std::optional<QString> SavePictureAs(const QImage& picture, const QString& fileName)
+{
+    QImageWriter writer(fileName, "PNG");
+    if (writer.write(picture))
+        return std::nullopt;
+    QString reason = writer.errorString();
+    if (!reason.endsWith(QLatin1Char('.')))
+        reason += QLatin1Char('.');
+    return QStringLiteral("The picture could not be saved as '") + fileName + QStringLiteral("'.") + kSecondLine
+           + reason;
+}
+
 frmPreview::frmPreview(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("frmPreview"));
@@ -237,15 +249,8 @@ void frmPreview::cmdSavePicture_Click()
         return;
     if (!fileName.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive))
         fileName += QStringLiteral(".png");
-    QImageWriter writer(fileName, "PNG");
-    if (writer.write(Picture->picture()))
-        return;
-    QString reason = writer.errorString();
-    if (!reason.endsWith(QLatin1Char('.')))
-        reason += QLatin1Char('.');
-    MsgBox(QStringLiteral("The picture could not be saved as '") + fileName + QStringLiteral("'.") + kSecondLine
-               + reason,
-           MsgBoxStyle::OkOnly + MsgBoxStyle::Stop, QStringLiteral("Save Picture"));
+    if (const auto failure = SavePictureAs(Picture->picture(), fileName))
+        MsgBox(*failure, MsgBoxStyle::OkOnly + MsgBoxStyle::Stop, QStringLiteral("Save Picture"));
 }
 
 void frmPreview::cmdCancel_Click()

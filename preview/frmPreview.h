@@ -40,6 +40,9 @@ private:
     QString m_message;
 };
 
+// Writes the picture as a PNG; the message for the user, with the system's reason, when it cannot.
+std::optional<QString> SavePictureAs(const QImage& picture, const QString& fileName);
+
 class frmPreview final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(frmPreview)

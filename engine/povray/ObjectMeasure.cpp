@@ -1,5 +1,6 @@
 #include "engine/povray/ObjectMeasure.h"
 
+#include "engine/run/DecimalText.h"
 #include "engine/system/Utf8AndBlanks.h"
 
 #include <algorithm>
@@ -78,7 +79,12 @@ Measurement ExtentAnswer(const ProbeRows& rows, const std::string& objectName)
         return MeasureFailure{MeasureFault::Failed,
                               "POV-Ray did not report the size of " + InDoubleQuotes(objectName) + "."};
     const auto row = rows[0];
-    const ObjectExtent extent{{row[0], row[1], row[2]}, {row[3], row[4], row[5]}};
+    // POV-Ray keeps bounding boxes in single precision; their floats' noise would reach the scene text.
+    const auto corner = [&row](std::size_t first) {
+        return Position{FromSinglePrecision(row[first]), FromSinglePrecision(row[first + 1]),
+                        FromSinglePrecision(row[first + 2])};
+    };
+    const ObjectExtent extent{corner(0), corner(3)};
     if (!Bounded(extent))
         return MeasureFailure{MeasureFault::Failed, "The object " + InDoubleQuotes(objectName)
                                                         + " has no bounds that POV-Ray can measure; "
@@ -118,6 +124,11 @@ double KeepApartDistance(const ObjectExtent& extent, bool upright)
             for (double z : {extent.lowest.z, extent.highest.z})
                 farthest = std::max(farthest, upright ? std::hypot(x, z) : std::sqrt(x * x + y * y + z * z));
     return 2 * farthest;
+}
+
+double MeasuredApartDistance(const ObjectExtent& extent, bool upright)
+{
+    return RoundUpToThousandths(KeepApartDistance(extent, upright));
 }
 
 double HeightOnFloor(const ObjectExtent& extent, int scale, double floorY)

@@ -76,6 +76,11 @@ std::string MeasuringTask(const std::string& objectName);
 // distance of the bounding box's farthest corner.
 double KeepApartDistance(const ObjectExtent& extent, bool upright);
 
+// The distance Measure fills in and --apart auto records: KeepApartDistance
+// rounded up to three decimals, so that it is shown whole and keeps copies at
+// least as far apart.
+double MeasuredApartDistance(const ObjectExtent& extent, bool upright);
+
 // The height at which a copy of this scale rests its lowest point on floorY.
 // POV-Ray renders a scale of 0 as 1, and a negative scale turns the object
 // upside down, so that its top becomes its lowest point.

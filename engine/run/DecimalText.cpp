@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <system_error>
 
 namespace scatterwright {
 
@@ -25,6 +26,31 @@ double RoundToDecimals(double value, int decimals)
 {
     const double scaled = std::round(value * PowerOfTen(decimals)) / PowerOfTen(decimals);
     return scaled == 0 ? 0 : scaled;
+}
+
+double RoundUpToThousandths(double value)
+{
+    // value * 1000 can come out just above a whole number that value already had.
+    const double thousandths = std::ceil(value * 1000);
+    double rounded = thousandths / 1000;
+    if (const double below = (thousandths - 1) / 1000; below >= value)
+        rounded = below;
+    else if (rounded < value)
+        rounded = (thousandths + 1) / 1000;
+    return rounded == 0 ? 0 : rounded;
+}
+
+double FromSinglePrecision(double value)
+{
+    const float single = static_cast<float>(value);
+    if (!std::isfinite(single))
+        return value;
+    char digits[64];
+    const auto end = std::to_chars(digits, digits + sizeof digits, single).ptr;
+    double decimal = value;
+    if (std::from_chars(digits, end, decimal).ec != std::errc())
+        return value;
+    return decimal;
 }
 
 std::optional<std::pair<double, double>> DecimalRange(double lower, double upper, int decimals)

@@ -14,6 +14,16 @@ std::string ShortestDecimal(double value);
 // value rounded to that many decimals, halves away from zero, as the nearest double.
 double RoundToDecimals(double value, int decimals);
 
+// The smallest number of three decimals that is not below value, as the
+// double nearest it: a measured distance shown whole, and still at least
+// what was measured.
+double RoundUpToThousandths(double value);
+
+// A number that POV-Ray holds in single precision, such as a corner of a
+// bounding box, as the double of the shortest decimal that reads back as the
+// same float: 1.2 rather than the float's 1.2000000476837158.
+double FromSinglePrecision(double value);
+
 // The smallest and largest numbers of that many decimals within [lower, upper];
 // nothing when none lies there.
 std::optional<std::pair<double, double>> DecimalRange(double lower, double upper, int decimals);

@@ -58,6 +58,7 @@ private slots:
     void runWritesTheWindowsText_data();
     void runWritesTheWindowsText();
     void seedRepeatsTheScatter();
+    void measuredNumbersAreWrittenShort();
     void measuresOnceForTheDistanceAndTheFloor();
     void commandLineLoadsNoWindowLibrary_data();
     void commandLineLoadsNoWindowLibrary();
@@ -823,6 +824,27 @@ void tst_CommandLine::commandLineLoadsNoWindowLibrary()
         if (arguments.contains(QStringLiteral("--create")))
             QVERIFY(FileContent(file("s.pov")).contains("// Ring #50\r\n"));
     }
+
+// A ball of radius 1.2 stands at 1.2, though POV-Ray's float bounding box
+// says 1.2000000476837158, and the distance measured for it is recorded in
+// three decimals, rounded up.
+void tst_CommandLine::measuredNumbersAreWrittenShort()
+{
+    QFile ball(file("ball.inc"));
+    QVERIFY(ball.open(QIODevice::WriteOnly) && ball.write("#declare Ball = sphere { <0.3, 0, 0.1>, 1.2 }\n") > 0);
+    ball.close();
+    const Finished finished =
+        run({QStringLiteral("--create"), QStringLiteral("s.pov"), QStringLiteral("--include"),
+             QStringLiteral("ball.inc"), QStringLiteral("--object"), QStringLiteral("Ball"), QStringLiteral("--copies"),
+             QStringLiteral("3"), QStringLiteral("--turn"), QStringLiteral("y"), QStringLiteral("--on-floor"),
+             QStringLiteral("--apart"), QStringLiteral("auto"), QStringLiteral("--no-random-sizes"),
+             QStringLiteral("--area"), QStringLiteral("0,0,0,40,0,40")});
+    QVERIFY2(finished.status == 0, finished.err.constData());
+    const QString scene = QString::fromUtf8(FileContent(file("s.pov")));
+    QCOMPARE(scene.count(QRegularExpression(QStringLiteral("  translate < \\d+, 1\\.2, \\d+ >\r\n"))), 3);
+    // Twice the radius about Y that holds the box, 2 * hypot(1.5, 1.3) = 3.9698..., rounded up.
+    QVERIFY2(scene.contains(QStringLiteral("\r\n// Placement: turn=y apart=3.97 floor=on\r\n")),
+             qPrintable(scene.left(3000)));
 }
 
 QTEST_GUILESS_MAIN(tst_CommandLine)

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include <cmath>
 #include <limits>
 
@@ -142,6 +144,63 @@ TEST(PlacementComment, NamesOnlyTheOptionsAwayFromTheirDefaults)
     };
     for (const auto& c : cases)
         EXPECT_EQ(PlacementComment(c.options), c.comment);
+}
+
+// Rounded up, never down, so that copies kept apart by it are at least as far
+// apart as the measure asked; shown whole in three decimals.
+TEST(RoundUpToThousandths, IsTheFirstThreeDecimalNumberNotBelow)
+{
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {{4.242640687119285, "4.243"},
+                 {4.243, "4.243"},
+                 {2.5, "2.5"},
+                 {0.0001, "0.001"},
+                 {0, "0"},
+                 {1.0005, "1.001"},
+                 {4.2430000001, "4.244"},
+                 {0.1 + 0.2, "0.301"},
+                 {-0.0004, "0"},
+                 {28.0713, "28.072"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ShortestDecimal(RoundUpToThousandths(c.value)), c.text) << c.value;
+    std::mt19937_64 draws(7);
+    std::uniform_real_distribution<double> anywhere(0, 1000);
+    for (int i = 0; i < 100000; ++i) {
+        const double value = anywhere(draws);
+        const double rounded = RoundUpToThousandths(value);
+        ASSERT_GE(rounded, value);
+        ASSERT_LT(rounded - value, 0.001);
+        const std::string text = ShortestDecimal(rounded);
+        const auto point = text.find('.');
+        ASSERT_TRUE(point == std::string::npos || text.size() - point - 1 <= 3) << text;
+    }
+}
+
+// POV-Ray's bounding boxes are floats: their corners come back as the
+// decimals they were written as.
+TEST(FromSinglePrecision, GivesTheShortestDecimalOfTheFloat)
+{
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {{1.2000000476837158, "1.2"},
+                 {2.4000000953674316, "2.4"},
+                 {-0.25, "-0.25"},
+                 {0.30000001192092896, "0.3"},
+                 {1e-07, "0.0000001"},
+                 {-1.2000000476837158, "-1.2"},
+                 {16777217, "16777216"},
+                 {0, "0"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ShortestDecimal(FromSinglePrecision(c.value)), c.text) << c.value;
+    std::mt19937_64 draws(11);
+    std::uniform_real_distribution<double> anywhere(-1e4, 1e4);
+    for (int i = 0; i < 100000; ++i) {
+        const double value = anywhere(draws);
+        ASSERT_EQ(static_cast<float>(FromSinglePrecision(value)), static_cast<float>(value)) << value;
+    }
 }
 
 TEST(ShortestDecimal, ReadsBackAsTheSameValueWithoutAnExponent)

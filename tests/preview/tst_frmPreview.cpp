@@ -4,8 +4,6 @@
 #include "preview/frmPreview.h"
 #include "tests/support/NamedControl.h"
 
-#include "shell/MessageBox.h"
-
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -238,29 +236,20 @@ private slots:
 
     void savePictureThatFailsSaysWhy()
     {
-        MsgBoxSeam::activate();
         // A folder that is a plain file cannot hold the picture, whoever runs the test.
-        QTemporaryDir folder;
-        QFile notAFolder(folder.filePath(QStringLiteral("plain")));
+        QTemporaryDir parent;
+        QFile notAFolder(parent.filePath(QStringLiteral("plain")));
         QVERIFY(notAFolder.open(QIODevice::WriteOnly));
         notAFolder.close();
-        const QString target = folder.filePath(QStringLiteral("plain/kept.png"));
-        m_window->showPicture(twoColourPicture());
-        m_window->show();
-        QTimer::singleShot(0, this, [target] {
-            QFileDialog* dialog = nullptr;
-            QTRY_VERIFY((dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) != nullptr);
-            dialog->selectFile(target);
-            static_cast<QDialog*>(dialog)->accept();
-        });
-        control<QPushButton>(*m_window, "cmdSavePicture")->click();
-        const auto shown = MsgBoxSeam::shown();
-        MsgBoxSeam::deactivate();
-        QCOMPARE(shown.size(), std::size_t{1});
-        const QStringList lines = shown.front().text.split(QStringLiteral("\n\r"));
+        const QString target = parent.filePath(QStringLiteral("plain/kept.png"));
+        const auto failure = SavePictureAs(twoColourPicture(), target);
+        QVERIFY(failure);
+        const QStringList lines = failure->split(QStringLiteral("\n\r"));
         QCOMPARE(lines.size(), 2);
         QCOMPARE(lines[0], QStringLiteral("The picture could not be saved as '%1'.").arg(target));
         QVERIFY2(lines[1].size() > 1 && lines[1].endsWith(QLatin1Char('.')), qPrintable(lines[1]));
+        QTemporaryDir folder;
+        QVERIFY(!SavePictureAs(twoColourPicture(), folder.filePath(QStringLiteral("kept.png"))));
     }
 
     void savePictureWritesAPng()
