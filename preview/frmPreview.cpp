@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QImageWriter>
@@ -242,8 +243,10 @@ void frmPreview::showBeside(const QWidget* owner)
 
 void frmPreview::cmdSavePicture_Click()
 {
+    // In the working folder, not wherever the last file dialog of any Qt program was.
     QString fileName =
-        QFileDialog::getSaveFileName(this, QStringLiteral("Save Picture"), QStringLiteral("preview.png"),
+        QFileDialog::getSaveFileName(this, QStringLiteral("Save Picture"),
+                                     QDir::current().absoluteFilePath(QStringLiteral("preview.png")),
                                      QStringLiteral("PNG pictures (*.png)"), nullptr, QFileDialog::DontUseNativeDialog);
     if (fileName.isEmpty())
         return;

@@ -824,6 +824,7 @@ void tst_CommandLine::commandLineLoadsNoWindowLibrary()
         if (arguments.contains(QStringLiteral("--create")))
             QVERIFY(FileContent(file("s.pov")).contains("// Ring #50\r\n"));
     }
+}
 
 // A ball of radius 1.2 stands at 1.2, though POV-Ray's float bounding box
 // says 1.2000000476837158, and the distance measured for it is recorded in
