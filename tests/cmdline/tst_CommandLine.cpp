@@ -133,7 +133,7 @@ void tst_CommandLine::leaningCopiesKeepApartByTheirMeasuredSphere()
     // A leaning torus reaches out to its bounding box's farthest corner: twice
     // the length of < 1.25, 0.25, 1.25 >, where an upright one reaches 3.53.
     const QString scene = QString::fromUtf8(FileContent(file("s.pov")));
-    QVERIFY2(scene.contains(QRegularExpression(QStringLiteral("// Placement: turn=y apart=3\\.5707\\d* lean=20\r\n"))),
+    QVERIFY2(scene.contains(QRegularExpression(QStringLiteral("// Placement: turn=y apart=3\\.571 lean=20\r\n"))),
              qPrintable(scene.left(1200)));
 }
 
