@@ -72,6 +72,8 @@ std::string PlacementMessage(const PlacementError& error)
     switch (error.field) {
     case PlacementField::Seed: return renamed("Seed", "--seed");
     case PlacementField::KeepApart: return renamed("Keep apart", "--apart");
+    case PlacementField::Avoid: return renamed("Avoid", "--avoid");
+    case PlacementField::AvoidMargin: return renamed("Margin", "--avoid-margin");
     case PlacementField::TurnAbout: return "--turn needs at least one axis: give letters from x, y and z.";
     case PlacementField::OnFloor:
         return "--on-floor keeps copies upright, so it needs --turn y alone: add --turn y, or leave out --on-floor.";
@@ -255,6 +257,7 @@ std::string OptionName(RunField field, bool createMode)
     case RunField::MixWeight: return "--mix WEIGHT";
     case RunField::Colors: return "--colors";
     case RunField::StandOn: return "--on";
+    case RunField::Avoid: return "--avoid";
     }
     return {};
 }

@@ -111,6 +111,12 @@ struct Options {
     QCommandLineOption heights{QStringLiteral("heights"),
                                QStringLiteral("With --on: the surface heights a copy may stand at (default any)."),
                                QStringLiteral("MIN,MAX")};
+    QCommandLineOption avoid{QStringLiteral("avoid"),
+                             QStringLiteral("Objects declared in the scene that no copy stands in or near."),
+                             QStringLiteral("NAME[,NAME...]")};
+    QCommandLineOption avoidMargin{QStringLiteral("avoid-margin"),
+                                   QStringLiteral("How near to the avoided objects a copy may come (default 0)."),
+                                   QStringLiteral("M")};
     QCommandLineOption catalogue{QStringLiteral("catalogue"),
                                  QStringLiteral("The colour catalogue (default Colors.mdb)."), QStringLiteral("FILE")};
     QCommandLineOption basic{QStringLiteral("basic"),
@@ -144,11 +150,12 @@ struct Options {
     }
 
     // The options that only a run uses, each naming the field it fills.
-    std::array<const QCommandLineOption*, 27> runOptions() const
+    std::array<const QCommandLineOption*, 29> runOptions() const
     {
         return {&include,      &object,  &copies, &texture, &color,   &sizes,     &noRandomSizes, &noRotation, &area,
                 &seed,         &turn,    &apart,  &onFloor, &density, &on,        &align,         &maxSlope,   &heights,
-                &sizeDecimals, &stretch, &lean,   &mix,     &colors,  &catalogue, &basic,         &saveRecipe, &dryRun};
+                &sizeDecimals, &stretch, &lean,   &mix,     &colors,  &avoid,     &avoidMargin,   &catalogue,  &basic,
+                &saveRecipe,   &dryRun};
     }
 };
 
@@ -332,6 +339,10 @@ void ReadPlacementAndFiles(const QCommandLineParser& parser, const Options& opti
         request.placement.onFloor = true;
     if (parser.isSet(options.density))
         request.placement.densityMap = Utf8(parser.value(options.density));
+    if (parser.isSet(options.avoid))
+        request.placement.avoid = Utf8(parser.value(options.avoid));
+    if (parser.isSet(options.avoidMargin))
+        request.placement.avoidMargin = Utf8(parser.value(options.avoidMargin));
     if (parser.isSet(options.catalogue))
         request.catalogue = Utf8(parser.value(options.catalogue));
     if (parser.isSet(options.basic))

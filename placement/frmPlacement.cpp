@@ -26,7 +26,7 @@ namespace scatterwright {
 namespace {
 
 constexpr int kClientWidthTwips = 4212;
-constexpr int kClientHeightTwips = 5202;
+constexpr int kClientHeightTwips = 5652;
 
 QLabel* label(QWidget* parent, const char* name, const QString& caption, int left, int top, int width)
 {
@@ -118,21 +118,29 @@ void frmPlacement::createControls()
     DensityMap->setPlaceholderText(QStringLiteral("none: even"));
     cmdChooseDensityMap = button(this, "cmdChooseDensityMap", QStringLiteral("&Browse..."), 3240, 3696, 852, 336);
 
-    cmdOK = button(this, "cmdOK", QStringLiteral("OK"), 1800, 4290, 1092, 372);
+    LabelAvoid = label(this, "LabelAvoid", QStringLiteral("A&void"), 120, 4170, 1092);
+    Avoid = textBox(this, "Avoid", 1320, 4140, 1392);
+    LabelAvoid->setBuddy(Avoid);
+    Avoid->setPlaceholderText(QStringLiteral("House, Path"));
+    LabelAvoidMargin = label(this, "LabelAvoidMargin", QStringLiteral("Mar&gin"), 2820, 4170, 612);
+    AvoidMargin = textBox(this, "AvoidMargin", 3480, 4140, 612);
+    LabelAvoidMargin->setBuddy(AvoidMargin);
+
+    cmdOK = button(this, "cmdOK", QStringLiteral("OK"), 1800, 4740, 1092, 372);
     cmdOK->setDefault(true);
-    cmdCancel = button(this, "cmdCancel", QStringLiteral("Cancel"), 3000, 4290, 1092, 372);
+    cmdCancel = button(this, "cmdCancel", QStringLiteral("Cancel"), 3000, 4740, 1092, 372);
 
     // What a measured distance is for, and that POV-Ray is measuring.
-    MeasureStatus = PlaceControl(new QLabel(this), "MeasureStatus", 120, 4770, 3972, 372);
+    MeasureStatus = PlaceControl(new QLabel(this), "MeasureStatus", 120, 5220, 3972, 372);
     MeasureStatus->setWordWrap(true);
     FillBackground(MeasureStatus, kCyan);
 }
 
 void frmPlacement::arrangeTabOrder()
 {
-    QWidget* const order[] = {Seed,         cmdNewSeed,          TurnX,   TurnY,    TurnZ,    KeepApart,  cmdMeasure,
-                              StandOnFloor, StandOnObject,       StandOn, Align,    MaxSlope, HeightFrom, HeightTo,
-                              DensityMap,   cmdChooseDensityMap, cmdOK,   cmdCancel};
+    QWidget* const order[] = {Seed,         cmdNewSeed,          TurnX,   TurnY,       TurnZ,    KeepApart,  cmdMeasure,
+                              StandOnFloor, StandOnObject,       StandOn, Align,       MaxSlope, HeightFrom, HeightTo,
+                              DensityMap,   cmdChooseDensityMap, Avoid,   AvoidMargin, cmdOK,    cmdCancel};
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 }
@@ -178,6 +186,8 @@ PlacementForm frmPlacement::readForm() const
     form.heightFrom = HeightFrom->text().toStdString();
     form.heightTo = HeightTo->text().toStdString();
     form.densityMap = TextToPath(DensityMap->text());
+    form.avoid = Avoid->text().toStdString();
+    form.avoidMargin = AvoidMargin->text().toStdString();
     return form;
 }
 
@@ -196,6 +206,8 @@ void frmPlacement::showForm(const PlacementForm& form)
     MaxSlope->setText(QString::fromStdString(form.maxSlope));
     HeightFrom->setText(QString::fromStdString(form.heightFrom));
     HeightTo->setText(QString::fromStdString(form.heightTo));
+    Avoid->setText(QString::fromStdString(form.avoid));
+    AvoidMargin->setText(QString::fromStdString(form.avoidMargin));
     enableObjectFields();
 }
 
@@ -234,6 +246,8 @@ QWidget* frmPlacement::controlFor(PlacementField field) const
     case PlacementField::MaxSlope: return MaxSlope;
     case PlacementField::HeightFrom: return HeightFrom;
     case PlacementField::HeightTo: return HeightTo;
+    case PlacementField::Avoid: return Avoid;
+    case PlacementField::AvoidMargin: return AvoidMargin;
     }
     return Seed;
 }

@@ -3,7 +3,7 @@
 // rotation turns about, the distance that keeps copies apart (typed or
 // measured from the object), where copies stand: in the area box, on its
 // floor, or on an object of the scene, with the fields that go with that,
-// and the density map.
+// the density map and the objects to avoid.
 
 #include "engine/povray/ObjectMeasure.h"
 #include "engine/placement/PlacementOptions.h"
@@ -99,6 +99,10 @@ private:
     QLineEdit* HeightFrom = nullptr;
     QLabel* LabelHeightTo = nullptr;
     QLineEdit* HeightTo = nullptr;
+    QLabel* LabelAvoid = nullptr;
+    QLineEdit* Avoid = nullptr;
+    QLabel* LabelAvoidMargin = nullptr;
+    QLineEdit* AvoidMargin = nullptr;
     QPushButton* cmdOK = nullptr;
     QPushButton* cmdCancel = nullptr;
 

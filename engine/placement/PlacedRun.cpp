@@ -4,6 +4,7 @@
 #include "engine/catalogue/ColorPalette.h"
 #include "engine/placement/KeepCopiesApart.h"
 #include "engine/placement/LeanedLowest.h"
+#include "engine/placement/PlacesToAvoid.h"
 #include "engine/placement/StandingCopies.h"
 #include "engine/placement/SurfaceStand.h"
 #include "engine/povray/ObjectMeasure.h"
@@ -117,7 +118,7 @@ RunError DensityRefusal(const PlacementOptions& placement, std::size_t placed, s
                             "Only " + std::to_string(placed) + " of the " + std::to_string(copies)
                                 + " copies found a place that the density map \"" + placement.densityMap
                                 + "\" lets them stand in, after " + std::to_string(kMaxDensityDraws)
-                                + " draws each. Lighten the map. Nothing was written.");
+                                + " draws each. Lighten the map.");
 }
 
 std::variant<std::optional<DensityMap>, RunError> ReadDensityMap(const PlacementOptions& placement)
@@ -202,6 +203,35 @@ bool CopiesStandUpright(const ReplicationSettings& settings, const PlacementOpti
     return StaysUpright(settings.RandomObjectRotation, placement.turn) && settings.Variety.lean == 0;
 }
 
+// POV-Ray starts that each decide the places of the copies the one before refused.
+constexpr int kMaxAvoidRounds = 100;
+
+// Where POV-Ray is asked about the places to avoid: the scene the copies follow.
+struct AvoidAsking {
+    ProbeScene scene;
+    ProbeTools tools;
+};
+
+AvoidAsking AvoidAskingFor(const ReplicationSettings& settings, const RunPaths& paths)
+{
+    AvoidAsking asking{MeasureRequestFor(settings, paths.basicScene).scene(), {}};
+    asking.tools.povray = paths.povray;
+    asking.tools.task = "finding the places to avoid";
+    return asking;
+}
+
+RunError AvoidRefusal(const PlacementOptions& placement, std::size_t placed, std::size_t copies)
+{
+    std::string names;
+    for (const std::string& name : placement.avoid)
+        names += (names.empty() ? "" : ", ") + name;
+    return PlacementRefusal(RunField::Avoid, RunProblem::CopiesDoNotFit, std::to_string(placed),
+                            "Only " + std::to_string(placed) + " of the " + std::to_string(copies)
+                                + " copies found a place away from " + names
+                                + ". Make the area box larger, or the "
+                                  "margin or the number of copies smaller.");
+}
+
 Position PositionOf(const CopyValues& values)
 {
     return {static_cast<double>(values.x), values.restingY.value_or(values.y), static_cast<double>(values.z)};
@@ -275,7 +305,7 @@ class Placer final {
 public:
     Placer(const ReplicationSettings& settings, const ColorTable& colors, const PlacementOptions& placement,
            RandomSource& source, const RunPaths& paths, const MeasuredObjects& measured,
-           std::vector<CopyPlace> standing, const std::optional<DensityMap>& density)
+           std::vector<CopyPlace> standing, const std::optional<DensityMap>& density, const AvoidAsking& avoid)
         : m_settings(settings),
           m_colors(colors),
           m_placement(placement),
@@ -283,7 +313,8 @@ public:
           m_probe(settings, placement, paths),
           m_measured(measured),
           m_standing(std::move(standing)),
-          m_density(density)
+          m_density(density),
+          m_avoid(avoid)
     {}
 
     // Every copy drawn in order, stood on the floor or on an object, and kept
@@ -301,6 +332,9 @@ public:
         }
         if (m_placement.standsOnObject())
             return standOnObject();
+        if (!m_placement.avoid.empty())
+            if (auto refusal = avoidPlaces())
+                return refusal;
         if (!m_placement.keepsApart())
             return std::nullopt;
 
@@ -312,6 +346,8 @@ public:
             places, m_placement.apart, [this](std::size_t i) { return redraw(i); }, apartMeasure(), m_standing);
         if (m_densityGaveUp)
             return DensityRefusal(m_placement, m_copies.size() - 1, copies);
+        if (m_avoidGaveUp)
+            return AvoidRefusal(m_placement, m_copies.size() - 1, copies);
         if (fitted)
             return PlacementRefusal(RunField::KeepApart, RunProblem::CopiesDoNotFit, std::to_string(*fitted),
                                     "Only " + std::to_string(*fitted) + " of the " + std::to_string(m_copies.size())
@@ -470,10 +506,50 @@ private:
     Position redraw(std::size_t i)
     {
         CopyValues& copy = m_copies[i];
-        drawPosition(copy);
-        if (!placeByDensity(copy))
-            m_densityGaveUp = true;
+        // POV-Ray answered for the places it was asked about; a place drawn
+        // now keeps out of the avoided objects' boxes, grown by the margin.
+        for (int draw = 0; draw < kMaxDensityDraws; ++draw) {
+            drawPosition(copy);
+            if (!placeByDensity(copy))
+                m_densityGaveUp = true;
+            if (!WithinReach(m_avoidReach, PositionOf(copy)))
+                return PositionOf(copy);
+        }
+        m_avoidGaveUp = true;
         return PositionOf(copy);
+    }
+
+    // Rounds of one POV-Ray start each: every copy's place asked about, then
+    // the places of those refused drawn again and asked about, until none is.
+    std::optional<RunError> avoidPlaces()
+    {
+        std::vector<std::size_t> asked(m_copies.size());
+        for (std::size_t i = 0; i < asked.size(); ++i)
+            asked[i] = i;
+        for (int round = 0; round < kMaxAvoidRounds && !asked.empty(); ++round) {
+            std::vector<Position> places;
+            for (const std::size_t i : asked)
+                places.push_back(PositionOf(m_copies[i]));
+            auto answer =
+                AskAvoidedPlaces(m_avoid.scene, m_placement.avoid, m_placement.avoidMargin, places, m_avoid.tools);
+            if (auto* failure = std::get_if<ProbeFailure>(&answer))
+                return PlacementRefusal(RunField::Avoid, RunProblem::NotAskedOfPovray, "", failure->message);
+            const AvoidedPlaces& avoided = std::get<AvoidedPlaces>(answer);
+            m_avoidReach = avoided.reach;
+            std::vector<std::size_t> refused;
+            for (std::size_t k = 0; k < asked.size(); ++k) {
+                if (!avoided.refused[k])
+                    continue;
+                drawPosition(m_copies[asked[k]]);
+                if (!placeByDensity(m_copies[asked[k]]))
+                    return DensityRefusal(m_placement, asked[k], m_copies.size());
+                refused.push_back(asked[k]);
+            }
+            asked = std::move(refused);
+        }
+        if (!asked.empty())
+            return AvoidRefusal(m_placement, m_copies.size() - asked.size(), m_copies.size());
+        return std::nullopt;
     }
 
     void drawPosition(CopyValues& copy)
@@ -515,7 +591,10 @@ private:
     MeasuredObjects m_measured;
     std::vector<CopyPlace> m_standing;
     const std::optional<DensityMap>& m_density;
+    const AvoidAsking& m_avoid;
+    std::vector<ObjectExtent> m_avoidReach;
     bool m_densityGaveUp = false;
+    bool m_avoidGaveUp = false;
     std::vector<CopyValues> m_copies;
 };
 
@@ -571,7 +650,8 @@ std::optional<RunError> RunReplication(const ReplicationSettings& settings, cons
         if (!settings.Variety.mix.empty())
             objects.apartFactors = ApartFactors(objects.each, CopiesStandUpright(settings, placement));
     }
-    if (!placement.keepsApart() && !placement.onFloor && !placement.standsOnObject() && !densityMap)
+    if (!placement.keepsApart() && !placement.onFloor && !placement.standsOnObject() && !densityMap
+        && placement.avoid.empty())
         return RunReplication(
             settings, WrittenPlacementOf(placement, settings.Variety),
             [&](std::int16_t) { return DrawCopy(draws, settings, colors); }, observer, paths);
@@ -584,7 +664,9 @@ std::optional<RunError> RunReplication(const ReplicationSettings& settings, cons
             return *refusal;
         objects.floor = std::get<ObjectExtent>(extent);
     }
-    Placer placer(settings, colors, placement, draws, paths, objects, StandingPlaces(settings, placement), densityMap);
+    const AvoidAsking avoid = AvoidAskingFor(settings, paths);
+    Placer placer(settings, colors, placement, draws, paths, objects, StandingPlaces(settings, placement), densityMap,
+                  avoid);
     if (auto refusal = placer.place())
         return refusal;
     return RunReplication(

@@ -124,6 +124,24 @@ std::string TurnLetters(const TurnAxes& turn)
     return letters;
 }
 
+std::optional<std::vector<std::string>> ParseNames(std::string_view list)
+{
+    std::vector<std::string> names;
+    if (TrimBlanks(list).empty())
+        return names;
+    for (std::size_t start = 0;;) {
+        const std::size_t comma = list.find(',', start);
+        const std::string_view name =
+            TrimBlanks(list.substr(start, comma == std::string_view::npos ? comma : comma - start));
+        if (!IsPovIdentifier(name))
+            return std::nullopt;
+        names.emplace_back(name);
+        if (comma == std::string_view::npos)
+            return names;
+        start = comma + 1;
+    }
+}
+
 std::optional<double> ParseDistance(std::string_view text)
 {
     const std::string_view number = TrimBlanks(text);
@@ -165,6 +183,21 @@ std::optional<PlacementError> ReadPlacement(const PlacementForm& form, Placement
     if (auto refusal = ReadStandOn(form, read))
         return refusal;
 
+    const auto avoid = ParseNames(form.avoid);
+    if (!avoid)
+        return Refusal(PlacementField::Avoid, form.avoid,
+                       "Avoid must be names of objects declared in the scene, separated by commas: "
+                           + Quoted(form.avoid) + ".");
+    read.avoid = *avoid;
+    // Copies on an object are placed by their traces, which know nothing of the avoided objects.
+    if (!read.avoid.empty() && read.standsOnObject())
+        return Refusal(PlacementField::Avoid, form.avoid, "Avoid and Stand on an object exclude each other.");
+    const std::optional<double> margin = ParseDistance(form.avoidMargin);
+    if (!margin || *margin < 0)
+        return Refusal(PlacementField::AvoidMargin, form.avoidMargin,
+                       "Margin must be a distance in scene units, 0 or more: " + Quoted(form.avoidMargin) + ".");
+    read.avoidMargin = *margin == 0 ? 0 : *margin;
+
     options = read;
     return std::nullopt;
 }
@@ -187,6 +220,9 @@ PlacementForm FormOf(const PlacementOptions& options)
         form.heightTo = ShortestDecimal(options.heights->to);
     }
     form.densityMap = options.densityMap;
+    for (const std::string& name : options.avoid)
+        form.avoid += (form.avoid.empty() ? "" : ", ") + name;
+    form.avoidMargin = ShortestDecimal(options.avoidMargin);
     return form;
 }
 
@@ -213,6 +249,10 @@ std::string PlacementComment(const PlacementOptions& options, std::string_view m
             settings +=
                 " heights=" + ShortestDecimal(options.heights->from) + "," + ShortestDecimal(options.heights->to);
     }
+    for (std::size_t i = 0; i < options.avoid.size(); ++i)
+        settings += (i == 0 ? " avoid=" : ",") + options.avoid[i];
+    if (!options.avoid.empty() && options.avoidMargin > 0)
+        settings += " avoid-margin=" + ShortestDecimal(options.avoidMargin);
     settings += more;
     return settings.empty() ? "" : "// Placement:" + settings;
 }

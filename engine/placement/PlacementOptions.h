@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace scatterwright {
 
@@ -38,6 +39,9 @@ struct PlacementOptions {
     double maxSlope = 90;
     // The surface heights a copy on an object may stand at; none: any height.
     std::optional<HeightRange> heights{};
+    // Objects declared before the copies that no copy's origin lies in or nearer to than avoidMargin.
+    std::vector<std::string> avoid;
+    double avoidMargin = 0;
 
     bool keepsApart() const { return apart > 0; }
     bool standsOnObject() const { return !on.empty(); }
@@ -61,11 +65,26 @@ struct PlacementForm {
     std::string maxSlope = "90";
     std::string heightFrom{};  // both empty: any height
     std::string heightTo{};
+    // Names separated by commas.
+    std::string avoid;
+    std::string avoidMargin = "0";
 
     bool operator==(const PlacementForm&) const = default;
 };
 
-enum class PlacementField { Seed, TurnAbout, KeepApart, OnFloor, StandOn, Align, MaxSlope, HeightFrom, HeightTo };
+enum class PlacementField {
+    Seed,
+    TurnAbout,
+    KeepApart,
+    OnFloor,
+    StandOn,
+    Align,
+    MaxSlope,
+    HeightFrom,
+    HeightTo,
+    Avoid,
+    AvoidMargin
+};
 
 struct PlacementError {
     PlacementField field;
@@ -78,6 +97,10 @@ std::optional<PlacementError> ReadPlacement(const PlacementForm& form, Placement
 
 // The form that shows options, so that the window opens on the values in use.
 PlacementForm FormOf(const PlacementOptions& options);
+
+// The names of a list such as "House, Path", blanks around each dropped;
+// nothing when one is not a name POV-Ray can take.
+std::optional<std::vector<std::string>> ParseNames(std::string_view list);
 
 // A seed as the seed box shows it: plain digits, or empty for none.
 std::string SeedText(const std::optional<std::uint32_t>& seed);

@@ -345,6 +345,63 @@ RecipeKey KeepApart()
             }};
 }
 
+// A distance of the placement window, read as its box reads it.
+RecipeKey Distance(std::string_view section, std::string_view name, std::string PlacementForm::*member,
+                   PlacementField field)
+{
+    return {section, name, {{field, ""}},
+            [member](const toml::node& node, Recipe& recipe, const RecipeContext&) -> ValueProblem {
+                auto distance = NumberText(node);
+                if (!distance)
+                    return "must be a distance in scene units.";
+                In(recipe, member) = *std::move(distance);
+                return std::nullopt;
+            },
+            [member, name](const Recipe& recipe, const RecipeContext&, toml::table& table) -> ValueProblem {
+                if (AtDefault(recipe, member))
+                    return std::nullopt;
+                const auto distance = ParseDistance(In(recipe, member));
+                if (!distance)
+                    return "\"" + In(recipe, member) + "\" is not a distance.";
+                if (*distance != 0)
+                    InsertNumber(table, name, *distance);
+                return std::nullopt;
+            }};
+}
+
+// Names of objects, in an array of strings, as the Avoid box lists them with commas.
+RecipeKey Avoid()
+{
+    return {"placement", "avoid", {{PlacementField::Avoid, ""}},
+            [](const toml::node& node, Recipe& recipe, const RecipeContext&) -> ValueProblem {
+                const toml::array* array = node.as_array();
+                const ValueProblem wanted = "must be names of objects in brackets, such as [\"House\", \"Path\"].";
+                if (!array)
+                    return wanted;
+                std::string names;
+                for (const toml::node& element : *array) {
+                    const auto name = element.value<std::string>();
+                    if (!element.is_string() || !name)
+                        return wanted;
+                    names += (names.empty() ? "" : ", ") + *name;
+                }
+                recipe.placement.avoid = names;
+                return std::nullopt;
+            },
+            [](const Recipe& recipe, const RecipeContext&, toml::table& table) -> ValueProblem {
+                const auto names = ParseNames(recipe.placement.avoid);
+                if (!names)
+                    return "\"" + recipe.placement.avoid + "\" is not a list of names.";
+                if (names->empty())
+                    return std::nullopt;
+                toml::array array;
+                for (const std::string& name : *names)
+                    array.push_back(name);
+                table.insert("avoid", std::move(array));
+                return std::nullopt;
+            }};
+}
+
 const RecipeSection kSections[] = {
     {"scene", "The scene file written, and the object declared for it that is copied"},
     {"look", "How every copy looks: its texture, its colour, whether it turns and how large it is"},
@@ -383,6 +440,8 @@ const std::vector<RecipeKey>& AllKeys()
         KeepApart(),
         Flag("placement", "on_floor", &P::onFloor, {{PlacementField::OnFloor, ""}}),
         Path("placement", "density_map", &P::densityMap, {{RunField::DensityMap, ""}}),
+        Avoid(),
+        Distance("placement", "avoid_margin", &P::avoidMargin, PlacementField::AvoidMargin),
     };
     return keys;
 }
@@ -423,6 +482,8 @@ std::string PlacementSentence(const PlacementError& error, const std::string& ke
     case PlacementField::MaxSlope:
     case PlacementField::HeightFrom:
     case PlacementField::HeightTo: break;
+    case PlacementField::Avoid:
+    case PlacementField::AvoidMargin: break;
     }
     const std::size_t label = error.message.find(" must ") != std::string::npos ? error.message.find(" must ")
                                                                                 : error.message.find(" cannot ");

@@ -78,6 +78,7 @@ std::string WindowFieldName(RunField field, bool createMode)
     case RunField::MixWeight: return quoted("Objects") + " (Weight)";
     case RunField::Colors: return quoted("Palette");
     case RunField::StandOn: return quoted("Stand on an object");
+    case RunField::Avoid: return quoted("Avoid");
     }
     return {};
 }
@@ -131,6 +132,8 @@ std::string Describe(const RunError& error, const FieldNamer& namer)
     case RunProblem::NotDeclared: return field + "is not declared in the scene text before the copies.";
     case RunProblem::MatchesNoColor: return field + "matches no colour of the catalogue.";
     case RunProblem::StandOnNotDeclared: return error.why;
+    case RunProblem::NotAskedOfPovray:
+        return namer(error.field) + " needs POV-Ray to tell where the copies may go. " + error.why;
     case RunProblem::FileFailed:
     case RunProblem::Cancelled: break;
     }
@@ -140,7 +143,8 @@ std::string Describe(const RunError& error, const FieldNamer& namer)
 std::string DescribeRun(const RunError& error, const FieldNamer& namer)
 {
     const bool beforeTheFile = error.problem == RunProblem::NotMeasured || error.problem == RunProblem::CopiesDoNotFit
-                               || error.problem == RunProblem::NotDeclared;
+                               || error.problem == RunProblem::NotDeclared
+                               || error.problem == RunProblem::NotAskedOfPovray;
     return Describe(error, namer) + (beforeTheFile ? " Nothing was written." : "");
 }
 

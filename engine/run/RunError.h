@@ -41,6 +41,7 @@ enum class RunField {
     MixWeight,
     Colors,
     StandOn,  // the object the copies stand on
+    Avoid,       // the objects no copy may stand in or near
 };
 
 enum class RunProblem {
@@ -73,6 +74,7 @@ enum class RunProblem {
     NotDeclared,              // a mix's object the scene text before the copies does not declare
     MatchesNoColor,           // a palette pattern that matches no colour of the catalogue
     StandOnNotDeclared,       // the object to stand on is not declared in the scene text; why says so
+    NotAskedOfPovray,         // POV-Ray could not answer where the copies may go; why says why
 };
 
 struct RunError {
@@ -85,7 +87,7 @@ struct RunError {
     // field was drawn against; with BelowMinimum: the lower limit the field falls below.
     RunField upperField = RunField::SceneFile;
     std::string upperText;
-    // With NotMeasured and CopiesDoNotFit: the sentences that say why, naming no field.
+    // With NotMeasured, CopiesDoNotFit and NotAskedOfPovray: the sentences that say why, naming no field.
     std::string why;
     // The whole sentence as the main window shows it.
     std::string message;

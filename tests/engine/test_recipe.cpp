@@ -150,9 +150,14 @@ TEST_F(RecipeFiles, MeasuredDistanceAndRandomColoursRoundTrip)
     saved.form.RandomObjectColors = true;
     saved.form.ObjectColor = "";
     saved.placement.onFloor = true;
+    saved.placement.avoid = "House, Path";
+    saved.placement.avoidMargin = "2.5";
     ASSERT_EQ(SaveRecipe(saved, "auto.toml"), std::nullopt);
     EXPECT_EQ(Read("auto.toml"), saved);
-    EXPECT_EQ(toml::parse_file("auto.toml")["placement"]["keep_apart"].value<std::string>(), "auto");
+    const toml::table document = toml::parse_file("auto.toml");
+    EXPECT_EQ(document["placement"]["avoid"][1].value<std::string>(), "Path");
+    EXPECT_EQ(document["placement"]["avoid_margin"].value<double>(), 2.5);
+    EXPECT_EQ(document["placement"]["keep_apart"].value<std::string>(), "auto");
 }
 
 TEST_F(RecipeFiles, SettingsAtTheirDefaultsAreLeftOut)
@@ -263,6 +268,11 @@ INSTANTIATE_TEST_SUITE_P(
         Fault{"later format", "format = 2\n",
               "1: format 2 is not one this Scatterwright reads (it reads 1); the recipe may come from a later "
               "version."},
+        Fault{"avoid as one text", "[placement]\navoid = \"House\"\n",
+              "2: placement.avoid must be names of objects in brackets, such as [\"House\", \"Path\"]."},
+        Fault{"avoid a name POV-Ray cannot take", "[placement]\navoid = [\"House\", \"my path\"]\n",
+              "2: placement.avoid must be names of objects declared in the scene, separated by commas: \"House, my "
+              "path\"."},
         Fault{"mode", "[scene]\nmode = \"replace\"\n", "2: scene.mode must be \"create\" or \"append\"."},
         Fault{"section as a value", "scene = 3\n", "1: scene must be a section, [scene], holding its keys."}));
 

@@ -1,0 +1,40 @@
+#pragma once
+// Objects of the scene that no copy's origin may lie in or come nearer to
+// than a margin, decided by POV-Ray for many places in one start.
+
+#include "engine/povray/ObjectMeasure.h"
+#include "engine/povray/Probe.h"
+#include "engine/run/Position.h"
+
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace scatterwright {
+
+// The directions a place looks along for an avoided object's surface, spread
+// evenly over the sphere.
+inline constexpr int kAvoidDirections = 512;
+// A surface met along one of them counts up to this many margins away, so
+// that the few directions still find the nearest point of a flat face, an
+// edge or a corner of a solid larger than the margin: places a little beyond
+// the margin may be refused, none within it is taken.
+inline constexpr double kAvoidReach = 1.1;
+
+struct AvoidedPlaces {
+    // Whether each place asked about lies inside an avoided object or within the margin of one.
+    std::vector<bool> refused;
+    // Each avoided object's bounding box, grown by the margin's reach.
+    std::vector<ObjectExtent> reach;
+};
+
+// Asks POV-Ray, in one start, about every place for every object named.
+std::variant<AvoidedPlaces, ProbeFailure> AskAvoidedPlaces(const ProbeScene& scene,
+                                                           const std::vector<std::string>& names, double margin,
+                                                           const std::vector<Position>& places,
+                                                           const ProbeTools& tools);
+
+// Whether a place lies within any of the boxes, the test that needs no POV-Ray.
+bool WithinReach(const std::vector<ObjectExtent>& reach, const Position& place);
+
+}  // namespace scatterwright
