@@ -103,6 +103,7 @@ std::optional<std::string> SaveRunRecipe(const BatchRequest& request, const Plac
     Recipe recipe;
     recipe.form = request.form;
     recipe.placement = placement;
+    recipe.variety = request.variety;
     recipe.measureApart = request.measureApart;
     if (auto failed = SaveRecipe(recipe, request.saveRecipe))
         return "--save-recipe " + failed->message;

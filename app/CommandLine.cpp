@@ -402,6 +402,7 @@ CommandLineRequest ReadRun(const QCommandLineParser& parser, const Options& opti
         const Recipe& read = std::get<Recipe>(recipe);
         request.form = read.form;
         request.placement = read.placement;
+        request.variety = read.variety;
         request.measureApart = read.measureApart;
     }
     if (auto problem = ReadForm(parser, options, request.form, request.numbersGiven))

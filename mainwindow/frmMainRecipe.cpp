@@ -74,7 +74,7 @@ void frmMain::SaveRecipe_Click()
     // Checked as Replicate checks it, so that a recipe saved is one a run can take.
     const ReplicationForm form = readForm();
     ReplicationSettings settings;
-    if (const auto invalid = ReadSettings(form, settings)) {
+    if (const auto invalid = ReadSettings(form, m_variety, settings)) {
         MsgBox(Text(invalid->message), kRecipeErrorStyle, QStringLiteral("Save Recipe"));
         return;
     }
@@ -84,6 +84,7 @@ void frmMain::SaveRecipe_Click()
     Recipe recipe;
     recipe.form = form;
     recipe.placement = FormOf(m_placement);
+    recipe.variety = FormOf(m_variety);
     if (const auto failed = scatterwright::SaveRecipe(recipe, TextToPath(chosen)))
         MsgBox(Text(failed->message), kRecipeErrorStyle, QStringLiteral("Save Recipe"));
 }
@@ -101,9 +102,15 @@ void frmMain::openRecipe(const std::string& path)
         MsgBox(Text(refused->message), kRecipeErrorStyle, QStringLiteral("Open Recipe"));
         return;
     }
+    VarietyOptions variety;
+    if (const auto refused = ReadVariety(recipe.variety, variety)) {
+        MsgBox(Text(refused->message), kRecipeErrorStyle, QStringLiteral("Open Recipe"));
+        return;
+    }
     if (!recipe.measureApart) {
         showForm(recipe.form);
         m_placement = placement;
+        m_variety = variety;
         showWhetherPreviewMatches();
         return;
     }
@@ -114,7 +121,8 @@ void frmMain::openRecipe(const std::string& path)
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_recipeMeasuring =
         AsyncTask::RunThenCallback(this, std::move(measurement.measure),
-                                   [this, recipe, placement](std::variant<double, MeasureFailure> measured) mutable {
+                                   [this, recipe, placement,
+                                    variety](std::variant<double, MeasureFailure> measured) mutable {
                                        m_recipeMeasuring.reset();
                                        QApplication::restoreOverrideCursor();
                                        if (const auto* failure = std::get_if<MeasureFailure>(&measured)) {
@@ -127,6 +135,7 @@ void frmMain::openRecipe(const std::string& path)
                                        placement.apart = std::get<double>(measured);
                                        showForm(recipe.form);
                                        m_placement = placement;
+                                       m_variety = variety;
                                        showWhetherPreviewMatches();
                                    });
 }

@@ -4,17 +4,19 @@
 
 #include "engine/placement/PlacementOptions.h"
 #include "engine/run/ReplicationSettings.h"
+#include "engine/run/VarietyOptions.h"
 
 #include <string>
 #include <variant>
 
 namespace scatterwright {
 
-// The texts and check boxes of the main window and the placement window, as a
+// The texts and check boxes of the main window, the placement window and the variety window, as a
 // run reads them; a setting a recipe does not name keeps its form's default.
 struct Recipe {
     ReplicationForm form;
     PlacementForm placement;
+    VarietyForm variety;
     // keep_apart = "auto": the distance is measured from the object, as Measure does.
     bool measureApart = false;
 

@@ -19,6 +19,8 @@ auto& FormIn(R& recipe)
 {
     if constexpr (std::is_same_v<Form, ReplicationForm>)
         return recipe.form;
+    else if constexpr (std::is_same_v<Form, VarietyForm>)
+        return recipe.variety;
     else
         return recipe.placement;
 }
@@ -346,10 +348,12 @@ RecipeKey KeepApart()
 }
 
 // A distance of the placement window, read as its box reads it.
-RecipeKey Distance(std::string_view section, std::string_view name, std::string PlacementForm::*member,
-                   PlacementField field)
+template <class Form>
+RecipeKey Distance(std::string_view section, std::string_view name, std::string Form::*member, FormField field)
 {
-    return {section, name, {{field, ""}},
+    return {section,
+            name,
+            {{field, ""}},
             [member](const toml::node& node, Recipe& recipe, const RecipeContext&) -> ValueProblem {
                 auto distance = NumberText(node);
                 if (!distance)
@@ -372,7 +376,9 @@ RecipeKey Distance(std::string_view section, std::string_view name, std::string 
 // Names of objects, in an array of strings, as the Avoid box lists them with commas.
 RecipeKey Avoid()
 {
-    return {"placement", "avoid", {{PlacementField::Avoid, ""}},
+    return {"placement",
+            "avoid",
+            {{PlacementField::Avoid, ""}},
             [](const toml::node& node, Recipe& recipe, const RecipeContext&) -> ValueProblem {
                 const toml::array* array = node.as_array();
                 const ValueProblem wanted = "must be names of objects in brackets, such as [\"House\", \"Path\"].";
@@ -402,9 +408,130 @@ RecipeKey Avoid()
             }};
 }
 
+// The stretch's two factors, both given or neither.
+RecipeKey Stretch()
+{
+    return {"variety",
+            "stretch",
+            {{RunField::StretchMin, "MIN"}, {RunField::StretchMax, "MAX"}},
+            [](const toml::node& node, Recipe& recipe, const RecipeContext&) -> ValueProblem {
+                const toml::array* array = node.as_array();
+                const ValueProblem wanted = "must be 2 numbers in brackets, such as [0.8, 1.5].";
+                if (!array || array->size() != 2)
+                    return wanted;
+                auto low = NumberText(*array->get(0));
+                auto high = NumberText(*array->get(1));
+                if (!low || !high)
+                    return wanted;
+                recipe.variety.stretchMin = *std::move(low);
+                recipe.variety.stretchMax = *std::move(high);
+                return std::nullopt;
+            },
+            [](const Recipe& recipe, const RecipeContext&, toml::table& table) -> ValueProblem {
+                if (recipe.variety.stretchMin.empty() && recipe.variety.stretchMax.empty())
+                    return std::nullopt;
+                const auto low = ParseDistance(recipe.variety.stretchMin);
+                const auto high = ParseDistance(recipe.variety.stretchMax);
+                if (!low || !high)
+                    return "\"" + recipe.variety.stretchMin + "," + recipe.variety.stretchMax
+                           + "\" are not two numbers.";
+                toml::array array;
+                PushNumber(array, *low);
+                PushNumber(array, *high);
+                table.insert("stretch", std::move(array));
+                return std::nullopt;
+            }};
+}
+
+// The objects of the mix in their order, each with its weight.
+RecipeKey Mix()
+{
+    return {"variety",
+            "mix",
+            {{RunField::MixObject, "object"}, {RunField::MixWeight, "weight"}},
+            [](const toml::node& node, Recipe& recipe, const RecipeContext&) -> ValueProblem {
+                const toml::array* array = node.as_array();
+                const ValueProblem wanted =
+                    "must be objects with weights in brackets, such as [{ object = \"Tree\", weight = 5 }].";
+                if (!array)
+                    return wanted;
+                std::vector<VarietyForm::MixRow> rows;
+                for (const toml::node& element : *array) {
+                    const toml::table* entry = element.as_table();
+                    if (!entry || entry->size() != 2)
+                        return wanted;
+                    const auto object = (*entry)["object"].value<std::string>();
+                    const toml::node* weight = entry->get("weight");
+                    auto weightText = weight ? NumberText(*weight) : std::nullopt;
+                    if (!object || !weightText)
+                        return wanted;
+                    rows.push_back({*object, *std::move(weightText)});
+                }
+                recipe.variety.mix = std::move(rows);
+                return std::nullopt;
+            },
+            [](const Recipe& recipe, const RecipeContext&, toml::table& table) -> ValueProblem {
+                if (recipe.variety.mix.empty())
+                    return std::nullopt;
+                toml::array array;
+                for (const VarietyForm::MixRow& row : recipe.variety.mix) {
+                    const auto weight = ParseDistance(row.weight);
+                    if (!weight)
+                        return "\"" + row.weight + "\" is not a weight.";
+                    if (auto wrong = NotUtf8(row.object))
+                        return wrong;
+                    toml::table entry;
+                    // Inline, so that each object stays on the key's own line.
+                    entry.is_inline(true);
+                    entry.insert("object", row.object);
+                    InsertNumber(entry, "weight", *weight);
+                    array.push_back(std::move(entry));
+                }
+                table.insert("mix", std::move(array));
+                return std::nullopt;
+            }};
+}
+
+// The palette's patterns, in an array of strings, as the Palette box lists them with commas.
+RecipeKey Colors()
+{
+    return {"variety",
+            "colors",
+            {{RunField::Colors, ""}},
+            [](const toml::node& node, Recipe& recipe, const RecipeContext&) -> ValueProblem {
+                const toml::array* array = node.as_array();
+                const ValueProblem wanted = "must be patterns of colour names in brackets, such as [\"*Green*\"].";
+                if (!array)
+                    return wanted;
+                std::string patterns;
+                for (const toml::node& element : *array) {
+                    const auto pattern = element.value<std::string>();
+                    if (!element.is_string() || !pattern)
+                        return wanted;
+                    patterns += (patterns.empty() ? "" : ", ") + *pattern;
+                }
+                recipe.variety.colors = patterns;
+                return std::nullopt;
+            },
+            [](const Recipe& recipe, const RecipeContext&, toml::table& table) -> ValueProblem {
+                const std::vector<std::string> patterns = SplitPatterns(recipe.variety.colors);
+                if (patterns.empty())
+                    return std::nullopt;
+                toml::array array;
+                for (const std::string& pattern : patterns) {
+                    if (auto wrong = NotUtf8(pattern))
+                        return wrong;
+                    array.push_back(pattern);
+                }
+                table.insert("colors", std::move(array));
+                return std::nullopt;
+            }};
+}
+
 const RecipeSection kSections[] = {
     {"scene", "The scene file written, and the object declared for it that is copied"},
     {"look", "How every copy looks: its texture, its colour, whether it turns and how large it is"},
+    {"variety", "How the copies differ: decimals of their sizes, stretch, lean, a mix of objects and the palette"},
     {"area", "The box the copies are scattered in, from its lower corner to its upper one"},
     {"placement", "Where the copies go: the seed that repeats them, their turns, distance apart, floor and density"},
 };
@@ -413,6 +540,7 @@ const std::vector<RecipeKey>& AllKeys()
 {
     using F = ReplicationForm;
     using P = PlacementForm;
+    using V = VarietyForm;
     static const std::vector<RecipeKey> keys = {
         Mode(),
         Path("scene", "file", &F::SelectedFile, {{RunField::SelectedFile, ""}}),
@@ -427,6 +555,11 @@ const std::vector<RecipeKey>& AllKeys()
         Numbers("look", "sizes",
                 {{&F::MinObjectSize, RunField::MinObjectSize, "MIN"},
                  {&F::MaxObjectSize, RunField::MaxObjectSize, "MAX"}}),
+        Whole("variety", "size_decimals", &V::sizeDecimals, CopiesNumber, {{RunField::SizeDecimals, ""}}),
+        Stretch(),
+        Distance("variety", "lean", &V::lean, RunField::Lean),
+        Mix(),
+        Colors(),
         Numbers("area", "from",
                 {{&F::AreaX1, RunField::AreaX1, "X"},
                  {&F::AreaY1, RunField::AreaY1, "Y"},
@@ -524,8 +657,14 @@ std::optional<ValueRefusal> CheckRecipeValues(const Recipe& recipe, const ReadLi
         form.Replications = "1";
     if (TrimBlanks(form.ObjectName).empty())
         form.ObjectName = "Object";
+    VarietyOptions variety;
+    if (const auto refused = ReadVariety(recipe.variety, variety)) {
+        const NamedField named = Named(refused->field, lines);
+        return ValueRefusal{named.line,
+                            Describe(*refused, [&lines](RunField field) { return Named(field, lines).name; })};
+    }
     ReplicationSettings settings;
-    if (const auto refused = ReadSettings(form, settings)) {
+    if (const auto refused = ReadSettings(form, variety, settings)) {
         const NamedField named = Named(refused->field, lines);
         const std::string message = Describe(*refused, [&lines](RunField field) { return Named(field, lines).name; });
         return ValueRefusal{named.line, message};

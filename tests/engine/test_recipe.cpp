@@ -6,6 +6,7 @@
 #include "engine/recipe/Recipe.h"
 #include "engine/run/RandomSource.h"
 #include "engine/run/ReplicationRun.h"
+#include "engine/run/VarietyOptions.h"
 #include "tests/support/FileBytes.h"
 
 #include <gtest/gtest.h>
@@ -82,14 +83,21 @@ protected:
         recipe.placement.apart = "1.75";
         recipe.placement.onFloor = false;
         recipe.placement.densityMap = "maps/forest.png";
+        recipe.variety.sizeDecimals = "2";
+        recipe.variety.stretchMin = "0.8";
+        recipe.variety.stretchMax = "1.5";
+        recipe.variety.lean = "12.5";
         return recipe;
     }
 
     // The object blocks of a seeded run of the recipe's values, without the creation comment's date.
     static std::string Blocks(const Recipe& recipe)
     {
+        VarietyOptions variety;
+        const auto badVariety = ReadVariety(recipe.variety, variety);
+        EXPECT_EQ(badVariety, std::nullopt) << badVariety->message;
         ReplicationSettings settings;
-        const auto invalid = ReadSettings(recipe.form, settings);
+        const auto invalid = ReadSettings(recipe.form, variety, settings);
         EXPECT_EQ(invalid, std::nullopt) << invalid->message;
         PlacementOptions placement;
         const auto refused = ReadPlacement(recipe.placement, placement);
@@ -140,6 +148,8 @@ TEST_F(RecipeFiles, SavedRecipeReadsBackAsTheSameRunBlockForBlock)
     EXPECT_EQ(document["placement"]["turn"].value<std::string>(), "y");
     EXPECT_EQ(document["placement"]["density_map"].value<std::string>(), "maps/forest.png");
     EXPECT_EQ(document["look"]["texture"].value<std::string>(), saved.form.Texture);
+    EXPECT_EQ(document["variety"]["stretch"][1].value<double>(), 1.5);
+    EXPECT_EQ(document["variety"]["size_decimals"].value<int>(), 2);
 }
 
 TEST_F(RecipeFiles, MeasuredDistanceAndRandomColoursRoundTrip)
@@ -152,11 +162,16 @@ TEST_F(RecipeFiles, MeasuredDistanceAndRandomColoursRoundTrip)
     saved.placement.onFloor = true;
     saved.placement.avoid = "House, Path";
     saved.placement.avoidMargin = "2.5";
+    saved.variety.mix = {{"Ring", "5"}, {"Bush", "2.5"}};
+    saved.variety.colors = "*Green*, Gold";
     ASSERT_EQ(SaveRecipe(saved, "auto.toml"), std::nullopt);
     EXPECT_EQ(Read("auto.toml"), saved);
     const toml::table document = toml::parse_file("auto.toml");
     EXPECT_EQ(document["placement"]["avoid"][1].value<std::string>(), "Path");
     EXPECT_EQ(document["placement"]["avoid_margin"].value<double>(), 2.5);
+    EXPECT_EQ(document["variety"]["mix"][1]["object"].value<std::string>(), "Bush");
+    EXPECT_EQ(document["variety"]["mix"][1]["weight"].value<double>(), 2.5);
+    EXPECT_EQ(document["variety"]["colors"][0].value<std::string>(), "*Green*");
     EXPECT_EQ(document["placement"]["keep_apart"].value<std::string>(), "auto");
 }
 
@@ -176,7 +191,7 @@ TEST_F(RecipeFiles, EachSectionHasOneCommentLine)
 {
     ASSERT_EQ(SaveRecipe(EverySetting(), "every.toml"), std::nullopt);
     const std::string text = ReadFileBytes("every.toml");
-    for (const char* section : {"[scene]", "[look]", "[area]", "[placement]"}) {
+    for (const char* section : {"[scene]", "[look]", "[variety]", "[area]", "[placement]"}) {
         const std::size_t at = text.find(std::string("\n") + section + "\n");
         ASSERT_NE(at, std::string::npos) << section;
         const std::size_t lineStart = text.rfind('\n', at - 1) + 1;
@@ -273,6 +288,10 @@ INSTANTIATE_TEST_SUITE_P(
         Fault{"avoid a name POV-Ray cannot take", "[placement]\navoid = [\"House\", \"my path\"]\n",
               "2: placement.avoid must be names of objects declared in the scene, separated by commas: \"House, my "
               "path\"."},
+        Fault{"lean out of range, in the option's words", "[placement]\nturn = \"y\"\n[variety]\nlean = 95\n",
+              "4: variety.lean: \"95\" is not an angle from 0 to 90 degrees."},
+        Fault{"mix without weights", "[variety]\nmix = [\"Tree\"]\n",
+              "2: variety.mix must be objects with weights in brackets, such as [{ object = \"Tree\", weight = 5 }]."},
         Fault{"mode", "[scene]\nmode = \"replace\"\n", "2: scene.mode must be \"create\" or \"append\"."},
         Fault{"section as a value", "scene = 3\n", "1: scene must be a section, [scene], holding its keys."}));
 
