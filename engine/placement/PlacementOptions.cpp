@@ -187,7 +187,7 @@ std::optional<PlacementError> ReadPlacement(const PlacementForm& form, Placement
     if (!avoid)
         return Refusal(PlacementField::Avoid, form.avoid,
                        "Avoid must be names of objects declared in the scene, separated by commas: "
-                           + Quoted(form.avoid) + ".");
+                           + InDoubleQuotes(form.avoid) + ".");
     read.avoid = *avoid;
     // Copies on an object are placed by their traces, which know nothing of the avoided objects.
     if (!read.avoid.empty() && read.standsOnObject())
@@ -195,7 +195,7 @@ std::optional<PlacementError> ReadPlacement(const PlacementForm& form, Placement
     const std::optional<double> margin = ParseDistance(form.avoidMargin);
     if (!margin || *margin < 0)
         return Refusal(PlacementField::AvoidMargin, form.avoidMargin,
-                       "Margin must be a distance in scene units, 0 or more: " + Quoted(form.avoidMargin) + ".");
+                       "Margin must be a distance in scene units, 0 or more: " + InDoubleQuotes(form.avoidMargin) + ".");
     read.avoidMargin = *margin == 0 ? 0 : *margin;
 
     options = read;
