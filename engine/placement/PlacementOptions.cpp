@@ -195,7 +195,8 @@ std::optional<PlacementError> ReadPlacement(const PlacementForm& form, Placement
     const std::optional<double> margin = ParseDistance(form.avoidMargin);
     if (!margin || *margin < 0)
         return Refusal(PlacementField::AvoidMargin, form.avoidMargin,
-                       "Margin must be a distance in scene units, 0 or more: " + InDoubleQuotes(form.avoidMargin) + ".");
+                       "Margin must be a distance in scene units, 0 or more: " + InDoubleQuotes(form.avoidMargin)
+                           + ".");
     read.avoidMargin = *margin == 0 ? 0 : *margin;
 
     options = read;

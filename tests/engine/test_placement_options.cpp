@@ -107,6 +107,22 @@ TEST(ReadPlacement, RefusesBadFormsNamingTheField)
     }
 }
 
+TEST(ReadPlacement, RefusesAvoidingObjectsWhileStandingOnOne)
+{
+    PlacementForm form;
+    form.turn = {false, true, false};
+    form.onObject = true;
+    form.on = "Land";
+    form.avoid = "House";
+    PlacementOptions options;
+    const auto refusal = ReadPlacement(form, options);
+    ASSERT_TRUE(refusal.has_value());
+    EXPECT_EQ(refusal->field, PlacementField::Avoid);
+    EXPECT_EQ(refusal->message, "Avoid and Stand on an object exclude each other.");
+    form.avoid.clear();
+    EXPECT_FALSE(ReadPlacement(form, options).has_value());
+}
+
 TEST(StaysUpright, WithYAloneOrWithoutRotation)
 {
     EXPECT_TRUE(StaysUpright(true, {false, true, false}));
