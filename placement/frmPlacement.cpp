@@ -3,6 +3,7 @@
 #include "placement/frmPlacement.h"
 
 #include "engine/run/DecimalText.h"
+#include "shell/DialogControls.h"
 #include "shell/FileDialogs.h"
 #include "shell/Fonts.h"
 #include "shell/FormLayout.h"
@@ -28,32 +29,6 @@ namespace {
 constexpr int kClientWidthTwips = 4212;
 constexpr int kClientHeightTwips = 5652;
 
-QLabel* label(QWidget* parent, const char* name, const QString& caption, int left, int top, int width)
-{
-    auto* control = PlaceControl(new QLabel(caption, parent), name, left, top, width, 252);
-    FillBackground(control, kCyan);
-    return control;
-}
-
-QLineEdit* textBox(QWidget* parent, const char* name, int left, int top, int width)
-{
-    auto* control = PlaceControl(new QLineEdit(parent), name, left, top, width, 288);
-    SetPaletteColour(control, QPalette::Base, kWhite);
-    return control;
-}
-
-QCheckBox* checkBox(QWidget* parent, const char* name, const QString& caption, int left, int top, int width)
-{
-    auto* control = PlaceControl(new QCheckBox(caption, parent), name, left, top, width, 252);
-    FillBackground(control, kCyan);
-    return control;
-}
-
-QPushButton* button(QWidget* parent, const char* name, const QString& caption, int left, int top, int width, int height)
-{
-    return PlaceControl(new QPushButton(caption, parent), name, left, top, width, height);
-}
-
 }  // namespace
 
 frmPlacement::frmPlacement(DistanceMeasurer measure, QWidget* parent) : QDialog(parent), m_measure(std::move(measure))
@@ -75,60 +50,60 @@ void frmPlacement::createControls()
     setFont(DialogFont());
     setFixedSize(TwipsToPixels(kClientWidthTwips), TwipsToPixels(kClientHeightTwips));
 
-    LabelSeed = label(this, "LabelSeed", QStringLiteral("&Seed"), 120, 150, 1092);
-    Seed = textBox(this, "Seed", 1320, 120, 1812);
+    LabelSeed = DialogLabel(this, "LabelSeed", QStringLiteral("&Seed"), 120, 150, 1092);
+    Seed = DialogTextBox(this, "Seed", 1320, 120, 1812);
     LabelSeed->setBuddy(Seed);
     Seed->setPlaceholderText(QStringLiteral("new every run"));
-    cmdNewSeed = button(this, "cmdNewSeed", QStringLiteral("&New"), 3240, 96, 852, 336);
+    cmdNewSeed = DialogButton(this, "cmdNewSeed", QStringLiteral("&New"), 3240, 96, 852, 336);
 
-    LabelTurnAbout = label(this, "LabelTurnAbout", QStringLiteral("Turn about"), 120, 600, 1092);
-    TurnX = checkBox(this, "TurnX", QStringLiteral("&X"), 1320, 600, 600);
-    TurnY = checkBox(this, "TurnY", QStringLiteral("&Y"), 1920, 600, 600);
-    TurnZ = checkBox(this, "TurnZ", QStringLiteral("&Z"), 2520, 600, 600);
+    LabelTurnAbout = DialogLabel(this, "LabelTurnAbout", QStringLiteral("Turn about"), 120, 600, 1092);
+    TurnX = DialogCheckBox(this, "TurnX", QStringLiteral("&X"), 1320, 600, 600);
+    TurnY = DialogCheckBox(this, "TurnY", QStringLiteral("&Y"), 1920, 600, 600);
+    TurnZ = DialogCheckBox(this, "TurnZ", QStringLiteral("&Z"), 2520, 600, 600);
 
-    LabelKeepApart = label(this, "LabelKeepApart", QStringLiteral("&Keep apart"), 120, 1050, 1092);
-    KeepApart = textBox(this, "KeepApart", 1320, 1020, 1812);
+    LabelKeepApart = DialogLabel(this, "LabelKeepApart", QStringLiteral("&Keep apart"), 120, 1050, 1092);
+    KeepApart = DialogTextBox(this, "KeepApart", 1320, 1020, 1812);
     LabelKeepApart->setBuddy(KeepApart);
-    cmdMeasure = button(this, "cmdMeasure", QStringLiteral("&Measure"), 3240, 996, 852, 336);
+    cmdMeasure = DialogButton(this, "cmdMeasure", QStringLiteral("&Measure"), 3240, 996, 852, 336);
 
     // Neither box checked: the copies stand in the area box.
-    StandOnFloor = checkBox(this, "StandOnFloor", QStringLiteral("Stand on the &floor"), 1320, 1500, 2772);
-    StandOnObject = checkBox(this, "StandOnObject", QStringLiteral("Stand on an &object"), 120, 1950, 1812);
-    StandOn = textBox(this, "StandOn", 2040, 1920, 2052);
+    StandOnFloor = DialogCheckBox(this, "StandOnFloor", QStringLiteral("Stand on the &floor"), 1320, 1500, 2772);
+    StandOnObject = DialogCheckBox(this, "StandOnObject", QStringLiteral("Stand on an &object"), 120, 1950, 1812);
+    StandOn = DialogTextBox(this, "StandOn", 2040, 1920, 2052);
     StandOn->setPlaceholderText(QStringLiteral("object declared in the scene"));
 
-    LabelAlign = label(this, "LabelAlign", QStringLiteral("Align to the s&urface"), 120, 2400, 1812);
-    Align = textBox(this, "Align", 2040, 2370, 780);
+    LabelAlign = DialogLabel(this, "LabelAlign", QStringLiteral("Align to the s&urface"), 120, 2400, 1812);
+    Align = DialogTextBox(this, "Align", 2040, 2370, 780);
     LabelAlign->setBuddy(Align);
-    LabelMaxSlope = label(this, "LabelMaxSlope", QStringLiteral("Steepest slo&pe"), 120, 2850, 1812);
-    MaxSlope = textBox(this, "MaxSlope", 2040, 2820, 780);
+    LabelMaxSlope = DialogLabel(this, "LabelMaxSlope", QStringLiteral("Steepest slo&pe"), 120, 2850, 1812);
+    MaxSlope = DialogTextBox(this, "MaxSlope", 2040, 2820, 780);
     LabelMaxSlope->setBuddy(MaxSlope);
-    LabelHeights = label(this, "LabelHeights", QStringLiteral("&Heights from"), 120, 3300, 1812);
-    HeightFrom = textBox(this, "HeightFrom", 2040, 3270, 780);
+    LabelHeights = DialogLabel(this, "LabelHeights", QStringLiteral("&Heights from"), 120, 3300, 1812);
+    HeightFrom = DialogTextBox(this, "HeightFrom", 2040, 3270, 780);
     LabelHeights->setBuddy(HeightFrom);
-    LabelHeightTo = label(this, "LabelHeightTo", QStringLiteral("&to"), 2940, 3300, 372);
-    HeightTo = textBox(this, "HeightTo", 3312, 3270, 780);
+    LabelHeightTo = DialogLabel(this, "LabelHeightTo", QStringLiteral("&to"), 2940, 3300, 372);
+    HeightTo = DialogTextBox(this, "HeightTo", 3312, 3270, 780);
     LabelHeightTo->setBuddy(HeightTo);
     HeightFrom->setPlaceholderText(QStringLiteral("any"));
     HeightTo->setPlaceholderText(QStringLiteral("any"));
 
-    LabelDensityMap = label(this, "LabelDensityMap", QStringLiteral("&Density map"), 120, 3750, 1092);
-    DensityMap = textBox(this, "DensityMap", 1320, 3720, 1812);
+    LabelDensityMap = DialogLabel(this, "LabelDensityMap", QStringLiteral("&Density map"), 120, 3750, 1092);
+    DensityMap = DialogTextBox(this, "DensityMap", 1320, 3720, 1812);
     LabelDensityMap->setBuddy(DensityMap);
     DensityMap->setPlaceholderText(QStringLiteral("none: even"));
-    cmdChooseDensityMap = button(this, "cmdChooseDensityMap", QStringLiteral("&Browse..."), 3240, 3696, 852, 336);
+    cmdChooseDensityMap = DialogButton(this, "cmdChooseDensityMap", QStringLiteral("&Browse..."), 3240, 3696, 852, 336);
 
-    LabelAvoid = label(this, "LabelAvoid", QStringLiteral("A&void"), 120, 4170, 1092);
-    Avoid = textBox(this, "Avoid", 1320, 4140, 1392);
+    LabelAvoid = DialogLabel(this, "LabelAvoid", QStringLiteral("A&void"), 120, 4170, 1092);
+    Avoid = DialogTextBox(this, "Avoid", 1320, 4140, 1392);
     LabelAvoid->setBuddy(Avoid);
     Avoid->setPlaceholderText(QStringLiteral("House, Path"));
-    LabelAvoidMargin = label(this, "LabelAvoidMargin", QStringLiteral("Mar&gin"), 2820, 4170, 612);
-    AvoidMargin = textBox(this, "AvoidMargin", 3480, 4140, 612);
+    LabelAvoidMargin = DialogLabel(this, "LabelAvoidMargin", QStringLiteral("Mar&gin"), 2820, 4170, 612);
+    AvoidMargin = DialogTextBox(this, "AvoidMargin", 3480, 4140, 612);
     LabelAvoidMargin->setBuddy(AvoidMargin);
 
-    cmdOK = button(this, "cmdOK", QStringLiteral("OK"), 1800, 4740, 1092, 372);
+    cmdOK = DialogButton(this, "cmdOK", QStringLiteral("OK"), 1800, 4740, 1092, 372);
     cmdOK->setDefault(true);
-    cmdCancel = button(this, "cmdCancel", QStringLiteral("Cancel"), 3000, 4740, 1092, 372);
+    cmdCancel = DialogButton(this, "cmdCancel", QStringLiteral("Cancel"), 3000, 4740, 1092, 372);
 
     // What a measured distance is for, and that POV-Ray is measuring.
     MeasureStatus = PlaceControl(new QLabel(this), "MeasureStatus", 120, 5220, 3972, 372);
@@ -328,8 +303,9 @@ void frmPlacement::reject()
 
 void frmPlacement::cmdChooseDensityMap_Click()
 {
-    const QString chosen = QFileDialog::getOpenFileName(this, QStringLiteral("Density map"), InWorkingFolder(DensityMap->text()),
-                                                        QStringLiteral("PNG pictures (*.png);;All files (*)"));
+    const QString chosen =
+        QFileDialog::getOpenFileName(this, QStringLiteral("Density map"), InWorkingFolder(DensityMap->text()),
+                                     QStringLiteral("PNG pictures (*.png);;All files (*)"));
     if (!chosen.isEmpty())
         DensityMap->setText(chosen);
 }

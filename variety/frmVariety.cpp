@@ -4,6 +4,7 @@
 
 #include "engine/catalogue/ColorPalette.h"
 #include "shell/Fonts.h"
+#include "shell/DialogControls.h"
 #include "shell/FormLayout.h"
 #include "shell/MessageBox.h"
 #include "shell/Palette.h"
@@ -24,25 +25,6 @@ constexpr int kClientWidthTwips = 6024;
 constexpr int kClientHeightTwips = 4512;
 constexpr int kObjectColumn = 0;
 constexpr int kWeightColumn = 1;
-
-QLabel* label(QWidget* parent, const char* name, const QString& caption, int left, int top, int width)
-{
-    auto* control = PlaceControl(new QLabel(caption, parent), name, left, top, width, 252);
-    FillBackground(control, kCyan);
-    return control;
-}
-
-QLineEdit* textBox(QWidget* parent, const char* name, int left, int top, int width)
-{
-    auto* control = PlaceControl(new QLineEdit(parent), name, left, top, width, 288);
-    SetPaletteColour(control, QPalette::Base, kWhite);
-    return control;
-}
-
-QPushButton* button(QWidget* parent, const char* name, const QString& caption, int left, int top, int width, int height)
-{
-    return PlaceControl(new QPushButton(caption, parent), name, left, top, width, height);
-}
 
 QString FromUtf8(const std::string& text) { return QString::fromStdString(text); }
 std::string Utf8(const QString& text) { return text.toStdString(); }
@@ -66,41 +48,41 @@ void frmVariety::createControls()
     setFont(DialogFont());
     setFixedSize(TwipsToPixels(kClientWidthTwips), TwipsToPixels(kClientHeightTwips));
 
-    LabelSizeDecimals = label(this, "LabelSizeDecimals", QStringLiteral("Size &decimals"), 120, 150, 1692);
+    LabelSizeDecimals = DialogLabel(this, "LabelSizeDecimals", QStringLiteral("Size &decimals"), 120, 150, 1692);
     SizeDecimals = PlaceControl(new QSpinBox(this), "SizeDecimals", 1920, 120, 852, 288);
     SizeDecimals->setRange(0, 4);
     SetPaletteColour(SizeDecimals, QPalette::Base, kWhite);
     LabelSizeDecimals->setBuddy(SizeDecimals);
 
-    LabelStretch = label(this, "LabelStretch", QStringLiteral("Stretch &height"), 120, 600, 1692);
-    StretchMin = textBox(this, "StretchMin", 1920, 570, 852);
+    LabelStretch = DialogLabel(this, "LabelStretch", QStringLiteral("Stretch &height"), 120, 600, 1692);
+    StretchMin = DialogTextBox(this, "StretchMin", 1920, 570, 852);
     StretchMin->setPlaceholderText(QStringLiteral("none"));
     LabelStretch->setBuddy(StretchMin);
-    LabelStretchTo = label(this, "LabelStretchTo", QStringLiteral("to"), 2880, 600, 372);
-    StretchMax = textBox(this, "StretchMax", 3360, 570, 852);
+    LabelStretchTo = DialogLabel(this, "LabelStretchTo", QStringLiteral("to"), 2880, 600, 372);
+    StretchMax = DialogTextBox(this, "StretchMax", 3360, 570, 852);
     StretchMax->setPlaceholderText(QStringLiteral("none"));
 
-    LabelLean = label(this, "LabelLean", QStringLiteral("&Lean up to"), 120, 1050, 1692);
-    Lean = textBox(this, "Lean", 1920, 1020, 852);
+    LabelLean = DialogLabel(this, "LabelLean", QStringLiteral("&Lean up to"), 120, 1050, 1692);
+    Lean = DialogTextBox(this, "Lean", 1920, 1020, 852);
     LabelLean->setBuddy(Lean);
-    LabelLeanDegrees = label(this, "LabelLeanDegrees", QStringLiteral("degrees"), 2880, 1050, 1332);
+    LabelLeanDegrees = DialogLabel(this, "LabelLeanDegrees", QStringLiteral("degrees"), 2880, 1050, 1332);
 
     createObjectList();
 
-    LabelPalette = label(this, "LabelPalette", QStringLiteral("&Palette"), 120, 3150, 1692);
-    Palette = textBox(this, "Palette", 1920, 3120, 2772);
+    LabelPalette = DialogLabel(this, "LabelPalette", QStringLiteral("&Palette"), 120, 3150, 1692);
+    Palette = DialogTextBox(this, "Palette", 1920, 3120, 2772);
     Palette->setPlaceholderText(QStringLiteral("every colour, or patterns such as *Green*, Olive*"));
     LabelPalette->setBuddy(Palette);
-    PaletteCount = label(this, "PaletteCount", QString(), 1920, 3450, 2772);
+    PaletteCount = DialogLabel(this, "PaletteCount", QString(), 1920, 3450, 2772);
 
-    cmdOK = button(this, "cmdOK", QStringLiteral("OK"), 3600, 3996, 1092, 372);
+    cmdOK = DialogButton(this, "cmdOK", QStringLiteral("OK"), 3600, 3996, 1092, 372);
     cmdOK->setDefault(true);
-    cmdCancel = button(this, "cmdCancel", QStringLiteral("Cancel"), 4812, 3996, 1092, 372);
+    cmdCancel = DialogButton(this, "cmdCancel", QStringLiteral("Cancel"), 4812, 3996, 1092, 372);
 }
 
 void frmVariety::createObjectList()
 {
-    LabelObjects = label(this, "LabelObjects", QStringLiteral("O&bjects"), 120, 1500, 1692);
+    LabelObjects = DialogLabel(this, "LabelObjects", QStringLiteral("O&bjects"), 120, 1500, 1692);
     Objects = PlaceControl(new QTableWidget(0, 2, this), "Objects", 1920, 1470, 2772, 1500);
     Objects->setHorizontalHeaderLabels({QStringLiteral("Object"), QStringLiteral("Weight")});
     Objects->verticalHeader()->hide();
@@ -108,8 +90,8 @@ void frmVariety::createObjectList()
     Objects->setSelectionMode(QAbstractItemView::SingleSelection);
     SetPaletteColour(Objects, QPalette::Base, kWhite);
     LabelObjects->setBuddy(Objects);
-    cmdAddObject = button(this, "cmdAddObject", QStringLiteral("&Add"), 4812, 1470, 1092, 336);
-    cmdRemoveObject = button(this, "cmdRemoveObject", QStringLiteral("&Remove"), 4812, 1890, 1092, 336);
+    cmdAddObject = DialogButton(this, "cmdAddObject", QStringLiteral("&Add"), 4812, 1470, 1092, 336);
+    cmdRemoveObject = DialogButton(this, "cmdRemoveObject", QStringLiteral("&Remove"), 4812, 1890, 1092, 336);
 }
 
 void frmVariety::arrangeTabOrder()
