@@ -7,6 +7,7 @@
 #include "engine/run/RandomSource.h"
 #include "engine/run/ReplicationRun.h"
 #include "tests/support/FileBytes.h"
+#include "tests/support/OwnFolderTest.h"
 
 #include <gtest/gtest.h>
 
@@ -43,21 +44,14 @@ struct Place {
     int z;
 };
 
-class DensityMapRun : public ::testing::Test {
+class DensityMapRun : public OwnFolderTest {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/density-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_folder = pattern;
-        m_before = fs::current_path();
-        fs::current_path(m_folder);
+        OwnFolderTest::SetUp();
+        if (HasFatalFailure())
+            return;
         WriteFileBytes("Basic.dat", "#version 3.7;\r\n");
-    }
-    void TearDown() override
-    {
-        fs::current_path(m_before);
-        fs::remove_all(m_folder);
     }
 
     static ReplicationSettings Settings(std::int16_t copies, std::int16_t x2, std::int16_t z2)
@@ -98,9 +92,6 @@ protected:
             places.push_back({std::stoi((*it)[1]), std::stoi((*it)[3])});
         return places;
     }
-
-    fs::path m_folder;
-    fs::path m_before;
 };
 
 TEST_F(DensityMapRun, BlackHalvesStayEmpty)

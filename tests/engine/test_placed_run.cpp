@@ -7,6 +7,7 @@
 #include "engine/run/RandomSource.h"
 #include "engine/run/ReplicationRun.h"
 #include "tests/support/FileBytes.h"
+#include "tests/support/OwnFolderTest.h"
 
 #include <gtest/gtest.h>
 
@@ -34,24 +35,17 @@ PlacementOptions Seeded(std::uint32_t seed)
 // A folder of the test's own, entered for the test, holding the object's
 // include file: a run that stands copies on the floor measures the object
 // from the current folder, as the program does.
-class PlacedRun : public ::testing::Test {
+class PlacedRun : public OwnFolderTest {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/placed-run-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_folder = pattern;
-        m_before = fs::current_path();
-        fs::current_path(m_folder);
+        OwnFolderTest::SetUp();
+        if (HasFatalFailure())
+            return;
         std::ofstream("Basic.dat", std::ios::binary)
             << "#version 3.7;\r\nglobal_settings { assumed_gamma 1.0 }\r\n#include \"colors.inc\"";
         // Off its origin, so that the floor rule needs the measured lowest point.
         std::ofstream("ring.inc", std::ios::binary) << "#declare Ring = torus { 1, 0.25 translate <0, 0.5, 0> }\n";
-    }
-    void TearDown() override
-    {
-        fs::current_path(m_before);
-        fs::remove_all(m_folder);
     }
 
     static ReplicationSettings Settings(std::int16_t copies)
@@ -83,9 +77,6 @@ protected:
         RunObserver observer;
         return RunReplication(settings, kColors, placement, clock, observer);
     }
-
-    fs::path m_folder;
-    fs::path m_before;
 };
 
 // Everything after the creation comment, whose date and time differ from run to run.

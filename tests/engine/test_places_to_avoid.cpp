@@ -6,6 +6,7 @@
 #include "engine/run/RandomSource.h"
 #include "engine/run/ReplicationRun.h"
 #include "tests/support/FileBytes.h"
+#include "tests/support/OwnFolderTest.h"
 
 #include <gtest/gtest.h>
 
@@ -39,25 +40,18 @@ double DistanceTo(const Box& box, const Position& p)
                       outside(p.z, box.lower.z, box.upper.z));
 }
 
-class PlacesToAvoid : public ::testing::Test {
+class PlacesToAvoid : public OwnFolderTest {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/avoid-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_folder = pattern;
-        m_before = fs::current_path();
-        fs::current_path(m_folder);
+        OwnFolderTest::SetUp();
+        if (HasFatalFailure())
+            return;
         WriteFileBytes("Basic.dat", "#version 3.7;\r\n");
         WriteFileBytes("yard.inc", "#declare Ring = torus { 1, 0.25 }\n"
                                    "#declare House = box { <10, 0, 10>, <30, 8, 25> }\n"
                                    "#declare Path = union { box { <40, -1, 0>, <44, 1, 30> } "
                                    "box { <40, -1, 30>, <44, 1, 60> } }\n");
-    }
-    void TearDown() override
-    {
-        fs::current_path(m_before);
-        fs::remove_all(m_folder);
     }
 
     static ReplicationSettings Settings(std::int16_t copies)
@@ -95,9 +89,6 @@ protected:
             origins.push_back({std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3])});
         return origins;
     }
-
-    fs::path m_folder;
-    fs::path m_before;
 };
 
 TEST_F(PlacesToAvoid, NoOriginLiesInsideTheBoxesGrownByTheMargin)

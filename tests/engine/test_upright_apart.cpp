@@ -8,6 +8,7 @@
 #include "engine/run/ReplicationRun.h"
 #include "engine/system/ChildProcess.h"
 #include "tests/support/FileBytes.h"
+#include "tests/support/OwnFolderTest.h"
 
 #include <gtest/gtest.h>
 
@@ -132,24 +133,17 @@ std::vector<Copy> Copies(const std::string& scene)
     return copies;
 }
 
-class UprightApart : public ::testing::Test {
+class UprightApart : public OwnFolderTest {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/upright-apart-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_folder = pattern;
-        m_before = fs::current_path();
-        fs::current_path(m_folder);
+        OwnFolderTest::SetUp();
+        if (HasFatalFailure())
+            return;
         std::ofstream("Basic.dat", std::ios::binary) << "#version 3.7;\r\n#include \"colors.inc\"";
         // Hung from its top and off its centre, so that a copy on the floor is
         // lifted by ten times its scale and turns about a point off its middle.
         std::ofstream("post.inc", std::ios::binary) << "#declare Post = box { <-1, -10, -0.5>, <2, 0, 1> }\n";
-    }
-    void TearDown() override
-    {
-        fs::current_path(m_before);
-        fs::remove_all(m_folder);
     }
 
     static ReplicationSettings Settings(std::int16_t copies)
@@ -182,9 +176,6 @@ protected:
         EXPECT_TRUE(std::holds_alternative<ObjectExtent>(measured));
         return std::holds_alternative<ObjectExtent>(measured) ? std::get<ObjectExtent>(measured) : ObjectExtent{};
     }
-
-    fs::path m_folder;
-    fs::path m_before;
 };
 
 TEST_F(UprightApart, FootprintsOfMeasuredCopiesNeverOverlap)

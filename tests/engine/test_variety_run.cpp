@@ -10,6 +10,7 @@
 #include "engine/run/ReplicationRun.h"
 #include "engine/system/ChildProcess.h"
 #include "tests/support/FileBytes.h"
+#include "tests/support/OwnFolderTest.h"
 #include "tests/support/ScriptedSource.h"
 
 #include <gtest/gtest.h>
@@ -76,15 +77,13 @@ std::vector<Block> Blocks(const std::string& scene)
 
 // A folder of the test's own, entered for the test, with a basic scene and
 // objects declared in an include file.
-class VarietyRun : public ::testing::Test {
+class VarietyRun : public OwnFolderTest {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/variety-run-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_folder = pattern;
-        m_before = fs::current_path();
-        fs::current_path(m_folder);
+        OwnFolderTest::SetUp();
+        if (HasFatalFailure())
+            return;
         std::ofstream("Basic.dat", std::ios::binary)
             << "#version 3.7;\r\nglobal_settings { assumed_gamma 1.0 }\r\n#include \"colors.inc\"";
         std::ofstream("park.inc", std::ios::binary)
@@ -93,11 +92,6 @@ protected:
                "#declare Rock = box { <-1, -0.5, -0.7>, <1.2, 0.9, 0.7> }\n"
                "#declare Blob = blob { threshold 0.6 sphere { <0, 0, 0>, 1, 1 } sphere { <0.7, 0.5, 0>, 0.8, 1 }"
                " sphere { <-0.5, 0.3, 0.4>, 0.7, 1 } }\n";
-    }
-    void TearDown() override
-    {
-        fs::current_path(m_before);
-        fs::remove_all(m_folder);
     }
 
     static ReplicationSettings Settings(std::int16_t copies)
@@ -133,9 +127,6 @@ protected:
         EXPECT_EQ(failure, std::nullopt) << failure->message;
         return ReadFileBytes(settings.SelectedFile);
     }
-
-    fs::path m_folder;
-    fs::path m_before;
 };
 
 // The decimals of a number as written.
