@@ -72,7 +72,13 @@ std::string PlacementMessage(const PlacementError& error)
     switch (error.field) {
     case PlacementField::Seed: return renamed("Seed", "--seed");
     case PlacementField::KeepApart: return renamed("Keep apart", "--apart");
-    case PlacementField::Avoid: return renamed("Avoid", "--avoid");
+    case PlacementField::Avoid: {
+        std::string message = renamed("Avoid", "--avoid");
+        // The one refusal that names another field: the check box the command line gives as --on.
+        if (const std::size_t at = message.find("Stand on an object"); at != std::string::npos)
+            message.replace(at, std::string_view("Stand on an object").size(), "--on");
+        return message;
+    }
     case PlacementField::AvoidMargin: return renamed("Margin", "--avoid-margin");
     case PlacementField::TurnAbout: return "--turn needs at least one axis: give letters from x, y and z.";
     case PlacementField::OnFloor:

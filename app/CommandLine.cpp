@@ -242,7 +242,7 @@ std::optional<UsageProblem> RunShapeProblem(const QCommandLineParser& parser, co
 
 // What a run needs that neither its options nor its recipe gave.
 std::optional<UsageProblem> RecipeShapeProblem(const QCommandLineParser& parser, const Options& options,
-                                               const ReplicationForm& form)
+                                               const ReplicationForm& form, const PlacementForm& placement)
 {
     if (!parser.isSet(options.create) && !parser.isSet(options.append) && form.SelectedFile.empty())
         return UsageProblem{"the recipe names no scene file: give --create SCENE or --append SCENE."};
@@ -250,6 +250,10 @@ std::optional<UsageProblem> RecipeShapeProblem(const QCommandLineParser& parser,
         return UsageProblem{"the recipe names no object: give --object NAME or --mix NAME:WEIGHT,...."};
     if (!parser.isSet(options.copies) && form.Replications.empty())
         return UsageProblem{"the recipe gives no number of copies: give --copies N."};
+    for (const QCommandLineOption* surface : {&options.align, &options.maxSlope, &options.heights})
+        if (parser.isSet(*surface) && !placement.onObject)
+            return UsageProblem{Dashed(*surface)
+                                + " goes with --on OBJECT only: the recipe names no object to stand on."};
     return std::nullopt;
 }
 
@@ -306,9 +310,11 @@ std::optional<UsageProblem> ReadForm(const QCommandLineParser& parser, const Opt
 // The object to stand on and its filters, as the placement window's fields.
 std::optional<UsageProblem> ReadStandOn(const QCommandLineParser& parser, const Options& options, PlacementForm& form)
 {
+    // Where copies stand is one choice: --on replaces a recipe's floor, as --on-floor replaces its object.
     if (parser.isSet(options.on)) {
         form.onObject = true;
         form.on = Utf8(parser.value(options.on));
+        form.onFloor = false;
     }
     if (parser.isSet(options.align))
         form.align = Utf8(parser.value(options.align));
@@ -335,8 +341,10 @@ void ReadPlacementAndFiles(const QCommandLineParser& parser, const Options& opti
         request.measureApart = parser.value(options.apart) == QLatin1String("auto");
         request.placement.apart = request.measureApart ? "0" : Utf8(parser.value(options.apart));
     }
-    if (parser.isSet(options.onFloor))
+    if (parser.isSet(options.onFloor)) {
         request.placement.onFloor = true;
+        request.placement.onObject = false;
+    }
     if (parser.isSet(options.density))
         request.placement.densityMap = Utf8(parser.value(options.density));
     if (parser.isSet(options.avoid))
@@ -413,7 +421,7 @@ CommandLineRequest ReadRun(const QCommandLineParser& parser, const Options& opti
     if (auto problem = ReadStandOn(parser, options, request.placement))
         return *problem;
     if (parser.isSet(options.recipe))
-        if (auto problem = RecipeShapeProblem(parser, options, request.form))
+        if (auto problem = RecipeShapeProblem(parser, options, request.form, request.placement))
             return *problem;
     return request;
 }

@@ -70,13 +70,11 @@ std::optional<PlacementError> ReadStandOn(const PlacementForm& form, PlacementOp
                        "Stand on needs the name of an object declared in the scene, " + std::string(kIdentifierRule)
                            + ": " + InDoubleQuotes(form.on) + ".");
     read.on = name;
-    if (auto refusal = ReadBounded(PlacementField::Align, form.align, 0, 1,
-                                   "Align to the surface must be a number from 0 (upright) to 1 (along the "
-                                   "surface's normal)",
-                                   read.align))
+    if (auto refusal = ReadBounded(PlacementField::Align, form.align, kAlignRule.low, kAlignRule.high,
+                                   "Align to the surface " + std::string(kAlignRule.rule), read.align))
         return refusal;
-    if (auto refusal = ReadBounded(PlacementField::MaxSlope, form.maxSlope, 0, 90,
-                                   "Steepest slope must be an angle from 0 to 90 degrees", read.maxSlope))
+    if (auto refusal = ReadBounded(PlacementField::MaxSlope, form.maxSlope, kMaxSlopeRule.low, kMaxSlopeRule.high,
+                                   "Steepest slope " + std::string(kMaxSlopeRule.rule), read.maxSlope))
         return refusal;
     return ReadHeights(form, read);
 }

@@ -86,6 +86,16 @@ enum class PlacementField {
     AvoidMargin
 };
 
+// The range a number of standing on an object must lie in, and what a
+// refusal says of it after the field's name.
+struct NumberRule {
+    double low;
+    double high;
+    std::string_view rule;
+};
+inline constexpr NumberRule kAlignRule{0, 1, "must be a number from 0 (upright) to 1 (along the surface's normal)"};
+inline constexpr NumberRule kMaxSlopeRule{0, 90, "must be an angle from 0 to 90 degrees"};
+
 struct PlacementError {
     PlacementField field;
     std::string text;     // the offending text, empty for the check boxes

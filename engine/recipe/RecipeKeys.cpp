@@ -373,6 +373,96 @@ RecipeKey Distance(std::string_view section, std::string_view name, std::string 
             }};
 }
 
+// The object the copies stand on: naming one chooses to stand on it.
+RecipeKey StandOn()
+{
+    return {"placement",
+            "on",
+            {{PlacementField::StandOn, ""}},
+            [](const toml::node& node, Recipe& recipe, const RecipeContext&) -> ValueProblem {
+                const auto name = node.value<std::string>();
+                if (!node.is_string() || !name)
+                    return "must be the name of an object in double quotes, such as \"Land\".";
+                recipe.placement.onObject = true;
+                recipe.placement.on = *name;
+                return std::nullopt;
+            },
+            [](const Recipe& recipe, const RecipeContext&, toml::table& table) -> ValueProblem {
+                if (!recipe.placement.onObject)
+                    return std::nullopt;
+                if (auto wrong = NotUtf8(recipe.placement.on))
+                    return wrong;
+                table.insert("on", recipe.placement.on);
+                return std::nullopt;
+            }};
+}
+
+// A number of standing on an object, within its rule's range, written only
+// with the object to stand on and when it differs from byDefault.
+RecipeKey StandOnNumber(std::string_view name, std::string PlacementForm::*member, PlacementField field,
+                        const NumberRule& rule, double byDefault)
+{
+    return {"placement",
+            name,
+            {{field, ""}},
+            [member, rule](const toml::node& node, Recipe& recipe, const RecipeContext&) -> ValueProblem {
+                auto text = NumberText(node);
+                if (!text)
+                    return std::string(rule.rule) + ".";
+                const double value = *ParseDistance(*text);
+                if (value < rule.low || value > rule.high)
+                    return std::string(rule.rule) + ": " + InDoubleQuotes(*text) + ".";
+                recipe.placement.*member = *std::move(text);
+                return std::nullopt;
+            },
+            [member, name, byDefault](const Recipe& recipe, const RecipeContext&, toml::table& table) -> ValueProblem {
+                if (!recipe.placement.onObject)
+                    return std::nullopt;
+                const auto value = ParseDistance(recipe.placement.*member);
+                if (!value)
+                    return InDoubleQuotes(recipe.placement.*member) + " is not a number.";
+                if (*value != byDefault)
+                    InsertNumber(table, name, *value);
+                return std::nullopt;
+            }};
+}
+
+// The surface heights a copy on an object may stand at, from and to; none for any height.
+RecipeKey Heights()
+{
+    return {"placement",
+            "heights",
+            {{PlacementField::HeightFrom, ""}, {PlacementField::HeightTo, ""}},
+            [](const toml::node& node, Recipe& recipe, const RecipeContext&) -> ValueProblem {
+                const toml::array* array = node.as_array();
+                const ValueProblem wanted = "must be 2 heights in brackets, from and to, such as [0, 8].";
+                if (!array || array->size() != 2)
+                    return wanted;
+                auto from = NumberText(*array->get(0));
+                auto to = NumberText(*array->get(1));
+                if (!from || !to)
+                    return wanted;
+                recipe.placement.heightFrom = *std::move(from);
+                recipe.placement.heightTo = *std::move(to);
+                return std::nullopt;
+            },
+            [](const Recipe& recipe, const RecipeContext&, toml::table& table) -> ValueProblem {
+                const PlacementForm& placement = recipe.placement;
+                if (!placement.onObject
+                    || (TrimBlanks(placement.heightFrom).empty() && TrimBlanks(placement.heightTo).empty()))
+                    return std::nullopt;
+                const auto from = ParseDistance(placement.heightFrom);
+                const auto to = ParseDistance(placement.heightTo);
+                if (!from || !to)
+                    return InDoubleQuotes(placement.heightFrom + "," + placement.heightTo) + " are not two heights.";
+                toml::array array;
+                PushNumber(array, *from);
+                PushNumber(array, *to);
+                table.insert("heights", std::move(array));
+                return std::nullopt;
+            }};
+}
+
 // Names of objects, in an array of strings, as the Avoid box lists them with commas.
 RecipeKey Avoid()
 {
@@ -533,7 +623,8 @@ const RecipeSection kSections[] = {
     {"look", "How every copy looks: its texture, its colour, whether it turns and how large it is"},
     {"variety", "How the copies differ: decimals of their sizes, stretch, lean, a mix of objects and the palette"},
     {"area", "The box the copies are scattered in, from its lower corner to its upper one"},
-    {"placement", "Where the copies go: the seed that repeats them, their turns, distance apart, floor and density"},
+    {"placement", "Where the copies go: the seed that repeats them, their turns, distance apart, what they stand on, "
+                  "density and places to avoid"},
 };
 
 const std::vector<RecipeKey>& AllKeys()
@@ -572,6 +663,10 @@ const std::vector<RecipeKey>& AllKeys()
         Turn(),
         KeepApart(),
         Flag("placement", "on_floor", &P::onFloor, {{PlacementField::OnFloor, ""}}),
+        StandOn(),
+        StandOnNumber("align", &P::align, PlacementField::Align, kAlignRule, 0),
+        StandOnNumber("max_slope", &P::maxSlope, PlacementField::MaxSlope, kMaxSlopeRule, 90),
+        Heights(),
         Path("placement", "density_map", &P::densityMap, {{RunField::DensityMap, ""}}),
         Avoid(),
         Distance("placement", "avoid_margin", &P::avoidMargin, PlacementField::AvoidMargin),
@@ -602,7 +697,27 @@ NamedField Named(const FormField& field, const ReadLines& lines)
     return {};
 }
 
-// The placement window's sentence with the key's name for its label.
+// The label of the placement window's field that its refusals start with.
+std::string_view WindowLabel(PlacementField field)
+{
+    switch (field) {
+    case PlacementField::Seed: return "Seed";
+    case PlacementField::KeepApart: return "Keep apart";
+    case PlacementField::StandOn: return "Stand on";
+    case PlacementField::Align: return "Align to the surface";
+    case PlacementField::MaxSlope: return "Steepest slope";
+    case PlacementField::HeightFrom:
+    case PlacementField::HeightTo: return "Heights";
+    case PlacementField::Avoid: return "Avoid";
+    case PlacementField::AvoidMargin: return "Margin";
+    case PlacementField::TurnAbout:
+    case PlacementField::OnFloor: break;
+    }
+    return {};
+}
+
+// The placement window's sentence in the recipe's words: the check boxes
+// named by their keys, and the key's name for the field's label.
 std::string PlacementSentence(const PlacementError& error, const std::string& key)
 {
     switch (error.field) {
@@ -614,13 +729,41 @@ std::string PlacementSentence(const PlacementError& error, const std::string& ke
     case PlacementField::Align:
     case PlacementField::MaxSlope:
     case PlacementField::HeightFrom:
-    case PlacementField::HeightTo: break;
+    case PlacementField::HeightTo:
     case PlacementField::Avoid:
     case PlacementField::AvoidMargin: break;
     }
-    const std::size_t label = error.message.find(" must ") != std::string::npos ? error.message.find(" must ")
-                                                                                : error.message.find(" cannot ");
-    return key + error.message.substr(label == std::string::npos ? 0 : label);
+    std::string message = error.message;
+    for (const auto& [checkBox, name] : {std::pair{std::string_view("Stand on an object"), "placement.on"},
+                                         std::pair{std::string_view("Stand on the floor"), "placement.on_floor"}})
+        if (const std::size_t at = message.find(checkBox); at != std::string::npos)
+            message.replace(at, checkBox.size(), name);
+    const std::string_view label = WindowLabel(error.field);
+    if (message.starts_with(label))
+        return key + message.substr(label.size());
+    return message.starts_with("placement.") ? message : key + ": " + message;
+}
+
+// Align, the steepest slope and the heights filter where copies stand on an
+// object; without one they would be kept and never used.
+bool TakesAnObjectToStandOn(const RecipeKey& key)
+{
+    return std::any_of(key.fields.begin(), key.fields.end(), [](const RecipeField& filled) {
+        return filled.field == FormField(PlacementField::Align) || filled.field == FormField(PlacementField::MaxSlope)
+               || filled.field == FormField(PlacementField::HeightFrom);
+    });
+}
+
+std::optional<ValueRefusal> StandOnWithoutObject(const Recipe& recipe, const ReadLines& lines)
+{
+    if (recipe.placement.onObject)
+        return std::nullopt;
+    for (const ReadLine& read : lines)
+        if (TakesAnObjectToStandOn(*read.key))
+            return ValueRefusal{read.line, KeyPath(*read.key)
+                                               + " goes with placement.on only: name the object the copies stand "
+                                                 "on."};
+    return std::nullopt;
 }
 
 }  // namespace
@@ -669,6 +812,8 @@ std::optional<ValueRefusal> CheckRecipeValues(const Recipe& recipe, const ReadLi
         const std::string message = Describe(*refused, [&lines](RunField field) { return Named(field, lines).name; });
         return ValueRefusal{named.line, message};
     }
+    if (auto refused = StandOnWithoutObject(recipe, lines))
+        return refused;
     PlacementOptions placement;
     if (const auto refused = ReadPlacement(recipe.placement, placement)) {
         const NamedField named = Named(refused->field, lines);

@@ -39,6 +39,8 @@ private slots:
     void recipeWithoutWhatARunNeeds();
     void helpNamesTheRecipeOptions();
     void densityMapIsReadFromTheRecipesFolder();
+    void recipeStandsCopiesOnAnObjectAsTheOptionsDo();
+    void whereCopiesStandIsOneChoiceOfRecipeAndOptions();
 
 private:
     Finished run(const QStringList& arguments) { return RunWithoutDisplay(kProgram, arguments, m_folder->path()); }
@@ -183,6 +185,59 @@ void tst_RecipeCommandLine::densityMapIsReadFromTheRecipesFolder()
     QCOMPARE(scene.count(QStringLiteral("object { Ring")), 300);
     const QRegularExpression leftHalf(QStringLiteral("translate < ([0-9]|[1-4][0-9]), "));
     QVERIFY2(!leftHalf.match(scene).hasMatch(), qPrintable(leftHalf.match(scene).captured(0)));
+}
+
+// A ball whose top part is the ground: its slope grows away from the middle,
+// so that the steepest slope and the heights both leave out some of it.
+void tst_RecipeCommandLine::recipeStandsCopiesOnAnObjectAsTheOptionsDo()
+{
+    write("ground.inc", "#declare Ring = torus { 1, 0.25 }\n#declare Hill = sphere { <50, -80, 50>, 100 }\n");
+    const QStringList settings = Arguments("--include ground.inc --object Ring --copies 25 --seed 11 --turn y "
+                                           "--area 0,0,0,100,0,100 --on Hill --align 0.5 --max-slope 40 "
+                                           "--heights 10,19.5");
+    const Finished direct = run(QStringList{QStringLiteral("--create"), QStringLiteral("direct.pov")} + settings
+                                + Arguments("--save-recipe r.toml"));
+    QCOMPARE(direct.err, QByteArray());
+    QCOMPARE(direct.status, 0);
+    const QByteArray recipe = FileContent(file("r.toml"));
+    for (const char* line : {"\non = 'Hill'\n", "\nalign = 0.5\n", "\nmax_slope = 40\n", "\nheights = [ 10, 19.5 ]\n"})
+        QVERIFY2(recipe.contains(line), recipe.constData());
+    const QString directBlocks = Blocks(FileContent(file("direct.pov")));
+    QCOMPARE(directBlocks.count(QStringLiteral("object { Ring")), 25);
+    QVERIFY2(directBlocks.contains(QStringLiteral("on=Hill align=0.5 max-slope=40 heights=10,19.5")),
+             qPrintable(directBlocks.left(400)));
+    QVERIFY(QFile::rename(file("direct.pov"), file("first.pov")));
+
+    const Finished replayed = run(Arguments("--recipe r.toml"));
+    QCOMPARE(replayed.err, QByteArray());
+    QCOMPARE(replayed.status, 0);
+    QCOMPARE(Blocks(FileContent(file("direct.pov"))), directBlocks);
+}
+
+void tst_RecipeCommandLine::whereCopiesStandIsOneChoiceOfRecipeAndOptions()
+{
+    write("ground.inc", "#declare Ring = torus { 1, 0.25 }\n#declare Land = box { <0, -1, 0>, <100, 0, 100> }\n");
+    const QByteArray scene = "[scene]\nmode = \"create\"\ninclude = \"ground.inc\"\nobject = \"Ring\"\ncopies = 4\n"
+                             "[area]\nto = [100, 0, 100]\n[placement]\nturn = \"y\"\n";
+    write("floor.toml", scene + "on_floor = true\n");
+    write("object.toml", scene + "on = \"Land\"\nmax_slope = 10\n");
+    write("upright.toml", scene);
+
+    const Finished onObject = run(Arguments("--recipe floor.toml --create a.pov --on Land"));
+    QCOMPARE(onObject.err, QByteArray());
+    QVERIFY2(FileContent(file("a.pov")).contains("// Placement: turn=y on=Land\r\n"),
+             FileContent(file("a.pov")).constData());
+
+    const Finished onFloor = run(Arguments("--recipe object.toml --create b.pov --on-floor"));
+    QCOMPARE(onFloor.err, QByteArray());
+    QVERIFY2(FileContent(file("b.pov")).contains("// Placement: turn=y floor=on\r\n"),
+             FileContent(file("b.pov")).constData());
+
+    const Finished aligned = run(Arguments("--recipe upright.toml --create c.pov --align 0.5"));
+    QCOMPARE(aligned.status, 2);
+    QVERIFY2(aligned.err.contains("--align goes with --on OBJECT only: the recipe names no object to stand on."),
+             aligned.err.constData());
+    QVERIFY(!QFile::exists(file("c.pov")));
 }
 
 QTEST_GUILESS_MAIN(tst_RecipeCommandLine)

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <regex>
+#include <sstream>
 
 using namespace scatterwright;
 namespace fs = std::filesystem;
@@ -175,6 +176,90 @@ TEST_F(RecipeFiles, MeasuredDistanceAndRandomColoursRoundTrip)
     EXPECT_EQ(document["placement"]["keep_apart"].value<std::string>(), "auto");
 }
 
+// Where the copies stand, saved and read back: each case changes every
+// setting of one recipe and names the [placement] keys it writes, with their
+// TOML text, and those it leaves out.
+struct StandingCase {
+    const char* what;
+    void (*change)(Recipe&);
+    std::vector<std::pair<const char*, const char*>> written;
+    std::vector<const char*> leftOut;
+};
+
+class StandingRoundTrips : public RecipeFiles, public ::testing::WithParamInterface<StandingCase> {};
+
+TEST_P(StandingRoundTrips, ReadBackAsSaved)
+{
+    Recipe saved = EverySetting();
+    GetParam().change(saved);
+    ASSERT_EQ(SaveRecipe(saved, "standing.toml"), std::nullopt);
+    EXPECT_EQ(Read("standing.toml"), saved) << ReadFileBytes("standing.toml");
+    const toml::table document = toml::parse_file("standing.toml");
+    const toml::table* placement = document["placement"].as_table();
+    ASSERT_NE(placement, nullptr);
+    for (const auto& [key, text] : GetParam().written) {
+        const toml::node* value = placement->get(key);
+        ASSERT_NE(value, nullptr) << key << " was not written";
+        std::ostringstream written;
+        value->visit([&written](const auto& node) { written << node; });
+        EXPECT_EQ(written.str(), text) << key;
+    }
+    for (const char* key : GetParam().leftOut)
+        EXPECT_EQ(placement->get(key), nullptr) << key << " was written";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OnTheFloorOrAnObject, StandingRoundTrips,
+    ::testing::Values(
+        StandingCase{"on an object, with every filter",
+                     [](Recipe& recipe) {
+                         recipe.placement.onObject = true;
+                         recipe.placement.on = "Land";
+                         recipe.placement.align = "0.5";
+                         recipe.placement.maxSlope = "30";
+                         recipe.placement.heightFrom = "-2";
+                         recipe.placement.heightTo = "8.25";
+                     },
+                     {{"on", "'Land'"}, {"align", "0.5"}, {"max_slope", "30"}, {"heights", "[ -2, 8.25 ]"}},
+                     {"on_floor"}},
+        StandingCase{"on an object, its filters at their defaults",
+                     [](Recipe& recipe) {
+                         recipe.placement.onObject = true;
+                         recipe.placement.on = "Land";
+                     },
+                     {{"on", "'Land'"}},
+                     {"align", "max_slope", "heights"}},
+        // The smallest slope and the largest align, which a maker that skips 0 would lose.
+        StandingCase{"on level ground only, along the normal",
+                     [](Recipe& recipe) {
+                         recipe.placement.onObject = true;
+                         recipe.placement.on = "Land";
+                         recipe.placement.align = "1";
+                         recipe.placement.maxSlope = "0";
+                         recipe.placement.heightFrom = "0";
+                         recipe.placement.heightTo = "0";
+                     },
+                     {{"align", "1"}, {"max_slope", "0"}, {"heights", "[ 0, 0 ]"}},
+                     {}},
+        StandingCase{"on the floor",
+                     [](Recipe& recipe) { recipe.placement.onFloor = true; },
+                     {{"on_floor", "true"}},
+                     {"on", "align", "max_slope", "heights"}}));
+
+TEST_F(RecipeFiles, FiltersOfStandingOnAnObjectAreLeftOutWithoutTheObject)
+{
+    Recipe recipe = EverySetting();
+    recipe.placement.align = "0.5";
+    recipe.placement.maxSlope = "10";
+    recipe.placement.heightFrom = "1";
+    recipe.placement.heightTo = "2";
+    ASSERT_EQ(SaveRecipe(recipe, "upright.toml"), std::nullopt);
+    const toml::table document = toml::parse_file("upright.toml");
+    for (const char* key : {"on", "align", "max_slope", "heights"})
+        EXPECT_FALSE(document["placement"][key]) << key;
+    EXPECT_EQ(Read("upright.toml"), EverySetting());
+}
+
 TEST_F(RecipeFiles, SettingsAtTheirDefaultsAreLeftOut)
 {
     ASSERT_EQ(SaveRecipe(Recipe{}, "plain.toml"), std::nullopt);
@@ -292,6 +377,31 @@ INSTANTIATE_TEST_SUITE_P(
               "4: variety.lean: \"95\" is not an angle from 0 to 90 degrees."},
         Fault{"mix without weights", "[variety]\nmix = [\"Tree\"]\n",
               "2: variety.mix must be objects with weights in brackets, such as [{ object = \"Tree\", weight = 5 }]."},
+        Fault{"object to stand on as a number", "[placement]\non = 3\n",
+              "2: placement.on must be the name of an object in double quotes, such as \"Land\"."},
+        Fault{"object to stand on that POV-Ray cannot name", "[placement]\n\non = \"2 Hills\"\n",
+              "3: placement.on needs the name of an object declared in the scene, a letter or underscore, then only "
+              "letters, digits or underscores: \"2 Hills\"."},
+        Fault{"align above 1", "[placement]\non = \"Land\"\nalign = 1.5\n",
+              "3: placement.align must be a number from 0 (upright) to 1 (along the surface's normal): \"1.5\"."},
+        Fault{"align as text", "[placement]\non = \"Land\"\nalign = \"0.5\"\n",
+              "3: placement.align must be a number from 0 (upright) to 1 (along the surface's normal)."},
+        Fault{"slope beyond upright", "[placement]\nmax_slope = 95\non = \"Land\"\n",
+              "2: placement.max_slope must be an angle from 0 to 90 degrees: \"95\"."},
+        Fault{"negative slope", "[placement]\non = \"Land\"\nmax_slope = -0.5\n",
+              "3: placement.max_slope must be an angle from 0 to 90 degrees: \"-0.5\"."},
+        Fault{"one height", "[placement]\non = \"Land\"\nheights = [3]\n",
+              "3: placement.heights must be 2 heights in brackets, from and to, such as [0, 8]."},
+        Fault{"heights upside down", "[placement]\non = \"Land\"\nheights = [8, 2.5]\n",
+              "3: placement.heights from \"8\" must not be above to \"2.5\"."},
+        Fault{"align without an object", "[placement]\nseed = 3\nalign = 0.5\n",
+              "3: placement.align goes with placement.on only: name the object the copies stand on."},
+        Fault{"heights without an object", "[placement]\nheights = [0, 8]\n",
+              "2: placement.heights goes with placement.on only: name the object the copies stand on."},
+        Fault{"an object and the floor", "[placement]\nturn = \"y\"\non_floor = true\non = \"Land\"\n",
+              "4: placement.on and placement.on_floor exclude each other."},
+        Fault{"an object and places to avoid", "[placement]\navoid = [\"House\"]\non = \"Land\"\n",
+              "2: placement.avoid and placement.on exclude each other."},
         Fault{"mode", "[scene]\nmode = \"replace\"\n", "2: scene.mode must be \"create\" or \"append\"."},
         Fault{"section as a value", "scene = 3\n", "1: scene must be a section, [scene], holding its keys."}));
 

@@ -71,6 +71,7 @@ private slots:
     void init();
     void cleanup();
     void openedRecipeRunsAsTheCommandLineRunsIt();
+    void recipeStandingOnAnObjectRunsAndSavesAsTheCommandLine();
     void recipeThatCannotBeReadChangesNothing();
 
 private:
@@ -167,6 +168,55 @@ void tst_RecipeWindowOnX::openedRecipeRunsAsTheCommandLineRunsIt()
              QByteArray());
     const QByteArray saved = readFile(file("saved.toml"));
     QVERIFY2(saved.contains("density_map = 'map.png'"), saved.constData());
+    QCOMPARE(saved, readFile(file("cli.toml")));
+}
+
+// Standing on an object traces through POV-Ray, off the window's thread: the run ends with its message later.
+void tst_RecipeWindowOnX::recipeStandingOnAnObjectRunsAndSavesAsTheCommandLine()
+{
+    writeFile(file("ground.inc"),
+              "#declare Ring = torus { 1, 0.25 }\r\n#declare Hill = sphere { <0, -80, 0>, 100 }\r\n");
+    writeFile(file("on.toml"), R"(format = 1
+[scene]
+mode = "create"
+file = "hill.pov"
+include = "ground.inc"
+object = "Ring"
+copies = 20
+[look]
+color = "Red"
+[area]
+from = [-50, 0, -50]
+to = [50, 0, 50]
+[placement]
+seed = 8
+turn = "y"
+on = "Hill"
+align = 0.75
+max_slope = 35
+heights = [12, 19]
+)");
+    chooseThrough("OpenRecipe", file("on.toml"));
+    QVERIFY2(MsgBoxSeam::shown().empty(), qPrintable(ShownTexts()));
+    control<QPushButton>(*m_window, "cmdReplicate")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!MsgBoxSeam::shown().empty(), 60000);
+    QVERIFY2(MsgBoxSeam::shown().front().title == QStringLiteral("Status"), qPrintable(ShownTexts()));
+    const QString windowBlocks = Blocks(readFile(file("hill.pov")));
+    QCOMPARE(windowBlocks.count(QStringLiteral("object { Ring")), 20);
+    QVERIFY2(windowBlocks.contains(
+                 QStringLiteral("// Placement: seed=8 turn=y on=Hill align=0.75 max-slope=35 heights=12,19\r\n")),
+             qPrintable(windowBlocks.left(300)));
+    QVERIFY(QFile::rename(file("hill.pov"), file("window.pov")));
+    QCOMPARE(runProgram({QStringLiteral("--recipe"), file("on.toml")}), QByteArray());
+    QCOMPARE(Blocks(readFile(file("hill.pov"))), windowBlocks);
+
+    chooseThrough("SaveRecipe", file("saved.toml"));
+    QVERIFY(QFile::remove(file("hill.pov")));
+    QCOMPARE(runProgram({QStringLiteral("--recipe"), QStringLiteral("on.toml"), QStringLiteral("--save-recipe"),
+                         QStringLiteral("cli.toml"), QStringLiteral("--dry-run")}),
+             QByteArray());
+    const QByteArray saved = readFile(file("saved.toml"));
+    QVERIFY2(saved.contains("\non = 'Hill'\nalign = 0.75\nmax_slope = 35\nheights = [ 12, 19 ]\n"), saved.constData());
     QCOMPARE(saved, readFile(file("cli.toml")));
 }
 
