@@ -5,6 +5,7 @@
 #include "shell/frmAbout.h"
 #include "mainwindow/frmMain.h"
 #include "shell/MessageBox.h"
+#include "shell/ProgramEnd.h"
 
 #include <QApplication>
 
@@ -27,7 +28,9 @@ bool StartUp(frmMain& mainWindow)
     if (!mainWindow.Form_Load())
         return false;
     ShowAbout();
-    mainWindow.show();
+    // A signal while the About window showed has ended the program already.
+    if (!ProgramEnding())
+        mainWindow.show();
     return true;
 }
 
@@ -38,6 +41,9 @@ int RunProgram(const ProgramPaths& paths)
     const EndOnSignal endOnSignal(mainWindow);
     if (!StartUp(mainWindow))
         return 1;
+    // The event loop would forget an end asked for before it runs.
+    if (ProgramEnding())
+        return 0;
     return QApplication::exec();
 }
 

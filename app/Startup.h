@@ -10,9 +10,9 @@ namespace scatterwright {
 class frmMain;
 
 // Loads the main window without showing it, shows the About window modally
-// until OK puts it away, then shows the main window. Returns false, with the
-// main window never shown, when the main window could not load; it has then
-// told the user why.
+// until OK puts it away, then shows the main window, unless the program was
+// ended meanwhile. Returns false, with the main window never shown, when the
+// main window could not load; it has then told the user why.
 bool StartUp(frmMain& mainWindow);
 
 // The whole run of the program inside the application object: start-up, then

@@ -6,6 +6,7 @@
 #include "mainwindow/FileExists.h"
 #include "shell/MessageBox.h"
 #include "shell/PathText.h"
+#include "shell/ProgramEnd.h"
 #include "mainwindow/MinimisedDrawing.h"
 #include "engine/run/ReplicationRun.h"
 #include "engine/run/ReplicationSettings.h"
@@ -312,7 +313,7 @@ void frmMain::cmdReplicate_Click()
     // name box waits for that box's check; a refused overwrite ends it here.
     if (m_outputCheckPending) {
         runPendingOutputFileCheck();
-        if (focusWidget() != cmdReplicate)
+        if (ProgramEnding() || focusWidget() != cmdReplicate)
             return;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -553,6 +554,12 @@ void frmMain::endProgram()
     // Hidden windows must not keep the program alive, and an animation that is
     // letting events run must stop rather than keep the loop going.
     m_programEnding = true;
+    // The end may come while modal windows run loops of their own (a signal
+    // does not wait for them), and while POV-Ray measures for a run that has
+    // written nothing yet: the run is dropped with its POV-Ray and folder.
+    BeginProgramEnd();
+    m_runMeasuring.reset();
+    m_recipeMeasuring.reset();
     const auto windows = QApplication::topLevelWidgets();
     for (QWidget* window : windows)
         window->hide();
@@ -643,7 +650,7 @@ bool frmMain::checkOutputFileBeforeReplicateShortcut()
     // puts the user back in the box and the run does not start.
     cmdReplicate->setFocus(Qt::ShortcutFocusReason);
     runPendingOutputFileCheck();
-    return focusWidget() != cmdReplicate;
+    return ProgramEnding() || focusWidget() != cmdReplicate;
 }
 
 }  // namespace scatterwright

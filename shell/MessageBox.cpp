@@ -1,5 +1,7 @@
 #include "shell/MessageBox.h"
 
+#include "shell/ProgramEnd.h"
+
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -36,6 +38,9 @@ int defaultAnswer(int style)
     }
 }
 
+// What a box closed without a button answers.
+int closedAnswer(int style) { return buttonSet(style) == MsgBoxStyle::YesNo ? AnswerNo : AnswerCancel; }
+
 QMessageBox::Icon iconFor(int style)
 {
     switch (style & kIconBits) {
@@ -59,6 +64,9 @@ int MsgBox(const QString& text, int style, const QString& title)
         seam().answers.pop_front();
         return answer;
     }
+    // A box the program would open while it ends is answered as one closed at once.
+    if (ProgramEnding())
+        return closedAnswer(style);
 
     QMessageBox box(iconFor(style), title, QString(text).replace(QStringLiteral("\n\r"), QStringLiteral("\n")));
     QPushButton* first = nullptr;
@@ -86,7 +94,7 @@ int MsgBox(const QString& text, int style, const QString& title)
     case QMessageBox::Ok: return AnswerOK;
     case QMessageBox::Yes: return AnswerYes;
     case QMessageBox::No: return AnswerNo;
-    default: return buttonSet(style) == MsgBoxStyle::YesNo ? AnswerNo : AnswerCancel;
+    default: return closedAnswer(style);
     }
 }
 

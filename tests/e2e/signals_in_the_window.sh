@@ -1,0 +1,161 @@
+#!/usr/bin/env bash
+# SIGTERM, SIGINT or SIGHUP from the session ends the window program as File >
+# Exit does, whatever it is doing: the About window showing at start-up, a
+# message box, a dialog or a file dialog open, an object being measured before
+# a run, a preview rendering. It ends within 3 seconds with status 0, leaves
+# no POV-Ray and no temporary folder behind, and the scene file is as it was
+# or whole.
+#
+# One row is one start of the program: a moment and a signal. ROWS (such as
+# "about:TERM measuring:INT") runs the rows named, for repeats; the summary
+# names each row that failed.
+. "$(dirname "$0")/lib.sh"
+
+ALL_ROWS="about:TERM about:INT about:HUP message:TERM overwrite:HUP placement:TERM variety:INT density:TERM
+  recipe:HUP measuring:TERM measuring:HUP preview:INT"
+COPIES=10
+SCENE_NAME=SCATWRT.POV
+
+# POV-Ray counts for half a minute on one core while it reads this object,
+# unless it is stopped: long enough for any signal to come while it measures
+# or renders.
+write_slow_include() {
+  printf '%s\r\n' '#declare Count = 0; #while (Count < 30000000) #declare Count = Count + 1; #end' \
+    '#declare Slow = sphere { 0, 1 }' >"$FOLDER/slow.inc"
+}
+
+# The POV-Ray processes among the program's descendants.
+povray_descendants() {
+  local pid child
+  local -a queue=("$PROGRAM_PID")
+  while [ ${#queue[@]} -gt 0 ]; do
+    pid=${queue[0]}
+    queue=("${queue[@]:1}")
+    for child in $(pgrep -P "$pid" 2>/dev/null || true); do
+      [ "$(cat "/proc/$child/comm" 2>/dev/null)" = povray ] && echo "$child"
+      queue+=("$child")
+    done
+  done
+}
+
+# Whether a POV-Ray works in one of the program's temporary folders. The
+# folders are listed in full before they are searched: an early match must
+# not cut a pipe under pipefail.
+povray_in_tmpdir() {
+  local pid folders=""
+  for pid in $(pgrep -x povray || true); do folders+="$(readlink "/proc/$pid/cwd" 2>/dev/null)"$'\n'; done
+  [[ "$folders" == *"$TMPDIR/"* ]]
+}
+
+wait_for_povray() {
+  for _ in $(seq 150); do povray_in_tmpdir && return 0; sleep 0.1; done
+  fail "no POV-Ray started in the program's temporary folder: $(pgrep -a povray || true)"
+}
+
+scene_state() { if [ -e "$FOLDER/$SCENE_NAME" ]; then md5sum <"$FOLDER/$SCENE_NAME"; else echo absent; fi; }
+
+# A scene the run finished: every copy and the footer once.
+scene_is_whole() {
+  local scene="$FOLDER/$SCENE_NAME"
+  [ "$(grep -c '^object { ' "$scene")" -eq "$COPIES" ] && [ "$(grep -c '^//  End of Replication' "$scene")" -eq 1 ]
+}
+
+# Brings the program to the moment named and leaves it there.
+reach() {
+  local main
+  case $1 in
+  about)
+    wait_about >/dev/null
+    return ;;
+  overwrite)
+    printf '// the scene of the day before\r\n' >"$FOLDER/$SCENE_NAME" ;;
+  esac
+  main=$(past_about)
+  focus "$main"
+  case $1 in
+  message)   # Replicate refuses an empty object name
+    start_create_mode ring.inc "" "$COPIES"
+    key alt+r
+    wait_window Replicate >/dev/null ;;
+  overwrite) # leaving the file name box of Create mode asks before deleting
+    key Right
+    key Tab
+    wait_window "Warning!" >/dev/null ;;
+  placement)
+    key alt+s p
+    wait_window Placement >/dev/null ;;
+  variety)
+    key alt+s i
+    wait_window Variety >/dev/null ;;
+  density)   # a file dialog over a dialog
+    key alt+s p
+    wait_window Placement >/dev/null
+    key alt+b
+    wait_window "Density map" >/dev/null ;;
+  recipe)
+    key alt+s o
+    wait_window "Open Recipe" >/dev/null ;;
+  measuring) # copies on the floor: Replicate measures the object before it writes
+    start_create_mode slow.inc Slow "$COPIES"
+    key alt+s p
+    wait_window Placement >/dev/null
+    key alt+x alt+z alt+f                # turn about Y alone, stand on the floor
+    key Return
+    wait_gone Placement
+    focus "$main"
+    key alt+r
+    wait_for_povray ;;
+  preview)
+    start_create_mode slow.inc Slow "$COPIES"
+    key alt+s v
+    wait_for_povray ;;
+  *) fail "no moment \"$1\"" ;;
+  esac
+}
+
+# One start of the program, signalled at the moment; in a subshell of its own,
+# so that a failing row ends only itself.
+run_row() {
+  local moment=$1 signal=$2 before povrays ended=""
+  trap '[ -n "$PROGRAM_PID" ] && kill -KILL "$PROGRAM_PID" 2>/dev/null; true' EXIT
+  TEST_NAME="signals_in_the_window-$moment-$signal"
+  rm -rf "$WORK/folder" "$TMPDIR"
+  mkdir -p "$TMPDIR"
+  prepare_folder ring.inc
+  write_slow_include
+  : >"$WORK/program.out"
+  : >"$WORK/program.err"
+  start_program
+  reach "$moment"
+  before=$(scene_state)
+  povrays=$(povray_descendants)
+  kill -s "$signal" "$PROGRAM_PID"
+  for _ in $(seq 30); do
+    kill -0 "$PROGRAM_PID" 2>/dev/null || { ended=yes; break; }
+    sleep 0.1
+  done
+  [ -n "$ended" ] || fail "the program still runs 3 s after SIG$signal; visible: $(visible_titles)"
+  wait "$PROGRAM_PID" && PROGRAM_STATUS=0 || PROGRAM_STATUS=$?
+  PROGRAM_PID=""
+  [ "$PROGRAM_STATUS" -eq 0 ] || fail "the program ended with status $PROGRAM_STATUS, not as Exit does"
+  for pid in $povrays; do
+    [ "$(cat "/proc/$pid/comm" 2>/dev/null)" = povray ] && fail "its POV-Ray $pid outlived the program"
+  done
+  povray_in_tmpdir && fail "a POV-Ray still works in the program's temporary folder"
+  [ -z "$(ls -A "$TMPDIR")" ] || fail "a temporary folder was left behind: $(ls -A "$TMPDIR")"
+  [ "$(scene_state)" = "$before" ] || scene_is_whole || fail "the scene file holds part of a run"
+  expect_quiet_console
+}
+
+start_x
+export TMPDIR="$WORK/tmp"
+failed=()
+for row in ${ROWS:-$ALL_ROWS}; do
+  if (run_row "${row%%:*}" "${row##*:}"); then
+    echo "row $row: passed"
+  else
+    failed+=("$row")
+  fi
+done
+[ ${#failed[@]} -eq 0 ] || fail "rows that failed: ${failed[*]}"
+echo "signals_in_the_window: passed"
