@@ -7,10 +7,10 @@
 #include "engine/placement/PlacesToAvoid.h"
 #include "engine/placement/StandingCopies.h"
 #include "engine/placement/SurfaceStand.h"
+#include "engine/run/DecimalText.h"
 #include "engine/povray/ObjectMeasure.h"
 #include "engine/povray/ObjectSurface.h"
 #include "engine/povray/SurfacePoints.h"
-#include "engine/run/DecimalText.h"
 #include "engine/run/ReplicationRun.h"
 #include "engine/system/PlainFile.h"
 
@@ -390,8 +390,8 @@ private:
         const double width = AppliedComponent(WidthScale(variety, m_settings, copy.s));
         const double height = AppliedComponent(HeightScale(variety, m_settings, copy.s));
         const bool traced = object && !object->surface.empty();
-        const double y =
-            groundY - LowestHeight(traced ? object->surface : CornersOf(extent), width, height, variety.lean);
+        const double y = ToFifteenDigits(
+            groundY - LowestHeight(traced ? object->surface : CornersOf(extent), width, height, variety.lean));
         return y == 0 ? 0 : y;
     }
 

@@ -135,7 +135,7 @@ double HeightOnFloor(const ObjectExtent& extent, int scale, double floorY)
 {
     const double applied = scale == 0 ? 1 : scale;
     const double lowestPoint = applied > 0 ? applied * extent.lowest.y : applied * extent.highest.y;
-    const double y = floorY - lowestPoint;
+    const double y = ToFifteenDigits(floorY - lowestPoint);
     return y == 0 ? 0 : y;
 }
 

@@ -1,5 +1,7 @@
 #include "engine/povray/ObjectSurface.h"
 
+#include "engine/run/DecimalText.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -82,6 +84,14 @@ std::string WithObject(std::string_view sdl, std::string_view objectName)
 
 Position At(std::span<const double> row, std::size_t first) { return {row[first], row[first + 1], row[first + 2]}; }
 
+// A point of the object's own surface is no finer than the grid of traces
+// that found it, far coarser than a float: read as the float's shortest
+// decimal, a flat base at 1.2 is at 1.2, not at its trace's 1.2000000000000002.
+Position ShortAt(std::span<const double> row, std::size_t first)
+{
+    return {FromSinglePrecision(row[first]), FromSinglePrecision(row[first + 1]), FromSinglePrecision(row[first + 2])};
+}
+
 }  // namespace
 
 ProbeQuestion LowestPointQuestion(std::string_view objectName, const std::vector<Position>& directions)
@@ -99,7 +109,7 @@ std::vector<std::optional<Position>> LowestPointAnswer(const ProbeRows& rows)
 {
     std::vector<std::optional<Position>> points;
     for (std::size_t r = 0; r < rows.size(); ++r)
-        points.push_back(rows[r][0] != 0 ? std::optional<Position>(At(rows[r], 1)) : std::nullopt);
+        points.push_back(rows[r][0] != 0 ? std::optional<Position>(ShortAt(rows[r], 1)) : std::nullopt);
     return points;
 }
 

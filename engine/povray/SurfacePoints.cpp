@@ -1,5 +1,7 @@
 #include "engine/povray/SurfacePoints.h"
 
+#include "engine/run/DecimalText.h"
+
 #include <string>
 
 namespace scatterwright {
@@ -74,7 +76,9 @@ std::vector<Position> SurfacePointsAnswer(const ProbeRows& rows)
     std::vector<Position> points;
     for (std::size_t row = 0; row < rows.size(); ++row)
         if (rows[row][0] != 0)
-            points.push_back({rows[row][1], rows[row][2], rows[row][3]});
+            // As the lowest points are read (see ObjectSurface): no finer than their traces.
+            points.push_back({FromSinglePrecision(rows[row][1]), FromSinglePrecision(rows[row][2]),
+                              FromSinglePrecision(rows[row][3])});
     return points;
 }
 

@@ -53,6 +53,17 @@ double FromSinglePrecision(double value)
     return decimal;
 }
 
+double ToFifteenDigits(double value)
+{
+    if (!std::isfinite(value))
+        return value;
+    char digits[64];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::scientific, 14).ptr;
+    double decimal = value;
+    std::from_chars(digits, end, decimal);
+    return decimal;
+}
+
 std::optional<std::pair<double, double>> DecimalRange(double lower, double upper, int decimals)
 {
     const double unit = PowerOfTen(decimals);

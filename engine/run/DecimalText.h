@@ -24,6 +24,11 @@ double RoundUpToThousandths(double value);
 // same float: 1.2 rather than the float's 1.2000000476837158.
 double FromSinglePrecision(double value);
 
+// value as the double of its first 15 significant digits, which every double
+// holds: a product of short decimals such as 3 * 1.2 comes out one step of the
+// double beside 3.6, and is read as 3.6 again.
+double ToFifteenDigits(double value);
+
 // The smallest and largest numbers of that many decimals within [lower, upper];
 // nothing when none lies there.
 std::optional<std::pair<double, double>> DecimalRange(double lower, double upper, int decimals);

@@ -59,6 +59,8 @@ private slots:
     void runWritesTheWindowsText();
     void seedRepeatsTheScatter();
     void measuredNumbersAreWrittenShort();
+    void floorHeightsAreWrittenShort_data();
+    void floorHeightsAreWrittenShort();
     void measuresOnceForTheDistanceAndTheFloor();
     void commandLineLoadsNoWindowLibrary_data();
     void commandLineLoadsNoWindowLibrary();
@@ -846,6 +848,47 @@ void tst_CommandLine::measuredNumbersAreWrittenShort()
     // Twice the radius about Y that holds the box, 2 * hypot(1.5, 1.3) = 3.9698..., rounded up.
     QVERIFY2(scene.contains(QStringLiteral("\r\n// Placement: turn=y apart=3.97 floor=on\r\n")),
              qPrintable(scene.left(3000)));
+}
+
+// Floor heights from POV-Ray's traces and from a copy's scale: a ball cut
+// flat at -1.2, whose box reaches lower, stands on its traced cut, and a ball
+// of radius 1.2 at scale 3 stands at 3.6, not at the 3.5999999999999996 of
+// their product in binary.
+void tst_CommandLine::floorHeightsAreWrittenShort_data()
+{
+    QTest::addColumn<QByteArray>("declared");
+    QTest::addColumn<QString>("sizes");
+    QTest::addColumn<QString>("height");
+
+    QTest::newRow("traced flat base") << QByteArray("difference { sphere { 0, 2 } box { <-3, -3, -3>, <3, -1.2, 3> } }")
+                                      << QStringLiteral("1,1") << QStringLiteral("1.2");
+    QTest::newRow("traced flat base, scaled")
+        << QByteArray("difference { sphere { 0, 2 } box { <-3, -3, -3>, <3, -1.2, 3> } }") << QStringLiteral("3,3")
+        << QStringLiteral("3.6");
+    QTest::newRow("bounding box, scaled")
+        << QByteArray("sphere { 0, 1.2 }") << QStringLiteral("3,3") << QStringLiteral("3.6");
+    QTest::newRow("disc") << QByteArray("disc { <0, -1.2, 0>, y, 1 }") << QStringLiteral("1,1")
+                          << QStringLiteral("1.2");
+}
+
+void tst_CommandLine::floorHeightsAreWrittenShort()
+{
+    QFETCH(QByteArray, declared);
+    QFETCH(QString, sizes);
+    QFETCH(QString, height);
+    QFile shape(file("shape.inc"));
+    QVERIFY(shape.open(QIODevice::WriteOnly) && shape.write("#declare Shape = " + declared + "\n") > 0);
+    shape.close();
+    const Finished finished = run({QStringLiteral("--create"), QStringLiteral("s.pov"), QStringLiteral("--include"),
+                                   QStringLiteral("shape.inc"), QStringLiteral("--object"), QStringLiteral("Shape"),
+                                   QStringLiteral("--copies"), QStringLiteral("2"), QStringLiteral("--turn"),
+                                   QStringLiteral("y"), QStringLiteral("--on-floor"), QStringLiteral("--sizes"), sizes,
+                                   QStringLiteral("--area"), QStringLiteral("0,0,0,40,0,40")});
+    QVERIFY2(finished.status == 0, finished.err.constData());
+    const QString scene = QString::fromUtf8(FileContent(file("s.pov")));
+    const QRegularExpression translate(QStringLiteral("  translate < \\d+, ([^,]+), \\d+ >\r\n"));
+    QCOMPARE(scene.count(translate), 2);
+    QCOMPARE(translate.match(scene).captured(1), height);
 }
 
 QTEST_GUILESS_MAIN(tst_CommandLine)

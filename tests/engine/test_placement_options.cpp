@@ -219,6 +219,32 @@ TEST(FromSinglePrecision, GivesTheShortestDecimalOfTheFloat)
     }
 }
 
+// Heights are products and differences of short decimals; the last step of
+// the double they land on goes, and nothing else.
+TEST(ToFifteenDigits, DropsTheNoiseOfArithmeticOnShortDecimals)
+{
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {{3 * 1.2, "3.6"},
+                 {-3 * 1.2, "-3.6"},
+                 {0.1 + 0.2, "0.3"},
+                 {0.25 + 1.2, "1.45"},
+                 {7.816283239767634, "7.81628323976763"},
+                 {1.0 / 3, "0.333333333333333"},
+                 {1e-7, "0.0000001"},
+                 {32767.5, "32767.5"},
+                 {0, "0"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ShortestDecimal(ToFifteenDigits(c.value)), c.text) << c.value;
+    std::mt19937_64 draws(12);
+    std::uniform_real_distribution<double> anywhere(-1e5, 1e5);
+    for (int i = 0; i < 100000; ++i) {
+        const double value = anywhere(draws);
+        ASSERT_LE(std::fabs(ToFifteenDigits(value) - value), 1e-14 * std::fabs(value)) << value;
+    }
+}
+
 TEST(ShortestDecimal, ReadsBackAsTheSameValueWithoutAnExponent)
 {
     const struct {
