@@ -17,10 +17,14 @@ constexpr int kSignals[] = {SIGTERM, SIGHUP, SIGINT};
 
 // The handler may only write; the event loop reads the other end.
 int g_signalPipe[2] = {-1, -1};
+// Cancelling is an atomic store and a write, both safe in a handler.
+CancelToken* g_runStop = nullptr;
 
 void WriteSignal(int)
 {
     const int saved = errno;
+    if (g_runStop)
+        g_runStop->Cancel();
     const char byte = 1;
     [[maybe_unused]] const auto written = ::write(g_signalPipe[1], &byte, 1);
     errno = saved;
@@ -34,6 +38,7 @@ EndOnSignal::EndOnSignal(QWidget& mainWindow) : m_mainWindow(mainWindow)
         return;
     m_notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &EndOnSignal::signalled);
+    g_runStop = &m_runStop;
     struct sigaction action {};
     action.sa_handler = WriteSignal;
     sigemptyset(&action.sa_mask);
@@ -48,6 +53,7 @@ EndOnSignal::~EndOnSignal()
         return;
     for (const int signal : kSignals)
         std::signal(signal, SIG_DFL);
+    g_runStop = nullptr;
     ::close(g_signalPipe[0]);
     ::close(g_signalPipe[1]);
     g_signalPipe[0] = g_signalPipe[1] = -1;

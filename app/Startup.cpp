@@ -39,6 +39,7 @@ int RunProgram(const ProgramPaths& paths)
     NameTheProgram();
     frmMain mainWindow(paths);
     const EndOnSignal endOnSignal(mainWindow);
+    mainWindow.stopRunsBy(endOnSignal.runStop());
     if (!StartUp(mainWindow))
         return 1;
     // The event loop would forget an end asked for before it runs.

@@ -368,24 +368,30 @@ void frmMain::replicate(const ReplicationSettings& settings, const PlacementOpti
         extent = std::get<ObjectExtent>(*measured);
     }
     m_lastCopy = settings.Replications;
-    // The window offers no way to stop a run once it has started.
+    // The window offers no way to stop a run once it has started; the program's end stops it.
     class Progress final : public RunObserver {
     public:
-        explicit Progress(frmMain& window) : m_window(window) {}
+        Progress(frmMain& window, const CancelToken* stop) : m_window(window), m_stop(stop) {}
         void headerWritten() override { m_window.showProgressDisplay(); }
         void copyStarted(std::int16_t i) override { m_window.showCopyNumber(i); }
+        bool cancelled() override { return m_stop && m_stop->IsCancelled(); }
 
     private:
         frmMain& m_window;
-    } progress(*this);
+        const CancelToken* m_stop;
+    } progress(*this, m_runStop);
     const auto failure = RunReplication(settings, m_colorTable, placement, m_runDraws, progress,
                                         RunPaths{.basicScene = m_paths.basicScene,
                                                  .povray = m_paths.povray,
+                                                 .cancel = m_runStop,
                                                  .catalogue = m_paths.catalogue},
                                         extent);
     if (failure) {
         hideProgressDisplay();
         QApplication::restoreOverrideCursor();
+        // Undone for the program's end, which comes next.
+        if (progress.cancelled())
+            return;
         MsgBox(fromUtf8(failure->message), kErrorStyle, QStringLiteral("Replicate"));
         return;
     }

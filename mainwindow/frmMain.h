@@ -54,6 +54,11 @@ public:
     // that cannot be read is reported in a message box and gives false.
     bool Form_Load();
 
+    // A run on the window's thread holds up its event loop, and with it the
+    // program's end: such a run watches stop, stops at once when it is
+    // cancelled and is undone, without a word.
+    void stopRunsBy(const CancelToken& stop) { m_runStop = &stop; }
+
 protected:
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -184,6 +189,7 @@ private:
     std::unique_ptr<AsyncTask> m_runMeasuring;
     // A recipe with keep_apart = "auto" waiting for its distance.
     std::unique_ptr<AsyncTask> m_recipeMeasuring;
+    const CancelToken* m_runStop = nullptr;
     ColorTable m_colorTable;
     // Each with a sequence of its own, so that minimising the window never
     // changes what a run draws.

@@ -2,7 +2,7 @@
 # SIGTERM, SIGINT or SIGHUP from the session ends the window program as File >
 # Exit does, whatever it is doing: the About window showing at start-up, a
 # message box, a dialog or a file dialog open, an object being measured before
-# a run, a preview rendering. It ends within 3 seconds with status 0, leaves
+# a run, a run asking POV-Ray where its copies stand, a preview rendering. It ends within 3 seconds with status 0, leaves
 # no POV-Ray and no temporary folder behind, and the scene file is as it was
 # or whole.
 #
@@ -12,7 +12,7 @@
 . "$(dirname "$0")/lib.sh"
 
 ALL_ROWS="about:TERM about:INT about:HUP message:TERM overwrite:HUP placement:TERM variety:INT density:TERM
-  recipe:HUP measuring:TERM measuring:HUP preview:INT"
+  recipe:HUP chooser:TERM measuring:TERM measuring:HUP recipe-measuring:INT standing:TERM standing:INT preview:INT"
 COPIES=10
 SCENE_NAME=SCATWRT.POV
 
@@ -22,6 +22,8 @@ SCENE_NAME=SCATWRT.POV
 write_slow_include() {
   printf '%s\r\n' '#declare Count = 0; #while (Count < 30000000) #declare Count = Count + 1; #end' \
     '#declare Slow = sphere { 0, 1 }' >"$FOLDER/slow.inc"
+  printf '%s\n' 'format = 1' '[scene]' 'mode = "create"' 'include = "slow.inc"' 'object = "Slow"' \
+    "copies = $COPIES" '[placement]' 'keep_apart = "auto"' >"$FOLDER/slow.toml"
 }
 
 # The POV-Ray processes among the program's descendants.
@@ -95,11 +97,32 @@ reach() {
   recipe)
     key alt+s o
     wait_window "Open Recipe" >/dev/null ;;
+  chooser)   # the program's own file chooser
+    key Right
+    key alt+f i
+    wait_window "File Selection" >/dev/null ;;
   measuring) # copies on the floor: Replicate measures the object before it writes
     start_create_mode slow.inc Slow "$COPIES"
     key alt+s p
     wait_window Placement >/dev/null
     key alt+x alt+z alt+f                # turn about Y alone, stand on the floor
+    key Return
+    wait_gone Placement
+    focus "$main"
+    key alt+r
+    wait_for_povray ;;
+  recipe-measuring) # a recipe that keeps copies apart by the measured object
+    key alt+s o
+    wait_window "Open Recipe" >/dev/null
+    type_text "$FOLDER/slow.toml"
+    key Return
+    wait_for_povray ;;
+  standing)  # copies on an object: the run itself asks POV-Ray where they stand
+    start_create_mode slow.inc Slow "$COPIES"
+    key alt+s p
+    wait_window Placement >/dev/null
+    key alt+x alt+z alt+o                # turn about Y alone, stand on an object
+    type_text Slow
     key Return
     wait_gone Placement
     focus "$main"
