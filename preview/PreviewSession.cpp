@@ -43,6 +43,7 @@ PreviewSession::PreviewSession(QWidget* owner, std::string povray)
       m_povray(std::move(povray))
 {
     connect(m_window, &frmPreview::cancelRequested, this, &PreviewSession::cancel);
+    connect(m_window, &frmPreview::pictureChoiceChanged, this, &PreviewSession::renderAgain);
 }
 
 PreviewSession::~PreviewSession()
@@ -75,9 +76,22 @@ void PreviewSession::cancel()
     Q_EMIT renderEnded();
 }
 
+void PreviewSession::renderAgain()
+{
+    if (!m_started || !m_window->showsPreview())
+        return;
+    // The run keeps the seed it drew from: the scatter shown comes again, and
+    // matches the form no more and no less than before.
+    const bool changed = m_window->settingsChanged();
+    const Started started = *m_started;
+    start(started.settings, started.run, started.paths);
+    m_window->showSettingsChanged(changed);
+}
+
 void PreviewSession::start(const ReplicationSettings& settings, const SceneRun& run, const RunPaths& paths)
 {
     stopRender();
+    m_started = Started{settings, run, paths};
     m_window->showRendering();
     m_window->showBeside(qobject_cast<QWidget*>(parent()));
 

@@ -12,6 +12,7 @@
 #include <QPointer>
 
 #include <memory>
+#include <optional>
 
 class QWidget;
 
@@ -34,6 +35,9 @@ public:
     // in progress is ended first. The paths handed to run carry the render's
     // cancel token. A failure before POV-Ray starts is shown in a message box.
     void start(const ReplicationSettings& settings, const SceneRun& run, const RunPaths& paths = {});
+    // The preview shown, rendered again from the start at the size and
+    // anti-aliasing now chosen; nothing when no picture or render is shown.
+    void renderAgain();
 
     bool rendering() const;
     frmPreview* window() const;
@@ -47,6 +51,12 @@ Q_SIGNALS:
 private:
     struct Render;
     struct Rendered;
+    // What the preview shown was started with.
+    struct Started {
+        ReplicationSettings settings;
+        SceneRun run;
+        RunPaths paths;
+    };
 
     void cancel();
     void stopRender();
@@ -58,6 +68,7 @@ private:
     std::string m_povray;
     std::unique_ptr<Render> m_render;
     std::unique_ptr<AsyncTask> m_task;
+    std::optional<Started> m_started;
     unsigned m_generation = 0;
 };
 

@@ -149,6 +149,8 @@ frmPreview::frmPreview(QWidget* parent) : QWidget(parent, Qt::Window)
     connect(cmdSavePicture, &QPushButton::clicked, this, &frmPreview::cmdSavePicture_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmPreview::cmdCancel_Click);
     connect(cmdClose, &QPushButton::clicked, this, &frmPreview::cmdClose_Click);
+    connect(PictureSize, &QComboBox::currentIndexChanged, this, &frmPreview::pictureChoiceChanged);
+    connect(AntiAliasing, &QCheckBox::toggled, this, &frmPreview::pictureChoiceChanged);
 
     setRendering(false);
     cmdSavePicture->setEnabled(false);
@@ -227,6 +229,8 @@ const QImage& frmPreview::picture() const { return Picture->picture(); }
 QSize frmPreview::pictureSize() const { return PictureSize->currentData().toSize(); }
 
 bool frmPreview::antiAliasing() const { return AntiAliasing->isChecked(); }
+
+bool frmPreview::showsPreview() const { return isVisible() && (m_rendering || !Picture->picture().isNull()); }
 
 void frmPreview::showBeside(const QWidget* owner)
 {

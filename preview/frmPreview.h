@@ -67,12 +67,17 @@ public:
     // The size and anti-aliasing the next render is to have, as chosen in the window.
     QSize pictureSize() const;
     bool antiAliasing() const;
+    // A picture or a render is shown, which a new size or anti-aliasing renders again.
+    bool showsPreview() const;
+    bool settingsChanged() const { return m_settingsChanged; }
     // Beside the owner on its screen, or else centred over it, the first time the window is shown.
     void showBeside(const QWidget* owner);
 
 Q_SIGNALS:
     // The user wants the render in progress ended: by Cancel, by Close or by closing the window.
     void cancelRequested();
+    // Another size or anti-aliasing was chosen.
+    void pictureChoiceChanged();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -3,6 +3,7 @@
 
 #include "preview/PreviewSession.h"
 
+#include "engine/placement/PlacedRun.h"
 #include "preview/frmPreview.h"
 #include "shell/MessageBox.h"
 
@@ -155,6 +156,76 @@ private slots:
         m_session->start(m_settings, kRun, m_paths);
         QVERIFY(ended.wait(60000));
         QVERIFY2(MsgBoxSeam::shown().empty(), qPrintable(shownMessage()));
+        QCOMPARE(m_session->window()->picture().size(), QSize(800, 600));
+    }
+
+    // Another size or anti-aliasing renders the preview shown again at once, from the settings it was started
+    // with; before any preview nothing renders.
+    void aNewSizeOrAntiAliasingRendersThePreviewShownAgain()
+    {
+        auto* size = m_session->window()->findChild<QComboBox*>(QStringLiteral("PictureSize"));
+        auto* antiAliasing = m_session->window()->findChild<QCheckBox*>(QStringLiteral("AntiAliasing"));
+        size->setCurrentIndex(2);
+        QVERIFY(!m_session->rendering());
+        size->setCurrentIndex(0);
+
+        // A seeded run, as the main window's previews are, telling the copies it wrote.
+        std::vector<QByteArray> copies;
+        const SceneRun seeded = [&copies](const ReplicationSettings& settings, const RunPaths& paths) {
+            PlacementOptions placement;
+            placement.seed = 7;
+            ClockReseededSource unused;
+            RunObserver quiet;
+            const auto failure = RunReplication(settings, {}, placement, unused, quiet, paths);
+            QFile scene(QString::fromStdString(settings.SelectedFile));
+            const QByteArray text = scene.open(QIODevice::ReadOnly) ? scene.readAll() : QByteArray();
+            QMetaObject::invokeMethod(qApp, [&copies, written = text.mid(text.indexOf("object {"))] {
+                copies.push_back(written);
+            });
+            return failure;
+        };
+        QSignalSpy ended(m_session.get(), &PreviewSession::renderEnded);
+        m_session->start(m_settings, seeded, m_paths);
+        QVERIFY(ended.wait(30000));
+        QCOMPARE(m_session->window()->picture().size(), QSize(480, 360));
+        const int plainColours = distinctColours(m_session->window()->picture().scaled(160, 120));
+        m_session->window()->showSettingsChanged(true);
+
+        size->setCurrentIndex(1);
+        QVERIFY(m_session->rendering());
+        QVERIFY(ended.wait(30000));
+        QVERIFY2(MsgBoxSeam::shown().empty(), qPrintable(shownMessage()));
+        QCOMPARE(m_session->window()->picture().size(), QSize(800, 600));
+        QVERIFY(m_session->window()->settingsChanged());
+
+        antiAliasing->setChecked(true);
+        QVERIFY(m_session->rendering());
+        QVERIFY(ended.wait(60000));
+        QCOMPARE(m_session->window()->picture().size(), QSize(800, 600));
+        // Smoothed edges blend the rings' red into the floor's greys.
+        QVERIFY(distinctColours(m_session->window()->picture().scaled(160, 120)) > plainColours);
+        QTRY_COMPARE(copies.size(), std::size_t{3});
+        QCOMPARE(copies[0].count("object { Ring"), 20);
+        QCOMPARE(copies[1], copies[0]);
+        QCOMPARE(copies[2], copies[0]);
+    }
+
+    // A size chosen while POV-Ray renders ends that render and starts the new one.
+    void aNewSizeDuringARenderRestartsIt()
+    {
+        write(m_user->filePath(QStringLiteral("Basic.dat")), kSlowBasicScene);
+        m_session->start(m_settings, kRun, m_paths);
+        const QString first = QString::fromStdString(m_session->renderFolder());
+        QTRY_VERIFY_WITH_TIMEOUT(progressValue() > 0, 20000);
+
+        write(m_user->filePath(QStringLiteral("Basic.dat")), kBasicScene);
+        QSignalSpy ended(m_session.get(), &PreviewSession::renderEnded);
+        m_session->window()->findChild<QComboBox*>(QStringLiteral("PictureSize"))->setCurrentIndex(1);
+        QVERIFY(m_session->rendering());
+        QVERIFY(!QFileInfo::exists(first));
+        QCOMPARE(processesIn(first), 0);
+        QVERIFY(ended.wait(30000));
+        QCOMPARE(ended.count(), 1);
         QCOMPARE(m_session->window()->picture().size(), QSize(800, 600));
     }
 
