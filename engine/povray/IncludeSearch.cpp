@@ -1,9 +1,11 @@
 #include "engine/povray/IncludeSearch.h"
 
+#include "engine/system/FileDescriptor.h"
 #include "engine/system/TemporaryFolder.h"
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <unistd.h>
 
@@ -14,6 +16,25 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kSceneFolderLink = "scene-folder";
+
+// POV-Ray searches the library paths of the povray.ini it reads, its own
+// include folder among them, before those of its command line: a file of the
+// scene's folder named as one of POV-Ray's (shapes.inc) would be POV-Ray's in
+// the working folder, yet the user's in a render from the scene's folder.
+// POV-Ray reads the working folder's own povray.ini instead of the others.
+std::optional<std::string> WriteSearchOrder(const TemporaryFolder& workingFolder, const std::vector<std::string>& paths)
+{
+    std::string ini;
+    for (const std::string& path : paths)
+        ini += "Library_Path=\"" + path + "\"\n";
+    const std::string file = workingFolder.file("povray.ini");
+    OwnedFd fd(::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    const int error = !fd.IsOpen() ? errno : WriteAll(fd.Get(), ini);
+    if (error == 0 && ::close(fd.Release()) == 0)
+        return std::nullopt;
+    return "Cannot give POV-Ray the order to search for include files in \"" + file
+           + "\": " + std::strerror(error ? error : errno) + ".";
+}
 
 }  // namespace
 
@@ -43,6 +64,10 @@ std::optional<IncludeSearch> IncludeSearch::Prepare(const TemporaryFolder& worki
     std::vector<std::string> paths{kSceneFolderLink};
     if (auto standard = PovrayIncludeFolder())
         paths.push_back(*standard);
+    if (auto failed = WriteSearchOrder(workingFolder, paths)) {
+        error = *failed;
+        return std::nullopt;
+    }
     return IncludeSearch(sceneFolder, std::move(paths));
 }
 

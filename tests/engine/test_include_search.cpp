@@ -3,6 +3,7 @@
 // the file is found.
 #include "engine/povray/IncludeSearch.h"
 
+#include "engine/povray/ObjectMeasure.h"
 #include "engine/system/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -81,6 +82,33 @@ TEST(IncludeSearch, TheScenesFolderAndNotTheCurrentOne)
     fs::create_directory(scene.file("folder.inc"));
     EXPECT_EQ(FindIncludeFile("folder.inc", folder, std::nullopt), std::nullopt);
     fs::current_path(elsewhere);
+}
+
+// A file of the scene's folder named as one of POV-Ray's own is the one the
+// user's render from that folder includes, and so the one measured: POV-Ray's
+// own povray.ini would have its include folder searched first.
+TEST(IncludeSearch, TheScenesOwnFileBeforePovraysOfTheSameName)
+{
+    const TemporaryFolder scene = MakeFolder();
+    std::ofstream(scene.file("shapes.inc")) << "#declare Mine = box { <-1, -1.5, -1>, <1, 2, 1> }\n";
+    std::ofstream(scene.file("Basic.dat")) << "#version 3.7;\n";
+    ASSERT_TRUE(PovrayIncludeFolder()) << "POV-Ray's include files are not installed";
+    ASSERT_TRUE(fs::exists(*PovrayIncludeFolder() + "/shapes.inc"));
+    std::ofstream(scene.file("render.pov")) << "#include \"shapes.inc\"\n#ifndef (Mine) #error \"not mine\" #end\n";
+    const std::string render =
+        "cd '" + scene.path() + "' && timeout 60 povray +Irender.pov -D -GA +W4 +H4 -F >/dev/null 2>&1";
+    ASSERT_EQ(std::system(render.c_str()), 0) << "the user's render does not include the scene's shapes.inc";
+
+    MeasureRequest request;
+    request.createMode = true;
+    request.sceneFile = scene.file("forest.pov");
+    request.includeFileName = "shapes.inc";
+    request.objectName = "Mine";
+    request.basicScene = scene.file("Basic.dat");
+    const Measurement measured = MeasureObject(request);
+    ASSERT_TRUE(std::holds_alternative<ObjectExtent>(measured)) << std::get<MeasureFailure>(measured).message;
+    EXPECT_EQ(std::get<ObjectExtent>(measured).lowest.y, -1.5);
+    EXPECT_EQ(std::get<ObjectExtent>(measured).highest.y, 2);
 }
 
 }  // namespace
