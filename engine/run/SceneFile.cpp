@@ -156,18 +156,27 @@ void SceneFile::writeOut(std::size_t n)
     if (!failed()) {
         if (const int error = WriteAll(m_file->descriptor(), std::string_view(m_buffer.data(), n)))
             m_error = std::strerror(error);
+        else
+            startWriteBack(n);
         m_end += static_cast<off_t>(n);
     }
     std::memmove(m_buffer.data(), m_buffer.data() + n, m_used - n);
     m_used -= n;
 }
 
+// The disk gets each chunk while the next is made, so that the sync in
+// close() waits for the last chunk only. A failure here shows in that sync.
+void SceneFile::startWriteBack(std::size_t n)
+{
+    ::sync_file_range(m_file->descriptor(), m_end, static_cast<off_t>(n), SYNC_FILE_RANGE_WRITE);
+}
+
 char* SceneFile::room(std::size_t n)
 {
-    // A chunk's worth beyond the flushing point is enough for every block
-    // short of one with a very long texture.
+    // A little beyond the flushing point is enough for every block short of
+    // one with a very long texture.
     if (m_used + n > m_buffer.size())
-        m_buffer.resize(std::max(m_used + n, 2 * kChunk));
+        m_buffer.resize(std::max(m_used + n, kChunk + kChunk / 16));
     return m_buffer.data() + m_used;
 }
 

@@ -63,11 +63,12 @@ public:
     const std::string& error() const { return m_error; }
 
 private:
-    static constexpr std::size_t kChunk = 1 << 16;
+    static constexpr std::size_t kChunk = 1 << 20;
     void flush();
     void flushWholeChunks();
     // Writes the first n bytes buffered and keeps the rest.
     void writeOut(std::size_t n);
+    void startWriteBack(std::size_t n);
     bool openOrCreate(const std::string& path, bool createNew);
     bool openUnnamed(const std::string& path);
     bool lock();

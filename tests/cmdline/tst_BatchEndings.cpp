@@ -106,10 +106,12 @@ private:
         process->start(kProgram, arguments);
         return process;
     }
+    // A 32767-copy run writes its 7.8 MB in about eight writes; at half a
+    // second each it lasts long enough to be stopped part-way.
     QStringList slowWrites() const
     {
         return {QStringLiteral("LD_PRELOAD=") + kShim, QStringLiteral("SCENE_IO_SHIM_FOLDER=") + m_folder->path() + '/',
-                QStringLiteral("SCENE_IO_SHIM_WRITE_DELAY_MS=40")};
+                QStringLiteral("SCENE_IO_SHIM_WRITE_DELAY_MS=500")};
     }
 
     std::unique_ptr<QTemporaryDir> m_folder;

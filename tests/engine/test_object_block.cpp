@@ -236,7 +236,7 @@ TEST(WriteObjectBlock, ABlockLongerThanTheBufferIsWrittenWhole)
     s.RandomObjectRotation = false;
     s.RandomObjectSizes = false;
     s.ObjectName = std::string(70000, 'N');
-    s.Texture = std::string(300000, 'T');
+    s.Texture = std::string(1200000, 'T');
     CopyValues values;
     values.color = "Gold";
     values.x = 1;
