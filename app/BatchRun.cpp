@@ -14,7 +14,6 @@
 #include "engine/run/ReplicationSettings.h"
 
 #include <filesystem>
-#include <string_view>
 #include <system_error>
 
 namespace scatterwright {
@@ -59,39 +58,6 @@ std::optional<std::string> ReadTurnLetters(const std::string& letters, TurnAxes&
     return std::nullopt;
 }
 
-// The placement window's message with its field named by the option. The
-// refusals about check boxes say what to give on the command line instead.
-std::string PlacementMessage(const PlacementError& error)
-{
-    const auto renamed = [&error](std::string_view label, const char* option) {
-        std::string message = error.message;
-        if (message.compare(0, label.size(), label) == 0)
-            message.replace(0, label.size(), option);
-        return message;
-    };
-    switch (error.field) {
-    case PlacementField::Seed: return renamed("Seed", "--seed");
-    case PlacementField::KeepApart: return renamed("Keep apart", "--apart");
-    case PlacementField::Avoid: {
-        std::string message = renamed("Avoid", "--avoid");
-        // The one refusal that names another field: the check box the command line gives as --on.
-        if (const std::size_t at = message.find("Stand on an object"); at != std::string::npos)
-            message.replace(at, std::string_view("Stand on an object").size(), "--on");
-        return message;
-    }
-    case PlacementField::AvoidMargin: return renamed("Margin", "--avoid-margin");
-    case PlacementField::TurnAbout: return "--turn needs at least one axis: give letters from x, y and z.";
-    case PlacementField::OnFloor:
-        return "--on-floor keeps copies upright, so it needs --turn y alone: add --turn y, or leave out --on-floor.";
-    case PlacementField::StandOn: return renamed("Stand on", "--on");
-    case PlacementField::Align: return renamed("Align to the surface", "--align");
-    case PlacementField::MaxSlope: return renamed("Steepest slope", "--max-slope");
-    case PlacementField::HeightFrom:
-    case PlacementField::HeightTo: return renamed("Heights", "--heights");
-    }
-    return error.message;
-}
-
 std::optional<std::string> ReadPlacementOptions(const BatchRequest& request, PlacementForm& form,
                                                 PlacementOptions& placement)
 {
@@ -100,7 +66,7 @@ std::optional<std::string> ReadPlacementOptions(const BatchRequest& request, Pla
         if (auto refused = ReadTurnLetters(*request.turnLetters, form.turn))
             return refused;
     if (const auto refused = ReadPlacement(form, placement))
-        return PlacementMessage(*refused);
+        return Describe(*refused, CommandLineNamer(request.form.CreateMode));
     return std::nullopt;
 }
 
@@ -139,8 +105,8 @@ std::optional<std::string> MeasureApart(const BatchRequest& request, const Repli
     extent = std::get<ObjectExtent>(measured);
     // Copies without random rotation stand as upright as copies turned about Y
     // alone; leaning ones reach out as far as copies turned about every axis.
-    placement.apart = MeasuredApartDistance(
-        *extent, StaysUpright(settings.RandomObjectRotation, placement.turn) && settings.Variety.lean == 0);
+    placement.apart = MeasuredApartDistance(*extent, StaysUpright(settings.RandomObjectRotation, placement.turn)
+                                                         && settings.Variety.lean == 0);
     return std::nullopt;
 }
 
@@ -185,12 +151,12 @@ std::optional<std::string> Batch(const BatchRequest& request, const ProgramPaths
 {
     VarietyOptions variety;
     if (const auto invalid = ReadVariety(request.variety, variety))
-        return NamingOptions(*invalid, request.form.CreateMode);
+        return Describe(*invalid, CommandLineNamer(request.form.CreateMode));
     if (const auto loose = CheckStrictNumbers(request.form, request.numbersGiven, variety))
-        return NamingOptions(*loose, request.form.CreateMode);
+        return Describe(*loose, CommandLineNamer(request.form.CreateMode));
     ReplicationSettings settings;
     if (const auto invalid = ReadSettings(request.form, variety, settings))
-        return NamingOptions(*invalid, request.form.CreateMode);
+        return Describe(*invalid, CommandLineNamer(request.form.CreateMode));
     PlacementForm placementForm;
     PlacementOptions placement;
     if (auto refused = ReadPlacementOptions(request, placementForm, placement))
@@ -213,7 +179,7 @@ std::optional<std::string> Batch(const BatchRequest& request, const ProgramPaths
         if (auto failure = ReadCatalogue(programs.lister, colors, paths))
             return failure;
     if (const auto missing = RefuseMissingInput(settings, colors, paths))
-        return NamingOptions(*missing, settings.CreateMode);
+        return Describe(*missing, CommandLineNamer(settings.CreateMode));
     if (!request.saveRecipe.empty())
         if (auto failure = SaveRunRecipe(request, placementForm))
             return failure;
@@ -226,7 +192,7 @@ std::optional<std::string> Batch(const BatchRequest& request, const ProgramPaths
     ClockReseededSource source;
     StopWhenCancelled observer(stop);
     if (const auto failure = RunReplication(settings, colors, placement, source, observer, paths, extent))
-        return DescribeRun(*failure, [&settings](RunField field) { return OptionName(field, settings.CreateMode); });
+        return DescribeRun(*failure, CommandLineNamer(settings.CreateMode));
     return std::nullopt;
 }
 
@@ -265,17 +231,33 @@ std::string OptionName(RunField field, bool createMode)
     case RunField::Colors: return "--colors";
     case RunField::StandOn: return "--on";
     case RunField::Avoid: return "--avoid";
+    case RunField::Seed: return "--seed";
+    case RunField::StandOnName: return "--on";
+    case RunField::Align: return "--align";
+    case RunField::MaxSlope: return "--max-slope";
+    case RunField::HeightFrom:
+    case RunField::HeightTo: return "--heights";
+    case RunField::AvoidMargin: return "--avoid-margin";
     }
     return {};
 }
 
-std::string NamingOptions(const RunError& error, bool createMode)
+FieldNamer CommandLineNamer(bool createMode)
 {
-    return Describe(error, [createMode](RunField field) { return OptionName(field, createMode); });
+    FieldNamer namer([createMode](RunField field) { return OptionName(field, createMode); });
+    namer.remedy = [createMode](const RunError& error) -> std::string {
+        switch (error.problem) {
+        case RunProblem::NoAxis: return "give letters from x, y and z";
+        case RunProblem::FloorNeedsTurnY:
+            return "add " + OptionName(RunField::TurnAbout, createMode) + " y, or leave out "
+                   + OptionName(error.field, createMode);
+        default: return {};
+        }
+    };
+    return namer;
 }
 
-std::optional<std::string> RunBatch(const BatchRequest& request, const ProgramPaths& programs,
-                                    const CancelToken* stop)
+std::optional<std::string> RunBatch(const BatchRequest& request, const ProgramPaths& programs, const CancelToken* stop)
 {
     if (auto failure = Batch(request, programs, stop))
         return OnOneLine(*std::move(failure));

@@ -25,7 +25,8 @@ std::optional<std::string> RunBatch(const BatchRequest& request, const ProgramPa
 // How the command line names a field: by its option.
 std::string OptionName(RunField field, bool createMode);
 
-// The engine's message with each field named by its option.
-std::string NamingOptions(const RunError& error, bool createMode);
+// The command line's words for the engine's errors: each field named by its
+// option, and what to give on the command line instead.
+FieldNamer CommandLineNamer(bool createMode);
 
 }  // namespace scatterwright

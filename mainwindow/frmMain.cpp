@@ -4,6 +4,7 @@
 #include "engine/placement/PlacedRun.h"
 #include "engine/catalogue/ColorCatalogue.h"
 #include "mainwindow/FileExists.h"
+#include "shell/FieldNames.h"
 #include "shell/MessageBox.h"
 #include "shell/PathText.h"
 #include "shell/ProgramEnd.h"
@@ -324,7 +325,7 @@ void frmMain::cmdReplicate_Click()
     ReplicationSettings settings;
     if (const auto invalid = ReadSettings(form, m_variety, settings)) {
         QApplication::restoreOverrideCursor();
-        MsgBox(fromUtf8(invalid->message), kErrorStyle, QStringLiteral("Replicate"));
+        MsgBox(fromUtf8(Describe(*invalid, WindowNamer(form.CreateMode))), kErrorStyle, QStringLiteral("Replicate"));
         return;
     }
     if (!placement.onFloor || !StaysUpright(settings.RandomObjectRotation, placement.turn)) {
@@ -358,11 +359,8 @@ void frmMain::replicate(const ReplicationSettings& settings, const PlacementOpti
     if (measured) {
         if (const auto* failure = std::get_if<MeasureFailure>(&*measured)) {
             QApplication::restoreOverrideCursor();
-            MsgBox(fromUtf8(DescribeRun(MeasuringRefusal(*failure),
-                                        [&settings](RunField field) {
-                                            return WindowFieldName(field, settings.CreateMode);
-                                        })),
-                   kErrorStyle, QStringLiteral("Replicate"));
+            MsgBox(fromUtf8(DescribeRun(MeasuringRefusal(*failure), WindowNamer(settings.CreateMode))), kErrorStyle,
+                   QStringLiteral("Replicate"));
             return;
         }
         extent = std::get<ObjectExtent>(*measured);
@@ -392,7 +390,8 @@ void frmMain::replicate(const ReplicationSettings& settings, const PlacementOpti
         // Undone for the program's end, which comes next.
         if (progress.cancelled())
             return;
-        MsgBox(fromUtf8(failure->message), kErrorStyle, QStringLiteral("Replicate"));
+        MsgBox(fromUtf8(DescribeRun(*failure, WindowNamer(settings.CreateMode))), kErrorStyle,
+               QStringLiteral("Replicate"));
         return;
     }
     QApplication::restoreOverrideCursor();
@@ -416,7 +415,7 @@ void frmMain::Preview_Click()
     const ReplicationForm form = readForm();
     ReplicationSettings settings;
     if (const auto invalid = ReadSettings(form, m_variety, settings)) {
-        MsgBox(fromUtf8(invalid->message), kErrorStyle, QStringLiteral("Preview"));
+        MsgBox(fromUtf8(Describe(*invalid, WindowNamer(form.CreateMode))), kErrorStyle, QStringLiteral("Preview"));
         return;
     }
     // A seed of the preview's own when the placement sets none, so that the

@@ -3,6 +3,7 @@
 
 #include "mainwindow/frmMain.h"
 
+#include "shell/FieldNames.h"
 #include "shell/AsyncTask.h"
 #include "shell/FileDialogs.h"
 
@@ -75,7 +76,8 @@ void frmMain::SaveRecipe_Click()
     const ReplicationForm form = readForm();
     ReplicationSettings settings;
     if (const auto invalid = ReadSettings(form, m_variety, settings)) {
-        MsgBox(Text(invalid->message), kRecipeErrorStyle, QStringLiteral("Save Recipe"));
+        MsgBox(Text(Describe(*invalid, WindowNamer(form.CreateMode))), kRecipeErrorStyle,
+               QStringLiteral("Save Recipe"));
         return;
     }
     const QString chosen = askRecipeFile(true);
@@ -99,12 +101,13 @@ void frmMain::openRecipe(const std::string& path)
     const Recipe& recipe = std::get<Recipe>(read);
     PlacementOptions placement;
     if (const auto refused = ReadPlacement(recipe.placement, placement)) {
-        MsgBox(Text(refused->message), kRecipeErrorStyle, QStringLiteral("Open Recipe"));
+        MsgBox(Text(Describe(*refused, PlacementWindowNamer())), kRecipeErrorStyle, QStringLiteral("Open Recipe"));
         return;
     }
     VarietyOptions variety;
     if (const auto refused = ReadVariety(recipe.variety, variety)) {
-        MsgBox(Text(refused->message), kRecipeErrorStyle, QStringLiteral("Open Recipe"));
+        MsgBox(Text(Describe(*refused, WindowNamer(recipe.form.CreateMode))), kRecipeErrorStyle,
+               QStringLiteral("Open Recipe"));
         return;
     }
     if (!recipe.measureApart) {

@@ -3,6 +3,7 @@
 #include "placement/frmPlacement.h"
 
 #include "engine/run/DecimalText.h"
+#include "shell/FieldNames.h"
 #include "shell/DialogControls.h"
 #include "shell/FileDialogs.h"
 #include "shell/Fonts.h"
@@ -209,22 +210,22 @@ void frmPlacement::enableObjectFields()
         field->setEnabled(onObject);
 }
 
-QWidget* frmPlacement::controlFor(PlacementField field) const
+QWidget* frmPlacement::controlFor(RunField field) const
 {
     switch (field) {
-    case PlacementField::Seed: return Seed;
-    case PlacementField::TurnAbout: return TurnX;
-    case PlacementField::KeepApart: return KeepApart;
-    case PlacementField::OnFloor: return StandOnFloor;
-    case PlacementField::StandOn: return StandOn;
-    case PlacementField::Align: return Align;
-    case PlacementField::MaxSlope: return MaxSlope;
-    case PlacementField::HeightFrom: return HeightFrom;
-    case PlacementField::HeightTo: return HeightTo;
-    case PlacementField::Avoid: return Avoid;
-    case PlacementField::AvoidMargin: return AvoidMargin;
+    case RunField::TurnAbout: return TurnX;
+    case RunField::KeepApart: return KeepApart;
+    case RunField::OnFloor: return StandOnFloor;
+    case RunField::StandOn:
+    case RunField::StandOnName: return StandOn;
+    case RunField::Align: return Align;
+    case RunField::MaxSlope: return MaxSlope;
+    case RunField::HeightFrom: return HeightFrom;
+    case RunField::HeightTo: return HeightTo;
+    case RunField::Avoid: return Avoid;
+    case RunField::AvoidMargin: return AvoidMargin;
+    default: return Seed;
     }
-    return Seed;
 }
 
 void frmPlacement::cmdNewSeed_Click()
@@ -313,7 +314,8 @@ void frmPlacement::cmdChooseDensityMap_Click()
 void frmPlacement::cmdOK_Click()
 {
     if (auto refusal = ReadPlacement(readForm(), m_accepted)) {
-        MsgBox(QString::fromStdString(refusal->message), MsgBoxStyle::Stop, QStringLiteral("Placement"));
+        MsgBox(QString::fromStdString(Describe(*refusal, PlacementWindowNamer())), MsgBoxStyle::Stop,
+               QStringLiteral("Placement"));
         controlFor(refusal->field)->setFocus();
         return;
     }

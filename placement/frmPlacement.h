@@ -72,7 +72,7 @@ private:
 
     PlacementForm readForm() const;
     void showForm(const PlacementForm& form);
-    QWidget* controlFor(PlacementField field) const;
+    QWidget* controlFor(RunField field) const;
 
     QLabel* LabelSeed = nullptr;
     QLineEdit* Seed = nullptr;

@@ -5,6 +5,7 @@
 #include "engine/preview/PreviewScene.h"
 #include "engine/system/TemporaryFolder.h"
 #include "preview/frmPreview.h"
+#include "shell/FieldNames.h"
 #include "shell/AsyncTask.h"
 #include "shell/MessageBox.h"
 
@@ -151,8 +152,7 @@ void PreviewSession::finish(unsigned generation, const Rendered& rendered, bool 
         if (rendered.sceneFailure->cancelled())
             return;
         // Worded as for a run, without the run's note that nothing was written: the preview never writes.
-        showFailure(MessageText(Describe(*rendered.sceneFailure,
-                                         [createMode](RunField field) { return WindowFieldName(field, createMode); })));
+        showFailure(MessageText(Describe(*rendered.sceneFailure, WindowNamer(createMode))));
         return;
     }
     const PreviewRenderResult& result = rendered.result;

@@ -3,6 +3,7 @@
 #include "variety/frmVariety.h"
 
 #include "engine/catalogue/ColorPalette.h"
+#include "shell/FieldNames.h"
 #include "shell/Fonts.h"
 #include "shell/DialogControls.h"
 #include "shell/FormLayout.h"
@@ -198,7 +199,6 @@ std::optional<RunError> frmVariety::paletteRefusal(const VarietyOptions& options
     error.field = RunField::Colors;
     error.problem = RunProblem::MatchesNoColor;
     error.text = *pattern;
-    error.message = Describe(error, [](RunField named) { return WindowFieldName(named, false); });
     return error;
 }
 
@@ -222,7 +222,7 @@ void frmVariety::cmdOK_Click()
     if (!refusal)
         refusal = paletteRefusal(read);
     if (refusal) {
-        MsgBox(FromUtf8(refusal->message), MsgBoxStyle::Stop, QStringLiteral("Variety"));
+        MsgBox(FromUtf8(Describe(*refusal, WindowNamer(false))), MsgBoxStyle::Stop, QStringLiteral("Variety"));
         controlFor(refusal->field)->setFocus();
         return;
     }

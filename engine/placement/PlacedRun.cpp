@@ -26,7 +26,6 @@ namespace scatterwright {
 
 namespace {
 
-// Worded as the main window words its refusals; other front ends word them from field and problem.
 RunError PlacementRefusal(RunField field, RunProblem problem, std::string text, std::string why = {})
 {
     RunError error;
@@ -34,7 +33,6 @@ RunError PlacementRefusal(RunField field, RunProblem problem, std::string text, 
     error.problem = problem;
     error.text = std::move(text);
     error.why = std::move(why);
-    error.message = DescribeRun(error, [](RunField named) { return WindowFieldName(named, false); });
     return error;
 }
 

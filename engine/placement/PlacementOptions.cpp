@@ -11,70 +11,84 @@ namespace scatterwright {
 
 namespace {
 
-PlacementError Refusal(PlacementField field, std::string text, std::string message)
+// A value the field's rule refuses; the rule is worded to follow the field's name.
+RunError BrokenRule(RunField field, std::string text, std::string rule)
 {
-    return {field, std::move(text), std::move(message)};
+    RunError error;
+    error.field = field;
+    error.problem = RunProblem::BreaksRule;
+    error.text = std::move(text);
+    error.why = std::move(rule);
+    return error;
 }
 
-std::optional<PlacementError> CheckTurn(const PlacementForm& form)
+RunError Refusal(RunField field, RunProblem problem, RunField other = RunField::SceneFile)
+{
+    RunError error;
+    error.field = field;
+    error.problem = problem;
+    error.upperField = other;
+    return error;
+}
+
+std::optional<RunError> CheckTurn(const PlacementForm& form)
 {
     if (!form.turn.any())
-        return Refusal(PlacementField::TurnAbout, "", "Turn about needs at least one axis: check X, Y or Z.");
+        return Refusal(RunField::TurnAbout, RunProblem::NoAxis);
     if (form.onFloor && !form.turn.yAlone())
-        return Refusal(PlacementField::OnFloor, "",
-                       "Stand on the floor keeps copies upright, so it needs Turn about Y alone: "
-                       "uncheck X and Z, or uncheck Stand on the floor.");
+        return Refusal(RunField::OnFloor, RunProblem::FloorNeedsTurnY);
     return std::nullopt;
 }
 
 // A number within [low, high], or the refusal naming the field.
-std::optional<PlacementError> ReadBounded(PlacementField field, const std::string& text, double low, double high,
-                                          const std::string& rule, double& value)
+std::optional<RunError> ReadBounded(RunField field, const std::string& text, double low, double high,
+                                    const std::string& rule, double& value)
 {
     const std::optional<double> number = ParseDistance(text);
     if (!number || *number < low || *number > high)
-        return Refusal(field, text, rule + ": " + InDoubleQuotes(text) + ".");
+        return BrokenRule(field, text, rule);
     value = *number == 0 ? 0 : *number;
     return std::nullopt;
 }
 
-std::optional<PlacementError> ReadHeights(const PlacementForm& form, PlacementOptions& read)
+std::optional<RunError> ReadHeights(const PlacementForm& form, PlacementOptions& read)
 {
     const bool fromEmpty = TrimBlanks(form.heightFrom).empty(), toEmpty = TrimBlanks(form.heightTo).empty();
     if (fromEmpty && toEmpty)
         return std::nullopt;
-    const std::string rule = "Heights must be two numbers, from and to, or both empty for any height";
+    const std::string rule = "must be two numbers, from and to, or both empty for any height";
     HeightRange range;
-    if (auto refusal = ReadBounded(PlacementField::HeightFrom, form.heightFrom, -HUGE_VAL, HUGE_VAL, rule, range.from))
+    if (auto refusal = ReadBounded(RunField::HeightFrom, form.heightFrom, -HUGE_VAL, HUGE_VAL, rule, range.from))
         return refusal;
-    if (auto refusal = ReadBounded(PlacementField::HeightTo, form.heightTo, -HUGE_VAL, HUGE_VAL, rule, range.to))
+    if (auto refusal = ReadBounded(RunField::HeightTo, form.heightTo, -HUGE_VAL, HUGE_VAL, rule, range.to))
         return refusal;
-    if (range.from > range.to)
-        return Refusal(PlacementField::HeightTo, form.heightTo,
-                       "Heights from " + InDoubleQuotes(form.heightFrom) + " must not be above to "
-                           + InDoubleQuotes(form.heightTo) + ".");
+    if (range.from > range.to) {
+        RunError reversed = Refusal(RunField::HeightTo, RunProblem::FromAboveTo);
+        reversed.text = form.heightTo;
+        reversed.upperText = form.heightFrom;
+        return reversed;
+    }
     read.heights = range;
     return std::nullopt;
 }
 
 // The object to stand on and its filters, read only when the copies stand on an object.
-std::optional<PlacementError> ReadStandOn(const PlacementForm& form, PlacementOptions& read)
+std::optional<RunError> ReadStandOn(const PlacementForm& form, PlacementOptions& read)
 {
     if (!form.onObject)
         return std::nullopt;
     if (form.onFloor)
-        return Refusal(PlacementField::StandOn, "", "Stand on an object and Stand on the floor exclude each other.");
+        return Refusal(RunField::StandOn, RunProblem::ExcludeEachOther, RunField::OnFloor);
     const std::string name(TrimBlanks(form.on));
     if (!IsPovIdentifier(name))
-        return Refusal(PlacementField::StandOn, form.on,
-                       "Stand on needs the name of an object declared in the scene, " + std::string(kIdentifierRule)
-                           + ": " + InDoubleQuotes(form.on) + ".");
+        return BrokenRule(RunField::StandOnName, form.on,
+                          "needs the name of an object declared in the scene, " + std::string(kIdentifierRule));
     read.on = name;
-    if (auto refusal = ReadBounded(PlacementField::Align, form.align, kAlignRule.low, kAlignRule.high,
-                                   "Align to the surface " + std::string(kAlignRule.rule), read.align))
+    if (auto refusal = ReadBounded(RunField::Align, form.align, kAlignRule.low, kAlignRule.high,
+                                   std::string(kAlignRule.rule), read.align))
         return refusal;
-    if (auto refusal = ReadBounded(PlacementField::MaxSlope, form.maxSlope, kMaxSlopeRule.low, kMaxSlopeRule.high,
-                                   "Steepest slope " + std::string(kMaxSlopeRule.rule), read.maxSlope))
+    if (auto refusal = ReadBounded(RunField::MaxSlope, form.maxSlope, kMaxSlopeRule.low, kMaxSlopeRule.high,
+                                   std::string(kMaxSlopeRule.rule), read.maxSlope))
         return refusal;
     return ReadHeights(form, read);
 }
@@ -154,15 +168,14 @@ std::optional<double> ParseDistance(std::string_view text)
     return value;
 }
 
-std::optional<PlacementError> ReadPlacement(const PlacementForm& form, PlacementOptions& options)
+std::optional<RunError> ReadPlacement(const PlacementForm& form, PlacementOptions& options)
 {
     PlacementOptions read;
     if (!TrimBlanks(form.seed).empty()) {
         read.seed = ParseSeed(form.seed);
         if (!read.seed)
-            return Refusal(PlacementField::Seed, form.seed,
-                           "Seed must be a whole number from 0 to 4294967295, or empty for a new scatter every run: "
-                               + InDoubleQuotes(form.seed) + ".");
+            return BrokenRule(RunField::Seed, form.seed,
+                              "must be a whole number from 0 to 4294967295, or empty for a new scatter every run");
     }
     if (auto refusal = CheckTurn(form))
         return refusal;
@@ -170,11 +183,9 @@ std::optional<PlacementError> ReadPlacement(const PlacementForm& form, Placement
 
     const std::optional<double> apart = ParseDistance(form.apart);
     if (!apart)
-        return Refusal(PlacementField::KeepApart, form.apart,
-                       "Keep apart must be a distance in scene units, 0 for none: " + InDoubleQuotes(form.apart) + ".");
+        return BrokenRule(RunField::KeepApart, form.apart, "must be a distance in scene units, 0 for none");
     if (*apart < 0)
-        return Refusal(PlacementField::KeepApart, form.apart,
-                       "Keep apart cannot be negative: " + InDoubleQuotes(form.apart) + ".");
+        return BrokenRule(RunField::KeepApart, form.apart, "cannot be negative");
     read.apart = *apart == 0 ? 0 : *apart;  // a typed "-0" is no distance either
     read.onFloor = form.onFloor;
     read.densityMap = form.densityMap;
@@ -183,18 +194,18 @@ std::optional<PlacementError> ReadPlacement(const PlacementForm& form, Placement
 
     const auto avoid = ParseNames(form.avoid);
     if (!avoid)
-        return Refusal(PlacementField::Avoid, form.avoid,
-                       "Avoid must be names of objects declared in the scene, separated by commas: "
-                           + InDoubleQuotes(form.avoid) + ".");
+        return BrokenRule(RunField::Avoid, form.avoid,
+                          "must be names of objects declared in the scene, separated by commas");
     read.avoid = *avoid;
     // Copies on an object are placed by their traces, which know nothing of the avoided objects.
-    if (!read.avoid.empty() && read.standsOnObject())
-        return Refusal(PlacementField::Avoid, form.avoid, "Avoid and Stand on an object exclude each other.");
+    if (!read.avoid.empty() && read.standsOnObject()) {
+        RunError both = Refusal(RunField::Avoid, RunProblem::ExcludeEachOther, RunField::StandOn);
+        both.text = form.avoid;
+        return both;
+    }
     const std::optional<double> margin = ParseDistance(form.avoidMargin);
     if (!margin || *margin < 0)
-        return Refusal(PlacementField::AvoidMargin, form.avoidMargin,
-                       "Margin must be a distance in scene units, 0 or more: " + InDoubleQuotes(form.avoidMargin)
-                           + ".");
+        return BrokenRule(RunField::AvoidMargin, form.avoidMargin, "must be a distance in scene units, 0 or more");
     read.avoidMargin = *margin == 0 ? 0 : *margin;
 
     options = read;

@@ -3,6 +3,7 @@
 // random rotation turns about, a distance that keeps copies apart, and where
 // copies stand: in the area box, on its floor, or on an object of the scene.
 
+#include "engine/run/RunError.h"
 #include "engine/run/TurnAxes.h"
 
 #include <cstdint>
@@ -72,20 +73,6 @@ struct PlacementForm {
     bool operator==(const PlacementForm&) const = default;
 };
 
-enum class PlacementField {
-    Seed,
-    TurnAbout,
-    KeepApart,
-    OnFloor,
-    StandOn,
-    Align,
-    MaxSlope,
-    HeightFrom,
-    HeightTo,
-    Avoid,
-    AvoidMargin
-};
-
 // The range a number of standing on an object must lie in, and what a
 // refusal says of it after the field's name.
 struct NumberRule {
@@ -96,14 +83,8 @@ struct NumberRule {
 inline constexpr NumberRule kAlignRule{0, 1, "must be a number from 0 (upright) to 1 (along the surface's normal)"};
 inline constexpr NumberRule kMaxSlopeRule{0, 90, "must be an angle from 0 to 90 degrees"};
 
-struct PlacementError {
-    PlacementField field;
-    std::string text;     // the offending text, empty for the check boxes
-    std::string message;  // the whole sentence, naming the field as the window labels it
-};
-
 // Converts and checks the form; options is changed only when every field is good.
-std::optional<PlacementError> ReadPlacement(const PlacementForm& form, PlacementOptions& options);
+std::optional<RunError> ReadPlacement(const PlacementForm& form, PlacementOptions& options);
 
 // The form that shows options, so that the window opens on the values in use.
 PlacementForm FormOf(const PlacementOptions& options);

@@ -11,7 +11,6 @@ namespace {
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
-// Worded as the main window words its refusals; other front ends word them from field and problem.
 RunError Refusal(RunField field, RunProblem problem, std::string text, std::string why)
 {
     RunError error;
@@ -19,7 +18,6 @@ RunError Refusal(RunField field, RunProblem problem, std::string text, std::stri
     error.problem = problem;
     error.text = std::move(text);
     error.why = std::move(why);
-    error.message = DescribeRun(error, [](RunField named) { return WindowFieldName(named, false); });
     return error;
 }
 

@@ -298,7 +298,7 @@ RecipeKey Turn()
 {
     return {"placement",
             "turn",
-            {{PlacementField::TurnAbout, ""}},
+            {{RunField::TurnAbout, ""}},
             [](const toml::node& node, Recipe& recipe, const RecipeContext&) -> ValueProblem {
                 const auto letters = node.value<std::string>();
                 const auto axes = letters ? ParseTurnLetters(*letters) : std::nullopt;
@@ -318,7 +318,7 @@ RecipeKey KeepApart()
 {
     return {"placement",
             "keep_apart",
-            {{PlacementField::KeepApart, ""}},
+            {{RunField::KeepApart, ""}},
             [](const toml::node& node, Recipe& recipe, const RecipeContext&) -> ValueProblem {
                 if (node.value<std::string>() == "auto") {
                     recipe.measureApart = true;
@@ -349,7 +349,7 @@ RecipeKey KeepApart()
 
 // A distance of the placement window, read as its box reads it.
 template <class Form>
-RecipeKey Distance(std::string_view section, std::string_view name, std::string Form::*member, FormField field)
+RecipeKey Distance(std::string_view section, std::string_view name, std::string Form::*member, RunField field)
 {
     return {section,
             name,
@@ -378,7 +378,7 @@ RecipeKey StandOn()
 {
     return {"placement",
             "on",
-            {{PlacementField::StandOn, ""}},
+            {{RunField::StandOn, ""}, {RunField::StandOnName, ""}},
             [](const toml::node& node, Recipe& recipe, const RecipeContext&) -> ValueProblem {
                 const auto name = node.value<std::string>();
                 if (!node.is_string() || !name)
@@ -399,7 +399,7 @@ RecipeKey StandOn()
 
 // A number of standing on an object, within its rule's range, written only
 // with the object to stand on and when it differs from byDefault.
-RecipeKey StandOnNumber(std::string_view name, std::string PlacementForm::*member, PlacementField field,
+RecipeKey StandOnNumber(std::string_view name, std::string PlacementForm::*member, RunField field,
                         const NumberRule& rule, double byDefault)
 {
     return {"placement",
@@ -432,7 +432,7 @@ RecipeKey Heights()
 {
     return {"placement",
             "heights",
-            {{PlacementField::HeightFrom, ""}, {PlacementField::HeightTo, ""}},
+            {{RunField::HeightFrom, ""}, {RunField::HeightTo, ""}},
             [](const toml::node& node, Recipe& recipe, const RecipeContext&) -> ValueProblem {
                 const toml::array* array = node.as_array();
                 const ValueProblem wanted = "must be 2 heights in brackets, from and to, such as [0, 8].";
@@ -468,7 +468,7 @@ RecipeKey Avoid()
 {
     return {"placement",
             "avoid",
-            {{PlacementField::Avoid, ""}},
+            {{RunField::Avoid, ""}},
             [](const toml::node& node, Recipe& recipe, const RecipeContext&) -> ValueProblem {
                 const toml::array* array = node.as_array();
                 const ValueProblem wanted = "must be names of objects in brackets, such as [\"House\", \"Path\"].";
@@ -659,17 +659,17 @@ const std::vector<RecipeKey>& AllKeys()
                 {{&F::AreaX2, RunField::AreaX2, "X"},
                  {&F::AreaY2, RunField::AreaY2, "Y"},
                  {&F::AreaZ2, RunField::AreaZ2, "Z"}}),
-        Whole("placement", "seed", &P::seed, SeedNumber, {{PlacementField::Seed, ""}}),
+        Whole("placement", "seed", &P::seed, SeedNumber, {{RunField::Seed, ""}}),
         Turn(),
         KeepApart(),
-        Flag("placement", "on_floor", &P::onFloor, {{PlacementField::OnFloor, ""}}),
+        Flag("placement", "on_floor", &P::onFloor, {{RunField::OnFloor, ""}}),
         StandOn(),
-        StandOnNumber("align", &P::align, PlacementField::Align, kAlignRule, 0),
-        StandOnNumber("max_slope", &P::maxSlope, PlacementField::MaxSlope, kMaxSlopeRule, 90),
+        StandOnNumber("align", &P::align, RunField::Align, kAlignRule, 0),
+        StandOnNumber("max_slope", &P::maxSlope, RunField::MaxSlope, kMaxSlopeRule, 90),
         Heights(),
         Path("placement", "density_map", &P::densityMap, {{RunField::DensityMap, ""}}),
         Avoid(),
-        Distance("placement", "avoid_margin", &P::avoidMargin, PlacementField::AvoidMargin),
+        Distance("placement", "avoid_margin", &P::avoidMargin, RunField::AvoidMargin),
     };
     return keys;
 }
@@ -681,7 +681,7 @@ struct NamedField {
 };
 
 // The key that fills field, named as refusals name it, with its line when the recipe holds it.
-NamedField Named(const FormField& field, const ReadLines& lines)
+NamedField Named(const RunField& field, const ReadLines& lines)
 {
     for (const RecipeKey& key : AllKeys())
         for (const RecipeField& filled : key.fields)
@@ -697,60 +697,13 @@ NamedField Named(const FormField& field, const ReadLines& lines)
     return {};
 }
 
-// The label of the placement window's field that its refusals start with.
-std::string_view WindowLabel(PlacementField field)
-{
-    switch (field) {
-    case PlacementField::Seed: return "Seed";
-    case PlacementField::KeepApart: return "Keep apart";
-    case PlacementField::StandOn: return "Stand on";
-    case PlacementField::Align: return "Align to the surface";
-    case PlacementField::MaxSlope: return "Steepest slope";
-    case PlacementField::HeightFrom:
-    case PlacementField::HeightTo: return "Heights";
-    case PlacementField::Avoid: return "Avoid";
-    case PlacementField::AvoidMargin: return "Margin";
-    case PlacementField::TurnAbout:
-    case PlacementField::OnFloor: break;
-    }
-    return {};
-}
-
-// The placement window's sentence in the recipe's words: the check boxes
-// named by their keys, and the key's name for the field's label.
-std::string PlacementSentence(const PlacementError& error, const std::string& key)
-{
-    switch (error.field) {
-    case PlacementField::TurnAbout: return key + " needs at least one axis: give letters from x, y and z.";
-    case PlacementField::OnFloor: return key + " keeps copies upright, so it needs placement.turn = \"y\" alone.";
-    case PlacementField::Seed:
-    case PlacementField::KeepApart:
-    case PlacementField::StandOn:
-    case PlacementField::Align:
-    case PlacementField::MaxSlope:
-    case PlacementField::HeightFrom:
-    case PlacementField::HeightTo:
-    case PlacementField::Avoid:
-    case PlacementField::AvoidMargin: break;
-    }
-    std::string message = error.message;
-    for (const auto& [checkBox, name] : {std::pair{std::string_view("Stand on an object"), "placement.on"},
-                                         std::pair{std::string_view("Stand on the floor"), "placement.on_floor"}})
-        if (const std::size_t at = message.find(checkBox); at != std::string::npos)
-            message.replace(at, checkBox.size(), name);
-    const std::string_view label = WindowLabel(error.field);
-    if (message.starts_with(label))
-        return key + message.substr(label.size());
-    return message.starts_with("placement.") ? message : key + ": " + message;
-}
-
 // Align, the steepest slope and the heights filter where copies stand on an
 // object; without one they would be kept and never used.
 bool TakesAnObjectToStandOn(const RecipeKey& key)
 {
     return std::any_of(key.fields.begin(), key.fields.end(), [](const RecipeField& filled) {
-        return filled.field == FormField(PlacementField::Align) || filled.field == FormField(PlacementField::MaxSlope)
-               || filled.field == FormField(PlacementField::HeightFrom);
+        return filled.field == RunField::Align || filled.field == RunField::MaxSlope
+               || filled.field == RunField::HeightFrom;
     });
 }
 
@@ -764,6 +717,26 @@ std::optional<ValueRefusal> StandOnWithoutObject(const Recipe& recipe, const Rea
                                                + " goes with placement.on only: name the object the copies stand "
                                                  "on."};
     return std::nullopt;
+}
+
+// The recipe's words for the run's errors: each field named by its key, and the
+// turn axes given as the key's text.
+FieldNamer RecipeNamer(const ReadLines& lines)
+{
+    FieldNamer namer([&lines](RunField field) { return Named(field, lines).name; });
+    namer.setting = [&lines](RunField field, std::string_view value) {
+        return Named(field, lines).name + " = \"" + std::string(value) + "\"";
+    };
+    namer.remedy = [](const RunError& error) {
+        return error.problem == RunProblem::NoAxis ? std::string("give letters from x, y and z") : std::string();
+    };
+    return namer;
+}
+
+// The refusal at the line of the key that fills its field.
+ValueRefusal Refused(const RunError& error, const ReadLines& lines)
+{
+    return ValueRefusal{Named(error.field, lines).line, Describe(error, RecipeNamer(lines))};
 }
 
 }  // namespace
@@ -801,24 +774,16 @@ std::optional<ValueRefusal> CheckRecipeValues(const Recipe& recipe, const ReadLi
     if (TrimBlanks(form.ObjectName).empty())
         form.ObjectName = "Object";
     VarietyOptions variety;
-    if (const auto refused = ReadVariety(recipe.variety, variety)) {
-        const NamedField named = Named(refused->field, lines);
-        return ValueRefusal{named.line,
-                            Describe(*refused, [&lines](RunField field) { return Named(field, lines).name; })};
-    }
+    if (const auto refused = ReadVariety(recipe.variety, variety))
+        return Refused(*refused, lines);
     ReplicationSettings settings;
-    if (const auto refused = ReadSettings(form, variety, settings)) {
-        const NamedField named = Named(refused->field, lines);
-        const std::string message = Describe(*refused, [&lines](RunField field) { return Named(field, lines).name; });
-        return ValueRefusal{named.line, message};
-    }
+    if (const auto refused = ReadSettings(form, variety, settings))
+        return Refused(*refused, lines);
     if (auto refused = StandOnWithoutObject(recipe, lines))
         return refused;
     PlacementOptions placement;
-    if (const auto refused = ReadPlacement(recipe.placement, placement)) {
-        const NamedField named = Named(refused->field, lines);
-        return ValueRefusal{named.line, PlacementSentence(*refused, named.name)};
-    }
+    if (const auto refused = ReadPlacement(recipe.placement, placement))
+        return Refused(*refused, lines);
     return std::nullopt;
 }
 

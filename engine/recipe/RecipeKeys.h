@@ -14,7 +14,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 namespace scatterwright {
@@ -26,12 +25,9 @@ struct RecipeContext {
 
 std::filesystem::path RecipeFolder(const std::string& recipePath);
 
-// A field of the forms, as the run's checks name it.
-using FormField = std::variant<RunField, PlacementField>;
-
 // One field a key fills, and the word that tells it from the key's others ("X" of area.from).
 struct RecipeField {
-    FormField field;
+    RunField field;
     std::string_view label;
 };
 

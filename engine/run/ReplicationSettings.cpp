@@ -79,48 +79,41 @@ std::string WithCrLfLineBreaks(std::string_view text)
     return out;
 }
 
-// Worded as the main window names its fields; Describe words it for any other front end.
-RunError WordedForTheWindow(RunError error, bool createMode)
-{
-    error.message = Describe(error, [createMode](RunField named) { return WindowFieldName(named, createMode); });
-    return error;
-}
-
-RunError SettingsError(RunField field, RunProblem problem, const std::string& text, bool createMode)
+RunError SettingsError(RunField field, RunProblem problem, const std::string& text)
 {
     RunError error;
     error.field = field;
     error.problem = problem;
     error.text = text;
-    return WordedForTheWindow(std::move(error), createMode);
+    return error;
 }
 
 // Text that goes into the scene as it is, between the #include line's quotes.
-std::optional<RunError> ReadIncludeFileName(const std::string& text, bool createMode)
+std::optional<RunError> ReadIncludeFileName(const std::string& text)
 {
     if (text.find('"') != std::string::npos)
-        return SettingsError(RunField::IncludeFileName, RunProblem::HoldsDoubleQuote, text, createMode);
+        return SettingsError(RunField::IncludeFileName, RunProblem::HoldsDoubleQuote, text);
     if (HasControlCharacter(text))
-        return SettingsError(RunField::IncludeFileName, RunProblem::HoldsControlCharacter, text, createMode);
+        return SettingsError(RunField::IncludeFileName, RunProblem::HoldsControlCharacter, text);
     if (text.ends_with('\\'))
-        return SettingsError(RunField::IncludeFileName, RunProblem::EndsInBackslash, text, createMode);
+        return SettingsError(RunField::IncludeFileName, RunProblem::EndsInBackslash, text);
     return std::nullopt;
 }
 
 // A name that stands in the scene where POV-Ray expects a declared one.
-std::optional<RunError> ReadPovName(RunField field, const std::string& name, bool createMode)
+std::optional<RunError> ReadPovName(RunField field, const std::string& name)
 {
     switch (CheckPovName(name)) {
     case PovNameFault::None: return std::nullopt;
-    case PovNameFault::NotAnIdentifier: return SettingsError(field, RunProblem::NotAnIdentifier, name, createMode);
-    case PovNameFault::ReservedWord: return SettingsError(field, RunProblem::ReservedWord, name, createMode);
-    case PovNameFault::TooLong: return SettingsError(field, RunProblem::NameTooLong, name, createMode);
+    case PovNameFault::NotAnIdentifier: return SettingsError(field, RunProblem::NotAnIdentifier, name);
+    case PovNameFault::ReservedWord: return SettingsError(field, RunProblem::ReservedWord, name);
+    case PovNameFault::TooLong: return SettingsError(field, RunProblem::NameTooLong, name);
     }
     return std::nullopt;
 }
 
 // Blanks and line breaks around the name come from pasting it and are dropped.
-std::optional<RunError> ReadObjectName(const std::string& text, bool createMode, std::string& name)
+std::optional<RunError> ReadObjectName(const std::string& text, std::string& name)
 {
     const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
     std::string_view trimmed = text;
@@ -130,29 +123,29 @@ std::optional<RunError> ReadObjectName(const std::string& text, bool createMode,
         trimmed.remove_suffix(1);
     name = trimmed;
     if (name.empty())
-        return SettingsError(RunField::ObjectName, RunProblem::Empty, name, createMode);
-    return ReadPovName(RunField::ObjectName, name, createMode);
+        return SettingsError(RunField::ObjectName, RunProblem::Empty, name);
+    return ReadPovName(RunField::ObjectName, name);
 }
 
 // A colour expression such as "rgb <1, 0.5, 0>" is the user's to write; only
 // what would break its line or its pigment block is refused.
-std::optional<RunError> ReadObjectColor(const std::string& text, bool createMode)
+std::optional<RunError> ReadObjectColor(const std::string& text)
 {
     if (TrimBlanks(text).empty())
-        return SettingsError(RunField::ObjectColor, RunProblem::Empty, text, createMode);
+        return SettingsError(RunField::ObjectColor, RunProblem::Empty, text);
     if (HasControlCharacter(text))
-        return SettingsError(RunField::ObjectColor, RunProblem::HoldsControlCharacter, text, createMode);
+        return SettingsError(RunField::ObjectColor, RunProblem::HoldsControlCharacter, text);
     if (!ColourBreaker(text).empty())
-        return SettingsError(RunField::ObjectColor, RunProblem::BreaksTheColour, text, createMode);
+        return SettingsError(RunField::ObjectColor, RunProblem::BreaksTheColour, text);
     return std::nullopt;
 }
 
 // The modifiers are the user's own scene text; they only have to end inside
 // the copy's texture block.
-std::optional<RunError> ReadTexture(const std::string& text, bool createMode)
+std::optional<RunError> ReadTexture(const std::string& text)
 {
     if (CheckTexture(text) != TextureFault::None)
-        return SettingsError(RunField::Texture, RunProblem::BreaksTheTexture, text, createMode);
+        return SettingsError(RunField::Texture, RunProblem::BreaksTheTexture, text);
     return std::nullopt;
 }
 
@@ -164,11 +157,11 @@ struct Limits {
     const std::string& upperText;
 };
 
-std::optional<RunError> ReadLimits(const Limits& limits, bool createMode, double& lower, std::int16_t& upper)
+std::optional<RunError> ReadLimits(const Limits& limits, double& lower, std::int16_t& upper)
 {
     const auto rounded = RoundToInt16(LeadingNumber(limits.upperText));
     if (!rounded)
-        return SettingsError(limits.upperField, RunProblem::NotAWholeNumber, limits.upperText, createMode);
+        return SettingsError(limits.upperField, RunProblem::NotAWholeNumber, limits.upperText);
     lower = LeadingNumber(limits.lowerText);
     upper = *rounded;
     if (!RandIntFitsInt16(lower, upper)) {
@@ -178,7 +171,7 @@ std::optional<RunError> ReadLimits(const Limits& limits, bool createMode, double
         error.text = limits.lowerText;
         error.upperField = limits.upperField;
         error.upperText = limits.upperText;
-        return WordedForTheWindow(std::move(error), createMode);
+        return error;
     }
     return std::nullopt;
 }
@@ -219,7 +212,7 @@ RunError SizeRangeError(RunField field, RunProblem problem, const ReplicationFor
     error.text = field == RunField::MinObjectSize ? form.MinObjectSize : form.MaxObjectSize;
     error.upperField = field == RunField::MinObjectSize ? RunField::MaxObjectSize : RunField::MinObjectSize;
     error.upperText = field == RunField::MinObjectSize ? form.MaxObjectSize : form.MinObjectSize;
-    return WordedForTheWindow(std::move(error), form.CreateMode);
+    return error;
 }
 
 // Sizes with decimals: both limits as they stand, above 0, the maximum not
@@ -247,17 +240,17 @@ std::optional<RunError> ReadDecimalSizes(const ReplicationForm& form, int decima
 
 // The mix's first object is the object to replicate, whatever the list named
 // when it was made; it must then stand in the list once.
-std::optional<RunError> ReadMixHead(ReplicationSettings& s, bool createMode)
+std::optional<RunError> ReadMixHead(ReplicationSettings& s)
 {
     std::vector<MixEntry>& mix = s.Variety.mix;
     if (mix.empty())
         return std::nullopt;
     if (s.ObjectName.empty())
-        return SettingsError(RunField::ObjectName, RunProblem::NotAnIdentifier, s.ObjectName, createMode);
+        return SettingsError(RunField::ObjectName, RunProblem::NotAnIdentifier, s.ObjectName);
     mix.front().object = s.ObjectName;
     for (std::size_t i = 1; i < mix.size(); ++i)
         if (mix[i].object == s.ObjectName)
-            return SettingsError(RunField::MixObject, RunProblem::NamedTwice, s.ObjectName, createMode);
+            return SettingsError(RunField::MixObject, RunProblem::NamedTwice, s.ObjectName);
     return std::nullopt;
 }
 
@@ -311,13 +304,13 @@ std::optional<RunError> CheckStrictNumbers(const ReplicationForm& form, const st
         if (field == RunField::Replications) {
             const auto copies = IsWrittenAsWholeNumber(text) ? WholeTextInt16(text) : std::nullopt;
             if (!copies || *copies < 1)
-                return SettingsError(field, RunProblem::NotACopyCount, text, form.CreateMode);
+                return SettingsError(field, RunProblem::NotACopyCount, text);
         } else if (IsSize(field) && variety.sizeDecimals > 0) {
             if (!IsWrittenAsDecimalNumber(text))
-                return SettingsError(field, RunProblem::NotANumber, text, form.CreateMode);
+                return SettingsError(field, RunProblem::NotANumber, text);
         } else if (!IsWrittenAsWholeNumber(text)) {
             // Their range is ReadSettings' to check, which words it against the other limit.
-            return SettingsError(field, RunProblem::NotAWholeNumber, text, form.CreateMode);
+            return SettingsError(field, RunProblem::NotAWholeNumber, text);
         }
     }
     return std::nullopt;
@@ -335,54 +328,50 @@ std::optional<RunError> ReadSettings(const ReplicationForm& form, const VarietyO
     s.CreateMode = form.CreateMode;
     s.SelectedFile = form.SelectedFile;
     if (s.SelectedFile.empty())
-        return SettingsError(RunField::SelectedFile, RunProblem::Empty, "", form.CreateMode);
+        return SettingsError(RunField::SelectedFile, RunProblem::Empty, "");
     // The include file is named in Create mode only.
     if (s.CreateMode)
-        if (auto error = ReadIncludeFileName(form.IncludeFileName, form.CreateMode))
+        if (auto error = ReadIncludeFileName(form.IncludeFileName))
             return error;
     s.IncludeFileName = form.IncludeFileName;
-    if (auto error = ReadObjectName(form.ObjectName, form.CreateMode, s.ObjectName))
+    if (auto error = ReadObjectName(form.ObjectName, s.ObjectName))
         return error;
 
     const auto replications = WholeTextInt16(form.Replications);
     if (!replications)
-        return SettingsError(RunField::Replications, RunProblem::NotAWholeNumber, form.Replications, form.CreateMode);
+        return SettingsError(RunField::Replications, RunProblem::NotAWholeNumber, form.Replications);
     s.Replications = *replications;
 
     s.RandomObjectColors = form.RandomObjectColors;
     if (!s.RandomObjectColors)
-        if (auto error = ReadObjectColor(form.ObjectColor, form.CreateMode))
+        if (auto error = ReadObjectColor(form.ObjectColor))
             return error;
     s.ObjectColor = form.ObjectColor;
-    if (auto error = ReadTexture(form.Texture, form.CreateMode))
+    if (auto error = ReadTexture(form.Texture))
         return error;
     s.Texture = WithCrLfLineBreaks(form.Texture);
     s.RandomObjectRotation = form.RandomObjectRotation;
     s.RandomObjectSizes = form.RandomObjectSizes;
 
-    const bool createMode = form.CreateMode;
     if (s.RandomObjectSizes && variety.sizeDecimals > 0) {
         if (auto error = ReadDecimalSizes(form, variety.sizeDecimals, s))
             return error;
     } else if (s.RandomObjectSizes) {
         if (auto error =
                 ReadLimits({RunField::MinObjectSize, form.MinObjectSize, RunField::MaxObjectSize, form.MaxObjectSize},
-                           createMode, s.MinObjectSize, s.MaxObjectSize))
+                           s.MinObjectSize, s.MaxObjectSize))
             return error;
         s.MaxObjectSizeExact = s.MaxObjectSize;
     }
-    if (auto error =
-            ReadLimits({RunField::AreaX1, form.AreaX1, RunField::AreaX2, form.AreaX2}, createMode, s.AreaX1, s.AreaX2))
+    if (auto error = ReadLimits({RunField::AreaX1, form.AreaX1, RunField::AreaX2, form.AreaX2}, s.AreaX1, s.AreaX2))
         return error;
-    if (auto error =
-            ReadLimits({RunField::AreaY1, form.AreaY1, RunField::AreaY2, form.AreaY2}, createMode, s.AreaY1, s.AreaY2))
+    if (auto error = ReadLimits({RunField::AreaY1, form.AreaY1, RunField::AreaY2, form.AreaY2}, s.AreaY1, s.AreaY2))
         return error;
-    if (auto error =
-            ReadLimits({RunField::AreaZ1, form.AreaZ1, RunField::AreaZ2, form.AreaZ2}, createMode, s.AreaZ1, s.AreaZ2))
+    if (auto error = ReadLimits({RunField::AreaZ1, form.AreaZ1, RunField::AreaZ2, form.AreaZ2}, s.AreaZ1, s.AreaZ2))
         return error;
 
     s.Variety = variety;
-    if (auto error = ReadMixHead(s, form.CreateMode))
+    if (auto error = ReadMixHead(s))
         return error;
     settings = std::move(s);
     return std::nullopt;

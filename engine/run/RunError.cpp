@@ -1,6 +1,7 @@
 #include "engine/run/RunError.h"
 
 #include "engine/system/SceneTextRules.h"
+#include "engine/system/Utf8AndBlanks.h"
 
 #include <utility>
 
@@ -44,54 +45,21 @@ std::string WhyTheTextureBreaks(std::string_view texture)
 
 }  // namespace
 
-std::string WindowFieldName(RunField field, bool createMode)
-{
-    const auto quoted = [](const char* label) { return std::string("\"") + label + "\""; };
-    switch (field) {
-    case RunField::SelectedFile: return quoted(createMode ? "Filename to Create" : "Filename to Append to");
-    case RunField::IncludeFileName: return quoted("#Include Filename");
-    case RunField::ObjectName: return quoted("Object to Replicate");
-    case RunField::ObjectColor: return quoted("Color");
-    case RunField::Texture: return quoted("Additional Texture Modifiers");
-    case RunField::Replications: return quoted("# of Replications");
-    case RunField::MinObjectSize: return quoted("Minimum Size");
-    case RunField::MaxObjectSize: return quoted("Maximum Size");
-    case RunField::AreaX1: return quoted("Area Limits (Box) X");
-    case RunField::AreaX2: return quoted("Area Limits (Box) To X");
-    case RunField::AreaY1: return quoted("Area Limits (Box) Y");
-    case RunField::AreaY2: return quoted("Area Limits (Box) To Y");
-    case RunField::AreaZ1: return quoted("Area Limits (Box) Z");
-    case RunField::AreaZ2: return quoted("Area Limits (Box) To Z");
-    // Files have no label; the window names them by what they hold.
-    case RunField::SceneFile: return "the scene file";
-    case RunField::BasicScene: return "the basic scene text";
-    case RunField::Catalogue: return "the colour catalogue";
-    case RunField::TurnAbout: return quoted("Turn about");
-    case RunField::KeepApart: return quoted("Keep apart");
-    case RunField::OnFloor: return quoted("Stand on the floor");
-    case RunField::DensityMap: return quoted("Density map");
-    case RunField::SizeDecimals: return quoted("Size decimals");
-    case RunField::StretchMin: return quoted("Stretch height from");
-    case RunField::StretchMax: return quoted("Stretch height to");
-    case RunField::Lean: return quoted("Lean up to");
-    case RunField::MixObject: return quoted("Objects") + " (Object)";
-    case RunField::MixWeight: return quoted("Objects") + " (Weight)";
-    case RunField::Colors: return quoted("Palette");
-    case RunField::StandOn: return quoted("Stand on an object");
-    case RunField::Avoid: return quoted("Avoid");
-    }
-    return {};
-}
-
 std::string Describe(const RunError& error, const FieldNamer& namer)
 {
-    const std::string field = namer(error.field) + ": \"" + WithControlPictures(error.text) + "\" ";
+    const auto name = [&namer](RunField field) { return namer.name(field); };
+    const auto setting = [&namer, &name](RunField field, std::string_view value) {
+        return namer.setting ? namer.setting(field, value) : name(field) + " " + std::string(value);
+    };
+    const std::string told = namer.remedy ? namer.remedy(error) : "";
+    const std::string remedy = told.empty() ? "" : ": " + told;
+    const std::string field = name(error.field) + ": \"" + WithControlPictures(error.text) + "\" ";
     switch (error.problem) {
-    case RunProblem::Empty: return namer(error.field) + " is empty: " + WhatToEnter(error.field);
+    case RunProblem::Empty: return name(error.field) + " is empty: " + WhatToEnter(error.field);
     case RunProblem::NotAWholeNumber: return field + "is not a whole number from -32768 to 32767.";
     case RunProblem::NotACopyCount: return field + "is not a whole number from 1 to 32767.";
     case RunProblem::DrawsOutsideSixteenBits:
-        return field + "with " + namer(error.upperField) + " \"" + WithControlPictures(error.upperText)
+        return field + "with " + name(error.upperField) + " \"" + WithControlPictures(error.upperText)
                + "\" gives values outside -32768 to 32767.";
     case RunProblem::HoldsDoubleQuote:
         return field + "holds a double quote, which the #include line cannot take between its quotes.";
@@ -112,28 +80,38 @@ std::string Describe(const RunError& error, const FieldNamer& namer)
                + ", which would break the pigment block the colour stands in.";
     case RunProblem::BreaksTheTexture: return field + WhyTheTextureBreaks(error.text);
     case RunProblem::FloorNeedsUpright:
-        return namer(error.field) + " keeps copies upright, so it needs " + namer(RunField::TurnAbout) + " Y alone.";
-    case RunProblem::NotMeasured: return namer(error.field) + " needs the object measured. " + error.why;
+        return name(error.field) + " keeps copies upright, so it needs " + name(RunField::TurnAbout) + " Y alone.";
+    case RunProblem::NotMeasured: return name(error.field) + " needs the object measured. " + error.why;
     case RunProblem::CopiesDoNotFit: return error.why;
     case RunProblem::DecimalsOutOfRange: return field + "is not a whole number from 0 to 4.";
     case RunProblem::NotANumber: return field + "is not a number.";
     case RunProblem::NotAboveZero: return field + "must be above 0.";
-    case RunProblem::BelowMinimum: return field + "is below " + namer(error.upperField) + ".";
+    case RunProblem::BelowMinimum: return field + "is below " + name(error.upperField) + ".";
     case RunProblem::MissingBound:
-        return namer(error.field) + " is empty: a stretch needs both factors, or neither for none.";
+        return name(error.field) + " is empty: a stretch needs both factors, or neither for none.";
     case RunProblem::NoSizeWithDecimals:
-        return field + "with " + namer(error.upperField) + " \"" + WithControlPictures(error.upperText)
-               + "\" leaves no size with " + namer(RunField::SizeDecimals) + " to draw.";
+        return field + "with " + name(error.upperField) + " \"" + WithControlPictures(error.upperText)
+               + "\" leaves no size with " + name(RunField::SizeDecimals) + " to draw.";
     case RunProblem::LeanOutOfRange: return field + "is not an angle from 0 to 90 degrees.";
     case RunProblem::LeanNeedsUpright:
-        return namer(error.field) + " leans copies from upright, so it needs " + namer(RunField::TurnAbout)
+        return name(error.field) + " leans copies from upright, so it needs " + name(RunField::TurnAbout)
                + " Y alone, or no random rotation.";
     case RunProblem::NamedTwice: return field + "stands in the list twice: give each object one weight.";
     case RunProblem::NotDeclared: return field + "is not declared in the scene text before the copies.";
     case RunProblem::MatchesNoColor: return field + "matches no colour of the catalogue.";
     case RunProblem::StandOnNotDeclared: return error.why;
     case RunProblem::NotAskedOfPovray:
-        return namer(error.field) + " needs POV-Ray to tell where the copies may go. " + error.why;
+        return name(error.field) + " needs POV-Ray to tell where the copies may go. " + error.why;
+    case RunProblem::BreaksRule: return name(error.field) + " " + error.why + ": " + InDoubleQuotes(error.text) + ".";
+    case RunProblem::NoAxis: return name(error.field) + " needs at least one axis" + remedy + ".";
+    case RunProblem::FloorNeedsTurnY:
+        return name(error.field) + " keeps copies upright, so it needs " + setting(RunField::TurnAbout, "y") + " alone"
+               + remedy + ".";
+    case RunProblem::ExcludeEachOther:
+        return name(error.field) + " and " + name(error.upperField) + " exclude each other.";
+    case RunProblem::FromAboveTo:
+        return name(error.field) + " from " + InDoubleQuotes(error.upperText) + " must not be above to "
+               + InDoubleQuotes(error.text) + ".";
     case RunProblem::FileFailed:
     case RunProblem::Cancelled: break;
     }

@@ -5,6 +5,9 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
 
 namespace scatterwright {
 
@@ -40,8 +43,15 @@ enum class RunField {
     MixObject,
     MixWeight,
     Colors,
-    StandOn,  // the object the copies stand on
-    Avoid,       // the objects no copy may stand in or near
+    StandOn,  // standing on an object, and the object the copies stand on
+    Avoid,    // the objects no copy may stand in or near
+    Seed,
+    StandOnName,  // the name of the object to stand on, as typed
+    Align,
+    MaxSlope,
+    HeightFrom,
+    HeightTo,
+    AvoidMargin,
 };
 
 enum class RunProblem {
@@ -75,6 +85,11 @@ enum class RunProblem {
     MatchesNoColor,           // a palette pattern that matches no colour of the catalogue
     StandOnNotDeclared,       // the object to stand on is not declared in the scene text; why says so
     NotAskedOfPovray,         // POV-Ray could not answer where the copies may go; why says why
+    BreaksRule,               // a value the field's rule refuses; why gives the rule, such as "must be a number"
+    NoAxis,                   // turning about no axis at all
+    FloorNeedsTurnY,          // standing on the floor while the form turns copies about other axes than Y
+    ExcludeEachOther,         // the field and upperField cannot both be set
+    FromAboveTo,              // a range whose from, upperText, lies above its to, text
 };
 
 struct RunError {
@@ -87,20 +102,28 @@ struct RunError {
     // field was drawn against; with BelowMinimum: the lower limit the field falls below.
     RunField upperField = RunField::SceneFile;
     std::string upperText;
-    // With NotMeasured, CopiesDoNotFit and NotAskedOfPovray: the sentences that say why, naming no field.
+    // With NotMeasured, CopiesDoNotFit and NotAskedOfPovray: the sentences that say why, naming no field;
+    // with BreaksRule: what the field must be, worded to follow its name.
     std::string why;
-    // The whole sentence as the main window shows it.
+    // With FileFailed and Cancelled: the whole sentence, which names files by
+    // their paths and so reads the same in every front end.
     std::string message;
 
     bool cancelled() const { return problem == RunProblem::Cancelled; }
 };
 
-// How a front end names a field in its sentences.
-using FieldNamer = std::function<std::string(RunField)>;
+// How a front end words its fields: a window by their labels, the command
+// line by its options, a recipe by its keys.
+struct FieldNamer {
+    template <typename Name>
+    requires std::is_invocable_r_v<std::string, Name, RunField> FieldNamer(Name names) : name(std::move(names)) {}
 
-// The main window's label of a field, in double quotes; the scene file's box
-// is labelled by the mode. Files are named by what they hold.
-std::string WindowFieldName(RunField field, bool createMode);
+    std::function<std::string(RunField)> name;
+    // The field given a value as its user gives it, such as "--turn y"; by default the name, then the value.
+    std::function<std::string(RunField, std::string_view value)> setting;
+    // What its user can do about the error, such as "give letters from x, y and z"; by default nothing.
+    std::function<std::string(const RunError&)> remedy;
+};
 
 // The error's sentence with every field named by namer. Messages about files
 // name the file by its path, so they read the same in every front end.

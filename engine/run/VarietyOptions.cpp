@@ -37,7 +37,6 @@ RunError Refusal(RunField field, RunProblem problem, std::string_view text, RunF
     error.problem = problem;
     error.text = std::string(text);
     error.upperField = lowerField;
-    error.message = Describe(error, [](RunField named) { return WindowFieldName(named, false); });
     return error;
 }
 

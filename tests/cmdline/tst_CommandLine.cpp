@@ -518,6 +518,9 @@ void tst_CommandLine::refusedValueExitsWithOne_data()
     QTest::newRow("slope beyond 90")
         << Create(onLand + QStringList{QStringLiteral("Land"), QStringLiteral("--max-slope"), QStringLiteral("91")})
         << QRegularExpression::escape(QStringLiteral("--max-slope must be an angle from 0 to 90 degrees: \"91\"."));
+    QTest::newRow("avoiding objects while standing on one")
+        << Create(onLand + QStringList{QStringLiteral("Land"), QStringLiteral("--avoid"), QStringLiteral("House")})
+        << QRegularExpression::escape(QStringLiteral("--avoid and --on exclude each other."));
     QTest::newRow("heights upside down")
         << Create(onLand + QStringList{QStringLiteral("Land"), QStringLiteral("--heights"), QStringLiteral("8,2")})
         << QRegularExpression::escape(QStringLiteral("--heights from \"8\" must not be above to \"2\"."));

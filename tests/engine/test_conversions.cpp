@@ -2,6 +2,7 @@
 // before a run so that it cannot fail on its settings.
 #include "engine/run/ReplicationSettings.h"
 #include "engine/system/SceneTextRules.h"
+#include "shell/FieldNames.h"
 
 #include <gtest/gtest.h>
 
@@ -112,10 +113,8 @@ TEST_P(SettingsError, NamesTheFieldAndItsTextInTheWordsOfEachFrontEnd)
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(error->field, GetParam().field);
     EXPECT_EQ(error->text, GetParam().text);
-    EXPECT_EQ(error->message, GetParam().message);
+    EXPECT_EQ(Describe(*error, WindowNamer(form.CreateMode)), GetParam().message);
     EXPECT_EQ(Describe(*error, OptionName), GetParam().commandLine);
-    EXPECT_EQ(Describe(*error, [&](RunField field) { return WindowFieldName(field, form.CreateMode); }),
-              error->message);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -315,7 +314,7 @@ TEST(Settings, TextThatTheSceneCanTake)
     form.ObjectColor = "rgb\n<1>";  // random colours: the fixed one is not used
     ReplicationSettings settings;
     auto error = ReadSettings(form, settings);
-    ASSERT_FALSE(error) << error->message;
+    ASSERT_FALSE(error) << Describe(*error, WindowNamer(false));
     EXPECT_EQ(settings.ObjectName, "_Ring_2");
 
     form.CreateMode = true;
@@ -324,14 +323,14 @@ TEST(Settings, TextThatTheSceneCanTake)
     form.RandomObjectColors = false;
     form.ObjectColor = "rgb <1, 0.5, 0>";
     error = ReadSettings(form, settings);
-    ASSERT_FALSE(error) << error->message;
+    ASSERT_FALSE(error) << Describe(*error, WindowNamer(false));
     EXPECT_EQ(settings.IncludeFileName, "  /home/me/my rings (2).inc ");
     EXPECT_EQ(settings.ObjectName, "Sphere");
     EXPECT_EQ(settings.ObjectColor, "rgb <1, 0.5, 0>");
 
     form.ObjectName = std::string(255, 'R');
     error = ReadSettings(form, settings);
-    EXPECT_FALSE(error) << error->message;
+    EXPECT_FALSE(error) << Describe(*error, WindowNamer(false));
 }
 
 // Each piece that would end the pigment block or hide the rest of its line,
@@ -351,8 +350,9 @@ TEST(Settings, FixedColourThatBreaksItsBlock)
         const auto error = ReadSettings(form, settings);
         ASSERT_TRUE(error) << colour;
         EXPECT_EQ(error->problem, RunProblem::BreaksTheColour) << colour;
-        EXPECT_EQ(error->message, "\"Color\": \"" + std::string(colour) + "\" holds " + named
-                                      + ", which would break the pigment block the colour stands in.");
+        EXPECT_EQ(Describe(*error, WindowNamer(false)),
+                  "\"Color\": \"" + std::string(colour) + "\" holds " + named
+                      + ", which would break the pigment block the colour stands in.");
     }
     // A division is no comment.
     ReplicationForm form = ValidForm();
@@ -406,7 +406,7 @@ TEST(Settings, TextureMustEndInsideTheCopysBlock)
         form.Texture = texture;
         ReplicationSettings settings;
         const auto error = ReadSettings(form, settings);
-        EXPECT_FALSE(error) << error->message;
+        EXPECT_FALSE(error) << Describe(*error, WindowNamer(false));
     }
 }
 
@@ -418,7 +418,7 @@ TEST(Settings, SizeLimitsAreIgnoredWhenSizesAreFixed)
     form.MaxObjectSize = "huge";
     ReplicationSettings settings;
     const auto error = ReadSettings(form, settings);
-    EXPECT_FALSE(error) << error->message;
+    EXPECT_FALSE(error) << Describe(*error, WindowNamer(false));
 }
 
 TEST(Settings, ConvertsEveryFieldTheRunUses)
@@ -432,7 +432,7 @@ TEST(Settings, ConvertsEveryFieldTheRunUses)
     form.Texture = "a\nb\r\nc\rd";
     ReplicationSettings s;
     const auto error = ReadSettings(form, s);
-    ASSERT_FALSE(error) << error->message;
+    ASSERT_FALSE(error) << Describe(*error, WindowNamer(false));
     EXPECT_EQ(s.Replications, 2);
     EXPECT_DOUBLE_EQ(s.MinObjectSize, 0.5);
     EXPECT_EQ(s.MaxObjectSize, 4);
@@ -461,12 +461,12 @@ TEST_P(StrictNumbers, EveryNumberIsAWholeOneAndThereIsACopy)
                                       RunField::AreaX1,       RunField::AreaY1,        RunField::AreaZ1,
                                       RunField::AreaX2,       RunField::AreaY2,        RunField::AreaZ2};
     const auto error = CheckStrictNumbers(form, every);
-    ASSERT_EQ(error.has_value(), GetParam().refused.has_value()) << (error ? error->message : "passed");
+    ASSERT_EQ(error.has_value(), GetParam().refused.has_value())
+        << (error ? Describe(*error, WindowNamer(false)) : "passed");
     if (!error)
         return;
     EXPECT_EQ(error->field, *GetParam().refused);
     EXPECT_EQ(Describe(*error, OptionName), GetParam().commandLine);
-    EXPECT_EQ(error->message, Describe(*error, [](RunField field) { return WindowFieldName(field, false); }));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -6,6 +6,7 @@
 #include "engine/placement/PlacementOptions.h"
 #include "engine/run/RandomSource.h"
 #include "engine/run/ReplicationRun.h"
+#include "shell/FieldNames.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/OwnFolderTest.h"
 
@@ -229,11 +230,11 @@ TEST_F(PlacedRun, ABoxTooSmallIsRefusedAndNothingIsWritten)
     EXPECT_EQ(refusal->field, RunField::KeepApart);
     EXPECT_EQ(refusal->problem, RunProblem::CopiesDoNotFit);
     // A 10 x 10 square holds at most nine centres 5 apart.
-    EXPECT_TRUE(std::regex_match(refusal->message,
+    EXPECT_TRUE(std::regex_match(DescribeRun(*refusal, WindowNamer(false)),
                                  std::regex("Only [4-9] of the 30 copies fit in the area box kept 5 apart\\. Make the "
                                             "box larger, or the distance or the number of copies smaller\\. Nothing "
                                             "was written\\.")))
-        << refusal->message;
+        << DescribeRun(*refusal, WindowNamer(false));
     EXPECT_FALSE(fs::exists(settings.SelectedFile));
 }
 
@@ -268,7 +269,8 @@ TEST_F(PlacedRun, TheFloorIsRefusedWithOtherAxesAndWithoutAMeasurableObject)
     auto refusal = Refusal(Settings(3), placement);
     ASSERT_TRUE(refusal.has_value());
     EXPECT_EQ(refusal->field, RunField::OnFloor);
-    EXPECT_EQ(refusal->message, "\"Stand on the floor\" keeps copies upright, so it needs \"Turn about\" Y alone.");
+    EXPECT_EQ(DescribeRun(*refusal, WindowNamer(false)),
+              "\"Stand on the floor\" keeps copies upright, so it needs \"Turn about\" Y alone.");
 
     placement.turn = {false, true, false};
     ReplicationSettings undeclared = Settings(3);
@@ -277,7 +279,8 @@ TEST_F(PlacedRun, TheFloorIsRefusedWithOtherAxesAndWithoutAMeasurableObject)
     ASSERT_TRUE(refusal.has_value());
     EXPECT_EQ(refusal->field, RunField::OnFloor);
     EXPECT_EQ(refusal->problem, RunProblem::NotMeasured);
-    EXPECT_NE(refusal->message.find("\"Wheel\" is not declared"), std::string::npos) << refusal->message;
+    EXPECT_NE(DescribeRun(*refusal, WindowNamer(false)).find("\"Wheel\" is not declared"), std::string::npos)
+        << DescribeRun(*refusal, WindowNamer(false));
     EXPECT_FALSE(fs::exists(undeclared.SelectedFile));
 }
 

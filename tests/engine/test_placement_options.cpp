@@ -2,6 +2,7 @@
 // records them, and the decimal writer both use.
 #include "engine/run/DecimalText.h"
 #include "engine/placement/PlacementOptions.h"
+#include "shell/FieldNames.h"
 
 #include <gtest/gtest.h>
 
@@ -52,7 +53,7 @@ TEST(ReadPlacement, ConvertsGoodForms)
 struct BadForm {
     const char* what;
     PlacementForm form;
-    PlacementField field;
+    RunField field;
     const char* message;
 };
 
@@ -63,35 +64,32 @@ TEST(ReadPlacement, RefusesBadFormsNamingTheField)
     const BadForm cases[] = {
         {"a seed beyond 32 bits",
          {"4294967296", {}, "0", false},
-         PlacementField::Seed,
+         RunField::Seed,
          "Seed must be a whole number from 0 to 4294967295, or empty for a new scatter every run: \"4294967296\"."},
-        {"a negative seed", {"-1", {}, "0", false}, PlacementField::Seed, nullptr},
-        {"a seed with a fraction", {"4.5", {}, "0", false}, PlacementField::Seed, nullptr},
-        {"a seed with a plus sign", {"+4", {}, "0", false}, PlacementField::Seed, nullptr},
-        {"a seed with a blank inside", {"4 2", {}, "0", false}, PlacementField::Seed, nullptr},
+        {"a negative seed", {"-1", {}, "0", false}, RunField::Seed, nullptr},
+        {"a seed with a fraction", {"4.5", {}, "0", false}, RunField::Seed, nullptr},
+        {"a seed with a plus sign", {"+4", {}, "0", false}, RunField::Seed, nullptr},
+        {"a seed with a blank inside", {"4 2", {}, "0", false}, RunField::Seed, nullptr},
         {"no axis",
          {"", none, "0", false},
-         PlacementField::TurnAbout,
+         RunField::TurnAbout,
          "Turn about needs at least one axis: check X, Y or Z."},
         {"floor with all axes",
          {"", {}, "0", true},
-         PlacementField::OnFloor,
+         RunField::OnFloor,
          "Stand on the floor keeps copies upright, so it needs Turn about Y alone: uncheck X and Z, or uncheck "
          "Stand on the floor."},
-        {"floor with X and Y", {"", xy, "0", true}, PlacementField::OnFloor, nullptr},
+        {"floor with X and Y", {"", xy, "0", true}, RunField::OnFloor, nullptr},
         {"a distance that is no number",
          {"", {}, "abc", false},
-         PlacementField::KeepApart,
+         RunField::KeepApart,
          "Keep apart must be a distance in scene units, 0 for none: \"abc\"."},
-        {"an empty distance", {"", {}, "", false}, PlacementField::KeepApart, nullptr},
-        {"a distance with a unit", {"", {}, "3m", false}, PlacementField::KeepApart, nullptr},
-        {"a distance with a decimal comma", {"", {}, "7,5", false}, PlacementField::KeepApart, nullptr},
-        {"an infinite distance", {"", {}, "inf", false}, PlacementField::KeepApart, nullptr},
-        {"a distance beyond the doubles", {"", {}, "1e400", false}, PlacementField::KeepApart, nullptr},
-        {"a negative distance",
-         {"", {}, "-2", false},
-         PlacementField::KeepApart,
-         "Keep apart cannot be negative: \"-2\"."},
+        {"an empty distance", {"", {}, "", false}, RunField::KeepApart, nullptr},
+        {"a distance with a unit", {"", {}, "3m", false}, RunField::KeepApart, nullptr},
+        {"a distance with a decimal comma", {"", {}, "7,5", false}, RunField::KeepApart, nullptr},
+        {"an infinite distance", {"", {}, "inf", false}, RunField::KeepApart, nullptr},
+        {"a distance beyond the doubles", {"", {}, "1e400", false}, RunField::KeepApart, nullptr},
+        {"a negative distance", {"", {}, "-2", false}, RunField::KeepApart, "Keep apart cannot be negative: \"-2\"."},
     };
     for (const BadForm& c : cases) {
         SCOPED_TRACE(c.what);
@@ -101,7 +99,7 @@ TEST(ReadPlacement, RefusesBadFormsNamingTheField)
         ASSERT_TRUE(refusal.has_value());
         EXPECT_EQ(refusal->field, c.field);
         if (c.message) {
-            EXPECT_EQ(refusal->message, c.message);
+            EXPECT_EQ(Describe(*refusal, PlacementWindowNamer()), c.message);
         }
         EXPECT_EQ(options, before) << "a refused form keeps the values in use";
     }
@@ -117,8 +115,8 @@ TEST(ReadPlacement, RefusesAvoidingObjectsWhileStandingOnOne)
     PlacementOptions options;
     const auto refusal = ReadPlacement(form, options);
     ASSERT_TRUE(refusal.has_value());
-    EXPECT_EQ(refusal->field, PlacementField::Avoid);
-    EXPECT_EQ(refusal->message, "Avoid and Stand on an object exclude each other.");
+    EXPECT_EQ(refusal->field, RunField::Avoid);
+    EXPECT_EQ(Describe(*refusal, PlacementWindowNamer()), "Avoid and Stand on an object exclude each other.");
     form.avoid.clear();
     EXPECT_FALSE(ReadPlacement(form, options).has_value());
 }

@@ -5,6 +5,7 @@
 #include "engine/placement/PlacementOptions.h"
 #include "engine/run/RandomSource.h"
 #include "engine/run/ReplicationRun.h"
+#include "shell/FieldNames.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/OwnFolderTest.h"
 
@@ -153,8 +154,9 @@ TEST_F(PlacesToAvoid, KeptApartCopiesAvoidTooAndAnUndeclaredNameIsRefused)
     const auto failure = RunReplication(settings, kColors, placement, clock, observer);
     ASSERT_NE(failure, std::nullopt);
     EXPECT_EQ(failure->field, RunField::Avoid);
-    EXPECT_NE(failure->message.find("Shed"), std::string::npos) << failure->message;
-    EXPECT_NE(failure->message.find("Nothing was written."), std::string::npos) << failure->message;
+    const std::string message = DescribeRun(*failure, WindowNamer(false));
+    EXPECT_NE(message.find("Shed"), std::string::npos) << message;
+    EXPECT_NE(message.find("Nothing was written."), std::string::npos) << message;
     EXPECT_FALSE(fs::exists("scene.pov"));
 }
 

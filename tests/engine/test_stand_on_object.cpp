@@ -6,6 +6,7 @@
 #include "engine/run/RandomSource.h"
 #include "engine/placement/PlacedRun.h"
 #include "engine/system/ChildProcess.h"
+#include "shell/FieldNames.h"
 #include "tests/support/FileBytes.h"
 
 #include <gtest/gtest.h>
@@ -293,7 +294,7 @@ TEST_F(StandOnObject, RefusesAnUndeclaredObjectAndTooLittleGround)
     auto refusal = RunOnce(Settings("Rock", 5), placement);
     ASSERT_TRUE(refusal.has_value());
     EXPECT_EQ(refusal->field, RunField::StandOn);
-    EXPECT_EQ(refusal->message,
+    EXPECT_EQ(DescribeRun(*refusal, WindowNamer(false)),
               "The object \"Nowhere\" to stand on is not declared in the scene text before the copies.");
     EXPECT_FALSE(fs::exists("scene.pov"));
 
@@ -305,15 +306,17 @@ TEST_F(StandOnObject, RefusesAnUndeclaredObjectAndTooLittleGround)
     refusal = RunOnce(far, placement);
     ASSERT_TRUE(refusal.has_value());
     EXPECT_EQ(refusal->problem, RunProblem::CopiesDoNotFit);
-    EXPECT_EQ(refusal->message, "Only 0 of the 5 copies found ground on \"Hill\" in the area box. Make the area box "
-                                "cover more of \"Hill\", or the number of copies smaller or the limits wider. Nothing "
-                                "was written.");
+    EXPECT_EQ(DescribeRun(*refusal, WindowNamer(false)),
+              "Only 0 of the 5 copies found ground on \"Hill\" in the area box. Make the area box "
+              "cover more of \"Hill\", or the number of copies smaller or the limits wider. Nothing "
+              "was written.");
     EXPECT_FALSE(fs::exists("scene.pov"));
 
     placement.turn = {true, true, false};
     refusal = RunOnce(Settings("Rock", 5), placement);
     ASSERT_TRUE(refusal.has_value());
-    EXPECT_EQ(refusal->message, "\"Stand on an object\" keeps copies upright, so it needs \"Turn about\" Y alone.");
+    EXPECT_EQ(DescribeRun(*refusal, WindowNamer(false)),
+              "\"Stand on an object\" keeps copies upright, so it needs \"Turn about\" Y alone.");
 }
 
 }  // namespace

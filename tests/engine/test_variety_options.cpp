@@ -4,6 +4,7 @@
 #include "engine/catalogue/ColorPalette.h"
 #include "engine/run/ReplicationSettings.h"
 #include "engine/run/VarietyOptions.h"
+#include "shell/FieldNames.h"
 
 #include <gtest/gtest.h>
 
@@ -103,7 +104,7 @@ TEST(ReadVariety, RefusesBadFormsNamingTheField)
         ASSERT_TRUE(refusal.has_value());
         EXPECT_EQ(refusal->field, c.field);
         if (c.message) {
-            EXPECT_EQ(refusal->message, c.message);
+            EXPECT_EQ(Describe(*refusal, WindowNamer(false)), c.message);
         }
         EXPECT_EQ(options, before);
     }
@@ -188,7 +189,7 @@ TEST(ReadSettingsWithDecimals, RefusesARangeReachingZeroOrHoldingNoSize)
         ASSERT_TRUE(refusal.has_value());
         EXPECT_EQ(refusal->field, c.field);
         if (c.message) {
-            EXPECT_EQ(refusal->message, c.message);
+            EXPECT_EQ(Describe(*refusal, WindowNamer(false)), c.message);
         }
     }
 }

@@ -9,6 +9,7 @@
 #include "engine/run/RandomSource.h"
 #include "engine/run/ReplicationRun.h"
 #include "engine/system/ChildProcess.h"
+#include "shell/FieldNames.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/OwnFolderTest.h"
 #include "tests/support/ScriptedSource.h"
@@ -411,7 +412,7 @@ TEST_F(VarietyRun, RefusalsWriteNothing)
         ASSERT_TRUE(refusal.has_value());
         EXPECT_EQ(refusal->field, c.field);
         if (c.message) {
-            EXPECT_EQ(refusal->message, c.message);
+            EXPECT_EQ(DescribeRun(*refusal, WindowNamer(false)), c.message);
         }
         EXPECT_FALSE(fs::exists(settings.SelectedFile));
     }
