@@ -1,5 +1,5 @@
 #pragma once
-// Shared helpers of the catalogue tests: temporary folders, running the
+// Shared helpers of the catalogue tests: running the
 // catalogue tool and the independent readers, and reading files.
 
 #include <filesystem>
@@ -7,24 +7,9 @@
 #include <vector>
 
 #include "engine/run/modCommon.h"
+#include "tests/support/TestFolder.h"
 
 namespace scatterwright::testing {
-
-// A fresh folder, removed with everything in it when the test ends.
-class TemporaryFolder final {
-public:
-    TemporaryFolder();
-    TemporaryFolder(const TemporaryFolder&) = delete;
-    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-    ~TemporaryFolder();
-
-    const std::filesystem::path& Path() const { return m_path; }
-    std::string File(const std::string& name) const { return (m_path / name).string(); }
-    std::vector<std::string> Entries() const;  // sorted names
-
-private:
-    std::filesystem::path m_path;
-};
 
 struct CommandResult {
     int exitCode;  // -1 when the command was stopped by a signal, ran out of time or did not start

@@ -51,9 +51,9 @@ class CatalogueWriterReaders : public ::testing::TestWithParam<WriterCase> {};
 TEST_P(CatalogueWriterReaders, BothReadersListExactlyTheRowsWrittenInOrder)
 {
     const WriterCase& test = GetParam();
-    TemporaryFolder folder;
-    const std::string catalogue = folder.File("Colors.mdb");
-    const CommandResult written = WriteCatalogue(folder.File("names.txt"), test.names, catalogue, test.versionOption);
+    const TemporaryFolder folder = MakeTestFolder("scatterwright-catalogue-");
+    const std::string catalogue = folder.file("Colors.mdb");
+    const CommandResult written = WriteCatalogue(folder.file("names.txt"), test.names, catalogue, test.versionOption);
     ASSERT_EQ(written.exitCode, 0) << written.err;
 
     std::vector<ColorRow> expected;
@@ -83,16 +83,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, CatalogueWriterReaders, ::testing::ValuesIn(Writ
 
 TEST(CatalogueWriter, WritesTheSameBytesForTheSameNames)
 {
-    TemporaryFolder folder;
-    ASSERT_EQ(WriteCatalogue(folder.File("a.txt"), {"Red", "Green"}, folder.File("a.mdb"), "--jet4").exitCode, 0);
-    ASSERT_EQ(WriteCatalogue(folder.File("b.txt"), {"Red", "Green"}, folder.File("b.mdb"), "--jet4").exitCode, 0);
-    EXPECT_EQ(ReadFile(folder.File("a.mdb")), ReadFile(folder.File("b.mdb")));
+    const TemporaryFolder folder = MakeTestFolder("scatterwright-catalogue-");
+    ASSERT_EQ(WriteCatalogue(folder.file("a.txt"), {"Red", "Green"}, folder.file("a.mdb"), "--jet4").exitCode, 0);
+    ASSERT_EQ(WriteCatalogue(folder.file("b.txt"), {"Red", "Green"}, folder.file("b.mdb"), "--jet4").exitCode, 0);
+    EXPECT_EQ(ReadFile(folder.file("a.mdb")), ReadFile(folder.file("b.mdb")));
 }
 
 TEST(CatalogueWriter, TakesTheColourDeclarationsOfAnIncludeFile)
 {
-    TemporaryFolder folder;
-    WriteFile(folder.File("mine.inc"), "// #declare Commented = rgb 1;\n"
+    const TemporaryFolder folder = MakeTestFolder("scatterwright-catalogue-");
+    WriteFile(folder.file("mine.inc"), "// #declare Commented = rgb 1;\n"
                                        "#declare Sand = color red 0.9 green 0.8 blue 0.6;\n"
                                        "#declare Pebble = sphere { 0, 1 }\n"
                                        "/* #declare Hidden = rgb <1, 0, 0>; */\n"
@@ -100,9 +100,9 @@ TEST(CatalogueWriter, TakesTheColourDeclarationsOfAnIncludeFile)
                                        "#local Private = rgb 0.5;\n"
                                        "#declare Slate = colour rgb <0.3, 0.3, 0.35>;\n");
     const CommandResult written =
-        RunCommand({ColorsTool(), "write", folder.File("mine.inc"), folder.File("Colors.mdb")});
+        RunCommand({ColorsTool(), "write", folder.file("mine.inc"), folder.file("Colors.mdb")});
     ASSERT_EQ(written.exitCode, 0) << written.err;
-    const auto read = ReadWithMdbTools(folder.File("Colors.mdb"));
+    const auto read = ReadWithMdbTools(folder.file("Colors.mdb"));
     ASSERT_EQ(read.rows.size(), 3u);
     EXPECT_EQ(read.rows[0].Color, "Sand");
     EXPECT_EQ(read.rows[1].Color, "Moss");
@@ -123,23 +123,23 @@ class CatalogueWriterRefusals : public ::testing::TestWithParam<RefusalCase> {};
 TEST_P(CatalogueWriterRefusals, FailWithAMessageAndLeaveTheOldCatalogueAlone)
 {
     const RefusalCase& test = GetParam();
-    TemporaryFolder folder;
+    const TemporaryFolder folder = MakeTestFolder("scatterwright-catalogue-");
     if (!test.missingInput)
-        WriteFile(folder.File("names.txt"), test.namesText);
+        WriteFile(folder.file("names.txt"), test.namesText);
     const std::string oldCatalogue = "an older catalogue";
-    WriteFile(folder.File("Colors.mdb"), oldCatalogue);
-    const auto before = folder.Entries();
+    WriteFile(folder.file("Colors.mdb"), oldCatalogue);
+    const auto before = FolderEntries(folder.path());
 
     std::vector<std::string> argv = {ColorsTool(), "write"};
     argv.insert(argv.end(), test.options.begin(), test.options.end());
-    argv.push_back(folder.File("names.txt"));
-    argv.push_back(test.outputInMissingFolder ? folder.File("no-such-folder/Colors.mdb") : folder.File("Colors.mdb"));
+    argv.push_back(folder.file("names.txt"));
+    argv.push_back(test.outputInMissingFolder ? folder.file("no-such-folder/Colors.mdb") : folder.file("Colors.mdb"));
     const CommandResult result = RunCommand(argv);
 
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_NE(result.err.find(test.message), std::string::npos) << result.err;
-    EXPECT_EQ(folder.Entries(), before) << "a file was left behind";
-    EXPECT_EQ(ReadFile(folder.File("Colors.mdb")), oldCatalogue);
+    EXPECT_EQ(FolderEntries(folder.path()), before) << "a file was left behind";
+    EXPECT_EQ(ReadFile(folder.file("Colors.mdb")), oldCatalogue);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -170,14 +170,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CatalogueWriter, AnOutputThatCannotBeReplacedLeavesNoTemporaryFile)
 {
-    TemporaryFolder folder;
-    WriteFile(folder.File("names.txt"), "Red\n");
-    std::filesystem::create_directory(folder.Path() / "Colors.mdb");
+    const TemporaryFolder folder = MakeTestFolder("scatterwright-catalogue-");
+    WriteFile(folder.file("names.txt"), "Red\n");
+    std::filesystem::create_directory(folder.file("Colors.mdb"));
     const CommandResult result =
-        RunCommand({ColorsTool(), "write", folder.File("names.txt"), folder.File("Colors.mdb")});
+        RunCommand({ColorsTool(), "write", folder.file("names.txt"), folder.file("Colors.mdb")});
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_NE(result.err.find("cannot write \"" + folder.File("Colors.mdb") + "\""), std::string::npos) << result.err;
-    EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"Colors.mdb", "names.txt"}));
+    EXPECT_NE(result.err.find("cannot write \"" + folder.file("Colors.mdb") + "\""), std::string::npos) << result.err;
+    EXPECT_EQ(FolderEntries(folder.path()), (std::vector<std::string>{"Colors.mdb", "names.txt"}));
 }
 
 TEST(CatalogueWriter, AWrongCommandLineExitsWithTwo)

@@ -39,7 +39,7 @@ void ExpectTable(const ColorTable& table, const std::vector<std::string>& names)
 
 class ColorCatalogueTest : public ::testing::Test {
 protected:
-    TemporaryFolder m_folder;
+    TemporaryFolder m_folder = MakeTestFolder("scatterwright-catalogue-");
 };
 
 TEST_F(ColorCatalogueTest, TheShippedCatalogueLoadsEveryNameOfTheListInOrder)
@@ -67,8 +67,8 @@ class ColorCatalogueVersions : public ColorCatalogueTest, public ::testing::With
 TEST_P(ColorCatalogueVersions, ReadsTheRowsInOrderAsUtf8)
 {
     const auto& [option, names] = GetParam();
-    const std::string catalogue = m_folder.File("Colors.mdb");
-    ASSERT_EQ(WriteCatalogue(m_folder.File("names.txt"), names, catalogue, option).exitCode, 0);
+    const std::string catalogue = m_folder.file("Colors.mdb");
+    ASSERT_EQ(WriteCatalogue(m_folder.file("names.txt"), names, catalogue, option).exitCode, 0);
     const Loaded loaded = Load(catalogue);
     ASSERT_FALSE(loaded.error) << *loaded.error;
     ExpectTable(loaded.table, names);
@@ -81,8 +81,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ColorCatalogueVersions,
 
 TEST_F(ColorCatalogueTest, AnEmptyCatalogueLeavesTheListEmptyAndRandColorEmpty)
 {
-    const std::string catalogue = m_folder.File("Colors.mdb");
-    ASSERT_EQ(WriteCatalogue(m_folder.File("names.txt"), {}, catalogue, "--jet4").exitCode, 0);
+    const std::string catalogue = m_folder.file("Colors.mdb");
+    ASSERT_EQ(WriteCatalogue(m_folder.file("names.txt"), {}, catalogue, "--jet4").exitCode, 0);
     const Loaded loaded = Load(catalogue);
     ASSERT_FALSE(loaded.error) << *loaded.error;
     EXPECT_TRUE(loaded.table.empty());
@@ -124,8 +124,8 @@ class ColorCatalogueFailures : public ColorCatalogueTest, public ::testing::With
 TEST_P(ColorCatalogueFailures, NameTheFileAndTheCauseAndLeaveTheTableEmpty)
 {
     const DamageCase& test = GetParam();
-    const std::string catalogue = m_folder.File("Colors.mdb");
-    ASSERT_EQ(WriteCatalogue(m_folder.File("names.txt"), {"Red", "Green", "Blue"}, catalogue, "--jet4").exitCode, 0);
+    const std::string catalogue = m_folder.file("Colors.mdb");
+    ASSERT_EQ(WriteCatalogue(m_folder.file("names.txt"), {"Red", "Green", "Blue"}, catalogue, "--jet4").exitCode, 0);
     std::string bytes = ReadFile(catalogue);
     test.damage(bytes);
     WriteFile(catalogue, bytes);
@@ -181,16 +181,16 @@ TEST_F(ColorCatalogueTest, CataloguesThatCrashTheReaderGiveAnError)
 
 TEST_F(ColorCatalogueTest, AMissingCatalogueIsNamed)
 {
-    const Loaded loaded = Load(m_folder.File("Colors.mdb"));
+    const Loaded loaded = Load(m_folder.file("Colors.mdb"));
     ASSERT_TRUE(loaded.error);
-    EXPECT_EQ(*loaded.error, "The colour catalogue \"" + m_folder.File("Colors.mdb") + "\" was not found.");
+    EXPECT_EQ(*loaded.error, "The colour catalogue \"" + m_folder.file("Colors.mdb") + "\" was not found.");
     EXPECT_TRUE(loaded.table.empty());
 }
 
 TEST_F(ColorCatalogueTest, AFolderInPlaceOfTheCatalogueIsRefused)
 {
-    ::mkdir(m_folder.File("Colors.mdb").c_str(), 0755);
-    const Loaded loaded = Load(m_folder.File("Colors.mdb"));
+    ::mkdir(m_folder.file("Colors.mdb").c_str(), 0755);
+    const Loaded loaded = Load(m_folder.file("Colors.mdb"));
     ASSERT_TRUE(loaded.error);
     EXPECT_NE(loaded.error->find("cannot be opened: it is not a file"), std::string::npos) << *loaded.error;
 }
@@ -199,8 +199,8 @@ TEST_F(ColorCatalogueTest, AFolderInPlaceOfTheCatalogueIsRefused)
 // reader's time limit, with a message about time instead.
 TEST_F(ColorCatalogueTest, ANamedPipeInPlaceOfTheCatalogueIsRefusedAtOnce)
 {
-    ASSERT_EQ(::mkfifo(m_folder.File("Colors.mdb").c_str(), 0644), 0);
-    const Loaded loaded = Load(m_folder.File("Colors.mdb"));
+    ASSERT_EQ(::mkfifo(m_folder.file("Colors.mdb").c_str(), 0644), 0);
+    const Loaded loaded = Load(m_folder.file("Colors.mdb"));
     ASSERT_TRUE(loaded.error);
     EXPECT_NE(loaded.error->find("cannot be opened: it is not a file"), std::string::npos) << *loaded.error;
 }
@@ -210,7 +210,7 @@ class MisbehavingLister : public ColorCatalogueTest {
 protected:
     std::string Lister(const std::string& body)
     {
-        const std::string path = m_folder.File("lister");
+        const std::string path = m_folder.file("lister");
         WriteFile(path, "#!/bin/sh\n" + body + "\n");
         ::chmod(path.c_str(), 0755);
         return path;
@@ -221,7 +221,7 @@ protected:
         limits.wallClock = std::chrono::milliseconds(500);
         return limits;
     }
-    std::string Catalogue() const { return m_folder.File("Colors.mdb"); }
+    std::string Catalogue() const { return m_folder.file("Colors.mdb"); }
 };
 
 TEST_F(MisbehavingLister, EscapedNamesSurviveThePipeExactly)
@@ -314,7 +314,7 @@ TEST_F(MisbehavingLister, TheChildRunsUnderTheProcessorTimeLimit)
 
 TEST_F(MisbehavingLister, AListerThatCannotStartIsNamed)
 {
-    const std::string missing = m_folder.File("no-such-lister");
+    const std::string missing = m_folder.file("no-such-lister");
     const Loaded loaded = Load(Catalogue(), missing);
     ASSERT_TRUE(loaded.error);
     EXPECT_NE(loaded.error->find("its reader \"" + missing + "\" could not be started (No such file or directory)"),

@@ -35,11 +35,11 @@ TEST(ShippedData, TheNameListHoldsTheColourDeclarationsOfColorsInc)
 
 TEST(ShippedData, TheCatalogueIsExactlyWhatTheToolWritesFromTheNameList)
 {
-    TemporaryFolder folder;
+    const TemporaryFolder folder = MakeTestFolder("scatterwright-catalogue-");
     const CommandResult written =
-        RunCommand({ColorsTool(), "write", SourceFolder() + "/data/ColorNames.txt", folder.File("Colors.mdb")});
+        RunCommand({ColorsTool(), "write", SourceFolder() + "/data/ColorNames.txt", folder.file("Colors.mdb")});
     ASSERT_EQ(written.exitCode, 0) << written.err;
-    EXPECT_EQ(ReadFile(folder.File("Colors.mdb")), ReadFile(SourceFolder() + "/data/Colors.mdb"))
+    EXPECT_EQ(ReadFile(folder.file("Colors.mdb")), ReadFile(SourceFolder() + "/data/Colors.mdb"))
         << "data/Colors.mdb is stale: build the target regenerate-colors";
     EXPECT_EQ(ReadFile(SourceFolder() + "/data/Colors.mdb"), ReadFile(DataFolder() + "/Colors.mdb"));
 }
@@ -124,18 +124,18 @@ TEST(ShippedData, ASceneWithRandomColoursFromTheCatalogueRendersInPovRay)
 {
     if (!std::filesystem::exists(kColorsInc))
         GTEST_SKIP() << "POV-Ray's include files are not installed";
-    TemporaryFolder folder;
+    const TemporaryFolder folder = MakeTestFolder("scatterwright-catalogue-");
     const LoadedCatalogue catalogue = LoadColorCatalogue(ColorsTool(), DataFolder() + "/Colors.mdb");
     ASSERT_FALSE(catalogue.error) << *catalogue.error;
-    std::filesystem::copy_file(DataFolder() + "/Basic.dat", folder.File("Basic.dat"));
-    WriteFile(folder.File("pebbles.inc"), "#declare Pebble = union {\r\n"
+    std::filesystem::copy_file(DataFolder() + "/Basic.dat", folder.file("Basic.dat"));
+    WriteFile(folder.file("pebbles.inc"), "#declare Pebble = union {\r\n"
                                           "  sphere { < 0, 1, 0 >, 1 }\r\n"
                                           "  box { < -0.8, 0, -0.8 >, < 0.8, 0.6, 0.8 > }\r\n"
                                           "}\r\n");
 
     ReplicationForm form;
     form.CreateMode = true;
-    form.SelectedFile = folder.File("SCATWRT.POV");
+    form.SelectedFile = folder.file("SCATWRT.POV");
     form.IncludeFileName = "pebbles.inc";
     form.ObjectName = "Pebble";
     form.Replications = "60";
@@ -145,7 +145,7 @@ TEST(ShippedData, ASceneWithRandomColoursFromTheCatalogueRendersInPovRay)
     ReplicationSettings settings;
     ASSERT_FALSE(ReadSettings(form, settings));
     RunPaths paths;
-    paths.basicScene = folder.File("Basic.dat");
+    paths.basicScene = folder.file("Basic.dat");
     ClockReseededSource source;
     RunObserver quiet;
     const auto failure = RunReplication(settings, catalogue.table, source, quiet, paths);
@@ -160,15 +160,15 @@ TEST(ShippedData, ASceneWithRandomColoursFromTheCatalogueRendersInPovRay)
         })) << pigment;
     }
 
-    std::filesystem::create_directory(folder.Path() / "home");
+    std::filesystem::create_directory(folder.file("home"));
     const CommandResult render =
         RunCommand({"povray", "+ISCATWRT.POV", "+OSCATWRT.png", "+W64", "+H48", "-D", "-P", "+FN"},
-                   {"HOME=" + folder.File("home")}, folder.Path().string());
+                   {"HOME=" + folder.file("home")}, folder.path());
     const std::string output = render.out + render.err;
     EXPECT_EQ(render.exitCode, 0) << output;
     EXPECT_FALSE(HasParseError(output)) << output;
     EXPECT_EQ(output.find("Possible Parse Error"), std::string::npos) << output;
-    EXPECT_TRUE(std::filesystem::file_size(folder.File("SCATWRT.png")) > 0);
+    EXPECT_TRUE(std::filesystem::file_size(folder.file("SCATWRT.png")) > 0);
 }
 
 // The columns and rows of the pure red pixels of a binary PPM picture.
@@ -221,17 +221,17 @@ RedExtent RedPixels(const std::string& ppm)
 // wide as high, as in one of 4:3.
 TEST(ShippedData, TheBasicSceneKeepsThePicturesShapeAtAnySize)
 {
-    TemporaryFolder folder;
-    WriteFile(folder.File("ball.pov"), ReadFile(DataFolder() + "/Basic.dat")
+    const TemporaryFolder folder = MakeTestFolder("scatterwright-catalogue-");
+    WriteFile(folder.file("ball.pov"), ReadFile(DataFolder() + "/Basic.dat")
                                            + "sphere { < 50, 32.5, -20 >, 10 pigment { rgb < 1, 0, 0 > } "
                                              "finish { ambient 1 diffuse 0 } no_shadow }\r\n");
-    std::filesystem::create_directory(folder.Path() / "home");
+    std::filesystem::create_directory(folder.file("home"));
     for (const auto& [width, height] : {std::pair{320, 160}, std::pair{240, 180}}) {
         const CommandResult render = RunCommand({"povray", "+Iball.pov", "+Oball.ppm", "+W" + std::to_string(width),
                                                  "+H" + std::to_string(height), "-D", "-P", "+FP", "-A"},
-                                                {"HOME=" + folder.File("home")}, folder.Path().string());
+                                                {"HOME=" + folder.file("home")}, folder.path());
         ASSERT_EQ(render.exitCode, 0) << render.out + render.err;
-        const RedExtent ball = RedPixels(ReadFile(folder.File("ball.ppm")));
+        const RedExtent ball = RedPixels(ReadFile(folder.file("ball.ppm")));
         ASSERT_GT(ball.rows, 40) << width << " x " << height;
         EXPECT_NEAR(static_cast<double>(ball.columns) / ball.rows, 1.0, 0.04)
             << width << " x " << height << ": " << ball.columns << " x " << ball.rows << " pixels";

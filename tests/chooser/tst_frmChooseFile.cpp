@@ -9,6 +9,7 @@
 #include "shell/PathText.h"
 #include "chooser/SystemBeep.h"
 #include "chooser/frmChooseFile.h"
+#include "tests/support/ModalAnswer.h"
 #include "tests/support/NamedControl.h"
 
 #include <QApplication>
@@ -23,7 +24,6 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -105,13 +105,10 @@ void TypePattern(QWidget* dialog, const QString& pattern)
 // inside it and puts it away as asked, even when a check inside failed.
 QString ChooseWith(const QString& fieldName, const std::function<void(frmChooseFile*)>& inside, Leave leave)
 {
-    std::function<void()> whenShown;
-    whenShown = [&] {
-        auto* chooser = qobject_cast<frmChooseFile*>(QApplication::activeModalWidget());
-        if (!chooser) {
-            QTimer::singleShot(10, whenShown);
-            return;
-        }
+    WhenModalShown(FirstLook::AtOnce, [&](QWidget* modal) {
+        auto* chooser = qobject_cast<frmChooseFile*>(modal);
+        if (!chooser)
+            qFatal("the file chooser is not the modal window");
         inside(chooser);
         if (!chooser->isVisible())
             return;
@@ -120,8 +117,7 @@ QString ChooseWith(const QString& fieldName, const std::function<void(frmChooseF
         case Leave::Cancel: control<QPushButton>(*chooser, "cmdCancel")->click(); break;
         case Leave::WindowMenu: chooser->close(); break;
         }
-    };
-    QTimer::singleShot(0, whenShown);
+    });
     return ChooseFile(fieldName);
 }
 

@@ -146,7 +146,7 @@ void tst_BatchMatchesWindow::fillIn(frmMain& window, const RunValues& values, co
 void tst_BatchMatchesWindow::choosePlacement(frmMain& window, const RunValues& values)
 {
     bool accepted = false;
-    whenModalShown([&values, &accepted](QWidget* dialog) {
+    WhenModalShown([&values, &accepted](QWidget* dialog) {
         typeInto(control<QLineEdit>(*dialog, "Seed"), values.seed);
         const QString turn = values.turn.isEmpty() ? QStringLiteral("xyz") : values.turn;
         for (const char* axis : {"TurnX", "TurnY", "TurnZ"}) {

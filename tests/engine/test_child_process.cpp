@@ -1,6 +1,7 @@
 // The runner of child processes, with small shell scripts as children: how a
 // child ends, what it may use, and that nothing it starts outlives the run.
 #include "engine/system/ChildProcess.h"
+#include "tests/support/TestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -36,29 +37,6 @@ ChildCommand Shell(const std::string& script)
 }
 
 ChildOutcome RunShell(const std::string& script) { return RunChildProcess(Shell(script)); }
-
-class TemporaryFolder final {
-public:
-    TemporaryFolder()
-    {
-        std::string pattern = (fs::temp_directory_path() / "scatterwright-child-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-            throw std::runtime_error("mkdtemp failed");
-        m_path = pattern;
-    }
-    TemporaryFolder(const TemporaryFolder&) = delete;
-    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-    ~TemporaryFolder()
-    {
-        std::error_code ignored;
-        fs::remove_all(m_path, ignored);
-    }
-    fs::path operator/(const std::string& name) const { return m_path / name; }
-    const fs::path& Path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
 
 // Gone, or a zombie that only waits for its new parent to reap it.
 bool IsGone(pid_t pid)
@@ -148,12 +126,12 @@ TEST(ChildProcess, AddsAndReplacesEnvironmentEntries)
 
 TEST(ChildProcess, RunsInTheGivenFolder)
 {
-    const TemporaryFolder folder;
+    const TemporaryFolder folder = MakeTestFolder("scatterwright-child-");
     ChildCommand command = Shell("pwd -P");
-    command.folder = folder.Path();
+    command.folder = folder.path();
     const ChildOutcome outcome = RunChildProcess(command);
     ASSERT_TRUE(outcome.ExitedWith(0));
-    EXPECT_EQ(outcome.output, fs::canonical(folder.Path()).string() + "\n");
+    EXPECT_EQ(outcome.output, fs::canonical(folder.path()).string() + "\n");
 }
 
 TEST(ChildProcess, RunsInItsOwnProcessGroup)
@@ -192,8 +170,8 @@ class ChildStartFailure : public ::testing::TestWithParam<StartFailureCase> {};
 
 TEST_P(ChildStartFailure, IsReportedWithTheSystemsReason)
 {
-    const TemporaryFolder folder;
-    const fs::path notExecutable = folder / "not-executable";
+    const TemporaryFolder folder = MakeTestFolder("scatterwright-child-");
+    const fs::path notExecutable = folder.file("not-executable");
     std::ofstream(notExecutable) << "#!/bin/sh\n";
     ChildCommand command;
     command.argv = GetParam().argv;
@@ -221,9 +199,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ChildProcess, AMissingFolderIsAStartFailure)
 {
-    const TemporaryFolder folder;
+    const TemporaryFolder folder = MakeTestFolder("scatterwright-child-");
     ChildCommand command = Shell("echo ran");
-    command.folder = folder / "missing";
+    command.folder = folder.file("missing");
     const ChildOutcome outcome = RunChildProcess(command);
     EXPECT_EQ(outcome.ending, ChildEnding::NotStarted);
     EXPECT_EQ(outcome.failedStep, ChildStartStep::ChangeFolder);
@@ -273,8 +251,8 @@ TEST(ChildProcess, ATimeOutEndsTheWholeProcessGroup)
 
 TEST(ChildProcess, ACallerKilledOutrightTakesTheChildWithIt)
 {
-    TemporaryFolder folder;
-    const fs::path pidFile = folder / "child.pid";
+    const TemporaryFolder folder = MakeTestFolder("scatterwright-child-");
+    const fs::path pidFile = folder.file("child.pid");
     const pid_t caller = ::fork();
     ASSERT_GE(caller, 0);
     if (caller == 0) {
@@ -337,14 +315,14 @@ TEST(ChildProcess, CancelFromAnotherThreadEndsTheChildAtOnce)
 
 TEST(ChildProcess, AnAlreadyCancelledTokenStartsNothing)
 {
-    const TemporaryFolder folder;
+    const TemporaryFolder folder = MakeTestFolder("scatterwright-child-");
     CancelToken token;
     token.Cancel();
     ChildCommand command = Shell("touch ran");
-    command.folder = folder.Path();
+    command.folder = folder.path();
     command.cancel = &token;
     EXPECT_EQ(RunChildProcess(command).ending, ChildEnding::Cancelled);
-    EXPECT_FALSE(fs::exists(folder / "ran"));
+    EXPECT_FALSE(fs::exists(folder.file("ran")));
 }
 
 TEST(ChildProcess, OutputPastTheLimitEndsTheRun)
@@ -379,8 +357,8 @@ TEST(ChildProcess, StreamsTextWhileTheChildStillRuns)
 {
     // The child goes on only once the test has seen its first line, so a
     // runner that hands text over at the end times out here.
-    const TemporaryFolder folder;
-    const fs::path seen = folder / "seen";
+    const TemporaryFolder folder = MakeTestFolder("scatterwright-child-");
+    const fs::path seen = folder.file("seen");
     ChildCommand command =
         Shell("echo first >&2; while [ ! -e '" + seen.string() + "' ]; do sleep 0.01; done; echo second >&2; echo out");
     command.limits.wallClock = 20s;
@@ -437,16 +415,16 @@ TEST(ChildProcess, TheAddressSpaceLimitHolds)
 // The program ignores SIGXFSZ for itself; its children must not inherit that.
 TEST(ChildProcess, TheFileSizeLimitStopsTheChildEvenWhenTheCallerIgnoresTheSignal)
 {
-    const TemporaryFolder folder;
+    const TemporaryFolder folder = MakeTestFolder("scatterwright-child-");
     ChildCommand command = Shell("printf 0123456789 > big; echo wrote");
-    command.folder = folder.Path();
+    command.folder = folder.path();
     command.limits.fileSizeBytes = 4;
     const auto previous = std::signal(SIGXFSZ, SIG_IGN);
     const ChildOutcome outcome = RunChildProcess(command);
     std::signal(SIGXFSZ, previous);
     EXPECT_EQ(outcome.ending, ChildEnding::Signalled);
     EXPECT_EQ(outcome.signal, SIGXFSZ);
-    EXPECT_LE(fs::file_size(folder / "big"), 4u);
+    EXPECT_LE(fs::file_size(folder.file("big")), 4u);
 }
 
 void Ignore(int) {}

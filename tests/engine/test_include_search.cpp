@@ -4,7 +4,7 @@
 #include "engine/povray/IncludeSearch.h"
 
 #include "engine/povray/ObjectMeasure.h"
-#include "engine/system/TemporaryFolder.h"
+#include "tests/support/TestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -16,14 +16,6 @@ using namespace scatterwright;
 namespace fs = std::filesystem;
 
 namespace {
-
-TemporaryFolder MakeFolder()
-{
-    std::string error;
-    auto folder = TemporaryFolder::Make("scatterwright-test-", error);
-    EXPECT_TRUE(folder) << error;
-    return std::move(*folder);
-}
 
 bool PovrayParsesWithInclude(const std::string& folder, const std::string& name)
 {
@@ -41,7 +33,7 @@ class IncludeSearchAgreesWithPovray : public testing::TestWithParam<IncludeCase>
 
 TEST_P(IncludeSearchAgreesWithPovray, FoundExactlyWhenPovrayParsesTheScene)
 {
-    const TemporaryFolder scene = MakeFolder();
+    const TemporaryFolder scene = MakeTestFolder();
     std::ofstream(scene.file("ring.inc")) << "#declare Ring = sphere { 0, 1 }\n";
     std::string name = GetParam().name;
     if (const auto at = name.find("{folder}"); at != std::string::npos)
@@ -66,8 +58,8 @@ INSTANTIATE_TEST_SUITE_P(Table, IncludeSearchAgreesWithPovray,
 // in the current folder, since the preview and measuring search the scene's.
 TEST(IncludeSearch, TheScenesFolderAndNotTheCurrentOne)
 {
-    const TemporaryFolder scene = MakeFolder();
-    const TemporaryFolder current = MakeFolder();
+    const TemporaryFolder scene = MakeTestFolder();
+    const TemporaryFolder current = MakeTestFolder();
     std::ofstream(scene.file("ring.inc")) << "#declare Ring = sphere { 0, 1 }\n";
     std::ofstream(current.file("tree.inc")) << "#declare Tree = sphere { 0, 1 }\n";
     const fs::path elsewhere = fs::current_path();
@@ -89,7 +81,7 @@ TEST(IncludeSearch, TheScenesFolderAndNotTheCurrentOne)
 // own povray.ini would have its include folder searched first.
 TEST(IncludeSearch, TheScenesOwnFileBeforePovraysOfTheSameName)
 {
-    const TemporaryFolder scene = MakeFolder();
+    const TemporaryFolder scene = MakeTestFolder();
     std::ofstream(scene.file("shapes.inc")) << "#declare Mine = box { <-1, -1.5, -1>, <1, 2, 1> }\n";
     std::ofstream(scene.file("Basic.dat")) << "#version 3.7;\n";
     ASSERT_TRUE(PovrayIncludeFolder()) << "POV-Ray's include files are not installed";

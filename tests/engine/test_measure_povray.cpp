@@ -2,6 +2,8 @@
 // way a measurement can fail.
 #include "engine/povray/ObjectMeasure.h"
 
+#include "tests/support/OwnFolderTest.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -18,21 +20,14 @@ namespace {
 
 // A folder of the test's own, entered for the test, so that include files are
 // found from the current folder as they are for the program.
-class MeasureTest : public ::testing::Test {
+class MeasureTest : public OwnFolderTest {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/measure-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_folder = pattern;
-        m_before = fs::current_path();
-        fs::current_path(m_folder);
+        OwnFolderTest::SetUp();
+        if (HasFatalFailure())
+            return;
         Write("Basic.dat", "#version 3.7;\r\nglobal_settings { assumed_gamma 1.0 }\r\n");
-    }
-    void TearDown() override
-    {
-        fs::current_path(m_before);
-        fs::remove_all(m_folder);
     }
     static void Write(const std::string& name, const std::string& text)
     {
@@ -51,9 +46,6 @@ protected:
         EXPECT_TRUE(std::holds_alternative<MeasureFailure>(m));
         return std::holds_alternative<MeasureFailure>(m) ? std::get<MeasureFailure>(m) : MeasureFailure{};
     }
-
-    fs::path m_folder;
-    fs::path m_before;
 };
 
 void ExpectExtent(const Measurement& m, const Position& lowest, const Position& highest)

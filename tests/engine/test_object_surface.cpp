@@ -2,8 +2,8 @@
 // direction for objects whose bounding box lies (blobs, CSG), against values
 // worked out by hand, and the surface straight below points of the ground.
 #include "engine/povray/ObjectSurface.h"
-#include "engine/system/TemporaryFolder.h"
 #include "tests/support/FileBytes.h"
+#include "tests/support/TestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +17,7 @@ class ObjectSurface : public testing::Test {
 protected:
     ObjectSurface()
     {
-        std::string error;
-        m_folder.emplace(std::move(*TemporaryFolder::Make("object-surface-", error)));
+        m_folder.emplace(MakeTestFolder("object-surface-"));
         WriteFileBytes(m_folder->file("Basic.dat"), "#version 3.7;\r\n");
         WriteFileBytes(m_folder->file("surface-shapes.inc"), kShapes);
     }

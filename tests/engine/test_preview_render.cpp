@@ -4,7 +4,7 @@
 
 #include "engine/placement/DensityMap.h"
 #include "engine/system/ChildProcess.h"
-#include "engine/system/TemporaryFolder.h"
+#include "tests/support/TestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -18,14 +18,6 @@ using namespace scatterwright;
 namespace fs = std::filesystem;
 
 namespace {
-
-TemporaryFolder MakeFolder()
-{
-    std::string error;
-    auto folder = TemporaryFolder::Make("scatterwright-test-", error);
-    EXPECT_TRUE(folder) << error;
-    return std::move(*folder);
-}
 
 class Render : public testing::Test {
 protected:
@@ -55,8 +47,8 @@ protected:
             m_render, m_folder.path(), m_cancel, [this](double share) { m_shares.push_back(share); }, limit);
     }
 
-    TemporaryFolder m_folder = MakeFolder();
-    TemporaryFolder m_tools = MakeFolder();
+    TemporaryFolder m_folder = MakeTestFolder();
+    TemporaryFolder m_tools = MakeTestFolder();
     PovrayRender m_render;
     CancelToken m_cancel;
     std::vector<double> m_shares;

@@ -3,8 +3,8 @@
 #include "engine/preview/PreviewScene.h"
 
 #include "engine/povray/PovrayCommand.h"
-#include "engine/system/TemporaryFolder.h"
 #include "tests/support/FileBytes.h"
+#include "tests/support/TestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -52,19 +52,11 @@ SceneRun SeededRun(std::uint32_t seed)
 }
 const SceneRun kRun = SeededRun(42);
 
-TemporaryFolder MakeFolder()
-{
-    std::string error;
-    auto folder = TemporaryFolder::Make("scatterwright-test-", error);
-    EXPECT_TRUE(folder) << error;
-    return std::move(*folder);
-}
-
 class Preview : public testing::Test {
 protected:
     void SetUp() override
     {
-        m_user = MakeFolder();
+        m_user = MakeTestFolder();
         m_paths.basicScene = m_user->file("Basic.dat");
         WriteFileBytes(m_paths.basicScene, "#include \"colors.inc\"\r\ncamera { location <0, 2, -10> }");
         m_settings.SelectedFile = m_user->file("SCENE.POV");
@@ -100,7 +92,7 @@ TEST_F(Preview, CreateModeSceneIsWhatTheRunWritesAndTouchesNothing)
     m_settings.CreateMode = true;
     m_settings.IncludeFileName = "ring.inc";
     const auto before = Snapshot(m_user->path());
-    const auto folder = MakeFolder();
+    const auto folder = MakeTestFolder();
     PreviewScene scene;
     const std::string previewed = preview(folder, scene);
     EXPECT_EQ(Snapshot(m_user->path()), before);
@@ -114,7 +106,7 @@ TEST_F(Preview, AppendModeSceneIsACopyOfTheSceneFileWithTheBlocksAfterIt)
     const std::string existing = "// the user's own scene\r\nsphere { 0, 1 }\r\n";
     WriteFileBytes(m_settings.SelectedFile, existing);
     const auto before = Snapshot(m_user->path());
-    const auto folder = MakeFolder();
+    const auto folder = MakeTestFolder();
     PreviewScene scene;
     const std::string previewed = preview(folder, scene);
     EXPECT_EQ(Snapshot(m_user->path()), before);
@@ -124,7 +116,7 @@ TEST_F(Preview, AppendModeSceneIsACopyOfTheSceneFileWithTheBlocksAfterIt)
 
 TEST_F(Preview, AnotherSeedIsAnotherScatter)
 {
-    const auto folder = MakeFolder();
+    const auto folder = MakeTestFolder();
     PreviewScene scene;
     const std::string previewed = preview(folder, scene);
     ASSERT_EQ(SeededRun(43)(m_settings, m_paths), std::nullopt);
@@ -136,7 +128,7 @@ TEST_F(Preview, ASceneFileTheRunCannotOpenIsRefusedWithTheRunsMessage)
     m_settings.SelectedFile = m_user->file("no-such-folder/scene.pov");
     for (const bool createMode : {true, false}) {
         m_settings.CreateMode = createMode;
-        const auto folder = MakeFolder();
+        const auto folder = MakeTestFolder();
         PreviewScene scene;
         const auto refused = WritePreviewScene(m_settings, m_paths, kRun, folder, scene);
         const auto failed = kRun(m_settings, m_paths);
@@ -155,7 +147,7 @@ TEST_F(Preview, ARunThatFailsInThePreviewsFolderNamesTheUsersFiles)
                                                     "Cannot write the scene file \"" + settings.SelectedFile
                                                         + "\" after \"" + paths.basicScene + "\": disk full."));
     };
-    const auto folder = MakeFolder();
+    const auto folder = MakeTestFolder();
     PreviewScene scene;
     const auto failure = WritePreviewScene(m_settings, m_paths, failing, folder, scene);
     ASSERT_TRUE(failure);
@@ -170,7 +162,7 @@ TEST_F(Preview, AMissingBasicSceneIsRefusedBeforeTheRun)
 {
     fs::remove(m_paths.basicScene);
     m_settings.CreateMode = true;
-    const auto folder = MakeFolder();
+    const auto folder = MakeTestFolder();
     PreviewScene scene;
     bool ran = false;
     const SceneRun noted = [&ran](const ReplicationSettings& settings, const RunPaths& paths) {
@@ -205,7 +197,7 @@ TEST_F(Preview, FilesThatAreNotPlainFilesAreRefusedAtOnce)
             ASSERT_EQ(mkfifo(special.c_str(), 0600), 0);
         else
             fs::create_symlink("/dev/zero", special);
-        const auto folder = MakeFolder();
+        const auto folder = MakeTestFolder();
         PreviewScene scene;
         alarm(1);
         const auto failure = WritePreviewScene(m_settings, m_paths, kRun, folder, scene);
@@ -219,7 +211,7 @@ TEST_F(Preview, FilesThatAreNotPlainFilesAreRefusedAtOnce)
 
 TEST_F(Preview, POVRayLooksInTheSceneFilesFolderThenInItsOwn)
 {
-    const auto folder = MakeFolder();
+    const auto folder = MakeTestFolder();
     PreviewScene scene;
     preview(folder, scene);
     // Library paths are read from POV-Ray's working folder, the preview's own.
@@ -254,7 +246,7 @@ TEST(TemporaryFolder, IsPrivateAndGoesWithEverythingInIt)
 {
     std::string path;
     {
-        const auto folder = MakeFolder();
+        const auto folder = MakeTestFolder();
         path = folder.path();
         struct stat info {};
         ASSERT_EQ(::stat(path.c_str(), &info), 0);

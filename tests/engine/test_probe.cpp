@@ -6,8 +6,8 @@
 #include "engine/povray/PovrayCommand.h"
 #include "engine/povray/Probe.h"
 #include "engine/system/ChildProcess.h"
-#include "engine/system/TemporaryFolder.h"
 #include "tests/support/FileBytes.h"
+#include "tests/support/TestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -19,14 +19,6 @@ using namespace scatterwright;
 namespace fs = std::filesystem;
 
 namespace {
-
-TemporaryFolder MakeFolder()
-{
-    std::string error;
-    auto folder = TemporaryFolder::Make("probe-test-", error);
-    EXPECT_TRUE(folder) << error;
-    return std::move(*folder);
-}
 
 class ProbeTest : public testing::Test {
 protected:
@@ -104,9 +96,9 @@ protected:
     }
 
     static constexpr const char* kBasic = "#version 3.7;\r\nglobal_settings { assumed_gamma 1.0 }\r\n";
-    TemporaryFolder m_user = MakeFolder();
-    TemporaryFolder m_tools = MakeFolder();
-    TemporaryFolder m_tmpdir = MakeFolder();
+    TemporaryFolder m_user = MakeTestFolder("probe-test-");
+    TemporaryFolder m_tools = MakeTestFolder("probe-test-");
+    TemporaryFolder m_tmpdir = MakeTestFolder("probe-test-");
     std::optional<std::string> m_tmpdirBefore;
 };
 

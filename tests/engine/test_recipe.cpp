@@ -8,6 +8,7 @@
 #include "engine/run/ReplicationRun.h"
 #include "engine/run/VarietyOptions.h"
 #include "tests/support/FileBytes.h"
+#include "tests/support/OwnFolderTest.h"
 
 #include <gtest/gtest.h>
 
@@ -26,15 +27,13 @@ namespace {
 
 const ColorTable kColors = {{"1", "Red"}, {"2", "MediumForestGreen"}, {"3", "SkyBlue"}, {"4", "Gold"}};
 
-class RecipeFiles : public ::testing::Test {
+class RecipeFiles : public OwnFolderTest {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/recipe-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_folder = pattern;
-        m_before = fs::current_path();
-        fs::current_path(m_folder);
+        OwnFolderTest::SetUp();
+        if (HasFatalFailure())
+            return;
         WriteFileBytes("Basic.dat", "#version 3.7;\r\n#include \"colors.inc\"");
         fs::create_directory("maps");
         WriteWhitePng("maps/forest.png");
@@ -50,11 +49,6 @@ protected:
         image.format = PNG_FORMAT_GRAY;
         const unsigned char white[4] = {255, 255, 255, 255};
         ASSERT_TRUE(png_image_write_to_file(&image, path.c_str(), 0, white, 0, nullptr));
-    }
-    void TearDown() override
-    {
-        fs::current_path(m_before);
-        fs::remove_all(m_folder);
     }
 
     // A recipe with every setting away from its default.
@@ -126,9 +120,6 @@ protected:
         EXPECT_TRUE(std::holds_alternative<RecipeProblem>(read)) << "the recipe was read";
         return std::holds_alternative<RecipeProblem>(read) ? std::get<RecipeProblem>(read).message : "";
     }
-
-    fs::path m_folder;
-    fs::path m_before;
 };
 
 TEST_F(RecipeFiles, SavedRecipeReadsBackAsTheSameRunBlockForBlock)

@@ -8,6 +8,7 @@
 #include "engine/system/ChildProcess.h"
 #include "shell/FieldNames.h"
 #include "tests/support/FileBytes.h"
+#include "tests/support/OwnFolderTest.h"
 
 #include <gtest/gtest.h>
 
@@ -131,23 +132,15 @@ double DegreesBetween(const Position& a, const Position& b)
     return std::acos(std::clamp(dot / (la * lb), -1.0, 1.0)) * 180 / std::numbers::pi;
 }
 
-class StandOnObject : public ::testing::Test {
+class StandOnObject : public OwnFolderTest {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/stand-on-object-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_folder = pattern;
-        m_before = fs::current_path();
-        fs::current_path(m_folder);
+        OwnFolderTest::SetUp();
+        if (HasFatalFailure())
+            return;
         std::ofstream("Basic.dat", std::ios::binary) << "#version 3.7;\r\n#include \"colors.inc\"";
         std::ofstream("things.inc", std::ios::binary) << kObjects;
-    }
-    void TearDown() override
-    {
-        fs::current_path(m_before);
-        if (!HasFailure())
-            fs::remove_all(m_folder);
     }
 
     static ReplicationSettings Settings(const std::string& object, std::int16_t copies)
@@ -183,9 +176,6 @@ protected:
         EXPECT_EQ(failure, std::nullopt) << failure->message;
         return ReadFileBytes(settings.SelectedFile);
     }
-
-    fs::path m_folder;
-    fs::path m_before;
 };
 
 TEST_F(StandOnObject, BlobsAndCsgRestTheirRealLowestPointOnTheFloor)

@@ -4,6 +4,7 @@
 #include "engine/system/ProgramPaths.h"
 #include "shell/MessageBox.h"
 #include "mainwindow/frmMain.h"
+#include "tests/support/ModalAnswer.h"
 #include "tests/support/NamedControl.h"
 
 #include <QApplication>
@@ -95,22 +96,6 @@ inline void typeInto(QLineEdit* box, const QString& text)
     box->selectAll();
     QTest::keyClick(box, Qt::Key_Delete);
     QTest::keyClicks(box, text);
-}
-
-// Runs `answer` on the next modal window once it is up (a real message box or dialog).
-inline void whenModalShown(std::function<void(QWidget*)> answer)
-{
-    auto* poll = new QTimer;
-    poll->setInterval(10);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, answer = std::move(answer)] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible())
-            return;
-        poll->stop();
-        poll->deleteLater();
-        answer(modal);
-    });
-    poll->start();
 }
 
 }  // namespace scatterwright::testing

@@ -26,7 +26,7 @@ struct SeenBox {
 // Notes what the box offers, then presses `key` in it.
 void noteAndPress(SeenBox* seen, Qt::Key key)
 {
-    whenModalShown([seen, key](QWidget* modal) {
+    WhenModalShown([seen, key](QWidget* modal) {
         auto* box = qobject_cast<QMessageBox*>(modal);
         if (!box) {
             modal->close();

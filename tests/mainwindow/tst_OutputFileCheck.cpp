@@ -251,16 +251,12 @@ void tst_OutputFileCheck::realBoxesGiveTheFocusBack()
 
     // Presses Enter, the default button, in every box that comes up.
     QStringList answered;
-    QTimer answerer;
-    answerer.setInterval(10);
-    connect(&answerer, &QTimer::timeout, this, [&answered] {
-        QWidget* box = QApplication::activeModalWidget();
-        if (box && box->isVisible()) {
-            answered << box->windowTitle();
-            QTest::keyClick(box, Qt::Key_Enter);
-        }
-    });
-    answerer.start();
+    std::function<void(QWidget*)> pressEnter = [&](QWidget* box) {
+        answered << box->windowTitle();
+        QTest::keyClick(box, Qt::Key_Enter);
+        WhenModalShown(pressEnter);
+    };
+    WhenModalShown(pressEnter);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QTRY_COMPARE(answered, QStringList{kWarningTitle});
     // The focus went back to the file name box, and getting it back from the box started no second check.

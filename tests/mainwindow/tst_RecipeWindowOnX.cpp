@@ -114,7 +114,7 @@ void tst_RecipeWindowOnX::cleanup()
 void tst_RecipeWindowOnX::chooseThrough(const char* item, const QString& path)
 {
     bool answered = false;
-    whenModalShown([&](QWidget* modal) {
+    WhenModalShown([&](QWidget* modal) {
         auto* dialog = qobject_cast<QFileDialog*>(modal);
         QVERIFY2(dialog, qPrintable(modal->objectName()));
         QCOMPARE(dialog->objectName(), QStringLiteral("RecipeFileDialog"));

@@ -101,7 +101,7 @@ private:
     // Opens Scatter > Placement and runs `fill` on the window once it is up.
     void placement(std::function<void(QWidget*)> fill)
     {
-        whenModalShown(std::move(fill));
+        WhenModalShown(std::move(fill));
         m_window->findChild<QAction*>(QStringLiteral("Placement"))->trigger();
     }
     QString scene(const char* name) const
@@ -199,7 +199,7 @@ void tst_Replicate::progressDisplayDuringTheRun()
     QString numberShown;
     QStringList paintedDuringRun;
     bool hourglass = true;
-    whenModalShown([&](QWidget* modal) {
+    WhenModalShown([&](QWidget* modal) {
         boxTitle = modal->windowTitle();
         displayShown = c("ObjectNo")->isVisible() && c("ObjectNoLabel")->isVisible() && c("ObjectNoCir")->isVisible();
         numberShown = c<QLabel>("ObjectNo")->text();
@@ -423,7 +423,7 @@ void tst_Replicate::varietyLastsForEveryLaterRun()
         QTest::mouseClick(control(*window, "TurnZ"), Qt::LeftButton);
         QTest::mouseClick(control(*window, "cmdOK"), Qt::LeftButton);
     });
-    whenModalShown([](QWidget* window) {
+    WhenModalShown([](QWidget* window) {
         typeInto(control<QLineEdit>(*window, "StretchMin"), QStringLiteral("1.5"));
         typeInto(control<QLineEdit>(*window, "StretchMax"), QStringLiteral("1.5"));
         typeInto(control<QLineEdit>(*window, "Lean"), QStringLiteral("5"));

@@ -17,7 +17,6 @@
 #include <QScopeGuard>
 #include <QtTest>
 
-
 using namespace scatterwright;
 using namespace scatterwright::testing;
 
@@ -131,10 +130,11 @@ void tst_WindowsOnX::windowsAreCentredByTheirFrames()
     verifyFrameCentred(instructions);
 
     bool checked = false;
-    QTimer::singleShot(0, window.get(), [&] {
+    WhenModalShown(FirstLook::AtOnce, [&](QWidget* modal) {
         frmChooseFile* chooser = LoadChooseFile();
         const auto cancel =
             qScopeGuard([chooser] { chooser->findChild<QPushButton*>(QStringLiteral("cmdCancel"))->click(); });
+        QCOMPARE(modal, chooser);
         QVERIFY(QTest::qWaitForWindowExposed(chooser, 20000));
         verifyFrameCentred(chooser);
         checked = true;
@@ -148,10 +148,11 @@ void tst_WindowsOnX::minimisedChooserComesBackWithTheMainWindow()
     const std::unique_ptr<frmMain> window = loadedMainWindow();
     QVERIFY(window);
     bool broughtBack = false;
-    QTimer::singleShot(0, window.get(), [&] {
+    WhenModalShown(FirstLook::AtOnce, [&](QWidget* modal) {
         frmChooseFile* chooser = LoadChooseFile();
         const auto cancel =
             qScopeGuard([chooser] { chooser->findChild<QPushButton*>(QStringLiteral("cmdCancel"))->click(); });
+        QCOMPARE(modal, chooser);
         QVERIFY(QTest::qWaitForWindowActive(chooser, 20000));
         // Kept with the main window: transient for it, a modal dialog.
         QCOMPARE(m_display->property(XWindow(chooser), "WM_TRANSIENT_FOR"), QList<quint32>{XWindow(window.get())});
@@ -246,10 +247,9 @@ void tst_WindowsOnX::minimisedDrawingFillsTheProgramsIconSize()
 void tst_WindowsOnX::aboutWindowIsASplashScreen()
 {
     bool checked = false;
-    QTimer::singleShot(0, qApp, [&] {
-        QWidget* about = topLevelNamed(QStringLiteral("frmAbout"));
-        QVERIFY(about);
-        const auto putAway = qScopeGuard([about] { about->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click(); });
+    WhenModalShown(FirstLook::AtOnce, [&](QWidget* about) {
+        const auto putAway = qScopeGuard([about] { PressOK(about); });
+        QCOMPARE(about->objectName(), QStringLiteral("frmAbout"));
         QVERIFY(QTest::qWaitForWindowExposed(about, 20000));
         const auto atoms = [&](const char* name) {
             QList<QByteArray> names;

@@ -46,7 +46,7 @@ QMap<QString, bool> enabledStates(const QWidget& window)
 // Answers the file chooser, once it is up, with the given path and OK.
 void answerChooser(const QString& path, QString* patternShown)
 {
-    whenModalShown([path, patternShown](QWidget* chooser) {
+    WhenModalShown([path, patternShown](QWidget* chooser) {
         *patternShown = control<QLineEdit>(*chooser, "SelectPattern")->text();
         control<QLineEdit>(*chooser, "SelectedFile")->setText(path);
         QTest::mouseClick(control(*chooser, "cmdOK"), Qt::LeftButton);
@@ -243,7 +243,7 @@ void tst_frmMainBehaviour::aboutIsModalInstructionsAreNot()
     writeFile(folder.filePath(QStringLiteral("scatwrt.dat")), "How to use the program.\r\n");
 
     bool aboutWasModal = false;
-    whenModalShown([&aboutWasModal](QWidget* about) {
+    WhenModalShown([&aboutWasModal](QWidget* about) {
         aboutWasModal = about->objectName() == QLatin1String("frmAbout");
         QTest::mouseClick(control(*about, "cmdOK"), Qt::LeftButton);
     });
@@ -327,7 +327,7 @@ void tst_frmMainBehaviour::workingFolderNamedInLatin1()
 
     // Chosen in the chooser, which shows the name with a replacement character.
     QStringList listed;
-    whenModalShown([&](QWidget* chooser) {
+    WhenModalShown([&](QWidget* chooser) {
         auto* files = chooser->findChild<QListWidget*>(QStringLiteral("Files"));
         for (int row = 0; row < files->count(); ++row)
             listed << files->item(row)->text();

@@ -419,7 +419,7 @@ void tst_frmMainLayout::menuAccessKeys()
     QCOMPARE(SeamedMessages::titles(), (QStringList{QStringLiteral("Info"), QStringLiteral("Preview")}));
 
     QString modalShown;
-    whenModalShown([&modalShown](QWidget* placement) {
+    WhenModalShown([&modalShown](QWidget* placement) {
         modalShown = placement->objectName();
         QTest::mouseClick(control(*placement, "cmdCancel"), Qt::LeftButton);
     });
@@ -430,7 +430,7 @@ void tst_frmMainLayout::menuAccessKeys()
     window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window.get()));
 
-    whenModalShown([&modalShown](QWidget* variety) {
+    WhenModalShown([&modalShown](QWidget* variety) {
         modalShown = variety->objectName();
         QTest::mouseClick(control(*variety, "cmdCancel"), Qt::LeftButton);
     });
@@ -440,7 +440,7 @@ void tst_frmMainLayout::menuAccessKeys()
     window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window.get()));
 
-    whenModalShown([&modalShown](QWidget* about) {
+    WhenModalShown([&modalShown](QWidget* about) {
         modalShown = about->objectName();
         QTest::mouseClick(control(*about, "cmdOK"), Qt::LeftButton);
     });

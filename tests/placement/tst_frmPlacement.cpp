@@ -5,6 +5,7 @@
 #include "placement/frmPlacement.h"
 #include "engine/system/ChildProcess.h"
 #include "shell/MessageBox.h"
+#include "tests/support/ModalAnswer.h"
 #include "tests/support/NamedControl.h"
 
 #include <QApplication>
@@ -14,7 +15,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
 #include <atomic>
 #include <functional>
@@ -37,8 +37,8 @@ void Press(QWidget* dialog, const char* name) { control<QPushButton>(*dialog, na
 // the test fails instead of waiting.
 void WhenShown(frmPlacement& dialog, std::function<void()> steps)
 {
-    QTimer::singleShot(0, &dialog, [&dialog, steps = std::move(steps)] {
-        if (QApplication::activeModalWidget() != &dialog)
+    WhenModalShown(FirstLook::AtOnce, [&dialog, steps = std::move(steps)](QWidget* modal) {
+        if (modal != &dialog)
             qFatal("the placement window is not shown modally");
         steps();
         // The first reject ends a measurement still running, the next the dialog.

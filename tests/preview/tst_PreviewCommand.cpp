@@ -212,7 +212,7 @@ private:
     void editPlacement(const std::function<void(QWidget*)>& change)
     {
         bool answered = false;
-        whenModalShown([&](QWidget* placement) {
+        WhenModalShown([&](QWidget* placement) {
             change(placement);
             QTest::mouseClick(control(*placement, "cmdOK"), Qt::LeftButton);
             answered = true;

@@ -2,6 +2,7 @@
 // size, the buttons that belong to a render, and the picture saved as PNG.
 
 #include "preview/frmPreview.h"
+#include "tests/support/ModalAnswer.h"
 #include "tests/support/NamedControl.h"
 
 #include <QCheckBox>
@@ -13,7 +14,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QtTest>
 
 using namespace scatterwright;
@@ -259,9 +259,9 @@ private slots:
         m_window->showPicture(twoColourPicture());
         m_window->show();
         // The dialog is modal: it is answered once it is up.
-        QTimer::singleShot(0, this, [target] {
-            QFileDialog* dialog = nullptr;
-            QTRY_VERIFY((dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) != nullptr);
+        WhenModalShown(FirstLook::AtOnce, [target](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            QVERIFY(dialog);
             QCOMPARE(dialog->windowTitle(), QStringLiteral("Save Picture"));
             dialog->selectFile(target);
             static_cast<QDialog*>(dialog)->accept();

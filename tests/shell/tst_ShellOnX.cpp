@@ -5,6 +5,7 @@
 
 #include "shell/frmAbout.h"
 #include "shell/frmInstructions.h"
+#include "tests/support/ModalAnswer.h"
 #include "tests/support/NamedControl.h"
 #include "tests/support/TestXServer.h"
 
@@ -17,7 +18,6 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QtTest>
 
 #include <csignal>
@@ -118,10 +118,8 @@ void tst_ShellOnX::aboutWindowHasOnlyItsThinBorder()
     QImage shown;
     QRect frame;
     QList<quint32> extents;
-    QTimer::singleShot(0, qApp, [&] {
-        QWidget* about = QApplication::activeModalWidget();
-        QVERIFY(about);
-        auto putAway = qScopeGuard([about] { about->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click(); });
+    WhenModalShown(FirstLook::AtOnce, [&](QWidget* about) {
+        auto putAway = qScopeGuard([about] { PressOK(about); });
         QVERIFY(QTest::qWaitForWindowExposed(about, 20000));
         // Qt's own frameGeometry() is not asked: it can keep the size the window
         // manager's frame had for a moment while it was being made, 1 x 1.

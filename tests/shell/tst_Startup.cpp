@@ -2,7 +2,7 @@
 // what a catalogue failure stops, and what ends the program.
 
 #include "shell/MessageBox.h"
-#include "tests/shell/ModalTesting.h"
+#include "tests/support/ModalAnswer.h"
 #include "tests/support/NamedControl.h"
 #include "engine/system/ProgramPaths.h"
 #include "app/Startup.h"
@@ -158,7 +158,7 @@ void tst_Startup::aboutWindowFirstThenTheMainWindowAfterOK()
     ShownWindows shown;
     frmMain mainWindow(FindProgramPaths());
     bool mainWindowLoadedAndHidden = false;
-    WhenModal([&](QWidget* modal) {
+    WhenModalShown(FirstLook::AtOnce, [&](QWidget* modal) {
         QCOMPARE(modal->objectName(), QStringLiteral("frmAbout"));
         const auto* colours = mainWindow.findChild<QComboBox*>(QStringLiteral("ObjectColor"));
         mainWindowLoadedAndHidden = mainWindow.isHidden() && colours && colours->count() == 3;
@@ -178,7 +178,7 @@ void tst_Startup::closingTheMainWindowEndsTheEventLoop()
     writeCatalogue();
     ShownWindows shown;
     bool instructionsOpenAtClose = false;
-    WhenModal(PressOK);
+    WhenModalShown(FirstLook::AtOnce, PressOK);
     shown.onShow = [&](QWidget* window) {
         if (window->objectName() == QLatin1String("frmMain")) {
             ShowInstructions();

@@ -1,6 +1,6 @@
 // The About window: its embossed title, its picture's place, and its single loading.
 
-#include "tests/shell/ModalTesting.h"
+#include "tests/support/ModalAnswer.h"
 #include "shell/WindowGeometry.h"
 #include "shell/frmAbout.h"
 
@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
-#include <QTimer>
 #include <QtTest>
 
 #include <functional>
@@ -93,7 +92,7 @@ void tst_frmAbout::okIsTheOnlyWayToPutItAway()
     QCOMPARE(focusable.front()->objectName(), QStringLiteral("cmdOK"));
 
     bool stayedAfterEscapeAndClose = false;
-    WhenModal([&](QWidget* modal) {
+    WhenModalShown(FirstLook::AtOnce, [&](QWidget* modal) {
         QTest::keyClick(modal, Qt::Key_Escape);
         modal->close();
         stayedAfterEscapeAndClose = modal->isVisible();
@@ -109,7 +108,7 @@ void tst_frmAbout::loadedAndCentredOnceThenShownAtTheSamePlace()
     QVERIFY(AboutWindows().isEmpty());
     bool pressedBeforeReturn = false;
     QPoint firstPlace;
-    WhenModal([&](QWidget* modal) {
+    WhenModalShown(FirstLook::AtOnce, [&](QWidget* modal) {
         firstPlace = modal->pos();
         pressedBeforeReturn = true;
         PressOK(modal);
@@ -127,7 +126,7 @@ void tst_frmAbout::loadedAndCentredOnceThenShownAtTheSamePlace()
     // Centring it again would undo this move.
     about->move(firstPlace - QPoint(40, 30));
     QPoint secondPlace;
-    WhenModal([&](QWidget* modal) {
+    WhenModalShown(FirstLook::AtOnce, [&](QWidget* modal) {
         secondPlace = modal->pos();
         PressOK(modal);
     });

@@ -1,13 +1,14 @@
 #pragma once
-// A GoogleTest fixture whose test runs in a folder of its own, made in /tmp
-// and entered for the test: runs read and write the scene's files from the
-// current folder, as the program does. The folder goes with the test.
+// A GoogleTest fixture whose test runs in a folder of its own, entered for the
+// test: runs read and write the scene's files from the current folder, as the
+// program does. The folder goes with the test.
+
+#include "tests/support/TestFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <string>
+#include <optional>
 
 namespace scatterwright {
 
@@ -16,21 +17,21 @@ protected:
     // Fixtures that write files into the folder call this first and stop on a fatal failure.
     void SetUp() override
     {
-        std::string pattern = "/tmp/scatterwright-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_folder = pattern;
+        m_own = MakeTestFolder();
+        m_folder = m_own->path();
         m_before = std::filesystem::current_path();
         std::filesystem::current_path(m_folder);
     }
     void TearDown() override
     {
         std::filesystem::current_path(m_before);
-        std::filesystem::remove_all(m_folder);
+        m_own.reset();
     }
 
     std::filesystem::path m_folder;
 
 private:
+    std::optional<TemporaryFolder> m_own;
     std::filesystem::path m_before;
 };
 

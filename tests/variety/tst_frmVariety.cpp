@@ -5,6 +5,7 @@
 
 #include "variety/frmVariety.h"
 #include "shell/MessageBox.h"
+#include "tests/support/ModalAnswer.h"
 #include "tests/support/NamedControl.h"
 
 #include <QApplication>
@@ -14,7 +15,6 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTest>
-#include <QTimer>
 
 #include <functional>
 
@@ -38,8 +38,8 @@ void SetCell(QWidget* dialog, int row, int column, const QString& text)
 // check leaves it open, and it is then cancelled so that the test fails instead of waiting.
 void WhenShown(frmVariety& dialog, std::function<void()> steps)
 {
-    QTimer::singleShot(0, &dialog, [&dialog, steps = std::move(steps)] {
-        if (QApplication::activeModalWidget() != &dialog)
+    WhenModalShown(FirstLook::AtOnce, [&dialog, steps = std::move(steps)](QWidget* modal) {
+        if (modal != &dialog)
             qFatal("the variety window is not shown modally");
         steps();
         if (dialog.isVisible())
