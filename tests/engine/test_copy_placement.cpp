@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <random>
 
 using namespace scatterwright;
@@ -121,6 +122,32 @@ TEST(KeepCopiesApart, ABoxTooSmallSaysHowManyFitted)
     EXPECT_GE(*fitted, 4u);
     EXPECT_LE(*fitted, 9u);
     EXPECT_LE(redraws, 30 * (kTriesPerCopy - 1)) << "tries per copy are bounded";
+}
+
+TEST(KeepCopiesApart, ACopyGetsExactlyItsTriesThenTheBoxCountsAsFull)
+{
+    // The second copy is drawn onto the first, and every redraw puts it there
+    // again until the one that finally puts it clear of the first.
+    const struct {
+        int clearAtRedraw;
+        std::optional<std::size_t> fitted;
+        int redrawsAsked;
+    } cases[] = {
+        {1, std::nullopt, 1},
+        {kTriesPerCopy - 1, std::nullopt, kTriesPerCopy - 1},  // the last position a copy may have
+        {kTriesPerCopy, 1, kTriesPerCopy - 1},                 // one more than that is never asked for
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.clearAtRedraw);
+        std::vector<CopyPlace> copies = {{1, {0, 0, 0}}, {1, {0, 0, 0}}};
+        int redraws = 0;
+        const auto fitted = KeepCopiesApart(copies, 2, [&](std::size_t copy) {
+            EXPECT_EQ(copy, 1u);
+            return ++redraws == c.clearAtRedraw ? Position{10, 0, 0} : Position{0, 0, 0};
+        });
+        EXPECT_EQ(fitted, c.fitted);
+        EXPECT_EQ(redraws, c.redrawsAsked);
+    }
 }
 
 TEST(KeepCopiesApart, CopiesThatKeepTheirDistanceStayWhereTheyWereDrawn)

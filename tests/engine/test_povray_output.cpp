@@ -4,7 +4,23 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
+#include <string>
+#include <vector>
+
 using namespace scatterwright;
+
+namespace {
+
+// What the heap holds in use, in small blocks and in mapped ones.
+long long HeapInUse()
+{
+    const struct mallinfo2 heap = mallinfo2();
+    return static_cast<long long>(heap.uordblks + heap.hblkhd);
+}
+
+}  // namespace
 
 TEST(RenderProgress, FollowsTheRenderedLinesEndedByCarriageReturns)
 {
@@ -53,8 +69,14 @@ TEST(RenderProgress, AnUnchangedShareIsNoChange)
 
 TEST(RenderProgress, AVeryLongLineDoesNotGrowWithoutBound)
 {
+    // A MiB without a line end, in the pieces a pipe gives; a reader that
+    // kept the line whole would hold all of it.
+    const std::vector<std::string> pieces(16, std::string(64 * 1024, 'x'));
     RenderProgress progress;
-    EXPECT_FALSE(progress.take(std::string(1 << 20, 'x')));
+    const long long before = HeapInUse();
+    for (const std::string& piece : pieces)
+        EXPECT_FALSE(progress.take(piece));
+    EXPECT_LT(HeapInUse() - before, 4096);
     EXPECT_TRUE(progress.take("\nRendered 1 of 4 pixels\r"));
     EXPECT_DOUBLE_EQ(progress.share(), 0.25);
 }
