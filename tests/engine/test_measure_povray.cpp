@@ -85,6 +85,44 @@ TEST_F(MeasureTest, AMissingBasicSceneIsNeitherNeededNorCreated)
     EXPECT_FALSE(fs::exists("Basic.dat"));
 }
 
+TEST_F(MeasureTest, InAFolderOfAnyNameWithTheIncludeBesideTheScene)
+{
+    const struct {
+        const char* what;
+        const char* folder;  // the working folder, below the test's own
+    } folders[] = {{"a folder with a blank", "my scenes"}, {"a Latin-1 folder", "sc\xe8nes"}};
+    for (const auto& f : folders) {
+        SCOPED_TRACE(f.what);
+        const fs::path working = m_folder / f.folder;
+        fs::create_directories(working / "garden");
+        fs::current_path(working);
+        Write("Basic.dat", "#version 3.7;\r\n");
+        Write("ring.inc", "#declare Ring = torus { 1, 0.25 }\n");
+        {
+            SCOPED_TRACE("Create mode, the include in the working folder");
+            ExpectExtent(MeasureObject(Create("ring.inc", "Ring")), {-1.25, -0.25, -1.25}, {1.25, 0.25, 1.25});
+        }
+        // The scene in a subfolder names an include that lies beside it only:
+        // the one of the working folder is a different ring.
+        Write("garden/shrub.inc", "#declare Shrub = sphere { <0, 1, 0>, 2 }\n");
+        Write("garden/scene.pov", "#version 3.7;\n#include \"shrub.inc\"\n");
+        Write("shrub.inc", "#declare Shrub = sphere { 0, 7 }\n");
+        MeasureRequest append;
+        append.sceneFile = "garden/scene.pov";
+        append.objectName = "Shrub";
+        {
+            SCOPED_TRACE("Append mode, the scene in a subfolder");
+            ExpectExtent(MeasureObject(append), {-2, -1, -2}, {2, 3, 2});
+        }
+        append.sceneFile = (working / "garden/scene.pov").string();
+        {
+            SCOPED_TRACE("Append mode, the scene named by its whole path");
+            ExpectExtent(MeasureObject(append), {-2, -1, -2}, {2, 3, 2});
+        }
+        fs::current_path(m_folder);
+    }
+}
+
 struct FailureCase {
     const char* what;
     const char* include;  // text of ring.inc

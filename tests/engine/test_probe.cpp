@@ -210,14 +210,39 @@ TEST_F(ProbeTest, AnErrorInAQuestionNamesTheQuestion)
 
 TEST_F(ProbeTest, IncludeFilesWriteIntoThePrivateFolderOnly)
 {
-    WriteFileBytes(m_user.file("ring.inc"), "#fopen Notes \"notes.txt\" write\n#write (Notes, \"x\")\n#fclose Notes\n"
-                                            "#declare Ring = torus { 1, 0.25 }\n");
-    Probe probe(createScene());
-    probe.ask(ExtentQuestion("Ring"));
-    Answers(probe.run());
-    EXPECT_FALSE(fs::exists(m_user.file("notes.txt")));
-    EXPECT_FALSE(fs::exists("notes.txt"));
-    EXPECT_TRUE(ProbeFolders().empty());
+    // The include writes a file, reads it back and takes the ring's size from
+    // it: the measured size shows that the write took place where POV-Ray works.
+    const std::string include = "#fopen Notes \"x.txt\" write\n#write (Notes, \"3,\")\n#fclose Notes\n"
+                                "#fopen Notes \"x.txt\" read\n#read (Notes, Size)\n#fclose Notes\n"
+                                "#declare Ring = torus { Size, 0.25 }\n";
+    // The program's working folder is neither the scene's folder nor POV-Ray's.
+    const fs::path working = fs::path(m_tools.path()) / "working";
+    fs::create_directory(working);
+    const fs::path before = fs::current_path();
+    fs::current_path(working);
+    const fs::path garden = fs::path(m_user.path()) / "garden";
+    fs::create_directory(garden);
+    WriteFileBytes(m_user.file("ring.inc"), include);
+    WriteFileBytes(garden / "ring.inc", include);
+    WriteFileBytes(garden / "scene.pov", "#version 3.7;\n#include \"ring.inc\"\n");
+    const struct {
+        const char* what;
+        ProbeScene scene;
+    } cases[] = {{"Create mode", createScene()},
+                 {"Append mode, the scene in a subfolder", appendScene((garden / "scene.pov").string())}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Probe probe(c.scene);
+        const std::size_t extent = probe.ask(ExtentQuestion("Ring"));
+        const ProbeAnswers answers = Answers(probe.run());
+        ASSERT_EQ(answers[extent].size(), 1u);
+        EXPECT_NEAR(answers[extent][0][3], 3.25, 1e-9);
+        EXPECT_FALSE(fs::exists(m_user.file("x.txt")));
+        EXPECT_FALSE(fs::exists(garden / "x.txt"));
+        EXPECT_FALSE(fs::exists(working / "x.txt"));
+        EXPECT_TRUE(ProbeFolders().empty());
+    }
+    fs::current_path(before);
 }
 
 TEST_F(ProbeTest, TheScenesFolderIsSearchedFirstWhateverItsName)

@@ -19,6 +19,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 
 #include <cstdlib>
@@ -50,6 +52,12 @@ void write(const QString& path, const QByteArray& text)
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(text);
+}
+
+// The same for a path given as bytes, which need not be UTF-8.
+void WriteBytes(const std::string& path, const QByteArray& text)
+{
+    std::ofstream(path, std::ios::binary).write(text.constData(), text.size());
 }
 
 // Every file below the folder with its content.
@@ -235,6 +243,43 @@ private slots:
         write(scene, kBasicScene + "#include \"ring.inc\"\r\nsphere { 0, 1 pigment { Green } }\r\n");
         m_settings.CreateMode = false;
         m_settings.SelectedFile = scene.toStdString();
+        const auto before = snapshot(m_user->path());
+        QSignalSpy ended(m_session.get(), &PreviewSession::renderEnded);
+        m_session->start(m_settings, kRun, m_paths);
+        QVERIFY(ended.wait(30000));
+        QVERIFY2(MsgBoxSeam::shown().empty(), qPrintable(shownMessage()));
+        QVERIFY(distinctColours(m_session->window()->picture()) > 10);
+        QVERIFY(snapshot(m_user->path()) == before);
+    }
+
+    // POV-Ray finds the include beside the scene whatever bytes the folders' names hold.
+    void rendersInAFolderOfAnyName_data()
+    {
+        QTest::addColumn<QByteArray>("folder");
+        QTest::addColumn<bool>("createMode");
+        QTest::newRow("a blank, Create mode") << QByteArray("my scenes") << true;
+        QTest::newRow("a blank, Append mode") << QByteArray("my scenes") << false;
+        QTest::newRow("Latin-1, Create mode") << QByteArray("sc\xe8nes") << true;
+        QTest::newRow("Latin-1, Append mode") << QByteArray("sc\xe8nes") << false;
+    }
+    void rendersInAFolderOfAnyName()
+    {
+        QFETCH(QByteArray, folder);
+        QFETCH(bool, createMode);
+        const std::string scenes = QFile::encodeName(m_user->path()).toStdString() + "/" + folder.toStdString();
+        QVERIFY(std::filesystem::create_directory(scenes));
+        WriteBytes(scenes + "/ring.inc", "#declare Ring = torus { 1, 0.25 }\r\n");
+        m_settings.CreateMode = createMode;
+        if (createMode) {
+            WriteBytes(scenes + "/Basic.dat", kBasicScene);
+            m_paths.basicScene = scenes + "/Basic.dat";
+            m_settings.SelectedFile = scenes + "/SCATWRT.POV";
+        } else {
+            m_settings.SelectedFile = scenes + "/mine.pov";
+            WriteBytes(m_settings.SelectedFile, kBasicScene + "#include \"ring.inc\"\r\n");
+        }
+        // The working folder's own ring.inc is not the one beside the scene.
+        QFile::remove(m_user->filePath(QStringLiteral("ring.inc")));
         const auto before = snapshot(m_user->path());
         QSignalSpy ended(m_session.get(), &PreviewSession::renderEnded);
         m_session->start(m_settings, kRun, m_paths);
