@@ -7,6 +7,7 @@ set -uo pipefail
 build=$1
 version=$2
 id=io.github.scatterwright.Scatterwright
+component_id=io.github.scatterwright.scatterwright
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 failures=0
@@ -75,16 +76,14 @@ else
 fi
 
 # The AppStream description, alone and with the desktop entry and icons it names.
-metainfo=$prefix/share/metainfo/$id.metainfo.xml
+metainfo=$prefix/share/metainfo/$component_id.metainfo.xml
 if [ -f "$metainfo" ]; then
   appstreamcli validate --no-net --strict "$metainfo" >/dev/null 2>&1 \
     || fail "appstreamcli validate: $(appstreamcli validate --no-net --strict "$metainfo" 2>&1)"
   appstreamcli validate-tree --no-net --strict "$prefix" >/dev/null 2>&1 \
     || fail "appstreamcli validate-tree: $(appstreamcli validate-tree --no-net --strict "$prefix" 2>&1)"
   grep -q "<release version=\"$version\"" "$metainfo" || fail "the AppStream releases do not name version $version"
-  # Pedantic too: its one hint, an id with capitals, is the desktop id every install already uses.
-  pedantic=$(appstreamcli validate --no-net --pedantic "$metainfo" 2>&1 | grep -E '^[EWIP]: ' \
-    | grep -v ': cid-contains-uppercase-letter$' || true)
+  pedantic=$(appstreamcli validate --no-net --pedantic "$metainfo" 2>&1 | grep -E '^[EWIP]: ' || true)
   [ -z "$pedantic" ] || fail "appstreamcli validate --pedantic: $pedantic"
   # Every screenshot is a picture of the source tree, of the size it is given with.
   source_root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -93,8 +92,10 @@ if [ -f "$metainfo" ]; then
     [ "$shown" = "$width $height" ] || fail "screenshot $picture: \"$shown\", the description says $width x $height"
   done < <(sed -n 's|.*<image type="source" width="\([0-9]*\)" height="\([0-9]*\)">https://raw.githubusercontent.com/scatterwright/scatterwright/main/\([^<]*\)</image>.*|\1 \2 \3|p' "$metainfo")
   grep -q 'docs/preview-window.png' "$metainfo" || fail "the AppStream description shows no preview"
+  grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" \
+    || fail "the AppStream description does not launch $id.desktop"
 else
-  fail "share/metainfo/$id.metainfo.xml is missing"
+  fail "share/metainfo/$component_id.metainfo.xml is missing"
 fi
 
 # One icon per theme size, drawn at that size, and the scalable one.
