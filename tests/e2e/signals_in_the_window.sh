@@ -12,7 +12,7 @@
 . "$(dirname "$0")/lib.sh"
 
 ALL_ROWS="about:TERM about:INT about:HUP message:TERM overwrite:HUP placement:TERM variety:INT density:TERM
-  recipe:HUP chooser:TERM measuring:TERM measuring:HUP recipe-measuring:INT standing:TERM standing:INT preview:INT"
+  recipe:HUP chooser:TERM help-about:TERM save-picture:HUP measuring:TERM measuring:HUP recipe-measuring:INT standing:TERM standing:INT preview:INT"
 COPIES=10
 SCENE_NAME=SCATWRT.POV
 
@@ -64,7 +64,7 @@ scene_is_whole() {
 
 # Brings the program to the moment named and leaves it there.
 reach() {
-  local main
+  local main preview
   case $1 in
   about)
     wait_about >/dev/null
@@ -101,6 +101,20 @@ reach() {
     key Right
     key alt+f i
     wait_window "File Selection" >/dev/null ;;
+  help-about)
+    key alt+h a
+    wait_about >/dev/null ;;
+  save-picture) # the preview window's file dialog, once the picture is there
+    start_create_mode ring.inc Ring "$COPIES"
+    key alt+s v
+    preview=$(wait_window Preview)
+    for _ in $(seq 120); do
+      focus "$preview"
+      key alt+s
+      [ -n "$(window_titled "Save Picture")" ] && break
+      sleep 0.5
+    done
+    wait_window "Save Picture" >/dev/null ;;
   measuring) # copies on the floor: Replicate measures the object before it writes
     start_create_mode slow.inc Slow "$COPIES"
     key alt+s p
