@@ -2,9 +2,13 @@
 # SIGTERM, SIGINT or SIGHUP from the session ends the window program as File >
 # Exit does, whatever it is doing: the About window showing at start-up, a
 # message box, a dialog or a file dialog open, an object being measured before
-# a run, a run asking POV-Ray where its copies stand, a preview rendering. It ends within 3 seconds with status 0, leaves
+# a run or by Placement > Measure, a run asking POV-Ray where its copies
+# stand, a preview rendering. It ends within 3 seconds with status 0, leaves
 # no POV-Ray and no temporary folder behind, and the scene file is as it was
 # or whole.
+#
+# File > Exit (EXIT in place of a signal) does the same wherever the main
+# window takes it: while a run measures, though not while a dialog is up.
 #
 # One row is one start of the program: a moment and a signal. ROWS (such as
 # "about:TERM measuring:INT") runs the rows named, for repeats; the summary
@@ -12,7 +16,8 @@
 . "$(dirname "$0")/lib.sh"
 
 ALL_ROWS="about:TERM about:INT about:HUP message:TERM overwrite:HUP placement:TERM variety:INT density:TERM
-  recipe:HUP chooser:TERM help-about:TERM save-picture:HUP measuring:TERM measuring:HUP recipe-measuring:INT standing:TERM standing:INT preview:INT"
+  recipe:HUP chooser:TERM help-about:TERM save-picture:HUP measuring:TERM measuring:HUP measuring:EXIT
+  placement-measure:TERM placement-measure:INT recipe-measuring:INT standing:TERM standing:INT preview:INT"
 COPIES=10
 SCENE_NAME=SCATWRT.POV
 
@@ -125,6 +130,12 @@ reach() {
     focus "$main"
     key alt+r
     wait_for_povray ;;
+  placement-measure) # Placement > Measure: the dialog waits for POV-Ray's size of the object
+    start_create_mode slow.inc Slow "$COPIES"
+    key alt+s p
+    wait_window Placement >/dev/null
+    key alt+m
+    wait_for_povray ;;
   recipe-measuring) # a recipe that keeps copies apart by the measured object
     key alt+s o
     wait_window "Open Recipe" >/dev/null
@@ -150,10 +161,22 @@ reach() {
   esac
 }
 
+ending() { if [ "$1" = EXIT ]; then echo "File > Exit"; else echo "SIG$1"; fi; }
+
+# Ends the program by the signal, or by File > Exit in the main window for EXIT.
+end_by() {
+  if [ "$1" = EXIT ]; then
+    focus "$(window_titled Scatterwright)"
+    key alt+f x
+  else
+    kill -s "$1" "$PROGRAM_PID"
+  fi
+}
+
 # One start of the program, signalled at the moment; in a subshell of its own,
 # so that a failing row ends only itself.
 run_row() {
-  local moment=$1 signal=$2 before povrays ended=""
+  local moment=$1 signal=$2 before povrays deadline ended=""
   trap '[ -n "$PROGRAM_PID" ] && kill -KILL "$PROGRAM_PID" 2>/dev/null; true' EXIT
   TEST_NAME="signals_in_the_window-$moment-$signal"
   rm -rf "$WORK/folder" "$TMPDIR"
@@ -166,12 +189,14 @@ run_row() {
   reach "$moment"
   before=$(scene_state)
   povrays=$(povray_descendants)
-  kill -s "$signal" "$PROGRAM_PID"
-  for _ in $(seq 30); do
+  # The 3 seconds count from the signal sent or the menu's keys pressed.
+  deadline=$(( $(date +%s%N) + 3000000000 ))
+  end_by "$signal"
+  while [ "$(date +%s%N)" -lt "$deadline" ]; do
     kill -0 "$PROGRAM_PID" 2>/dev/null || { ended=yes; break; }
     sleep 0.1
   done
-  [ -n "$ended" ] || fail "the program still runs 3 s after SIG$signal; visible: $(visible_titles)"
+  [ -n "$ended" ] || fail "the program still runs 3 s after $(ending "$signal"); visible: $(visible_titles)"
   wait "$PROGRAM_PID" && PROGRAM_STATUS=0 || PROGRAM_STATUS=$?
   PROGRAM_PID=""
   [ "$PROGRAM_STATUS" -eq 0 ] || fail "the program ended with status $PROGRAM_STATUS, not as Exit does"
