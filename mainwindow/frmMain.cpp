@@ -4,6 +4,7 @@
 #include "engine/placement/PlacedRun.h"
 #include "engine/catalogue/ColorCatalogue.h"
 #include "mainwindow/FileExists.h"
+#include "mainwindow/frmPlacing.h"
 #include "shell/FieldNames.h"
 #include "shell/MessageBox.h"
 #include "shell/PathText.h"
@@ -87,6 +88,11 @@ frmMain::frmMain(ProgramPaths paths) : m_paths(std::move(paths)), m_measureCache
 
 frmMain::~frmMain()
 {
+    // The placing's worker draws from this window's sequence: it ends before anything of the window goes.
+    if (m_runPlacing) {
+        m_runPlacing.reset();
+        QApplication::restoreOverrideCursor();
+    }
     // Destroying the controls moves the focus; this window must not hear of it any more.
     disconnect(m_focusTracking);
 }
@@ -307,8 +313,8 @@ ReplicationForm frmMain::readForm() const
 
 void frmMain::cmdReplicate_Click()
 {
-    // A run waiting for its measurement takes no second press.
-    if (m_runMeasuring)
+    // A run waiting for POV-Ray takes no second press.
+    if (m_runPlacing)
         return;
     // A press that came in one batch of input with the move away from the file
     // name box waits for that box's check; a refused overwrite ends it here.
@@ -328,45 +334,75 @@ void frmMain::cmdReplicate_Click()
         MsgBox(fromUtf8(Describe(*invalid, WindowNamer(form.CreateMode))), kErrorStyle, QStringLiteral("Replicate"));
         return;
     }
-    if (!placement.onFloor || !StaysUpright(settings.RandomObjectRotation, placement.turn)) {
-        replicate(settings, placement, std::nullopt);
+    if (!PlacementAsksPovray(settings, placement)) {
+        writePlaced(settings, PlaceCopies(settings, m_colorTable, placement, m_runDraws, runPaths()));
         return;
     }
-    // The object is measured off the window's thread: the window repaints,
-    // keeps the hourglass and can be ended meanwhile, and nothing is written
-    // until the measurement is in.
-    m_runMeasuring = AsyncTask::RunThenCallback(this, measuring(MeasureRequestFor(settings, m_paths.basicScene)),
-                                                [this, settings, placement](Measurement measured) {
-                                                    m_runMeasuring.reset();
-                                                    replicate(settings, placement, measured);
-                                                });
+    placeOffThread(settings, placement);
 }
 
-std::function<Measurement(const CancelToken&)> frmMain::measuring(const MeasureRequest& request) const
+RunPaths frmMain::runPaths() const
 {
-    return [cache = m_measureCache, request, povray = m_paths.povray](const CancelToken& cancel) {
-        MeasureTools tools;
-        tools.povray = povray;
-        tools.cancel = &cancel;
-        return cache->measure(request, tools);
-    };
+    return RunPaths{.basicScene = m_paths.basicScene,
+                    .povray = m_paths.povray,
+                    .cancel = m_runStop,
+                    .catalogue = m_paths.catalogue};
 }
 
-void frmMain::replicate(const ReplicationSettings& settings, const PlacementOptions& placement,
-                        const std::optional<Measurement>& measured)
+void frmMain::placeOffThread(const ReplicationSettings& settings, const PlacementOptions& placement)
 {
-    std::optional<ObjectExtent> extent;
-    if (measured) {
-        if (const auto* failure = std::get_if<MeasureFailure>(&*measured)) {
-            QApplication::restoreOverrideCursor();
-            MsgBox(fromUtf8(DescribeRun(MeasuringRefusal(*failure), WindowNamer(settings.CreateMode))), kErrorStyle,
-                   QStringLiteral("Replicate"));
-            return;
-        }
-        extent = std::get<ObjectExtent>(*measured);
+    // POV-Ray measures and traces off the window's thread: the window
+    // repaints, keeps the hourglass, offers Cancel, and nothing is written
+    // until every copy has its place. The run's draws are taken on the worker
+    // meanwhile; no other run can start until it is done.
+    const bool measuresForFloor = placement.onFloor && StaysUpright(settings.RandomObjectRotation, placement.turn);
+    m_runPlacing = AsyncTask::RunThenCallback(
+        this,
+        [measure = measuring(MeasureRequestFor(settings, m_paths.basicScene)), measuresForFloor, settings, placement,
+         colors = m_colorTable, &draws = m_runDraws,
+         paths = runPaths()](const CancelToken& cancel) -> std::variant<PlacedCopies, RunError> {
+            std::optional<ObjectExtent> extent;
+            if (measuresForFloor) {
+                const Measurement measured = measure(cancel);
+                if (const auto* failure = std::get_if<MeasureFailure>(&measured))
+                    return MeasuringRefusal(*failure);
+                extent = std::get<ObjectExtent>(measured);
+            }
+            RunPaths cancellable = paths;
+            cancellable.cancel = &cancel;
+            return PlaceCopies(settings, colors, placement, draws, cancellable, extent);
+        },
+        [this, settings](std::variant<PlacedCopies, RunError> placed) {
+            m_placing->finish();
+            m_runPlacing.reset();
+            writePlaced(settings, std::move(placed));
+        });
+    if (!m_placing) {
+        m_placing = new frmPlacing(this);
+        connect(m_placing, &frmPlacing::cancelRequested, this, &frmMain::cancelPlacing);
+    }
+    m_placing->showSoon();
+}
+
+void frmMain::cancelPlacing()
+{
+    if (!m_runPlacing)
+        return;
+    // Ending the task ends POV-Ray and waits for it; what it would have answered is dropped.
+    m_runPlacing.reset();
+    QApplication::restoreOverrideCursor();
+}
+
+void frmMain::writePlaced(const ReplicationSettings& settings, const std::variant<PlacedCopies, RunError>& placed)
+{
+    if (const auto* refusal = std::get_if<RunError>(&placed)) {
+        QApplication::restoreOverrideCursor();
+        MsgBox(fromUtf8(DescribeRun(*refusal, WindowNamer(settings.CreateMode))), kErrorStyle,
+               QStringLiteral("Replicate"));
+        return;
     }
     m_lastCopy = settings.Replications;
-    // The window offers no way to stop a run once it has started; the program's end stops it.
+    // The window offers no way to stop a run once it has started writing; the program's end stops it.
     class Progress final : public RunObserver {
     public:
         Progress(frmMain& window, const CancelToken* stop) : m_window(window), m_stop(stop) {}
@@ -378,12 +414,7 @@ void frmMain::replicate(const ReplicationSettings& settings, const PlacementOpti
         frmMain& m_window;
         const CancelToken* m_stop;
     } progress(*this, m_runStop);
-    const auto failure = RunReplication(settings, m_colorTable, placement, m_runDraws, progress,
-                                        RunPaths{.basicScene = m_paths.basicScene,
-                                                 .povray = m_paths.povray,
-                                                 .cancel = m_runStop,
-                                                 .catalogue = m_paths.catalogue},
-                                        extent);
+    const auto failure = RunReplication(settings, std::get<PlacedCopies>(placed), progress, runPaths());
     if (failure) {
         hideProgressDisplay();
         QApplication::restoreOverrideCursor();
@@ -398,6 +429,16 @@ void frmMain::replicate(const ReplicationSettings& settings, const PlacementOpti
     MsgBox(QStringLiteral("Finished Replicating.") + kSecondLine + QStringLiteral("Now render your scene!"),
            MsgBoxStyle::OkOnly, QStringLiteral("Status"));
     hideProgressDisplay();
+}
+
+std::function<Measurement(const CancelToken&)> frmMain::measuring(const MeasureRequest& request) const
+{
+    return [cache = m_measureCache, request, povray = m_paths.povray](const CancelToken& cancel) {
+        MeasureTools tools;
+        tools.povray = povray;
+        tools.cancel = &cancel;
+        return cache->measure(request, tools);
+    };
 }
 
 PlacementOptions frmMain::placementOfRun(const ReplicationForm& form) const
@@ -563,7 +604,10 @@ void frmMain::endProgram()
     // does not wait for them), and while POV-Ray measures for a run that has
     // written nothing yet: the run is dropped with its POV-Ray and folder.
     BeginProgramEnd();
-    m_runMeasuring.reset();
+    if (m_runPlacing) {
+        m_runPlacing.reset();
+        QApplication::restoreOverrideCursor();
+    }
     m_recipeMeasuring.reset();
     const auto windows = QApplication::topLevelWidgets();
     for (QWidget* window : windows)

@@ -5,6 +5,7 @@
 #include "engine/povray/MeasureCache.h"
 #include "engine/povray/ObjectMeasure.h"
 #include "placement/frmPlacement.h"
+#include "engine/placement/PlacedRun.h"
 #include "engine/placement/PlacementOptions.h"
 #include "engine/system/ProgramPaths.h"
 #include "engine/run/RandomSource.h"
@@ -38,6 +39,7 @@ class CancelToken;
 class FilledOval;
 class PreviewSession;
 class frmPlacement;
+class frmPlacing;
 class frmVariety;
 
 class frmMain final : public QMainWindow {
@@ -115,8 +117,10 @@ private:
     // Measures on a worker thread through the window's cache, so that an object
     // measured once costs no second start of POV-Ray while its files stay as they were.
     std::function<Measurement(const CancelToken&)> measuring(const MeasureRequest& request) const;
-    void replicate(const ReplicationSettings& settings, const PlacementOptions& placement,
-                   const std::optional<Measurement>& measured);
+    RunPaths runPaths() const;
+    void placeOffThread(const ReplicationSettings& settings, const PlacementOptions& placement);
+    void cancelPlacing();
+    void writePlaced(const ReplicationSettings& settings, const std::variant<PlacedCopies, RunError>& placed);
     // Recipes (frmMainRecipe.cpp).
     QString askRecipeFile(bool saving);
     void openRecipe(const std::string& path);
@@ -185,8 +189,9 @@ private:
     PreviewSession* m_preview = nullptr;
     const ProgramPaths m_paths;
     std::shared_ptr<MeasureCache> m_measureCache;
-    // A Replicate waiting for its object's measurement; ending it ends POV-Ray.
-    std::unique_ptr<AsyncTask> m_runMeasuring;
+    // A Replicate waiting for POV-Ray to measure and trace; ending it ends POV-Ray.
+    std::unique_ptr<AsyncTask> m_runPlacing;
+    frmPlacing* m_placing = nullptr;
     // A recipe with keep_apart = "auto" waiting for its distance.
     std::unique_ptr<AsyncTask> m_recipeMeasuring;
     const CancelToken* m_runStop = nullptr;

@@ -162,9 +162,12 @@ std::variant<std::vector<MeasuredObject>, RunError> MeasureObjects(const Replica
     }
     ProbeTools tools;
     tools.povray = paths.povray;
+    tools.cancel = paths.cancel;
     tools.task = names.size() == 1 ? MeasuringTask(names.front()) : "measuring the objects of the mix";
     const ProbeResult result = probe.run(tools);
     if (const auto* failure = std::get_if<ProbeFailure>(&result)) {
+        if (failure->fault == ProbeFault::Cancelled)
+            return CancelledBeforeWriting(field);
         for (std::size_t i = 0; i < names.size(); ++i)
             if (MeasureFailureOf(*failure, questions[i].first.extent, names[i]).fault == MeasureFault::NotDeclared)
                 return PlacementRefusal(field, RunProblem::NotDeclared, names[i]);
@@ -214,6 +217,7 @@ AvoidAsking AvoidAskingFor(const ReplicationSettings& settings, const RunPaths& 
 {
     AvoidAsking asking{MeasureRequestFor(settings, paths.basicScene).scene(), {}};
     asking.tools.povray = paths.povray;
+    asking.tools.cancel = paths.cancel;
     asking.tools.task = "finding the places to avoid";
     return asking;
 }
@@ -355,7 +359,7 @@ public:
         return std::nullopt;
     }
 
-    const CopyValues& copy(std::int16_t i) const { return m_copies[static_cast<std::size_t>(i - 1)]; }
+    std::vector<CopyValues> takeCopies() { return std::move(m_copies); }
 
 private:
     std::size_t mixIndex(const CopyValues& copy) const
@@ -531,7 +535,9 @@ private:
             auto answer =
                 AskAvoidedPlaces(m_avoid.scene, m_placement.avoid, m_placement.avoidMargin, places, m_avoid.tools);
             if (auto* failure = std::get_if<ProbeFailure>(&answer))
-                return PlacementRefusal(RunField::Avoid, RunProblem::NotAskedOfPovray, "", failure->message);
+                return failure->fault == ProbeFault::Cancelled
+                           ? CancelledBeforeWriting(RunField::Avoid)
+                           : PlacementRefusal(RunField::Avoid, RunProblem::NotAskedOfPovray, "", failure->message);
             const AvoidedPlaces& avoided = std::get<AvoidedPlaces>(answer);
             m_avoidReach = avoided.reach;
             std::vector<std::size_t> refused;
@@ -600,6 +606,8 @@ private:
 
 RunError MeasuringRefusal(const MeasureFailure& failure)
 {
+    if (failure.fault == MeasureFault::Cancelled)
+        return CancelledBeforeWriting(RunField::OnFloor);
     return PlacementRefusal(RunField::OnFloor, RunProblem::NotMeasured, "", failure.message);
 }
 
@@ -608,24 +616,39 @@ WrittenPlacement WrittenPlacementOf(const PlacementOptions& placement, const Var
     return {PlacementComment(placement, VarietyRecord(variety)), placement.turn};
 }
 
-std::optional<RunError> RunReplication(const ReplicationSettings& settings, const ColorTable& catalogue,
-                                       const PlacementOptions& placement, RandomSource& source, RunObserver& observer,
-                                       const RunPaths& paths, const std::optional<ObjectExtent>& measured)
+bool PlacementAsksPovray(const ReplicationSettings& settings, const PlacementOptions& placement)
+{
+    return placement.onFloor || placement.standsOnObject() || !placement.avoid.empty() || !settings.Variety.mix.empty();
+}
+
+std::variant<PlacedCopies, RunError> PlaceCopies(const ReplicationSettings& settings, const ColorTable& catalogue,
+                                                 const PlacementOptions& placement, RandomSource& source,
+                                                 const RunPaths& paths, const std::optional<ObjectExtent>& measured)
 {
     if (auto refusal = RefuseMissingInput(settings, catalogue, paths))
-        return refusal;
+        return *refusal;
     if (auto refusal = CheckFloor(settings, placement))
-        return refusal;
+        return *refusal;
     if (auto refusal = CheckLean(settings, placement))
-        return refusal;
+        return *refusal;
     auto palette = PaletteForRun(settings, catalogue);
     if (auto* refusal = std::get_if<RunError>(&palette))
         return *refusal;
-    const ColorTable& colors = std::get<ColorTable>(palette);
-    std::optional<SeededSource> seeded;
+    // The drawer may outlive this call: what it draws with is its own, and
+    // the objects and colours its copies name stay with it.
+    struct Draws {
+        ReplicationSettings settings;
+        ColorTable colors;
+        std::optional<SeededSource> seeded;
+    };
+    auto own = std::make_shared<Draws>();
+    own->settings = settings;
+    own->colors = std::get<ColorTable>(std::move(palette));
+    const ColorTable& colors = own->colors;
     if (placement.seed)
-        seeded.emplace(*placement.seed);
-    RandomSource& draws = seeded ? static_cast<RandomSource&>(*seeded) : source;
+        own->seeded.emplace(*placement.seed);
+    RandomSource& draws = own->seeded ? static_cast<RandomSource&>(*own->seeded) : source;
+    const WrittenPlacement written = WrittenPlacementOf(placement, settings.Variety);
 
     auto density = ReadDensityMap(placement);
     if (auto* refusal = std::get_if<RunError>(&density))
@@ -648,11 +671,11 @@ std::optional<RunError> RunReplication(const ReplicationSettings& settings, cons
         if (!settings.Variety.mix.empty())
             objects.apartFactors = ApartFactors(objects.each, CopiesStandUpright(settings, placement));
     }
+    // Nothing needs to see every copy first: each is drawn as it is written.
     if (!placement.keepsApart() && !placement.onFloor && !placement.standsOnObject() && !densityMap
         && placement.avoid.empty())
-        return RunReplication(
-            settings, WrittenPlacementOf(placement, settings.Variety),
-            [&](std::int16_t) { return DrawCopy(draws, settings, colors); }, observer, paths);
+        return PlacedCopies{written,
+                            [own, &draws, settings](std::int16_t) { return DrawCopy(draws, settings, own->colors); }};
 
     if (placement.onFloor && objects.each.empty() && measured) {
         objects.floor = measured;
@@ -663,13 +686,28 @@ std::optional<RunError> RunReplication(const ReplicationSettings& settings, cons
         objects.floor = std::get<ObjectExtent>(extent);
     }
     const AvoidAsking avoid = AvoidAskingFor(settings, paths);
-    Placer placer(settings, colors, placement, draws, paths, objects, StandingPlaces(settings, placement), densityMap,
-                  avoid);
+    Placer placer(own->settings, colors, placement, draws, paths, objects, StandingPlaces(settings, placement),
+                  densityMap, avoid);
     if (auto refusal = placer.place())
-        return refusal;
-    return RunReplication(
-        settings, WrittenPlacementOf(placement, settings.Variety), [&](std::int16_t i) { return placer.copy(i); },
-        observer, paths);
+        return *refusal;
+    auto copies = std::make_shared<const std::vector<CopyValues>>(placer.takeCopies());
+    return PlacedCopies{written, [own, copies](std::int16_t i) { return (*copies)[static_cast<std::size_t>(i - 1)]; }};
+}
+
+std::optional<RunError> RunReplication(const ReplicationSettings& settings, const PlacedCopies& placed,
+                                       RunObserver& observer, const RunPaths& paths)
+{
+    return RunReplication(settings, placed.written, placed.drawCopy, observer, paths);
+}
+
+std::optional<RunError> RunReplication(const ReplicationSettings& settings, const ColorTable& catalogue,
+                                       const PlacementOptions& placement, RandomSource& source, RunObserver& observer,
+                                       const RunPaths& paths, const std::optional<ObjectExtent>& measured)
+{
+    auto placed = PlaceCopies(settings, catalogue, placement, source, paths, measured);
+    if (auto* refusal = std::get_if<RunError>(&placed))
+        return *refusal;
+    return RunReplication(settings, std::get<PlacedCopies>(placed), observer, paths);
 }
 
 }  // namespace scatterwright

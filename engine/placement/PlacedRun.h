@@ -8,6 +8,7 @@
 #include "engine/run/ReplicationRun.h"
 
 #include <optional>
+#include <variant>
 
 namespace scatterwright {
 
@@ -25,6 +26,31 @@ std::optional<RunError> RunReplication(const ReplicationSettings& settings, cons
                                        const PlacementOptions& placement, RandomSource& source, RunObserver& observer,
                                        const RunPaths& paths = {},
                                        const std::optional<ObjectExtent>& measured = std::nullopt);
+
+// Whether placing the copies asks POV-Ray (measuring the objects, tracing the
+// ground, finding the places to avoid), which a window does off its own thread.
+bool PlacementAsksPovray(const ReplicationSettings& settings, const PlacementOptions& placement);
+
+// A run's copies as the placement puts them, ready to be written: with every
+// copy drawn and placed when the placement had to see them all first, and
+// otherwise each drawn as it is written, from the source PlaceCopies was
+// given, which must then last until the copies are written.
+struct PlacedCopies {
+    WrittenPlacement written;
+    CopyDrawer drawCopy;
+};
+
+// The first half of RunReplication: every check, measurement and trace, with
+// nothing written and the scene file not opened. The cancel token of paths
+// ends POV-Ray's starts.
+std::variant<PlacedCopies, RunError> PlaceCopies(const ReplicationSettings& settings, const ColorTable& colors,
+                                                 const PlacementOptions& placement, RandomSource& source,
+                                                 const RunPaths& paths = {},
+                                                 const std::optional<ObjectExtent>& measured = std::nullopt);
+
+// The second half: the copies written, each copy's number told to observer.
+std::optional<RunError> RunReplication(const ReplicationSettings& settings, const PlacedCopies& placed,
+                                       RunObserver& observer, const RunPaths& paths = {});
 
 // The refusal of a run that stands copies on the floor when its object could not be measured.
 RunError MeasuringRefusal(const MeasureFailure& failure);

@@ -32,6 +32,15 @@ GroundHits HitsOf(const ProbeAnswers& answers, std::size_t question) { return Su
 
 }  // namespace
 
+RunError CancelledBeforeWriting(RunField field)
+{
+    RunError cancelled;
+    cancelled.field = field;
+    cancelled.problem = RunProblem::Cancelled;
+    cancelled.message = "The run was cancelled. Nothing was written.";
+    return cancelled;
+}
+
 GroundProbe::GroundProbe(const ReplicationSettings& settings, const PlacementOptions& placement, const RunPaths& paths)
     : m_scene(MeasureRequestFor(settings, paths.basicScene).scene()),
       m_object(settings.ObjectName),
@@ -47,13 +56,8 @@ GroundProbe::GroundProbe(const ReplicationSettings& settings, const PlacementOpt
 RunError GroundProbe::refusal(const ProbeFailure& failure, std::optional<std::size_t> extentQuestion) const
 {
     const RunField field = m_target.empty() ? RunField::OnFloor : RunField::StandOn;
-    if (failure.fault == ProbeFault::Cancelled) {
-        RunError cancelled;
-        cancelled.field = field;
-        cancelled.problem = RunProblem::Cancelled;
-        cancelled.message = "The run was cancelled. Nothing was written.";
-        return cancelled;
-    }
+    if (failure.fault == ProbeFault::Cancelled)
+        return CancelledBeforeWriting(field);
     // Only the extent question names the copied object; the one stood on is asked about only once declared.
     const MeasureFailure measured = MeasureFailureOf(failure, extentQuestion.value_or(SIZE_MAX), m_object);
     return Refusal(field, RunProblem::NotMeasured, "", measured.message);

@@ -46,6 +46,9 @@ private:
 // square to both.
 std::array<double, 9> TurnTowards(const Position& normal, double align);
 
+// A run whose POV-Ray was ended by its cancel token, before anything was written.
+RunError CancelledBeforeWriting(RunField field);
+
 // The refusal for a run whose copies did not all find ground.
 RunError NoGroundRefusal(std::size_t found, std::size_t copies, const PlacementOptions& placement);
 

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <sstream>
 #include <unistd.h>
@@ -344,3 +345,48 @@ TEST_F(PlacedRun, EveryCopyRestsItsLowestPointOnTheFloor)
 }
 
 }  // namespace
+
+// Each placement that asks POV-Ray stops when its cancel token is cancelled,
+// reported as cancelled, with no scene file; a placement that asks POV-Ray
+// nothing is not held up for it.
+TEST_F(PlacedRun, ACancelledPlacementEndsPovrayAndWritesNothing)
+{
+    std::ofstream("ring.inc", std::ios::app) << "#declare Land = box { <-10, -1, -10>, <110, 0, 110> }\n";
+    struct Case {
+        const char* name;
+        std::function<void(ReplicationSettings&, PlacementOptions&)> set;
+        bool asksPovray;
+    };
+    const std::vector<Case> cases = {
+        {"floor", [](ReplicationSettings&, PlacementOptions& p) { p.onFloor = true; }, true},
+        {"on an object", [](ReplicationSettings&, PlacementOptions& p) { p.on = "Land"; }, true},
+        {"avoid", [](ReplicationSettings&, PlacementOptions& p) { p.avoid = {"Land"}; }, true},
+        {"mix",
+         [](ReplicationSettings& s, PlacementOptions&) {
+             s.Variety.mix = {{"Ring", 1}, {"Land", 1}};
+         },
+         true},
+        {"keep apart", [](ReplicationSettings&, PlacementOptions& p) { p.apart = 3; }, false},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        ReplicationSettings settings = Settings(5);
+        PlacementOptions placement = Seeded(4);
+        placement.turn = {false, true, false};
+        each.set(settings, placement);
+        EXPECT_EQ(PlacementAsksPovray(settings, placement), each.asksPovray);
+        CancelToken cancel;
+        cancel.Cancel();
+        RunPaths paths;
+        paths.cancel = &cancel;
+        ClockReseededSource clock;
+        const auto placed = PlaceCopies(settings, kColors, placement, clock, paths);
+        if (each.asksPovray) {
+            ASSERT_TRUE(std::holds_alternative<RunError>(placed));
+            EXPECT_TRUE(std::get<RunError>(placed).cancelled()) << std::get<RunError>(placed).message;
+        } else {
+            ASSERT_TRUE(std::holds_alternative<PlacedCopies>(placed));
+        }
+        EXPECT_FALSE(fs::exists(settings.SelectedFile));
+    }
+}

@@ -65,6 +65,21 @@ private:
     QLabel* m_label;
 };
 
+// Counts the paint events a widget receives.
+class PaintCounter final : public QObject {
+public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
 QString escaped(const QByteArray& text) { return QRegularExpression::escape(QString::fromUtf8(text)); }
 
 }  // namespace
@@ -89,6 +104,7 @@ private slots:
     void varietyLastsForEveryLaterRun();
     void floorRunMeasuresOffTheWindowsThreadOnce();
     void closingTheWindowWhileMeasuringEndsPovray();
+    void standOnObjectTracesOffTheWindowsThreadUntilCancelled();
 
 private:
     template <typename Control = QWidget>
@@ -582,6 +598,96 @@ void tst_Replicate::closingTheWindowWhileMeasuringEndsPovray()
     QVERIFY2(closing.elapsed() < 3000, qPrintable(QString::number(closing.elapsed())));
     QVERIFY(::kill(pid, 0) != 0);
     QVERIFY(MsgBoxSeam::shown().empty());
+}
+
+// Copies on an object that POV-Ray takes half a minute to build: the press
+// returns, the window's loop turns and it repaints while POV-Ray works;
+// Cancel ends POV-Ray at once, writes nothing and leaves no folder behind; a
+// Replicate after it, with the object quick to build, writes its copies.
+void tst_Replicate::standOnObjectTracesOffTheWindowsThreadUntilCancelled()
+{
+    const SeamedMessages messages;
+    const QByteArray quickLand = "#declare Ring = torus { 1, 0.25 }\n"
+                                 "#declare Land = box { <-10, -1, -10>, <110, 2, 110> }\n";
+    const QByteArray slowLand = "#declare Ring = torus { 1, 0.25 }\n"
+                                "#declare Land = union {\n"
+                                "  #declare Step = 0;\n"
+                                "  #while (Step < 1e8) #declare Step = Step + 1; #end\n"
+                                "  box { <-10, -1, -10>, <110, 2, 110> }\n"
+                                "}\n";
+    writeFile(m_folder->filePath(QStringLiteral("land.inc")), slowLand);
+    const QByteArray sceneText = "#version 3.7;\r\n#include \"land.inc\"\r\n";
+    const QString sceneFile = m_folder->filePath(QStringLiteral("hill.pov"));
+    writeFile(sceneFile, sceneText);
+    QVERIFY(QDir(m_folder->path()).mkpath(QStringLiteral("tools")));
+    QVERIFY(QDir(m_folder->path()).mkpath(QStringLiteral("tmp")));
+    const QString povray = m_folder->filePath(QStringLiteral("tools/povray"));
+    const QString pidFile = m_folder->filePath(QStringLiteral("povray.pid"));
+    writeFile(povray, "#!/bin/sh\necho $$ > '" + pidFile.toUtf8() + "'\nexec /usr/bin/povray \"$@\"\n");
+    QFile(povray).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    const QByteArray tmpdir = qgetenv("TMPDIR");
+    qputenv("PATH", m_folder->filePath(QStringLiteral("tools")).toUtf8() + ":" + path);
+    qputenv("TMPDIR", m_folder->filePath(QStringLiteral("tmp")).toUtf8());
+    const auto restore = qScopeGuard([&path, &tmpdir] {
+        qputenv("PATH", path);
+        qputenv("TMPDIR", tmpdir);
+    });
+
+    placement([](QWidget* window) {
+        QTest::mouseClick(control(*window, "TurnX"), Qt::LeftButton);
+        QTest::mouseClick(control(*window, "TurnZ"), Qt::LeftButton);
+        QTest::mouseClick(control(*window, "StandOnObject"), Qt::LeftButton);
+        typeInto(control<QLineEdit>(*window, "StandOn"), QStringLiteral("Land"));
+        QTest::mouseClick(control(*window, "cmdOK"), Qt::LeftButton);
+    });
+    QTest::mouseClick(c("optAppend"), Qt::LeftButton);
+    type("SelectedFile", sceneFile);
+    type("ObjectName", QStringLiteral("Ring"));
+    type("Replications", QStringLiteral("3"));
+    c<QCheckBox>("RandomObjectSizes")->setChecked(false);
+
+    int turns = 0;
+    QTimer ticking;
+    connect(&ticking, &QTimer::timeout, &ticking, [&turns] { ++turns; });
+    ticking.start(20);
+    QWidget* client = m_window->centralWidget();
+    PaintCounter painting(client);
+    pressReplicate();
+    QVERIFY(QApplication::overrideCursor());
+    QTRY_VERIFY_WITH_TIMEOUT(!readFile(pidFile).trimmed().isEmpty(), 10000);
+    const pid_t pid = readFile(pidFile).trimmed().toInt();
+    auto* placing = m_window->findChild<QWidget*>(QStringLiteral("frmPlacing"));
+    QVERIFY(placing);
+    QTRY_VERIFY(placing->isVisible());
+    const int turnsBefore = turns;
+    const int paintsBefore = painting.paints;
+    client->update();
+    QTest::qWait(500);
+    QVERIFY2(turns - turnsBefore >= 10, qPrintable(QString::number(turns - turnsBefore)));
+    QVERIFY(painting.paints > paintsBefore);
+    // POV-Ray is still building the object: nothing has been written.
+    QCOMPARE(::kill(pid, 0), 0);
+    QCOMPARE(readFile(sceneFile), sceneText);
+
+    QElapsedTimer cancelling;
+    cancelling.start();
+    QTest::mouseClick(control(*placing, "cmdCancel"), Qt::LeftButton);
+    QVERIFY2(cancelling.elapsed() < 3000, qPrintable(QString::number(cancelling.elapsed())));
+    QVERIFY(::kill(pid, 0) != 0);
+    QVERIFY(!placing->isVisible());
+    QVERIFY(!QApplication::overrideCursor());
+    QTest::qWait(100);
+    QCOMPARE(readFile(sceneFile), sceneText);
+    QVERIFY(MsgBoxSeam::shown().empty());
+    QCOMPARE(QDir(m_folder->filePath(QStringLiteral("tmp"))).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+             QStringList());
+
+    writeFile(m_folder->filePath(QStringLiteral("land.inc")), quickLand);
+    pressReplicate();
+    QTRY_VERIFY_WITH_TIMEOUT(!MsgBoxSeam::shown().empty(), 30000);
+    QCOMPARE(MsgBoxSeam::shown().back().text, kFinished);
+    QCOMPARE(scene("hill.pov").count(QRegularExpression(QStringLiteral("  translate < -?\\d+, 2\\.25, -?\\d+ >"))), 3);
 }
 
 QTEST_MAIN(tst_Replicate)

@@ -1,0 +1,37 @@
+#pragma once
+// The window a Replicate shows while POV-Ray measures and traces for its
+// placement, with the Cancel that ends POV-Ray before anything is written.
+
+#include <QDialog>
+
+class QLabel;
+class QPushButton;
+class QTimer;
+
+namespace scatterwright {
+
+class frmPlacing final : public QDialog {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(frmPlacing)
+public:
+    explicit frmPlacing(QWidget* parent);
+    ~frmPlacing() override;
+
+    // Shown over the main window once POV-Ray has taken long enough to be
+    // noticed, so that a quick measurement makes no window flash by.
+    void showSoon();
+    void finish();
+
+Q_SIGNALS:
+    void cancelRequested();
+
+protected:
+    void reject() override;
+
+private:
+    QLabel* PlacingLabel = nullptr;
+    QPushButton* cmdCancel = nullptr;
+    QTimer* m_showing = nullptr;
+};
+
+}  // namespace scatterwright
