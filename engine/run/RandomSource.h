@@ -45,10 +45,15 @@ public:
     void fill(std::span<double> draws) override;
 
 private:
-    double draw();
+    double draw(double timeOfDay);
     double timeOfDay();
+    void startSecond(std::time_t second);
+
+    using ClockRead = int (*)(clockid_t, timespec*);
+    static ClockRead CoarseClockRead();
 
     TimeOfDayClock m_clock = nullptr;
+    ClockRead m_read = CoarseClockRead();
     std::uint64_t m_state = 0x2545F4914F6CDD1DULL;
     // The seconds from local midnight to the start of the clock's current second.
     std::time_t m_second = -1;
