@@ -5,7 +5,6 @@
 #include "engine/run/modCommon.h"
 
 #include <array>
-#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <span>
@@ -37,20 +36,37 @@ constexpr std::array<SmallWhole, 1000> SmallWholes()
 
 constexpr std::array<SmallWhole, 1000> kSmallWholes = SmallWholes();
 
+// The last three digits of a number of 1000 or more, with their zeros.
+constexpr std::array<std::array<char, 3>, 1000> ThreeDigits()
+{
+    std::array<std::array<char, 3>, 1000> table{};
+    for (unsigned u = 0; u < table.size(); ++u)
+        table[u] = {static_cast<char>('0' + u / 100), static_cast<char>('0' + u / 10 % 10),
+                    static_cast<char>('0' + u % 10)};
+    return table;
+}
+
+constexpr std::array<std::array<char, 3>, 1000> kThreeDigits = ThreeDigits();
+
 // Plain decimal digits, a minus sign when negative, nothing else: most of a
-// block's bytes. The small numbers' four bytes are stored whole; the bytes past
-// the number lie within the room and are written over by what follows.
+// block's bytes, the copy numbers among them. The small numbers' four bytes
+// are stored whole; the bytes past the number lie within the room and are
+// written over by what follows.
 char* PutWhole(char* at, std::int16_t value)
 {
     *at = '-';
     at += value < 0;
     const unsigned u = static_cast<unsigned>(value < 0 ? -value : value);
-    if (u < kSmallWholes.size()) {
-        const SmallWhole& entry = kSmallWholes[u];
-        std::memcpy(at, &entry, sizeof entry);
-        return at + entry.length;
+    const unsigned thousands = u / 1000;
+    const unsigned below = u - 1000 * thousands;
+    if (thousands == 0) {
+        std::memcpy(at, &kSmallWholes[below], sizeof(SmallWhole));
+        return at + kSmallWholes[below].length;
     }
-    return std::to_chars(at, at + 5, u).ptr;
+    std::memcpy(at, &kSmallWholes[thousands], sizeof(SmallWhole));
+    at += kSmallWholes[thousands].length;
+    std::memcpy(at, kThreeDigits[below].data(), 3);
+    return at + 3;
 }
 
 // Writes a block's text straight into the scene file's buffer. Whoever asks
@@ -93,14 +109,8 @@ private:
 // resting height: its fixed text, about 160 bytes, and up to 13 numbers.
 constexpr std::size_t kMostFixedBlockBytes = 256 + 13 * BlockText::kMostNumberBytes;
 
-// The same size in every direction, formatted once.
-void WriteScale(BlockText& out, std::int16_t s)
-{
-    char digits[BlockText::kMostNumberBytes];
-    const char* end = PutWhole(digits, s);
-    const std::string_view text(digits, static_cast<std::size_t>(end - digits));
-    out << "  scale < " << text << ", " << text << ", " << text << " >\r\n";
-}
+// The same size in every direction.
+void WriteScale(BlockText& out, std::int16_t s) { out << "  scale < " << s << ", " << s << ", " << s << " >\r\n"; }
 
 // The lines the variety options add to a block, made before its room is asked for.
 struct VarietyLines {
@@ -165,7 +175,8 @@ void WriteTransforms(BlockText& out, const ReplicationSettings& settings, const 
         out << variety.scale;
     else if (settings.RandomObjectSizes && variety.scale.empty())
         WriteScale(out, values.s);
-    out << variety.lean;
+    if (!variety.lean.empty())
+        out << variety.lean;
     if (values.aligned) {
         out << aligned;
         return;
@@ -180,34 +191,50 @@ void WriteTransforms(BlockText& out, const ReplicationSettings& settings, const 
 
 }  // namespace
 
-CopyValues DrawCopy(RandomSource& source, const ReplicationSettings& settings, const ColorTable& colors)
+CopyDraws::CopyDraws(const ReplicationSettings& settings, const ColorTable& colors)
+    : m_settings(settings),
+      m_colors(colors),
+      m_reals(5 + (settings.RandomObjectColors ? 1 : 0) + (settings.RandomObjectRotation ? 3 : 0)
+              + (settings.RandomObjectSizes ? 1 : 0)),
+      m_pause(1000, 5000),
+      m_angle(1, 360),
+      m_size(settings.MinObjectSize, settings.MaxObjectSize),
+      m_x(settings.AreaX1, settings.AreaX2),
+      m_y(settings.AreaY1, settings.AreaY2),
+      m_z(settings.AreaZ1, settings.AreaZ2)
+{}
+
+CopyValues CopyDraws::draw(RandomSource& source) const
 {
     // A copy's reals are drawn in one call, in the order they are used.
     std::array<double, 10> drawn;
-    const std::size_t count = 5 + (settings.RandomObjectColors ? 1 : 0) + (settings.RandomObjectRotation ? 3 : 0)
-                              + (settings.RandomObjectSizes ? 1 : 0);
-    source.fill(std::span(drawn).first(count));
+    source.fill(std::span(drawn).first(m_reals));
     const double* r = drawn.data();
 
     CopyValues values;
-    values.pauses = {RandIntOf(r[0], 1000, 5000), RandIntOf(r[1], 1000, 5000)};
+    values.pauses = {m_pause.of(r[0]), m_pause.of(r[1])};
     r += 2;
-    values.color = settings.RandomObjectColors ? std::string_view(RandColorOf(*r++, colors))
-                                               : std::string_view(settings.ObjectColor);
-    if (settings.RandomObjectRotation) {
+    values.color = m_settings.RandomObjectColors ? std::string_view(RandColorOf(*r++, m_colors))
+                                                 : std::string_view(m_settings.ObjectColor);
+    if (m_settings.RandomObjectRotation) {
         // Three separate draws, one for each axis in turn.
-        values.rx = RandIntOf(r[0], 1, 360);
-        values.ry = RandIntOf(r[1], 1, 360);
-        values.rz = RandIntOf(r[2], 1, 360);
+        values.rx = m_angle.of(r[0]);
+        values.ry = m_angle.of(r[1]);
+        values.rz = m_angle.of(r[2]);
         r += 3;
     }
-    if (settings.RandomObjectSizes)
-        values.s = RandIntOf(*r++, settings.MinObjectSize, settings.MaxObjectSize);
-    values.x = RandIntOf(r[0], settings.AreaX1, settings.AreaX2);
-    values.y = RandIntOf(r[1], settings.AreaY1, settings.AreaY2);
-    values.z = RandIntOf(r[2], settings.AreaZ1, settings.AreaZ2);
-    values.variety = DrawVariety(source, settings);
+    if (m_settings.RandomObjectSizes)
+        values.s = m_size.of(*r++);
+    values.x = m_x.of(r[0]);
+    values.y = m_y.of(r[1]);
+    values.z = m_z.of(r[2]);
+    values.variety = DrawVariety(source, m_settings);
     return values;
+}
+
+CopyValues DrawCopy(RandomSource& source, const ReplicationSettings& settings, const ColorTable& colors)
+{
+    return CopyDraws(settings, colors).draw(source);
 }
 
 void WriteObjectBlock(SceneFile& file, const ReplicationSettings& settings, std::int16_t i, const CopyValues& values,

@@ -47,8 +47,25 @@ struct CopyValues {
     std::optional<Aligned> aligned;
 };
 
-// Draws one copy's values in the order the program has always drawn them: the
+// Draws copies' values in the order the program has always drawn them: the
 // two pauses, the colour, rx, ry, rz, s, then x, y and z; then the variety's.
+// Made once for a run, which draws every copy from the same settings.
+class CopyDraws {
+public:
+    // Both outlive the draws.
+    CopyDraws(const ReplicationSettings& settings, const ColorTable& colors);
+
+    CopyValues draw(RandomSource& source) const;
+
+private:
+    const ReplicationSettings& m_settings;
+    const ColorTable& m_colors;
+    // How many reals a copy takes before the variety's.
+    std::size_t m_reals;
+    RandIntRange m_pause, m_angle, m_size, m_x, m_y, m_z;
+};
+
+// One copy's values, drawn as a run draws them.
 CopyValues DrawCopy(RandomSource& source, const ReplicationSettings& settings, const ColorTable& colors);
 
 // Appends copy i's lines, each ending in CR LF, to the scene file. Random

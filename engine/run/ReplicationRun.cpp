@@ -160,8 +160,9 @@ std::optional<RunError> RunReplication(const ReplicationSettings& settings, cons
 {
     if (auto refusal = RefuseMissingInput(settings, colors, paths))
         return refusal;
+    const CopyDraws draws(settings, colors);
     return RunReplication(
-        settings, [&](std::int16_t) { return DrawCopy(source, settings, colors); }, observer, paths);
+        settings, [&](std::int16_t) { return draws.draw(source); }, observer, paths);
 }
 
 std::optional<RunError> RunReplication(const ReplicationSettings& settings, const CopyDrawer& drawCopy,

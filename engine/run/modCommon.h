@@ -40,15 +40,32 @@ inline std::pair<int, int> RandIntBounds(double lower, std::int16_t upper)
 
 }  // namespace detail
 
-// A whole number drawn as floor((upper - (lower - 1)) * r + lower) from r in [0, 1).
+// A whole number drawn as floor((upper - (lower - 1)) * r + lower) from r in
+// [0, 1), with the bounds' part worked out once: a run makes this step for
+// most of its draws, between the same bounds copy after copy.
 // Callers make sure, with RandIntFitsInt16, that every possible result fits 16 bits.
-// Inline, since a run makes this step for most of its draws.
-inline std::int16_t RandIntOf(double r, double lower, std::int16_t upper)
-{
-    const double v = (static_cast<double>(upper) - (lower - 1)) * r + lower;
-    const auto [low, high] = detail::RandIntBounds(lower, upper);
-    return static_cast<std::int16_t>(std::clamp(detail::FloorOfSmall(v), low, high));
-}
+class RandIntRange {
+public:
+    RandIntRange(double lower, std::int16_t upper)
+        : m_width(static_cast<double>(upper) - (lower - 1)),
+          m_lower(lower),
+          m_results(detail::RandIntBounds(lower, upper))
+    {}
+
+    std::int16_t of(double r) const
+    {
+        return static_cast<std::int16_t>(
+            std::clamp(detail::FloorOfSmall(m_width * r + m_lower), m_results.first, m_results.second));
+    }
+
+private:
+    double m_width;
+    double m_lower;
+    std::pair<int, int> m_results;
+};
+
+// The same for a single draw.
+inline std::int16_t RandIntOf(double r, double lower, std::int16_t upper) { return RandIntRange(lower, upper).of(r); }
 
 // RandIntOf with a real drawn from the source.
 inline std::int16_t RandInt(RandomSource& source, double lower, std::int16_t upper)
