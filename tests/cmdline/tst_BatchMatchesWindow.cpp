@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QtTest>
@@ -36,6 +37,12 @@ struct RunValues {
     QString turn;
     QString apart;  // "auto": Measure in the window
     bool onFloor = false;
+    // Append mode: the folder the scenes lie in, below the working folder,
+    // with a ring.inc of their own beside them that they include.
+    QString sceneFolder;
+    QByteArray recorded;  // what the placement comment must hold
+
+    QString scene(const QString& name) const { return sceneFolder.isEmpty() ? name : sceneFolder + '/' + name; }
 
     bool placed() const { return !seed.isEmpty() || !turn.isEmpty() || !apart.isEmpty() || onFloor; }
 };
@@ -230,6 +237,19 @@ void tst_BatchMatchesWindow::sameText_data()
     measured.apart = QStringLiteral("auto");
     measured.onFloor = true;
     QTest::newRow("create, seeded, measured apart, on the floor") << measured;
+
+    // Append mode measures the scene, whose include lies beside it, not the
+    // working folder's ring.inc: upright copies of this ring keep 2 * |(3.5, 3.5)| apart.
+    RunValues besideTheScene;
+    besideTheScene.create = false;
+    besideTheScene.copies = QStringLiteral("12");
+    besideTheScene.randomSizes = false;
+    besideTheScene.seed = QStringLiteral("19");
+    besideTheScene.turn = QStringLiteral("y");
+    besideTheScene.apart = QStringLiteral("auto");
+    besideTheScene.sceneFolder = QStringLiteral("garden");
+    besideTheScene.recorded = "// Placement: seed=19 turn=y apart=9.9\r\n";
+    QTest::newRow("append, measured apart, the include beside a scene in a subfolder") << besideTheScene;
 }
 
 void tst_BatchMatchesWindow::sameText()
@@ -240,15 +260,22 @@ void tst_BatchMatchesWindow::sameText()
     QVERIFY(QFile::copy(QStringLiteral(SCATTERWRIGHT_SOURCE_ROOT "/tests/e2e/ring.inc"),
                         folder.filePath(QStringLiteral("ring.inc"))));
     if (!values.create) {
-        writeFile(folder.filePath(QStringLiteral("window.pov")), kExistingScene);
-        writeFile(folder.filePath(QStringLiteral("batch.pov")), kExistingScene);
+        QByteArray existing = kExistingScene;
+        if (!values.sceneFolder.isEmpty()) {
+            QVERIFY(QDir(folder.path()).mkpath(values.sceneFolder));
+            writeFile(folder.filePath(values.scene(QStringLiteral("ring.inc"))),
+                      "#declare Ring = torus { 3, 0.5 }\r\n");
+            existing += "#include \"ring.inc\"\r\n";
+        }
+        writeFile(folder.filePath(values.scene(QStringLiteral("window.pov"))), existing);
+        writeFile(folder.filePath(values.scene(QStringLiteral("batch.pov"))), existing);
     }
 
     {
         const SeamedMessages messages;
         const auto window = shownMainWindow();
         QVERIFY(window->Form_Load());
-        fillIn(*window, values, QStringLiteral("window.pov"));
+        fillIn(*window, values, values.scene(QStringLiteral("window.pov")));
         if (values.placed())
             choosePlacement(*window, values);
         QTest::mouseClick(control(*window, "cmdReplicate"), Qt::LeftButton);
@@ -259,14 +286,15 @@ void tst_BatchMatchesWindow::sameText()
                                                         : MsgBoxSeam::shown().back().text));
     }
     const Finished batch = RunWithoutDisplay(QStringLiteral(SCATTERWRIGHT_PROGRAM),
-                                             Options(values, QStringLiteral("batch.pov")), folder.path());
+                                             Options(values, values.scene(QStringLiteral("batch.pov"))), folder.path());
     QCOMPARE(batch.err, QByteArray());
     QCOMPARE(batch.status, 0);
 
-    const QByteArray windowScene = readFile(folder.filePath(QStringLiteral("window.pov")));
+    const QByteArray windowScene = readFile(folder.filePath(values.scene(QStringLiteral("window.pov"))));
     QVERIFY(windowScene.contains("//  End of Replication"));
     QCOMPARE(windowScene.contains("// Placement: "), values.placed());
-    QCOMPARE(WithoutCreationTime(readFile(folder.filePath(QStringLiteral("batch.pov")))),
+    QVERIFY2(windowScene.contains(values.recorded), windowScene.constData());
+    QCOMPARE(WithoutCreationTime(readFile(folder.filePath(values.scene(QStringLiteral("batch.pov"))))),
              WithoutCreationTime(windowScene));
 }
 
