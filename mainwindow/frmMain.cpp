@@ -381,7 +381,8 @@ void frmMain::placeOffThread(const ReplicationSettings& settings, const Placemen
         m_placing = new frmPlacing(this);
         connect(m_placing, &frmPlacing::cancelRequested, this, &frmMain::cancelPlacing);
     }
-    m_placing->showSoon();
+    // Shown at once, centred over this window: keys pressed from now on go to the one the user picks.
+    m_placing->show();
 }
 
 void frmMain::cancelPlacing()

@@ -10,7 +10,6 @@
 
 #include <QLabel>
 #include <QPushButton>
-#include <QTimer>
 
 namespace scatterwright {
 
@@ -18,16 +17,16 @@ namespace {
 
 constexpr int kClientWidthTwips = 4212;
 constexpr int kClientHeightTwips = 1152;
-constexpr int kShowAfterMs = 400;
 
 }  // namespace
 
-frmPlacing::frmPlacing(QWidget* parent) : QDialog(parent), m_showing(new QTimer(this))
+frmPlacing::frmPlacing(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmPlacing"));
     setWindowTitle(QStringLiteral("Replicate"));
-    // The main window takes no input meanwhile; its loop runs and it repaints.
-    setWindowModality(Qt::WindowModal);
+    // Not modal: the main window stays in use meanwhile (File > Exit ends the
+    // run with the program), and takes no second Replicate until this one is done.
+    setModal(false);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     FillBackground(this, kCyan);
     setFont(DialogFont());
@@ -40,21 +39,11 @@ frmPlacing::frmPlacing(QWidget* parent) : QDialog(parent), m_showing(new QTimer(
     cmdCancel = DialogButton(this, "cmdCancel", QStringLiteral("&Cancel"), 3000, 660, 1092, 372);
     cmdCancel->setDefault(true);
     connect(cmdCancel, &QPushButton::clicked, this, &frmPlacing::reject);
-    m_showing->setSingleShot(true);
-    m_showing->setInterval(kShowAfterMs);
-    // A dialog first shown comes up centred over the window that owns it.
-    connect(m_showing, &QTimer::timeout, this, &QWidget::show);
 }
 
 frmPlacing::~frmPlacing() = default;
 
-void frmPlacing::showSoon() { m_showing->start(); }
-
-void frmPlacing::finish()
-{
-    m_showing->stop();
-    hide();
-}
+void frmPlacing::finish() { hide(); }
 
 void frmPlacing::reject()
 {

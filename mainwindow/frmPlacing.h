@@ -6,7 +6,6 @@
 
 class QLabel;
 class QPushButton;
-class QTimer;
 
 namespace scatterwright {
 
@@ -17,9 +16,6 @@ public:
     explicit frmPlacing(QWidget* parent);
     ~frmPlacing() override;
 
-    // Shown over the main window once POV-Ray has taken long enough to be
-    // noticed, so that a quick measurement makes no window flash by.
-    void showSoon();
     void finish();
 
 Q_SIGNALS:
@@ -31,7 +27,6 @@ protected:
 private:
     QLabel* PlacingLabel = nullptr;
     QPushButton* cmdCancel = nullptr;
-    QTimer* m_showing = nullptr;
 };
 
 }  // namespace scatterwright
