@@ -51,8 +51,11 @@ EndOnSignal::~EndOnSignal()
 {
     if (!m_notifier)
         return;
+    // Past the event loop the program is ending already: a further signal must
+    // not cut short the windows' tear-down, which stops their POV-Ray and
+    // removes their temporary folders.
     for (const int signal : kSignals)
-        std::signal(signal, SIG_DFL);
+        std::signal(signal, SIG_IGN);
     g_runStop = nullptr;
     ::close(g_signalPipe[0]);
     ::close(g_signalPipe[1]);

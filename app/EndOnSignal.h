@@ -19,7 +19,7 @@ class EndOnSignal final : public QObject {
     Q_DISABLE_COPY_MOVE(EndOnSignal)
 public:
     // While the object lives, each of the signals cancels runStop() at once
-    // and then closes mainWindow.
+    // and then closes mainWindow; once it is gone, they are ignored.
     explicit EndOnSignal(QWidget& mainWindow);
     ~EndOnSignal() override;
 

@@ -7,9 +7,9 @@
 # no POV-Ray and no temporary folder behind, and the scene file is as it was
 # or whole.
 #
-# While Placement > Measure or a Replicate waits for POV-Ray a window is up
-# that keeps input from the main window, so File > Exit cannot be chosen
-# then; a signal is the way the session ends the program meanwhile.
+# File > Exit (EXIT in place of a signal) does the same wherever the main
+# window takes it: while a recipe's object is measured, though not while a
+# dialog is up, nor the Replicate window that a run asking POV-Ray shows.
 #
 # One row is one start of the program: a moment and a signal. ROWS (such as
 # "about:TERM measuring:INT") runs the rows named, for repeats; the summary
@@ -17,8 +17,9 @@
 . "$(dirname "$0")/lib.sh"
 
 ALL_ROWS="about:TERM about:INT about:HUP message:TERM overwrite:HUP placement:TERM variety:INT density:TERM
-  recipe:HUP chooser:TERM help-about:TERM save-picture:HUP measuring:TERM measuring:HUP
-  placement-measure:TERM placement-measure:INT recipe-measuring:INT standing:TERM standing:INT preview:INT"
+  recipe:HUP chooser:TERM help-about:TERM save-picture:HUP measuring:TERM measuring:HUP placement-measure:TERM
+  placement-measure:INT recipe-measuring:INT recipe-measuring:EXIT standing:TERM standing:INT preview:INT
+  preview:INTs measuring:TERMs"
 COPIES=10
 SCENE_NAME=SCATWRT.POV
 
@@ -162,6 +163,18 @@ reach() {
   esac
 }
 
+ending() { if [ "$1" = EXIT ]; then echo "File > Exit"; else echo "SIG$1"; fi; }
+
+# Ends the program by the signal, or by File > Exit in the main window for EXIT.
+end_by() {
+  if [ "$1" = EXIT ]; then
+    focus "$(window_titled Scatterwright)"
+    key alt+f x
+  else
+    kill -s "$1" "$PROGRAM_PID"
+  fi
+}
+
 # One start of the program, signalled at the moment; in a subshell of its own,
 # so that a failing row ends only itself.
 run_row() {
@@ -178,14 +191,17 @@ run_row() {
   reach "$moment"
   before=$(scene_state)
   povrays=$(povray_descendants)
-  # The 3 seconds count from the signal sent.
+  # The 3 seconds count from the signal sent or the menu's keys pressed.
+  # "TERMs": the signal again every 10 ms until the program has ended, as
+  # from a user who presses Ctrl+C until something happens.
   deadline=$(( $(date +%s%N) + 3000000000 ))
-  kill -s "$signal" "$PROGRAM_PID"
+  end_by "${signal%s}"
   while [ "$(date +%s%N)" -lt "$deadline" ]; do
     kill -0 "$PROGRAM_PID" 2>/dev/null || { ended=yes; break; }
-    sleep 0.1
+    [ "$signal" != "${signal%s}" ] && { kill -s "${signal%s}" "$PROGRAM_PID" 2>/dev/null || true; }
+    sleep 0.01
   done
-  [ -n "$ended" ] || fail "the program still runs 3 s after SIG$signal; visible: $(visible_titles)"
+  [ -n "$ended" ] || fail "the program still runs 3 s after $(ending "$signal"); visible: $(visible_titles)"
   wait "$PROGRAM_PID" && PROGRAM_STATUS=0 || PROGRAM_STATUS=$?
   PROGRAM_PID=""
   [ "$PROGRAM_STATUS" -eq 0 ] || fail "the program ended with status $PROGRAM_STATUS, not as Exit does"
