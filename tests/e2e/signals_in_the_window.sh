@@ -8,8 +8,8 @@
 # or whole.
 #
 # File > Exit (EXIT in place of a signal) does the same wherever the main
-# window takes it: while a recipe's object is measured, though not while a
-# dialog is up, nor the Replicate window that a run asking POV-Ray shows.
+# window takes it: while a run or a recipe's object is measured, though not
+# while a dialog is up.
 #
 # One row is one start of the program: a moment and a signal. ROWS (such as
 # "about:TERM measuring:INT") runs the rows named, for repeats; the summary
@@ -17,8 +17,8 @@
 . "$(dirname "$0")/lib.sh"
 
 ALL_ROWS="about:TERM about:INT about:HUP message:TERM overwrite:HUP placement:TERM variety:INT density:TERM
-  recipe:HUP chooser:TERM help-about:TERM save-picture:HUP measuring:TERM measuring:HUP placement-measure:TERM
-  placement-measure:INT recipe-measuring:INT recipe-measuring:EXIT standing:TERM standing:INT preview:INT
+  recipe:HUP chooser:TERM help-about:TERM save-picture:HUP measuring:TERM measuring:HUP measuring:EXIT
+  placement-measure:TERM placement-measure:INT recipe-measuring:INT recipe-measuring:EXIT standing:TERM standing:INT preview:INT
   preview:INTs measuring:TERMs"
 COPIES=10
 SCENE_NAME=SCATWRT.POV
