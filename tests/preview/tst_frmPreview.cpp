@@ -263,7 +263,11 @@ private slots:
             auto* dialog = qobject_cast<QFileDialog*>(modal);
             QVERIFY(dialog);
             QCOMPARE(dialog->windowTitle(), QStringLiteral("Save Picture"));
-            dialog->selectFile(target);
+            // Typed into the file name box, as the user does: selectFile leaves
+            // that box alone once it has the focus.
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            QVERIFY(name);
+            name->setText(target);
             static_cast<QDialog*>(dialog)->accept();
         });
         control<QPushButton>(*m_window, "cmdSavePicture")->click();
