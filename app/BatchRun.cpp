@@ -201,7 +201,7 @@ std::optional<std::string> Batch(const BatchRequest& request, const ProgramPaths
 std::string OptionName(RunField field, bool createMode)
 {
     switch (field) {
-    case RunField::SelectedFile:
+    case RunField::SceneFileName:
     case RunField::SceneFile: return createMode ? "--create" : "--append";
     case RunField::IncludeFileName: return "--include";
     case RunField::ObjectName: return "--object";

@@ -51,7 +51,7 @@ std::string WindowFieldName(RunField field, bool createMode)
 {
     const auto quoted = [](const char* label) { return std::string("\"") + label + "\""; };
     switch (field) {
-    case RunField::SelectedFile: return quoted(createMode ? "Filename to Create" : "Filename to Append to");
+    case RunField::SceneFileName: return quoted(createMode ? "Filename to Create" : "Filename to Append to");
     case RunField::IncludeFileName: return quoted("#Include Filename");
     case RunField::ObjectName: return quoted("Object to Replicate");
     case RunField::ObjectColor: return quoted("Color");

@@ -634,7 +634,7 @@ const std::vector<RecipeKey>& AllKeys()
     using V = VarietyForm;
     static const std::vector<RecipeKey> keys = {
         Mode(),
-        Path("scene", "file", &F::SelectedFile, {{RunField::SelectedFile, ""}}),
+        Path("scene", "file", &F::SelectedFile, {{RunField::SceneFileName, ""}}),
         // Not a path of ours: the #include line says it as given, and POV-Ray finds it.
         Text("scene", "include", &F::IncludeFileName, {{RunField::IncludeFileName, ""}}),
         Text("scene", "object", &F::ObjectName, {{RunField::ObjectName, ""}}),

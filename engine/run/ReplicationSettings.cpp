@@ -328,7 +328,7 @@ std::optional<RunError> ReadSettings(const ReplicationForm& form, const VarietyO
     s.CreateMode = form.CreateMode;
     s.SelectedFile = form.SelectedFile;
     if (s.SelectedFile.empty())
-        return SettingsError(RunField::SelectedFile, RunProblem::Empty, "");
+        return SettingsError(RunField::SceneFileName, RunProblem::Empty, "");
     // The include file is named in Create mode only.
     if (s.CreateMode)
         if (auto error = ReadIncludeFileName(form.IncludeFileName))

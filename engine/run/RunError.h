@@ -13,7 +13,7 @@ namespace scatterwright {
 
 // The field of the settings, or the file, that a message is about.
 enum class RunField {
-    SelectedFile,
+    SceneFileName,  // the name of the scene file to create or append to, as the form gives it
     IncludeFileName,
     ObjectName,
     ObjectColor,  // the fixed colour

@@ -99,9 +99,9 @@ TEST(ErrorWording, TheMainWindowNamesItsCaptionsAndTheSceneFileByTheMode)
          "\"Object to Replicate\" is empty: enter the name the include file declares the "
          "object by.",
          "--object is empty: enter the name the include file declares the object by."},
-        {RunField::SelectedFile, true, "\"Filename to Create\" is empty: enter the name of the scene file.",
+        {RunField::SceneFileName, true, "\"Filename to Create\" is empty: enter the name of the scene file.",
          "--create is empty: enter the name of the scene file."},
-        {RunField::SelectedFile, false, "\"Filename to Append to\" is empty: enter the name of the scene file.",
+        {RunField::SceneFileName, false, "\"Filename to Append to\" is empty: enter the name of the scene file.",
          "--append is empty: enter the name of the scene file."},
     };
     for (const auto& c : cases) {

@@ -68,7 +68,7 @@ ReplicationForm ValidForm()
 std::string OptionName(RunField field)
 {
     switch (field) {
-    case RunField::SelectedFile: return "--scene";
+    case RunField::SceneFileName: return "--scene";
     case RunField::IncludeFileName: return "--include";
     case RunField::ObjectName: return "--object";
     case RunField::ObjectColor: return "--color";
@@ -120,7 +120,7 @@ TEST_P(SettingsError, NamesTheFieldAndItsTextInTheWordsOfEachFrontEnd)
 INSTANTIATE_TEST_SUITE_P(
     Table, SettingsError,
     testing::Values(
-        FormError{"EmptyAppendFile", [](ReplicationForm& f) { f.SelectedFile.clear(); }, RunField::SelectedFile, "",
+        FormError{"EmptyAppendFile", [](ReplicationForm& f) { f.SelectedFile.clear(); }, RunField::SceneFileName, "",
                   "\"Filename to Append to\" is empty: enter the name of the scene file.",
                   "--scene is empty: enter the name of the scene file."},
         FormError{"EmptyCreateFile",
@@ -128,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
                       f.SelectedFile.clear();
                       f.CreateMode = true;
                   },
-                  RunField::SelectedFile, "", "\"Filename to Create\" is empty: enter the name of the scene file.",
+                  RunField::SceneFileName, "", "\"Filename to Create\" is empty: enter the name of the scene file.",
                   "--scene is empty: enter the name of the scene file."},
         FormError{"ReplicationsNotANumber", [](ReplicationForm& f) { f.Replications = "ten"; },
                   RunField::Replications, "ten",
