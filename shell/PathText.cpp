@@ -1,5 +1,7 @@
 #include "shell/PathText.h"
 
+#include "engine/system/Utf8AndBlanks.h"
+
 #include <QChar>
 
 #include <climits>
@@ -15,43 +17,6 @@ constexpr char16_t kEscapedBytes = 0xDC00;
 
 bool IsEscapedByte(char16_t unit) { return unit >= 0xDC80 && unit <= 0xDCFF; }
 
-bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
-
-// The length of the valid UTF-8 sequence at `at`, or 0.
-std::size_t SequenceLength(std::string_view bytes, std::size_t at)
-{
-    const auto lead = static_cast<unsigned char>(bytes[at]);
-    std::size_t length = 0;
-    char32_t least = 0;
-    if (lead < 0x80)
-        return 1;
-    if ((lead & 0xE0) == 0xC0) {
-        length = 2;
-        least = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3;
-        least = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4;
-        least = 0x10000;
-    } else {
-        return 0;
-    }
-    if (at + length > bytes.size())
-        return 0;
-    char32_t value = lead & (0x7F >> length);
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto next = static_cast<unsigned char>(bytes[at + i]);
-        if (!IsContinuation(next))
-            return 0;
-        value = (value << 6) | (next & 0x3F);
-    }
-    // Overlong forms, surrogates and values beyond Unicode are not UTF-8.
-    if (value < least || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
-        return 0;
-    return length;
-}
-
 }  // namespace
 
 QString PathToText(std::string_view bytes)
@@ -59,7 +24,7 @@ QString PathToText(std::string_view bytes)
     QString text;
     text.reserve(static_cast<qsizetype>(bytes.size()));
     for (std::size_t at = 0; at < bytes.size();) {
-        const std::size_t length = SequenceLength(bytes, at);
+        const std::size_t length = Utf8SequenceLength(bytes, at);
         if (length == 0) {
             text += QChar(char16_t(kEscapedBytes + static_cast<unsigned char>(bytes[at])));
             ++at;

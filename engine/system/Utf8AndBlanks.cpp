@@ -64,6 +64,12 @@ bool IsWellFormedUtf8(std::string_view text)
     return true;
 }
 
+std::size_t Utf8SequenceLength(std::string_view text, std::size_t at)
+{
+    const std::size_t start = at;
+    return DecodeOne(text, at) ? at - start : 0;
+}
+
 std::optional<std::u32string> DecodeUtf8(std::string_view text)
 {
     std::u32string result;

@@ -1,6 +1,7 @@
 #pragma once
 // Rules for text that the engine and the catalogue tool share.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +17,10 @@ std::string InDoubleQuotes(std::string_view text);
 // Whether text is well-formed UTF-8: no overlong forms, no surrogates, nothing
 // past U+10FFFF, no sequence cut short.
 bool IsWellFormedUtf8(std::string_view text);
+
+// The length in bytes of the well-formed UTF-8 sequence that starts at
+// text[at], or 0 when none does there.
+std::size_t Utf8SequenceLength(std::string_view text, std::size_t at);
 
 // The code points of text, or nothing when it is not well-formed UTF-8.
 std::optional<std::u32string> DecodeUtf8(std::string_view text);
