@@ -1,5 +1,6 @@
 #include "shell/frmInstructions.h"
 
+#include "engine/system/ChunkedCopy.h"
 #include "engine/system/PlainFile.h"
 #include "shell/Fonts.h"
 #include "shell/LoadedWindow.h"
@@ -57,19 +58,11 @@ QString CannotRead(const QString& reason)
 // was opened is too large; false with errno set on a read error.
 bool ReadUpTo(int fd, qint64 limit, QByteArray& bytes)
 {
-    char chunk[1 << 16];
-    while (bytes.size() <= limit) {
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n == 0)
-            return true;
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        bytes.append(chunk, n);
-    }
-    return true;
+    errno = CopyInChunks(fd, [&bytes, limit](std::string_view piece) {
+        bytes.append(piece.data(), static_cast<qsizetype>(piece.size()));
+        return bytes.size() <= limit;
+    });
+    return errno == 0;
 }
 
 QString TooLarge(qint64 size)

@@ -2,6 +2,7 @@
 
 #include "engine/povray/IncludeSearch.h"
 #include "engine/run/RandomSource.h"
+#include "engine/system/ChunkedCopy.h"
 #include "engine/system/FileDescriptor.h"
 #include "engine/system/PlainFile.h"
 #include "engine/system/TemporaryFolder.h"
@@ -39,18 +40,15 @@ std::optional<RunError> CopyIfPresent(RunField file, const std::string& source, 
     const OwnedFd out(::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
     if (!out.IsOpen())
         return CopyError(file, source, std::strerror(errno));
-    char chunk[1 << 16];
-    for (;;) {
-        const ssize_t n = ::read(in.descriptor(), chunk, sizeof chunk);
-        if (n == 0)
-            return std::nullopt;
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return CopyError(file, source, std::strerror(errno));
-        if (const int error = WriteAll(out.Get(), std::string_view(chunk, static_cast<std::size_t>(n))))
-            return CopyError(file, source, std::string("the copy could not be written: ") + std::strerror(error));
-    }
+    int writeError = 0;
+    if (const int readError = CopyInChunks(in.descriptor(), [&](std::string_view piece) {
+            writeError = WriteAll(out.Get(), piece);
+            return writeError == 0;
+        }))
+        return CopyError(file, source, std::strerror(readError));
+    if (writeError != 0)
+        return CopyError(file, source, std::string("the copy could not be written: ") + std::strerror(writeError));
+    return std::nullopt;
 }
 
 // Why the run could not open the scene file for appending, found without

@@ -1,11 +1,11 @@
 #include "engine/run/ReplicationRun.h"
 
 #include "engine/run/ObjectBlock.h"
+#include "engine/system/ChunkedCopy.h"
 #include "engine/system/PlainFile.h"
 #include "engine/run/SceneFile.h"
 #include "engine/run/modCommon.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -58,21 +58,13 @@ std::optional<RunError> OpenBasicScene(const std::string& path, std::optional<Pl
 // Returns the errno of a read that failed, or 0.
 int CopyBasicScene(const PlainFile& basicScene, SceneFile& file)
 {
-    char chunk[1 << 16];
-    for (off_t left = basicScene.status().st_size; left > 0 && !file.failed();) {
-        const auto wanted = static_cast<std::size_t>(std::min<off_t>(left, sizeof chunk));
-        const ssize_t n = ::read(basicScene.descriptor(), chunk, wanted);
-        if (n == 0)
-            break;
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        file.write(std::string_view(chunk, static_cast<std::size_t>(n)));
-        left -= n;
-    }
-    return 0;
+    return CopyInChunks(
+        basicScene.descriptor(),
+        [&file](std::string_view piece) {
+            file.write(piece);
+            return !file.failed();
+        },
+        basicScene.status().st_size);
 }
 
 std::tm LocalNow()

@@ -1,8 +1,9 @@
 #include "engine/system/FileDescriptor.h"
 
+#include "engine/system/ChunkedCopy.h"
+
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
 
 namespace scatterwright {
@@ -16,18 +17,10 @@ void OwnedFd::Reset()
 
 int ReadAll(int fd, std::string& text)
 {
-    std::array<char, 65536> buffer{};
-    while (true) {
-        const ssize_t got = ::read(fd, buffer.data(), buffer.size());
-        if (got == 0)
-            return 0;
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        text.append(buffer.data(), static_cast<std::size_t>(got));
-    }
+    return CopyInChunks(fd, [&text](std::string_view piece) {
+        text.append(piece);
+        return true;
+    });
 }
 
 int WriteAll(int fd, std::string_view bytes)
