@@ -31,102 +31,82 @@ const char* const kDescription =
     "On success a run prints nothing; exit status 0 success, 1 a run that\n"
     "failed, 2 a wrong command line.";
 
+// An option by its names, what --help says of it, and the name of its value
+// when it takes one.
+QCommandLineOption Option(const QStringList& names, const char* description, const char* valueName = "")
+{
+    return QCommandLineOption(names, QString::fromUtf8(description), QString::fromUtf8(valueName));
+}
+
+QCommandLineOption Option(const char* name, const char* description, const char* valueName = "")
+{
+    return Option(QStringList{QString::fromUtf8(name)}, description, valueName);
+}
+
 struct Options {
-    QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Shows this help.")};
-    QCommandLineOption version{{QStringLiteral("v"), QStringLiteral("version")},
-                               QStringLiteral("Shows the program's version.")};
-    QCommandLineOption recipe{QStringLiteral("recipe"),
-                              QStringLiteral(
-                                  "Reads the run's settings from the recipe FILE; other options override them."),
-                              QStringLiteral("FILE")};
-    QCommandLineOption create{QStringLiteral("create"),
-                              QStringLiteral("Writes the new scene file SCENE, which must not exist yet."),
-                              QStringLiteral("SCENE")};
-    QCommandLineOption append{QStringLiteral("append"), QStringLiteral("Adds the copies at the end of SCENE."),
-                              QStringLiteral("SCENE")};
-    QCommandLineOption include{QStringLiteral("include"),
-                               QStringLiteral("The include file that declares the object (with --create)."),
-                               QStringLiteral("FILE")};
-    QCommandLineOption object{QStringLiteral("object"),
-                              QStringLiteral("The object's declared name (required, unless --mix names the objects)."),
-                              QStringLiteral("NAME")};
-    QCommandLineOption copies{QStringLiteral("copies"), QStringLiteral("The number of copies, up to 32767 (required)."),
-                              QStringLiteral("N")};
-    QCommandLineOption texture{QStringLiteral("texture"),
-                               QStringLiteral("Texture statements for every copy; line breaks become CR LF."),
-                               QStringLiteral("TEXT")};
-    QCommandLineOption color{QStringLiteral("color"),
-                             QStringLiteral("One pigment for every copy instead of random colours."),
-                             QStringLiteral("NAME")};
-    QCommandLineOption sizes{QStringLiteral("sizes"), QStringLiteral("The range of random sizes (default 1,5)."),
-                             QStringLiteral("MIN,MAX")};
-    QCommandLineOption noRandomSizes{QStringLiteral("no-random-sizes"),
-                                     QStringLiteral("Keeps every copy at the object's own size.")};
-    QCommandLineOption noRotation{QStringLiteral("no-rotation"), QStringLiteral("Does not turn the copies.")};
-    QCommandLineOption area{QStringLiteral("area"),
-                            QStringLiteral("The box the copies are placed in (default 0,0,0,100,25,100)."),
-                            QStringLiteral("X1,Y1,Z1,X2,Y2,Z2")};
-    QCommandLineOption seed{QStringLiteral("seed"),
-                            QStringLiteral("Repeats a scatter: a whole number from 0 to 4294967295."),
-                            QStringLiteral("N")};
-    QCommandLineOption turn{QStringLiteral("turn"),
-                            QStringLiteral("The axes random rotation turns about, letters from xyz (default xyz)."),
-                            QStringLiteral("AXES")};
-    QCommandLineOption apart{QStringLiteral("apart"),
-                             QStringLiteral("Keeps copies apart by the object's size D, or by its measured size."),
-                             QStringLiteral("D|auto")};
-    QCommandLineOption onFloor{QStringLiteral("on-floor"),
-                               QStringLiteral("Stands every copy on the floor of the box (needs --turn y).")};
-    QCommandLineOption density{QStringLiteral("density"),
-                               QStringLiteral("A greyscale PNG over the box's x-z rectangle: copies stand where it is "
-                                              "light, none where it is black."),
-                               QStringLiteral("IMAGE")};
-    QCommandLineOption sizeDecimals{QStringLiteral("size-decimals"),
-                                    QStringLiteral("Decimals of a random size, 0 to 4 (default 0: whole sizes)."),
-                                    QStringLiteral("N")};
-    QCommandLineOption stretch{QStringLiteral("stretch"),
-                               QStringLiteral("Stretches each copy's height by a factor drawn from MIN to MAX."),
-                               QStringLiteral("MIN,MAX")};
-    QCommandLineOption lean{{QStringLiteral("tilt"), QStringLiteral("lean")},
-                            QStringLiteral("Leans each copy up to DEG degrees from upright (needs --turn y)."),
-                            QStringLiteral("DEG")};
-    QCommandLineOption mix{QStringLiteral("mix"),
-                           QStringLiteral("Several objects drawn by weight, the first in place of --object."),
-                           QStringLiteral("NAME:WEIGHT,...")};
-    QCommandLineOption colors{QStringLiteral("colors"),
-                              QStringLiteral("Random colours only from names matching these patterns (* and ?)."),
-                              QStringLiteral("PATTERNS")};
-    QCommandLineOption on{QStringLiteral("on"),
-                          QStringLiteral(
-                              "Stands every copy on the object OBJECT of the scene, found by POV-Ray's traces."),
-                          QStringLiteral("OBJECT")};
-    QCommandLineOption align{QStringLiteral("align"),
-                             QStringLiteral("With --on: 0 keeps copies upright (default), 1 along the surface's "
-                                            "normal, between a blend."),
-                             QStringLiteral("T")};
-    QCommandLineOption maxSlope{QStringLiteral("max-slope"),
-                                QStringLiteral("With --on: the steepest slope a copy stands on, 0 to 90 degrees "
-                                               "(default 90)."),
-                                QStringLiteral("DEG")};
-    QCommandLineOption heights{QStringLiteral("heights"),
-                               QStringLiteral("With --on: the surface heights a copy may stand at (default any)."),
-                               QStringLiteral("MIN,MAX")};
-    QCommandLineOption avoid{QStringLiteral("avoid"),
-                             QStringLiteral("Objects declared in the scene that no copy stands in or near."),
-                             QStringLiteral("NAME[,NAME...]")};
-    QCommandLineOption avoidMargin{QStringLiteral("avoid-margin"),
-                                   QStringLiteral("How near to the avoided objects a copy may come (default 0)."),
-                                   QStringLiteral("M")};
-    QCommandLineOption catalogue{QStringLiteral("catalogue"),
-                                 QStringLiteral("The colour catalogue (default Colors.mdb)."), QStringLiteral("FILE")};
-    QCommandLineOption basic{QStringLiteral("basic"),
-                             QStringLiteral("The basic scene text a new scene starts with (default Basic.dat)."),
-                             QStringLiteral("FILE")};
-    QCommandLineOption saveRecipe{QStringLiteral("save-recipe"),
-                                  QStringLiteral("Writes the run's settings to the recipe FILE, then makes the run."),
-                                  QStringLiteral("FILE")};
-    QCommandLineOption dryRun{QStringLiteral("dry-run"),
-                              QStringLiteral("Checks every value (and saves the recipe) but makes no run.")};
+    const QCommandLineOption help = Option({"h", "help"}, "Shows this help.");
+    const QCommandLineOption version = Option({"v", "version"}, "Shows the program's version.");
+    const QCommandLineOption recipe =
+        Option("recipe", "Reads the run's settings from the recipe FILE; other options override them.", "FILE");
+    const QCommandLineOption create =
+        Option("create", "Writes the new scene file SCENE, which must not exist yet.", "SCENE");
+    const QCommandLineOption append = Option("append", "Adds the copies at the end of SCENE.", "SCENE");
+    const QCommandLineOption include =
+        Option("include", "The include file that declares the object (with --create).", "FILE");
+    const QCommandLineOption object =
+        Option("object", "The object's declared name (required, unless --mix names the objects).", "NAME");
+    const QCommandLineOption copies = Option("copies", "The number of copies, up to 32767 (required).", "N");
+    const QCommandLineOption texture =
+        Option("texture", "Texture statements for every copy; line breaks become CR LF.", "TEXT");
+    const QCommandLineOption color = Option("color", "One pigment for every copy instead of random colours.", "NAME");
+    const QCommandLineOption sizes = Option("sizes", "The range of random sizes (default 1,5).", "MIN,MAX");
+    const QCommandLineOption noRandomSizes = Option("no-random-sizes", "Keeps every copy at the object's own size.");
+    const QCommandLineOption noRotation = Option("no-rotation", "Does not turn the copies.");
+    const QCommandLineOption area =
+        Option("area", "The box the copies are placed in (default 0,0,0,100,25,100).", "X1,Y1,Z1,X2,Y2,Z2");
+    const QCommandLineOption seed = Option("seed", "Repeats a scatter: a whole number from 0 to 4294967295.", "N");
+    const QCommandLineOption turn =
+        Option("turn", "The axes random rotation turns about, letters from xyz (default xyz).", "AXES");
+    const QCommandLineOption apart =
+        Option("apart", "Keeps copies apart by the object's size D, or by its measured size.", "D|auto");
+    const QCommandLineOption onFloor =
+        Option("on-floor", "Stands every copy on the floor of the box (needs --turn y).");
+    const QCommandLineOption density = Option("density",
+                                              "A greyscale PNG over the box's x-z rectangle: copies stand where it is "
+                                              "light, none where it is black.",
+                                              "IMAGE");
+    const QCommandLineOption sizeDecimals =
+        Option("size-decimals", "Decimals of a random size, 0 to 4 (default 0: whole sizes).", "N");
+    const QCommandLineOption stretch =
+        Option("stretch", "Stretches each copy's height by a factor drawn from MIN to MAX.", "MIN,MAX");
+    const QCommandLineOption lean =
+        Option({"tilt", "lean"}, "Leans each copy up to DEG degrees from upright (needs --turn y).", "DEG");
+    const QCommandLineOption mix =
+        Option("mix", "Several objects drawn by weight, the first in place of --object.", "NAME:WEIGHT,...");
+    const QCommandLineOption colors =
+        Option("colors", "Random colours only from names matching these patterns (* and ?).", "PATTERNS");
+    const QCommandLineOption on =
+        Option("on", "Stands every copy on the object OBJECT of the scene, found by POV-Ray's traces.", "OBJECT");
+    const QCommandLineOption align = Option("align",
+                                            "With --on: 0 keeps copies upright (default), 1 along the surface's "
+                                            "normal, between a blend.",
+                                            "T");
+    const QCommandLineOption maxSlope = Option("max-slope",
+                                               "With --on: the steepest slope a copy stands on, 0 to 90 degrees "
+                                               "(default 90).",
+                                               "DEG");
+    const QCommandLineOption heights =
+        Option("heights", "With --on: the surface heights a copy may stand at (default any).", "MIN,MAX");
+    const QCommandLineOption avoid =
+        Option("avoid", "Objects declared in the scene that no copy stands in or near.", "NAME[,NAME...]");
+    const QCommandLineOption avoidMargin =
+        Option("avoid-margin", "How near to the avoided objects a copy may come (default 0).", "M");
+    const QCommandLineOption catalogue = Option("catalogue", "The colour catalogue (default Colors.mdb).", "FILE");
+    const QCommandLineOption basic =
+        Option("basic", "The basic scene text a new scene starts with (default Basic.dat).", "FILE");
+    const QCommandLineOption saveRecipe =
+        Option("save-recipe", "Writes the run's settings to the recipe FILE, then makes the run.", "FILE");
+    const QCommandLineOption dryRun = Option("dry-run", "Checks every value (and saves the recipe) but makes no run.");
 
     // The options that take a value, which a forgotten value lets take the next option instead.
     std::vector<const QCommandLineOption*> valueOptions() const
