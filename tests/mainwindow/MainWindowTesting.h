@@ -6,6 +6,7 @@
 #include "mainwindow/frmMain.h"
 #include "tests/support/ModalAnswer.h"
 #include "tests/support/NamedControl.h"
+#include "tests/support/TemporaryWorkingDir.h"
 
 #include <QApplication>
 #include <QDir>
@@ -34,22 +35,6 @@ struct SeamedMessages {
             result << message.title;
         return result;
     }
-};
-
-// A fresh temporary folder as the working directory, where bare file names go.
-class TemporaryWorkingDir {
-public:
-    TemporaryWorkingDir() : m_previous(QDir::currentPath()) { QDir::setCurrent(m_dir.path()); }
-    ~TemporaryWorkingDir() { QDir::setCurrent(m_previous); }
-    TemporaryWorkingDir(const TemporaryWorkingDir&) = delete;
-    TemporaryWorkingDir& operator=(const TemporaryWorkingDir&) = delete;
-
-    QString path() const { return m_dir.path(); }
-    QString filePath(const QString& name) const { return m_dir.filePath(name); }
-
-private:
-    QString m_previous;
-    QTemporaryDir m_dir;
 };
 
 inline void writeFile(const QString& path, const QByteArray& content)

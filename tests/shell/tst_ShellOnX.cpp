@@ -7,6 +7,7 @@
 #include "shell/frmInstructions.h"
 #include "tests/support/ModalAnswer.h"
 #include "tests/support/NamedControl.h"
+#include "tests/support/TemporaryWorkingDir.h"
 #include "tests/support/TestXServer.h"
 
 #include <QApplication>
@@ -142,10 +143,8 @@ void tst_ShellOnX::aboutWindowHasOnlyItsThinBorder()
 
 void tst_ShellOnX::instructionsWindowHasAnOrdinaryFrame()
 {
-    QTemporaryDir folder;
-    const QString previous = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(folder.path()));
-    auto back = qScopeGuard([&] { QDir::setCurrent(previous); });
+    const TemporaryWorkingDir folder;
+    QVERIFY(folder.entered());
     CopyFile(SourceFile(QStringLiteral("data/scatwrt.dat")), QStringLiteral("scatwrt.dat"));
 
     ShowInstructions();

@@ -4,6 +4,7 @@
 #include "shell/MessageBox.h"
 #include "tests/support/ModalAnswer.h"
 #include "tests/support/NamedControl.h"
+#include "tests/support/TemporaryWorkingDir.h"
 #include "engine/system/ProgramPaths.h"
 #include "app/Startup.h"
 #include "engine/run/modCommon.h"
@@ -16,11 +17,11 @@
 #include <QFile>
 #include <QProcess>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
 #include <functional>
+#include <memory>
 
 using namespace scatterwright;
 using namespace scatterwright::testing;
@@ -70,24 +71,19 @@ private slots:
 private:
     void writeCatalogue(const QByteArray& names = "Red\nGreen\nBlue\n");
 
-    QTemporaryDir* m_folder = nullptr;
-    QString m_previousFolder;
+    std::unique_ptr<TemporaryWorkingDir> m_folder;
 };
 
 void tst_Startup::init()
 {
-    m_folder = new QTemporaryDir;
-    QVERIFY(m_folder->isValid());
-    m_previousFolder = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(m_folder->path()));
+    m_folder = std::make_unique<TemporaryWorkingDir>();
+    QVERIFY(m_folder->entered());
 }
 
 void tst_Startup::cleanup()
 {
     MsgBoxSeam::deactivate();
-    QDir::setCurrent(m_previousFolder);
-    delete m_folder;
-    m_folder = nullptr;
+    m_folder.reset();
 }
 
 // A small Colors.mdb in the working folder, written by the program's catalogue tool.

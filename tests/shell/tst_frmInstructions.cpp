@@ -4,6 +4,7 @@
 #include "shell/frmInstructions.h"
 
 #include "tests/support/NamedControl.h"
+#include "tests/support/TemporaryWorkingDir.h"
 #include "tests/support/Unprivileged.h"
 
 #include <QApplication>
@@ -14,11 +15,12 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScreen>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <memory>
 
 using namespace scatterwright;
 using namespace scatterwright::testing;
@@ -84,25 +86,20 @@ private slots:
     void focusDiversionStaysOutOfSight();
 
 private:
-    QTemporaryDir* m_folder = nullptr;
-    QString m_previousFolder;
+    std::unique_ptr<TemporaryWorkingDir> m_folder;
 };
 
 void tst_frmInstructions::init()
 {
-    m_folder = new QTemporaryDir;
-    QVERIFY(m_folder->isValid());
-    m_previousFolder = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(m_folder->path()));
+    m_folder = std::make_unique<TemporaryWorkingDir>();
+    QVERIFY(m_folder->entered());
 }
 
 void tst_frmInstructions::cleanup()
 {
     if (QWidget* window = LoadedWindow())
         CloseThroughWindowSystem(window);
-    QDir::setCurrent(m_previousFolder);
-    delete m_folder;
-    m_folder = nullptr;
+    m_folder.reset();
 }
 
 void tst_frmInstructions::showsTheFileAsText_data()
