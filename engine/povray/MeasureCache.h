@@ -22,12 +22,11 @@ struct FileStamp {
     bool operator==(const FileStamp&) const = default;
 };
 
-FileStamp StampFile(const std::string& path);
-
 // What a measurement depends on: the request (in Create mode the new scene's
-// folder rather than its name), the scene head (Basic.dat in
-// Create mode, the scene file in Append mode) and the include file where the
-// probe finds it. Files that the include file includes in turn are not followed.
+// folder rather than its name), the scene head (Basic.dat in Create mode, the
+// scene file in Append mode), the include file where the probe finds it, and
+// every file these include in turn by a plain `#include "name"`, found by the
+// same include search.
 struct MeasureStamp {
     MeasureRequest request;
     std::vector<FileStamp> files;
