@@ -52,7 +52,7 @@ constexpr std::array<std::array<char, 3>, 1000> kThreeDigits = ThreeDigits();
 // block's bytes, the copy numbers among them. The small numbers' four bytes
 // are stored whole; the bytes past the number lie within the room and are
 // written over by what follows.
-char* PutWhole(char* at, std::int16_t value)
+inline char* PutWhole(char* at, std::int16_t value)
 {
     *at = '-';
     at += value < 0;

@@ -42,7 +42,7 @@ ClockReseededSource::ClockRead ClockReseededSource::CoarseClockRead()
 // resolution are plenty for a value that is folded into running state. Local
 // time differs from UTC by an offset that changes only at daylight-saving
 // transitions, so it is looked up only when the second moves on.
-double ClockReseededSource::timeOfDay()
+inline double ClockReseededSource::timeOfDay()
 {
     timespec now{};
     m_read(CLOCK_REALTIME_COARSE, &now);
@@ -59,7 +59,7 @@ void ClockReseededSource::startSecond(std::time_t second)
     m_second = second;
 }
 
-double ClockReseededSource::draw(double timeOfDay)
+inline double ClockReseededSource::draw(double timeOfDay)
 {
     // SplitMix64 mixes thoroughly, so the clock's bits can go into the state as they are.
     m_state ^= std::bit_cast<std::uint64_t>(timeOfDay);
