@@ -11,13 +11,23 @@
 
 using namespace scatterwright;
 
+#if defined(__SANITIZE_ADDRESS__)
+// AddressSanitizer's own count, declared as its runtime gives it.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
 namespace {
 
 // What the heap holds in use, in small blocks and in mapped ones.
 long long HeapInUse()
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer keeps a heap of its own, which mallinfo2 does not see.
+    return static_cast<long long>(__sanitizer_get_current_allocated_bytes());
+#else
     const struct mallinfo2 heap = mallinfo2();
     return static_cast<long long>(heap.uordblks + heap.hblkhd);
+#endif
 }
 
 }  // namespace
