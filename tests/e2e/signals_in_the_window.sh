@@ -11,15 +11,16 @@
 # window takes it: while a run or a recipe's object is measured, though not
 # while a dialog is up.
 #
-# One row is one start of the program: a moment and a signal. ROWS (such as
-# "about:TERM measuring:INT") runs the rows named, for repeats; the summary
-# names each row that failed.
+# One row is one start of the program: a moment and a signal, or the signal
+# with an "s" (TERMs) for one every 10 ms until the program ends. ROWS (such
+# as "about:TERM measuring:INT") runs the rows named, for repeats; the
+# summary names each row that failed.
 . "$(dirname "$0")/lib.sh"
 
 ALL_ROWS="about:TERM about:INT about:HUP message:TERM overwrite:HUP placement:TERM variety:INT density:TERM
   recipe:HUP chooser:TERM help-about:TERM save-picture:HUP measuring:TERM measuring:HUP measuring:EXIT
-  placement-measure:TERM placement-measure:INT recipe-measuring:INT recipe-measuring:EXIT standing:TERM standing:INT preview:INT
-  preview:INTs measuring:TERMs"
+  placement-measure:TERM placement-measure:INT recipe-measuring:INT recipe-measuring:EXIT standing:TERM
+  standing:INT preview:INT preview:INTs measuring:TERMs"
 COPIES=10
 SCENE_NAME=SCATWRT.POV
 
