@@ -427,40 +427,70 @@ RecipeKey StandOnNumber(std::string_view name, std::string PlacementForm::*membe
             }};
 }
 
+// How the messages name two numbers that go together ("heights") and show
+// them ("from and to, such as [0, 8]").
+struct NumberPair {
+    std::string_view what;
+    std::string_view shown;
+};
+
+// Two numbers in brackets that go together, such as a range from and to;
+// `unused` says when a saved recipe leaves the key out.
+template <class Form>
+RecipeKey Pair(std::string_view section, std::string_view name, std::vector<RecipeField> fields, std::string Form::*low,
+               std::string Form::*high, NumberPair words, bool (*unused)(const Recipe&))
+{
+    return {section, name, std::move(fields),
+            [=](const toml::node& node, Recipe& recipe, const RecipeContext&) -> ValueProblem {
+                const toml::array* array = node.as_array();
+                const ValueProblem wanted =
+                    "must be 2 " + std::string(words.what) + " in brackets, " + std::string(words.shown) + ".";
+                if (!array || array->size() != 2)
+                    return wanted;
+                auto lowText = NumberText(*array->get(0));
+                auto highText = NumberText(*array->get(1));
+                if (!lowText || !highText)
+                    return wanted;
+                In(recipe, low) = *std::move(lowText);
+                In(recipe, high) = *std::move(highText);
+                return std::nullopt;
+            },
+            [=](const Recipe& recipe, const RecipeContext&, toml::table& table) -> ValueProblem {
+                if (unused(recipe))
+                    return std::nullopt;
+                const auto lowValue = ParseDistance(In(recipe, low));
+                const auto highValue = ParseDistance(In(recipe, high));
+                if (!lowValue || !highValue)
+                    return InDoubleQuotes(In(recipe, low) + "," + In(recipe, high)) + " are not two "
+                           + std::string(words.what) + ".";
+                toml::array array;
+                PushNumber(array, *lowValue);
+                PushNumber(array, *highValue);
+                table.insert(name, std::move(array));
+                return std::nullopt;
+            }};
+}
+
 // The surface heights a copy on an object may stand at, from and to; none for any height.
 RecipeKey Heights()
 {
-    return {"placement",
-            "heights",
-            {{RunField::HeightFrom, ""}, {RunField::HeightTo, ""}},
-            [](const toml::node& node, Recipe& recipe, const RecipeContext&) -> ValueProblem {
-                const toml::array* array = node.as_array();
-                const ValueProblem wanted = "must be 2 heights in brackets, from and to, such as [0, 8].";
-                if (!array || array->size() != 2)
-                    return wanted;
-                auto from = NumberText(*array->get(0));
-                auto to = NumberText(*array->get(1));
-                if (!from || !to)
-                    return wanted;
-                recipe.placement.heightFrom = *std::move(from);
-                recipe.placement.heightTo = *std::move(to);
-                return std::nullopt;
-            },
-            [](const Recipe& recipe, const RecipeContext&, toml::table& table) -> ValueProblem {
-                const PlacementForm& placement = recipe.placement;
-                if (!placement.onObject
-                    || (TrimBlanks(placement.heightFrom).empty() && TrimBlanks(placement.heightTo).empty()))
-                    return std::nullopt;
-                const auto from = ParseDistance(placement.heightFrom);
-                const auto to = ParseDistance(placement.heightTo);
-                if (!from || !to)
-                    return InDoubleQuotes(placement.heightFrom + "," + placement.heightTo) + " are not two heights.";
-                toml::array array;
-                PushNumber(array, *from);
-                PushNumber(array, *to);
-                table.insert("heights", std::move(array));
-                return std::nullopt;
-            }};
+    return Pair("placement", "heights", {{RunField::HeightFrom, ""}, {RunField::HeightTo, ""}},
+                &PlacementForm::heightFrom, &PlacementForm::heightTo, {"heights", "from and to, such as [0, 8]"},
+                [](const Recipe& recipe) {
+                    const PlacementForm& placement = recipe.placement;
+                    return !placement.onObject
+                           || (TrimBlanks(placement.heightFrom).empty() && TrimBlanks(placement.heightTo).empty());
+                });
+}
+
+// The stretch's two factors.
+RecipeKey Stretch()
+{
+    return Pair("variety", "stretch", {{RunField::StretchMin, "MIN"}, {RunField::StretchMax, "MAX"}},
+                &VarietyForm::stretchMin, &VarietyForm::stretchMax, {"numbers", "such as [0.8, 1.5]"},
+                [](const Recipe& recipe) {
+                    return recipe.variety.stretchMin.empty() && recipe.variety.stretchMax.empty();
+                });
 }
 
 // Names of objects, in an array of strings, as the Avoid box lists them with commas.
@@ -494,41 +524,6 @@ RecipeKey Avoid()
                 for (const std::string& name : *names)
                     array.push_back(name);
                 table.insert("avoid", std::move(array));
-                return std::nullopt;
-            }};
-}
-
-// The stretch's two factors, both given or neither.
-RecipeKey Stretch()
-{
-    return {"variety",
-            "stretch",
-            {{RunField::StretchMin, "MIN"}, {RunField::StretchMax, "MAX"}},
-            [](const toml::node& node, Recipe& recipe, const RecipeContext&) -> ValueProblem {
-                const toml::array* array = node.as_array();
-                const ValueProblem wanted = "must be 2 numbers in brackets, such as [0.8, 1.5].";
-                if (!array || array->size() != 2)
-                    return wanted;
-                auto low = NumberText(*array->get(0));
-                auto high = NumberText(*array->get(1));
-                if (!low || !high)
-                    return wanted;
-                recipe.variety.stretchMin = *std::move(low);
-                recipe.variety.stretchMax = *std::move(high);
-                return std::nullopt;
-            },
-            [](const Recipe& recipe, const RecipeContext&, toml::table& table) -> ValueProblem {
-                if (recipe.variety.stretchMin.empty() && recipe.variety.stretchMax.empty())
-                    return std::nullopt;
-                const auto low = ParseDistance(recipe.variety.stretchMin);
-                const auto high = ParseDistance(recipe.variety.stretchMax);
-                if (!low || !high)
-                    return "\"" + recipe.variety.stretchMin + "," + recipe.variety.stretchMax
-                           + "\" are not two numbers.";
-                toml::array array;
-                PushNumber(array, *low);
-                PushNumber(array, *high);
-                table.insert("stretch", std::move(array));
                 return std::nullopt;
             }};
 }
