@@ -60,14 +60,15 @@ constexpr std::string_view kLowestPointSdl = R"sdl(#local SW_Lo = min_extent(OBJ
 #end
 )sdl";
 
+// One line per trace, without a macro call per number: tens of thousands of
+// rows cost POV-Ray a fifth of the time. Numbers are written with 17
+// decimals, to within 1e-17 of what the trace found.
 constexpr std::string_view kSurfaceBelowSdl = R"sdl(#local SW_Top = max_extent(OBJECT).y + 1;
 #for (SW_Row, 0, Scatterwright_Probe_Rows - 1)
   #local SW_Normal = <0, 0, 0>;
   #local SW_Hit = trace(OBJECT, <Scatterwright_Probe_Input[SW_Row][0], SW_Top, Scatterwright_Probe_Input[SW_Row][1]>, -y, SW_Normal);
-  #local SW_Found = (vlength(SW_Normal) > 0);
-  Scatterwright_Probe_Number(SW_Found)
-  Scatterwright_Probe_Vector(SW_Hit)
-  Scatterwright_Probe_Vector(SW_Normal)
+  #write (Scatterwright_Probe_Answers, Scatterwright_Probe_Row, " ", str((vlength(SW_Normal) > 0), 0, 0), " ",
+          vstr(3, SW_Hit, " ", 0, 17), " ", vstr(3, SW_Normal, " ", 0, 17), "\n")
 #end
 )sdl";
 

@@ -17,6 +17,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <vector>
+
 namespace scatterwright {
 
 namespace {
@@ -25,21 +27,23 @@ constexpr const char* kProbeFileName = "scatterwright-probe.pov";
 constexpr std::string_view kRowTag = "scatterwright-probe ";
 constexpr std::string_view kEndTag = "scatterwright-probe-end";
 
-// Each answer is a line of its own, short enough that POV-Ray, which breaks
-// its console lines at 80 columns even inside a number, never breaks one:
-// numbers outside 1e-3 to 1e9 are printed as a mantissa and an exponent.
+constexpr const char* kAnswersFileName = "scatterwright-probe-answers.txt";
+
+// The answers go to a file in the probe's folder rather than to POV-Ray's
+// console: its messages cost far more per line, and break lines at 80
+// columns, even inside a number. Numbers outside 1e-3 to 1e9 are written
+// as a mantissa and an exponent, so that every one keeps 17 digits.
 constexpr std::string_view kMacros =
     "#macro Scatterwright_Probe_Number(F)\r\n"
     "#if (abs(F) >= 1e-3 & abs(F) < 1e9)\r\n"
-    "#debug concat(\"\\nscatterwright-probe \", str(Scatterwright_Probe_Question, 0, 0), \" \", str(F, 0, 17), "
-    "\"\\n\")\r\n"
+    "#write (Scatterwright_Probe_Answers, Scatterwright_Probe_Row, \" \", str(F, 0, 17), \"\\n\")\r\n"
     "#elseif (abs(F) > 0)\r\n"
     "#local Scatterwright_Probe_Exponent = floor(log(abs(F)));\r\n"
-    "#debug concat(\"\\nscatterwright-probe \", str(Scatterwright_Probe_Question, 0, 0), \" \", "
+    "#write (Scatterwright_Probe_Answers, Scatterwright_Probe_Row, \" \", "
     "str(F / pow(10, Scatterwright_Probe_Exponent), 0, 17), \"e\", str(Scatterwright_Probe_Exponent, 0, 0), "
     "\"\\n\")\r\n"
     "#else\r\n"
-    "#debug concat(\"\\nscatterwright-probe \", str(Scatterwright_Probe_Question, 0, 0), \" 0\\n\")\r\n"
+    "#write (Scatterwright_Probe_Answers, Scatterwright_Probe_Row, \" 0\\n\")\r\n"
     "#end\r\n"
     "#end\r\n"
     "#macro Scatterwright_Probe_Vector(V)\r\n"
@@ -179,9 +183,11 @@ void WriteQuestions(const std::vector<ProbeQuestion>& questions, ProbeSceneWrite
 {
     // The version line makes the functions the questions use known whatever version the head asks for.
     writer.write("\r\n#version 3.7;\r\n");
+    writer.write("#fopen Scatterwright_Probe_Answers \"" + std::string(kAnswersFileName) + "\" write\r\n");
     writer.write(kMacros);
     for (std::size_t i = 0; i < questions.size(); ++i) {
         writer.write("#declare Scatterwright_Probe_Question = " + std::to_string(i) + ";\r\n");
+        writer.write("#declare Scatterwright_Probe_Row = \"" + std::string(kRowTag) + std::to_string(i) + "\";\r\n");
         WriteInputs(questions[i], writer);
         SceneMap::Lines lines;
         lines.first = writer.line();
@@ -191,13 +197,17 @@ void WriteQuestions(const std::vector<ProbeQuestion>& questions, ProbeSceneWrite
         map.questions.push_back(lines);
     }
     // Stopping here spares the render, and the photon and radiosity passes a scene may ask for.
-    writer.write("#debug \"\\n" + std::string(kEndTag) + "\\n\"\r\n");
+    writer.write("#write (Scatterwright_Probe_Answers, \"" + std::string(kEndTag) + "\\n\")\r\n");
+    writer.write("#fclose Scatterwright_Probe_Answers\r\n");
     map.stopLine = writer.line();
     writer.write("#error \"The probe has its answers.\"\r\n");
 }
 
-// Reads the answers from POV-Ray's console as they arrive, so that thousands
-// of rows need not be kept as text.
+// Reads the answers from their file piece by piece, so that thousands of
+// rows need not be kept as text.
+// A row of a dozen numbers of 17 digits fits; no answer is longer.
+constexpr std::size_t kLongestAnswerLine = 1024;
+
 class AnswerReader final {
 public:
     explicit AnswerReader(std::size_t questions) : m_numbers(questions) {}
@@ -207,7 +217,7 @@ public:
         for (const char c : piece) {
             if (c != '\n') {
                 // Only the start of a line can be an answer; the rest of a long one is not kept.
-                if (m_line.size() < 256)
+                if (m_line.size() < kLongestAnswerLine)
                     m_line.push_back(c);
                 continue;
             }
@@ -240,12 +250,20 @@ private:
             m_malformed = true;
             return;
         }
-        const auto [afterValue, valueError] = std::from_chars(afterQuestion + 1, end, value);
-        if (valueError != std::errc() || afterValue != end) {
-            m_malformed = true;
-            return;
+        // One number or a whole row of them, each after a blank.
+        for (const char* at = afterQuestion; at != end;) {
+            if (*at != ' ') {
+                m_malformed = true;
+                return;
+            }
+            const auto [afterValue, valueError] = std::from_chars(at + 1, end, value);
+            if (valueError != std::errc()) {
+                m_malformed = true;
+                return;
+            }
+            m_numbers[question].push_back(value);
+            at = afterValue;
         }
-        m_numbers[question].push_back(value);
     }
 
     std::vector<std::vector<double>> m_numbers;
@@ -253,6 +271,23 @@ private:
     bool m_ended = false;
     bool m_malformed = false;
 };
+
+// A file that is missing or cannot be read gives no answers, which the outcome tells.
+void ReadAnswers(const std::string& path, AnswerReader& answers)
+{
+    const PlainFile file = PlainFile::Open(path, O_RDONLY);
+    if (!file.isOpen())
+        return;
+    std::vector<char> piece(std::size_t{64} << 10);
+    for (;;) {
+        const ssize_t got = ::read(file.descriptor(), piece.data(), piece.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return;
+        answers.take(std::string_view(piece.data(), static_cast<std::size_t>(got)));
+    }
+}
 
 std::string Seconds(std::chrono::milliseconds wallClock)
 {
@@ -378,7 +413,6 @@ ProbeResult Probe::run(const ProbeTools& tools) const
     if (povray.refusal())
         return Failure(ProbeFault::Refused, *povray.refusal());
 
-    AnswerReader answers(m_questions.size());
     ChildCommand command;
     command.argv = povray.arguments();
     command.folder = folder->path();
@@ -386,9 +420,11 @@ ProbeResult Probe::run(const ProbeTools& tools) const
     command.limits.cpuSeconds = static_cast<unsigned>((tools.wallClock.count() + 999) / 1000);
     command.limits.mostOutputBytes = std::size_t{1} << 20;
     command.cancel = tools.cancel;
-    // POV-Ray writes #debug, like all its messages, to standard error.
-    command.onErrorOutput = [&answers](std::string_view piece) { answers.take(piece); };
-    return ReadOutcome(RunChildProcess(command), answers, m_questions, m_scene, map, *search, tools);
+    const ChildOutcome outcome = RunChildProcess(command);
+    AnswerReader answers(m_questions.size());
+    if (outcome.ending == ChildEnding::Exited)
+        ReadAnswers(folder->file(kAnswersFileName), answers);
+    return ReadOutcome(outcome, answers, m_questions, m_scene, map, *search, tools);
 }
 
 }  // namespace scatterwright

@@ -2,13 +2,17 @@
 // Asking POV-Ray many questions about a scene's objects in one start. The
 // probe writes a scene of its own in a private temporary folder: the scene
 // text the copies will follow (streamed, never read whole), then one SDL
-// fragment per question. The fragments print their answers with #debug as
-// rows of numbers, and POV-Ray is stopped before it renders anything.
+// fragment per question. The fragments write their answers into a file of
+// the probe's folder as rows of numbers, and POV-Ray is stopped before it
+// renders anything.
 //
 // A fragment answers through the macros the probe declares before it:
 //   Scatterwright_Probe_Number(F)  one number of the current row
 //   Scatterwright_Probe_Vector(V)  the three numbers x, y and z of V
-// A question's numbers are taken in rows of numbersPerRow, in the order printed.
+// or, where a macro call per number would cost too much, with one line of
+// its own: #write (Scatterwright_Probe_Answers, Scatterwright_Probe_Row,
+// then each number after a blank, then "\n").
+// A question's numbers are taken in rows of numbersPerRow, in the order written.
 // A question with inputs finds them in Scatterwright_Probe_Input[row][column]
 // with Scatterwright_Probe_Rows rows, so that thousands of points cost one
 // array in the scene and one loop in the fragment, not a start each.

@@ -269,10 +269,13 @@ TEST_F(ProbeTest, TheScenesFolderIsSearchedFirstWhateverItsName)
     }
 }
 
-TEST_F(ProbeTest, StandInConsolesShowWhatCountsAsAnAnswer)
+// The stand-ins write their answers where the probe's scene writes them, in
+// its folder, and POV-Ray's messages to the console.
+TEST_F(ProbeTest, StandInPovraysShowWhatCountsAsAnAnswer)
 {
-    const std::string row = "printf '\\nscatterwright-probe 0 1.5\\nscatterwright-probe 0 -2.5e3\\n' >&2; ";
-    const std::string end = "printf 'scatterwright-probe-end\\n' >&2; ";
+    const std::string intoAnswers = " >> scatterwright-probe-answers.txt; ";
+    const std::string row = "printf 'scatterwright-probe 0 1.5\\nscatterwright-probe 0 -2.5e3\\n'" + intoAnswers;
+    const std::string end = "printf 'scatterwright-probe-end\\n'" + intoAnswers;
     // The stand-in runs in the probe's folder, where it finds the line of the probe's own stop.
     const std::string stop =
         "printf \"File 'scatterwright-probe.pov' line $(grep -n '^#error' scatterwright-probe.pov | tail -n 1 "
@@ -285,13 +288,21 @@ TEST_F(ProbeTest, StandInConsolesShowWhatCountsAsAnAnswer)
         ProbeFault fault;
     } cases[] = {
         {"rows, the end and the probe's own stop", row + end + stop, true, ProbeFault::Unanswered},
+        {"a row of numbers on one line", "printf 'scatterwright-probe 0 1.5 -2.5e3\\n'" + intoAnswers + end + stop,
+         true, ProbeFault::Unanswered},
         {"rows and the stop without the end", row + stop, false, ProbeFault::Unanswered},
+        {"answers on the console alone",
+         "printf 'scatterwright-probe 0 1.5 -2.5e3\\nscatterwright-probe-end\\n' >&2; " + stop, false,
+         ProbeFault::Unanswered},
         {"a parse error before the end",
          row + "printf \"File 'scatterwright-probe.pov' line 1: Parse Error: odd\\n\" >&2", false,
          ProbeFault::ParseError},
-        {"a number that is no number", "printf 'scatterwright-probe 0 zero\\n' >&2; " + row + end + stop, false,
+        {"a number that is no number", "printf 'scatterwright-probe 0 zero\\n'" + intoAnswers + row + end + stop, false,
          ProbeFault::Unanswered},
-        {"a row cut short", "printf 'scatterwright-probe 0 1\\n' >&2; " + row + end, false, ProbeFault::Unanswered},
+        {"a number and then no blank", "printf 'scatterwright-probe 0 1.5x\\n'" + intoAnswers + end + stop, false,
+         ProbeFault::Unanswered},
+        {"a row cut short", "printf 'scatterwright-probe 0 1\\n'" + intoAnswers + row + end, false,
+         ProbeFault::Unanswered},
         {"a crash", row + "kill -SEGV $$", false, ProbeFault::BrokeOff},
     };
     for (const auto& c : cases) {
