@@ -131,8 +131,9 @@ void BM_CreateWithLargeBasicScene(benchmark::State& state)
 }
 BENCHMARK(BM_CreateWithLargeBasicScene)->Arg(100)->Unit(benchmark::kMillisecond);
 
-// The same number of bytes as a 32767-copy run, written in 64 KiB chunks.
-void BM_BaselineChunkedWrite(benchmark::State& state)
+// The same number of bytes as a 32767-copy run, written in 64 KiB chunks; with
+// sync, put on the disk before the close, as a run does with its scene.
+void ChunkedWrite(benchmark::State& state, bool sync)
 {
     const fs::path sample = ScratchFile("sample");
     Run(AllSwitchesOn(32767, sample));
@@ -149,12 +150,19 @@ void BM_BaselineChunkedWrite(benchmark::State& state)
         std::setvbuf(file, nullptr, _IONBF, 0);
         for (std::uintmax_t written = 0; written < total; written += chunk.size())
             std::fwrite(chunk.data(), 1, std::min<std::uintmax_t>(chunk.size(), total - written), file);
+        if (sync && ::fdatasync(::fileno(file)) != 0)
+            state.SkipWithError("fdatasync failed");
         std::fclose(file);
     }
     fs::remove(path);
     state.SetBytesProcessed(static_cast<std::int64_t>(total * state.iterations()));
 }
+
+void BM_BaselineChunkedWrite(benchmark::State& state) { ChunkedWrite(state, false); }
 BENCHMARK(BM_BaselineChunkedWrite)->Unit(benchmark::kMillisecond);
+
+void BM_BaselineChunkedWriteSynced(benchmark::State& state) { ChunkedWrite(state, true); }
+BENCHMARK(BM_BaselineChunkedWriteSynced)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

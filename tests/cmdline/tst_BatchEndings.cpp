@@ -1,6 +1,6 @@
 // Batch runs that do not end as planned, run as real processes: two Create
 // runs of one new name, runs stopped by signals or killed, and a system whose
-// last steps of writing (the flush to the disk, the close) fail.
+// writes fail part-way or in the last steps (the flush to the disk, the close).
 
 #include "tests/cmdline/CommandLineTesting.h"
 
@@ -257,6 +257,14 @@ void tst_BatchEndings::lateWriteFailureLeavesTheFileAsItWas_data()
     QTest::newRow("Create, close fails") << CreateArguments("30") << "SCENE_IO_SHIM_FAIL_CLOSE=1";
     QTest::newRow("Append, the flush to the disk fails") << AppendArguments("30") << "SCENE_IO_SHIM_FAIL_SYNC=1";
     QTest::newRow("Create, the flush to the disk fails") << CreateArguments("30") << "SCENE_IO_SHIM_FAIL_SYNC=1";
+    // The pieces of a long run are written while the next is made: a failure
+    // shows when the next is handed over, or at the end.
+    for (const char* from : {"1", "3"}) {
+        QTest::addRow("Append, write %s fails", from)
+            << AppendArguments("32767") << QStringLiteral("SCENE_IO_SHIM_FAIL_WRITE_FROM=") + QLatin1String(from);
+        QTest::addRow("Create, write %s fails", from)
+            << CreateArguments("32767") << QStringLiteral("SCENE_IO_SHIM_FAIL_WRITE_FROM=") + QLatin1String(from);
+    }
 }
 
 void tst_BatchEndings::lateWriteFailureLeavesTheFileAsItWas()

@@ -2,10 +2,13 @@
 // failing or slow for the files in one folder (SCENE_IO_SHIM_FOLDER), as a
 // network file system or a full quota does:
 //   SCENE_IO_SHIM_WRITE_DELAY_MS  each write() waits this long first
+//   SCENE_IO_SHIM_FAIL_WRITE_FROM the n-th write() and every later one
+//                                 report EIO, from whichever thread
 //   SCENE_IO_SHIM_FAIL_CLOSE      close() closes, then reports EIO
 //   SCENE_IO_SHIM_FAIL_SYNC       fdatasync() and fsync() report EIO
 // Only descriptors open for writing on regular files in the folder are
 // touched; the folder's name must end in a slash.
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -56,6 +59,13 @@ extern "C" ssize_t write(int fd, const void* bytes, size_t n)
         const long ms = std::atol(delay);
         const timespec pause{ms / 1000, (ms % 1000) * 1000000};
         ::nanosleep(&pause, nullptr);
+    }
+    static std::atomic<long> writes{0};
+    if (const char* from = std::getenv("SCENE_IO_SHIM_FAIL_WRITE_FROM"); from && InTheFolder(fd)) {
+        if (++writes >= std::atol(from)) {
+            errno = EIO;
+            return -1;
+        }
     }
     return next(fd, bytes, n);
 }
