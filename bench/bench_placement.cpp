@@ -5,6 +5,7 @@
 #include "engine/placement/PlacementOptions.h"
 #include "engine/run/RandomSource.h"
 #include "engine/run/ReplicationRun.h"
+#include "shell/FieldNames.h"
 
 #include <benchmark/benchmark.h>
 
@@ -47,7 +48,7 @@ void BM_Run32767(benchmark::State& state)
         ClockReseededSource unused;
         RunObserver observer;
         if (const auto failure = RunReplication(settings, kColors, placement, unused, observer))
-            state.SkipWithError(failure->message.c_str());
+            state.SkipWithError(DescribeRun(*failure, WindowNamer(true)).c_str());
     }
     fs::remove(path);
 }

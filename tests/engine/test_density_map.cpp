@@ -8,6 +8,7 @@
 #include "engine/run/ReplicationRun.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/OwnFolderTest.h"
+#include "tests/support/RunErrorPrinting.h"
 
 #include <gtest/gtest.h>
 
@@ -80,7 +81,7 @@ protected:
         ClockReseededSource clock;
         RunObserver observer;
         const auto failure = RunReplication(settings, kColors, placement, clock, observer);
-        EXPECT_EQ(failure, std::nullopt) << failure->message;
+        EXPECT_EQ(failure, std::nullopt);
         return ReadFileBytes(settings.SelectedFile);
     }
 

@@ -9,6 +9,7 @@
 #include "shell/FieldNames.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/OwnFolderTest.h"
+#include "tests/support/RunErrorPrinting.h"
 
 #include <gtest/gtest.h>
 
@@ -68,7 +69,7 @@ protected:
         ClockReseededSource clock;
         RunObserver observer;
         const auto failure = RunReplication(settings, kColors, placement, clock, observer);
-        EXPECT_EQ(failure, std::nullopt) << failure->message;
+        EXPECT_EQ(failure, std::nullopt);
         return ReadFileBytes(settings.SelectedFile);
     }
 
@@ -383,7 +384,7 @@ TEST_F(PlacedRun, ACancelledPlacementEndsPovrayAndWritesNothing)
         const auto placed = PlaceCopies(settings, kColors, placement, clock, paths);
         if (each.asksPovray) {
             ASSERT_TRUE(std::holds_alternative<RunError>(placed));
-            EXPECT_TRUE(std::get<RunError>(placed).cancelled()) << std::get<RunError>(placed).message;
+            EXPECT_TRUE(std::get<RunError>(placed).cancelled()) << testing::PrintToString(std::get<RunError>(placed));
         } else {
             ASSERT_TRUE(std::holds_alternative<PlacedCopies>(placed));
         }

@@ -9,6 +9,7 @@
 #include "engine/run/VarietyOptions.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/OwnFolderTest.h"
+#include "tests/support/RunErrorPrinting.h"
 
 #include <gtest/gtest.h>
 
@@ -90,18 +91,18 @@ protected:
     {
         VarietyOptions variety;
         const auto badVariety = ReadVariety(recipe.variety, variety);
-        EXPECT_EQ(badVariety, std::nullopt) << badVariety->message;
+        EXPECT_EQ(badVariety, std::nullopt);
         ReplicationSettings settings;
         const auto invalid = ReadSettings(recipe.form, variety, settings);
-        EXPECT_EQ(invalid, std::nullopt) << invalid->message;
+        EXPECT_EQ(invalid, std::nullopt);
         PlacementOptions placement;
         const auto refused = ReadPlacement(recipe.placement, placement);
-        EXPECT_EQ(refused, std::nullopt) << refused->message;
+        EXPECT_EQ(refused, std::nullopt);
         fs::remove(settings.SelectedFile);
         ClockReseededSource clock;
         RunObserver observer;
         const auto failure = RunReplication(settings, kColors, placement, clock, observer);
-        EXPECT_EQ(failure, std::nullopt) << failure->message;
+        EXPECT_EQ(failure, std::nullopt);
         const std::string text = ReadFileBytes(settings.SelectedFile);
         return std::regex_replace(text, std::regex("// The following was created by Scatterwright on [^\r]*"), "");
     }

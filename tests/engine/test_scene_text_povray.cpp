@@ -7,6 +7,7 @@
 #include "engine/system/SceneTextRules.h"
 #include "engine/system/ChildProcess.h"
 #include "tests/support/FileBytes.h"
+#include "tests/support/RunErrorPrinting.h"
 
 #include <gtest/gtest.h>
 
@@ -142,7 +143,7 @@ TEST_F(PovrayReads, ColoursAndTexturesAsTheChecksJudgeThem)
         form.Texture = c.texture;
         ReplicationSettings settings;
         const auto refusal = ReadSettings(form, settings);
-        ASSERT_FALSE(refusal) << refusal->message;
+        ASSERT_FALSE(refusal) << testing::PrintToString(*refusal);
         ClockReseededSource source;
         RunObserver quiet;
         ASSERT_FALSE(RunReplication(settings, ColorTable{}, source, quiet, paths));

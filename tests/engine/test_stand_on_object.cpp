@@ -9,6 +9,7 @@
 #include "shell/FieldNames.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/OwnFolderTest.h"
+#include "tests/support/RunErrorPrinting.h"
 
 #include <gtest/gtest.h>
 
@@ -173,7 +174,7 @@ protected:
     static std::string Run(const ReplicationSettings& settings, const PlacementOptions& placement)
     {
         const auto failure = RunOnce(settings, placement);
-        EXPECT_EQ(failure, std::nullopt) << failure->message;
+        EXPECT_EQ(failure, std::nullopt);
         return ReadFileBytes(settings.SelectedFile);
     }
 };

@@ -9,6 +9,7 @@
 #include "engine/system/ChildProcess.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/OwnFolderTest.h"
+#include "tests/support/RunErrorPrinting.h"
 
 #include <gtest/gtest.h>
 
@@ -166,7 +167,7 @@ protected:
         ClockReseededSource clock;
         RunObserver observer;
         const auto failure = RunReplication(settings, kColors, placement, clock, observer);
-        EXPECT_EQ(failure, std::nullopt) << failure->message;
+        EXPECT_EQ(failure, std::nullopt);
         return ReadFileBytes(settings.SelectedFile);
     }
 
