@@ -3,10 +3,7 @@
 #include "mainwindow/frmPlacing.h"
 
 #include "shell/DialogControls.h"
-#include "shell/Fonts.h"
 #include "shell/FormLayout.h"
-#include "shell/Palette.h"
-#include "shell/WindowGeometry.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -22,15 +19,9 @@ constexpr int kClientHeightTwips = 1152;
 
 frmPlacing::frmPlacing(QWidget* parent) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("frmPlacing"));
-    setWindowTitle(QStringLiteral("Replicate"));
     // Not modal: the main window stays in use meanwhile (File > Exit ends the
     // run with the program), and takes no second Replicate until this one is done.
-    setModal(false);
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    FillBackground(this, kCyan);
-    setFont(DialogFont());
-    setFixedSize(TwipsToPixels(kClientWidthTwips), TwipsToPixels(kClientHeightTwips));
+    SetUpDialog(this, "frmPlacing", QStringLiteral("Replicate"), kClientWidthTwips, kClientHeightTwips, false);
     PlacingLabel =
         PlaceControl(new QLabel(QStringLiteral("POV-Ray is placing the copies. Nothing is written until it is done."),
                                 this),

@@ -6,7 +6,6 @@
 #include "shell/FieldNames.h"
 #include "shell/DialogControls.h"
 #include "shell/FileDialogs.h"
-#include "shell/Fonts.h"
 #include "shell/FormLayout.h"
 #include "shell/MessageBox.h"
 #include "shell/PathText.h"
@@ -43,13 +42,7 @@ frmPlacement::~frmPlacement() = default;
 
 void frmPlacement::createControls()
 {
-    setObjectName(QStringLiteral("frmPlacement"));
-    setWindowTitle(QStringLiteral("Placement"));
-    setModal(true);
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    FillBackground(this, kCyan);
-    setFont(DialogFont());
-    setFixedSize(TwipsToPixels(kClientWidthTwips), TwipsToPixels(kClientHeightTwips));
+    SetUpDialog(this, "frmPlacement", QStringLiteral("Placement"), kClientWidthTwips, kClientHeightTwips, true);
 
     LabelSeed = DialogLabel(this, "LabelSeed", QStringLiteral("&Seed"), 120, 150, 1092);
     Seed = DialogTextBox(this, "Seed", 1320, 120, 1812);

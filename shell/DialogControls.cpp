@@ -1,14 +1,27 @@
 #include "shell/DialogControls.h"
 
+#include "shell/Fonts.h"
 #include "shell/FormLayout.h"
 #include "shell/Palette.h"
 
 #include <QCheckBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
 namespace scatterwright {
+
+void SetUpDialog(QDialog* dialog, const char* name, const QString& title, int widthTwips, int heightTwips, bool modal)
+{
+    dialog->setObjectName(QString::fromUtf8(name));
+    dialog->setWindowTitle(title);
+    dialog->setModal(modal);
+    dialog->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    FillBackground(dialog, kCyan);
+    dialog->setFont(DialogFont());
+    dialog->setFixedSize(TwipsToPixels(widthTwips), TwipsToPixels(heightTwips));
+}
 
 QLabel* DialogLabel(QWidget* parent, const char* name, const QString& caption, int left, int top, int width)
 {

@@ -5,12 +5,17 @@
 #include <QString>
 
 class QCheckBox;
+class QDialog;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QWidget;
 
 namespace scatterwright {
+
+// A fixed-size dialog on the forms' cyan with the dialogs' font and a title
+// bar with only a close button; modal or not.
+void SetUpDialog(QDialog* dialog, const char* name, const QString& title, int widthTwips, int heightTwips, bool modal);
 
 QLabel* DialogLabel(QWidget* parent, const char* name, const QString& caption, int left, int top, int width);
 QLineEdit* DialogTextBox(QWidget* parent, const char* name, int left, int top, int width);

@@ -4,7 +4,6 @@
 
 #include "engine/catalogue/ColorPalette.h"
 #include "shell/FieldNames.h"
-#include "shell/Fonts.h"
 #include "shell/DialogControls.h"
 #include "shell/FormLayout.h"
 #include "shell/MessageBox.h"
@@ -41,13 +40,7 @@ frmVariety::frmVariety(const ColorTable& colors, QWidget* parent) : QDialog(pare
 
 void frmVariety::createControls()
 {
-    setObjectName(QStringLiteral("frmVariety"));
-    setWindowTitle(QStringLiteral("Variety"));
-    setModal(true);
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    FillBackground(this, kCyan);
-    setFont(DialogFont());
-    setFixedSize(TwipsToPixels(kClientWidthTwips), TwipsToPixels(kClientHeightTwips));
+    SetUpDialog(this, "frmVariety", QStringLiteral("Variety"), kClientWidthTwips, kClientHeightTwips, true);
 
     LabelSizeDecimals = DialogLabel(this, "LabelSizeDecimals", QStringLiteral("Size &decimals"), 120, 150, 1692);
     SizeDecimals = PlaceControl(new QSpinBox(this), "SizeDecimals", 1920, 120, 852, 288);
