@@ -89,10 +89,7 @@ frmMain::frmMain(ProgramPaths paths) : m_paths(std::move(paths)), m_measureCache
 frmMain::~frmMain()
 {
     // The placing's worker draws from this window's sequence: it ends before anything of the window goes.
-    if (m_runPlacing) {
-        m_runPlacing.reset();
-        QApplication::restoreOverrideCursor();
-    }
+    cancelPlacing();
     // Destroying the controls moves the focus; this window must not hear of it any more.
     disconnect(m_focusTracking);
 }
@@ -605,10 +602,7 @@ void frmMain::endProgram()
     // does not wait for them), and while POV-Ray measures for a run that has
     // written nothing yet: the run is dropped with its POV-Ray and folder.
     BeginProgramEnd();
-    if (m_runPlacing) {
-        m_runPlacing.reset();
-        QApplication::restoreOverrideCursor();
-    }
+    cancelPlacing();
     m_recipeMeasuring.reset();
     const auto windows = QApplication::topLevelWidgets();
     for (QWidget* window : windows)
