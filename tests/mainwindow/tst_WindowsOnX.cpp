@@ -310,6 +310,8 @@ void tst_WindowsOnX::previewOpensBesideTheMainWindow()
     QVERIFY(window);
     window->move(0, 0);
     QTRY_COMPARE(m_display->frameGeometry(XWindow(window.get())).topLeft(), QPoint(0, 0));
+    // The preview is placed by where Qt has heard the main window is, which may lag behind the X server.
+    QTRY_COMPARE(window->frameGeometry().topLeft(), QPoint(0, 0));
     const QRect main = m_display->frameGeometry(XWindow(window.get()));
     const QRect preview = previewFrame(*window);
     QVERIFY(preview.isValid());
