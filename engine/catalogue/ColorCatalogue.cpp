@@ -142,15 +142,6 @@ std::optional<std::size_t> ParseCount(std::string_view text) {
     return value;
 }
 
-std::string Quoted(std::string_view text) {
-    std::string quoted;
-    quoted.reserve(text.size() + 2);
-    quoted += '"';
-    quoted += text;
-    quoted += '"';
-    return quoted;
-}
-
 }  // namespace
 
 std::string HeaderLine() { return std::string(kHeader) + "\n"; }
@@ -212,20 +203,20 @@ std::optional<Listing> Parse(std::string_view output) {
 }
 
 std::string Describe(const Failure& failure, const std::string& databasePath) {
-    const std::string file = "The colour catalogue " + Quoted(databasePath);
-    const std::string table = "The table \"tblColors\" of the colour catalogue " + Quoted(databasePath);
+    const std::string file = "The colour catalogue " + InDoubleQuotes(databasePath);
+    const std::string table = "The table \"tblColors\" of the colour catalogue " + InDoubleQuotes(databasePath);
     switch (failure.cause) {
         case Cause::MissingFile: return file + " was not found.";
         case Cause::UnreadableFile: return file + " cannot be opened: " + failure.detail + ".";
         case Cause::NotJet: return file + " is not a Microsoft Access (Jet) database, or it is damaged.";
         case Cause::NoTable: return file + " has no table \"tblColors\".";
-        case Cause::NoField: return table + " has no field " + Quoted(failure.detail) + ".";
+        case Cause::NoField: return table + " has no field " + InDoubleQuotes(failure.detail) + ".";
         case Cause::NoColor:
-            return table + " has a record without a colour name: the field \"Color\" of the record with ID " +
-                   Quoted(failure.detail) + " is empty.";
+            return table + " has a record without a colour name: the field \"Color\" of the record with ID "
+                   + InDoubleQuotes(failure.detail) + " is empty.";
         case Cause::BadText:
-            return table + " has a colour name that is not readable text, in the record with ID " +
-                   Quoted(failure.detail) + ".";
+            return table + " has a colour name that is not readable text, in the record with ID "
+                   + InDoubleQuotes(failure.detail) + ".";
         case Cause::TooManyRecords:
             return table + " holds more than " + std::to_string(kMostColorRecords) + " records, more than the program can use.";
     }

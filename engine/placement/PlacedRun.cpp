@@ -26,23 +26,13 @@ namespace scatterwright {
 
 namespace {
 
-RunError PlacementRefusal(RunField field, RunProblem problem, std::string text, std::string why = {})
-{
-    RunError error;
-    error.field = field;
-    error.problem = problem;
-    error.text = std::move(text);
-    error.why = std::move(why);
-    return error;
-}
-
 std::optional<RunError> CheckFloor(const ReplicationSettings& settings, const PlacementOptions& placement)
 {
     const bool upright = StaysUpright(settings.RandomObjectRotation, placement.turn);
     if (placement.onFloor && !upright)
-        return PlacementRefusal(RunField::OnFloor, RunProblem::FloorNeedsUpright, "");
+        return FieldRunError(RunField::OnFloor, RunProblem::FloorNeedsUpright, "");
     if (placement.standsOnObject() && !upright)
-        return PlacementRefusal(RunField::StandOn, RunProblem::FloorNeedsUpright, "");
+        return FieldRunError(RunField::StandOn, RunProblem::FloorNeedsUpright, "");
     return std::nullopt;
 }
 
@@ -51,7 +41,7 @@ std::optional<RunError> CheckFloor(const ReplicationSettings& settings, const Pl
 std::optional<RunError> CheckLean(const ReplicationSettings& settings, const PlacementOptions& placement)
 {
     if (settings.Variety.lean > 0 && settings.RandomObjectRotation && !placement.turn.yAlone())
-        return PlacementRefusal(RunField::Lean, RunProblem::LeanNeedsUpright, "");
+        return FieldRunError(RunField::Lean, RunProblem::LeanNeedsUpright, "");
     return std::nullopt;
 }
 
@@ -62,7 +52,7 @@ std::variant<ColorTable, RunError> PaletteForRun(const ReplicationSettings& sett
     if (!settings.RandomObjectColors || settings.Variety.colors.empty())
         return colors;
     if (auto pattern = PatternMatchingNothing(colors, settings.Variety.colors))
-        return PlacementRefusal(RunField::Colors, RunProblem::MatchesNoColor, *pattern);
+        return FieldRunError(RunField::Colors, RunProblem::MatchesNoColor, *pattern);
     return PaletteOf(colors, settings.Variety.colors);
 }
 
@@ -112,11 +102,11 @@ constexpr int kMaxDensityDraws = 100000;
 
 RunError DensityRefusal(const PlacementOptions& placement, std::size_t placed, std::size_t copies)
 {
-    return PlacementRefusal(RunField::DensityMap, RunProblem::CopiesDoNotFit, std::to_string(placed),
-                            "Only " + std::to_string(placed) + " of the " + std::to_string(copies)
-                                + " copies found a place that the density map \"" + placement.densityMap
-                                + "\" lets them stand in, after " + std::to_string(kMaxDensityDraws)
-                                + " draws each. Lighten the map.");
+    return FieldRunError(RunField::DensityMap, RunProblem::CopiesDoNotFit, std::to_string(placed),
+                         "Only " + std::to_string(placed) + " of the " + std::to_string(copies)
+                             + " copies found a place that the density map \"" + placement.densityMap
+                             + "\" lets them stand in, after " + std::to_string(kMaxDensityDraws)
+                             + " draws each. Lighten the map.");
 }
 
 std::variant<std::optional<DensityMap>, RunError> ReadDensityMap(const PlacementOptions& placement)
@@ -170,15 +160,15 @@ std::variant<std::vector<MeasuredObject>, RunError> MeasureObjects(const Replica
             return CancelledBeforeWriting(field);
         for (std::size_t i = 0; i < names.size(); ++i)
             if (MeasureFailureOf(*failure, questions[i].first.extent, names[i]).fault == MeasureFault::NotDeclared)
-                return PlacementRefusal(field, RunProblem::NotDeclared, names[i]);
-        return PlacementRefusal(field, RunProblem::NotMeasured, "", failure->message);
+                return FieldRunError(field, RunProblem::NotDeclared, names[i]);
+        return FieldRunError(field, RunProblem::NotMeasured, "", failure->message);
     }
     const ProbeAnswers& answers = std::get<ProbeAnswers>(result);
     std::vector<MeasuredObject> measured;
     for (std::size_t i = 0; i < names.size(); ++i) {
         const Measurement extent = StandingAnswer(answers, questions[i].first, names[i]);
         if (const auto* failure = std::get_if<MeasureFailure>(&extent))
-            return PlacementRefusal(field, RunProblem::NotMeasured, "", failure->message);
+            return FieldRunError(field, RunProblem::NotMeasured, "", failure->message);
         measured.push_back({std::get<ObjectExtent>(extent), {}});
         if (surface)
             measured.back().surface = SurfacePointsAnswer(answers[questions[i].second]);
@@ -227,11 +217,11 @@ RunError AvoidRefusal(const PlacementOptions& placement, std::size_t placed, std
     std::string names;
     for (const std::string& name : placement.avoid)
         names += (names.empty() ? "" : ", ") + name;
-    return PlacementRefusal(RunField::Avoid, RunProblem::CopiesDoNotFit, std::to_string(placed),
-                            "Only " + std::to_string(placed) + " of the " + std::to_string(copies)
-                                + " copies found a place away from " + names
-                                + ". Make the area box larger, or the "
-                                  "margin or the number of copies smaller.");
+    return FieldRunError(RunField::Avoid, RunProblem::CopiesDoNotFit, std::to_string(placed),
+                         "Only " + std::to_string(placed) + " of the " + std::to_string(copies)
+                             + " copies found a place away from " + names
+                             + ". Make the area box larger, or the "
+                               "margin or the number of copies smaller.");
 }
 
 Position PositionOf(const CopyValues& values)
@@ -351,11 +341,11 @@ public:
         if (m_avoidGaveUp)
             return AvoidRefusal(m_placement, m_copies.size() - 1, copies);
         if (fitted)
-            return PlacementRefusal(RunField::KeepApart, RunProblem::CopiesDoNotFit, std::to_string(*fitted),
-                                    "Only " + std::to_string(*fitted) + " of the " + std::to_string(m_copies.size())
-                                        + " copies fit in the area box kept " + ShortestDecimal(m_placement.apart)
-                                        + " apart. Make the box larger, or the distance or the "
-                                          "number of copies smaller.");
+            return FieldRunError(RunField::KeepApart, RunProblem::CopiesDoNotFit, std::to_string(*fitted),
+                                 "Only " + std::to_string(*fitted) + " of the " + std::to_string(m_copies.size())
+                                     + " copies fit in the area box kept " + ShortestDecimal(m_placement.apart)
+                                     + " apart. Make the box larger, or the distance or the "
+                                       "number of copies smaller.");
         return std::nullopt;
     }
 
@@ -537,7 +527,7 @@ private:
             if (auto* failure = std::get_if<ProbeFailure>(&answer))
                 return failure->fault == ProbeFault::Cancelled
                            ? CancelledBeforeWriting(RunField::Avoid)
-                           : PlacementRefusal(RunField::Avoid, RunProblem::NotAskedOfPovray, "", failure->message);
+                           : FieldRunError(RunField::Avoid, RunProblem::NotAskedOfPovray, "", failure->message);
             const AvoidedPlaces& avoided = std::get<AvoidedPlaces>(answer);
             m_avoidReach = avoided.reach;
             std::vector<std::size_t> refused;
@@ -608,7 +598,7 @@ RunError MeasuringRefusal(const MeasureFailure& failure)
 {
     if (failure.fault == MeasureFault::Cancelled)
         return CancelledBeforeWriting(RunField::OnFloor);
-    return PlacementRefusal(RunField::OnFloor, RunProblem::NotMeasured, "", failure.message);
+    return FieldRunError(RunField::OnFloor, RunProblem::NotMeasured, "", failure.message);
 }
 
 WrittenPlacement WrittenPlacementOf(const PlacementOptions& placement, const VarietyOptions& variety)

@@ -14,12 +14,7 @@ namespace {
 // A value the field's rule refuses; the rule is worded to follow the field's name.
 RunError BrokenRule(RunField field, std::string text, std::string rule)
 {
-    RunError error;
-    error.field = field;
-    error.problem = RunProblem::BreaksRule;
-    error.text = std::move(text);
-    error.why = std::move(rule);
-    return error;
+    return FieldRunError(field, RunProblem::BreaksRule, std::move(text), std::move(rule));
 }
 
 RunError Refusal(RunField field, RunProblem problem, RunField other = RunField::SceneFile)

@@ -1,6 +1,7 @@
 #include "engine/placement/SurfaceStand.h"
 
 #include "engine/run/DecimalText.h"
+#include "engine/system/Utf8AndBlanks.h"
 
 #include <cmath>
 #include <cstdint>
@@ -9,23 +10,11 @@ namespace scatterwright {
 
 namespace {
 
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
-
-RunError Refusal(RunField field, RunProblem problem, std::string text, std::string why)
-{
-    RunError error;
-    error.field = field;
-    error.problem = problem;
-    error.text = std::move(text);
-    error.why = std::move(why);
-    return error;
-}
-
 RunError NotDeclared(const std::string& target)
 {
-    return Refusal(RunField::StandOn, RunProblem::StandOnNotDeclared, target,
-                   "The object " + Quoted(target)
-                       + " to stand on is not declared in the scene text before the copies.");
+    return FieldRunError(RunField::StandOn, RunProblem::StandOnNotDeclared, target,
+                         "The object " + InDoubleQuotes(target)
+                             + " to stand on is not declared in the scene text before the copies.");
 }
 
 GroundHits HitsOf(const ProbeAnswers& answers, std::size_t question) { return SurfaceBelowAnswer(answers[question]); }
@@ -60,7 +49,7 @@ RunError GroundProbe::refusal(const ProbeFailure& failure, std::optional<std::si
         return CancelledBeforeWriting(field);
     // Only the extent question names the copied object; the one stood on is asked about only once declared.
     const MeasureFailure measured = MeasureFailureOf(failure, extentQuestion.value_or(SIZE_MAX), m_object);
-    return Refusal(field, RunProblem::NotMeasured, "", measured.message);
+    return FieldRunError(field, RunProblem::NotMeasured, "", measured.message);
 }
 
 std::variant<ObjectExtent, RunError> GroundProbe::measure(const GroundPoints& first, GroundHits& hits) const
@@ -78,8 +67,8 @@ std::variant<ObjectExtent, RunError> GroundProbe::measure(const GroundPoints& fi
     const ProbeAnswers& answers = std::get<ProbeAnswers>(result);
     const Measurement measured = StandingAnswer(answers, standing, m_object);
     if (const auto* failure = std::get_if<MeasureFailure>(&measured))
-        return Refusal(m_target.empty() ? RunField::OnFloor : RunField::StandOn, RunProblem::NotMeasured, "",
-                       failure->message);
+        return FieldRunError(m_target.empty() ? RunField::OnFloor : RunField::StandOn, RunProblem::NotMeasured, "",
+                             failure->message);
     if (declared) {
         if (answers[*declared].size() != 1 || answers[*declared][0][0] == 0)
             return NotDeclared(m_target);
@@ -126,10 +115,11 @@ RunError NoGroundRefusal(std::size_t found, std::size_t copies, const PlacementO
                   + " to " + ShortestDecimal(placement.heights->to);
     if (placement.keepsApart())
         limits += std::string(limits.empty() ? "" : ",") + " kept " + ShortestDecimal(placement.apart) + " apart";
-    return Refusal(RunField::StandOn, RunProblem::CopiesDoNotFit, std::to_string(found),
-                   "Only " + std::to_string(found) + " of the " + std::to_string(copies) + " copies found ground on "
-                       + Quoted(placement.on) + " in the area box" + limits + ". Make the area box cover more of "
-                       + Quoted(placement.on) + ", or the number of copies smaller or the limits wider.");
+    return FieldRunError(RunField::StandOn, RunProblem::CopiesDoNotFit, std::to_string(found),
+                         "Only " + std::to_string(found) + " of the " + std::to_string(copies)
+                             + " copies found ground on " + InDoubleQuotes(placement.on) + " in the area box" + limits
+                             + ". Make the area box cover more of " + InDoubleQuotes(placement.on)
+                             + ", or the number of copies smaller or the limits wider.");
 }
 
 }  // namespace scatterwright

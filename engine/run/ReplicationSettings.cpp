@@ -79,24 +79,15 @@ std::string WithCrLfLineBreaks(std::string_view text)
     return out;
 }
 
-RunError SettingsError(RunField field, RunProblem problem, const std::string& text)
-{
-    RunError error;
-    error.field = field;
-    error.problem = problem;
-    error.text = text;
-    return error;
-}
-
 // Text that goes into the scene as it is, between the #include line's quotes.
 std::optional<RunError> ReadIncludeFileName(const std::string& text)
 {
     if (text.find('"') != std::string::npos)
-        return SettingsError(RunField::IncludeFileName, RunProblem::HoldsDoubleQuote, text);
+        return FieldRunError(RunField::IncludeFileName, RunProblem::HoldsDoubleQuote, text);
     if (HasControlCharacter(text))
-        return SettingsError(RunField::IncludeFileName, RunProblem::HoldsControlCharacter, text);
+        return FieldRunError(RunField::IncludeFileName, RunProblem::HoldsControlCharacter, text);
     if (text.ends_with('\\'))
-        return SettingsError(RunField::IncludeFileName, RunProblem::EndsInBackslash, text);
+        return FieldRunError(RunField::IncludeFileName, RunProblem::EndsInBackslash, text);
     return std::nullopt;
 }
 
@@ -105,9 +96,9 @@ std::optional<RunError> ReadPovName(RunField field, const std::string& name)
 {
     switch (CheckPovName(name)) {
     case PovNameFault::None: return std::nullopt;
-    case PovNameFault::NotAnIdentifier: return SettingsError(field, RunProblem::NotAnIdentifier, name);
-    case PovNameFault::ReservedWord: return SettingsError(field, RunProblem::ReservedWord, name);
-    case PovNameFault::TooLong: return SettingsError(field, RunProblem::NameTooLong, name);
+    case PovNameFault::NotAnIdentifier: return FieldRunError(field, RunProblem::NotAnIdentifier, name);
+    case PovNameFault::ReservedWord: return FieldRunError(field, RunProblem::ReservedWord, name);
+    case PovNameFault::TooLong: return FieldRunError(field, RunProblem::NameTooLong, name);
     }
     return std::nullopt;
 }
@@ -123,7 +114,7 @@ std::optional<RunError> ReadObjectName(const std::string& text, std::string& nam
         trimmed.remove_suffix(1);
     name = trimmed;
     if (name.empty())
-        return SettingsError(RunField::ObjectName, RunProblem::Empty, name);
+        return FieldRunError(RunField::ObjectName, RunProblem::Empty, name);
     return ReadPovName(RunField::ObjectName, name);
 }
 
@@ -132,11 +123,11 @@ std::optional<RunError> ReadObjectName(const std::string& text, std::string& nam
 std::optional<RunError> ReadObjectColor(const std::string& text)
 {
     if (TrimBlanks(text).empty())
-        return SettingsError(RunField::ObjectColor, RunProblem::Empty, text);
+        return FieldRunError(RunField::ObjectColor, RunProblem::Empty, text);
     if (HasControlCharacter(text))
-        return SettingsError(RunField::ObjectColor, RunProblem::HoldsControlCharacter, text);
+        return FieldRunError(RunField::ObjectColor, RunProblem::HoldsControlCharacter, text);
     if (!ColourBreaker(text).empty())
-        return SettingsError(RunField::ObjectColor, RunProblem::BreaksTheColour, text);
+        return FieldRunError(RunField::ObjectColor, RunProblem::BreaksTheColour, text);
     return std::nullopt;
 }
 
@@ -145,7 +136,7 @@ std::optional<RunError> ReadObjectColor(const std::string& text)
 std::optional<RunError> ReadTexture(const std::string& text)
 {
     if (CheckTexture(text) != TextureFault::None)
-        return SettingsError(RunField::Texture, RunProblem::BreaksTheTexture, text);
+        return FieldRunError(RunField::Texture, RunProblem::BreaksTheTexture, text);
     return std::nullopt;
 }
 
@@ -161,7 +152,7 @@ std::optional<RunError> ReadLimits(const Limits& limits, double& lower, std::int
 {
     const auto rounded = RoundToInt16(LeadingNumber(limits.upperText));
     if (!rounded)
-        return SettingsError(limits.upperField, RunProblem::NotAWholeNumber, limits.upperText);
+        return FieldRunError(limits.upperField, RunProblem::NotAWholeNumber, limits.upperText);
     lower = LeadingNumber(limits.lowerText);
     upper = *rounded;
     if (!RandIntFitsInt16(lower, upper)) {
@@ -246,11 +237,11 @@ std::optional<RunError> ReadMixHead(ReplicationSettings& s)
     if (mix.empty())
         return std::nullopt;
     if (s.ObjectName.empty())
-        return SettingsError(RunField::ObjectName, RunProblem::NotAnIdentifier, s.ObjectName);
+        return FieldRunError(RunField::ObjectName, RunProblem::NotAnIdentifier, s.ObjectName);
     mix.front().object = s.ObjectName;
     for (std::size_t i = 1; i < mix.size(); ++i)
         if (mix[i].object == s.ObjectName)
-            return SettingsError(RunField::MixObject, RunProblem::NamedTwice, s.ObjectName);
+            return FieldRunError(RunField::MixObject, RunProblem::NamedTwice, s.ObjectName);
     return std::nullopt;
 }
 
@@ -304,13 +295,13 @@ std::optional<RunError> CheckStrictNumbers(const ReplicationForm& form, const st
         if (field == RunField::Replications) {
             const auto copies = IsWrittenAsWholeNumber(text) ? WholeTextInt16(text) : std::nullopt;
             if (!copies || *copies < 1)
-                return SettingsError(field, RunProblem::NotACopyCount, text);
+                return FieldRunError(field, RunProblem::NotACopyCount, text);
         } else if (IsSize(field) && variety.sizeDecimals > 0) {
             if (!IsWrittenAsDecimalNumber(text))
-                return SettingsError(field, RunProblem::NotANumber, text);
+                return FieldRunError(field, RunProblem::NotANumber, text);
         } else if (!IsWrittenAsWholeNumber(text)) {
             // Their range is ReadSettings' to check, which words it against the other limit.
-            return SettingsError(field, RunProblem::NotAWholeNumber, text);
+            return FieldRunError(field, RunProblem::NotAWholeNumber, text);
         }
     }
     return std::nullopt;
@@ -328,7 +319,7 @@ std::optional<RunError> ReadSettings(const ReplicationForm& form, const VarietyO
     s.CreateMode = form.CreateMode;
     s.SelectedFile = form.SelectedFile;
     if (s.SelectedFile.empty())
-        return SettingsError(RunField::SceneFileName, RunProblem::Empty, "");
+        return FieldRunError(RunField::SceneFileName, RunProblem::Empty, "");
     // The include file is named in Create mode only.
     if (s.CreateMode)
         if (auto error = ReadIncludeFileName(form.IncludeFileName))
@@ -339,7 +330,7 @@ std::optional<RunError> ReadSettings(const ReplicationForm& form, const VarietyO
 
     const auto replications = WholeTextInt16(form.Replications);
     if (!replications)
-        return SettingsError(RunField::Replications, RunProblem::NotAWholeNumber, form.Replications);
+        return FieldRunError(RunField::Replications, RunProblem::NotAWholeNumber, form.Replications);
     s.Replications = *replications;
 
     s.RandomObjectColors = form.RandomObjectColors;

@@ -126,6 +126,16 @@ std::string DescribeRun(const RunError& error, const FieldNamer& namer)
     return Describe(error, namer) + (beforeTheFile ? " Nothing was written." : "");
 }
 
+RunError FieldRunError(RunField field, RunProblem problem, std::string text, std::string why)
+{
+    RunError error;
+    error.field = field;
+    error.problem = problem;
+    error.text = std::move(text);
+    error.why = std::move(why);
+    return error;
+}
+
 RunError FileRunError(RunField file, const std::string& path, std::string message)
 {
     RunError error;

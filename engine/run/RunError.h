@@ -134,6 +134,9 @@ std::string Describe(const RunError& error, const FieldNamer& namer);
 // the user's, words its errors with Describe alone.
 std::string DescribeRun(const RunError& error, const FieldNamer& namer);
 
+// An error about the text of a field; `why` says what is wrong where the problem needs it.
+RunError FieldRunError(RunField field, RunProblem problem, std::string text, std::string why = {});
+
 // An error about a file, with the sentence already worded.
 RunError FileRunError(RunField file, const std::string& path, std::string message);
 
