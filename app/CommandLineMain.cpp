@@ -82,10 +82,5 @@ int RunCommandLine(int argc, char** argv, const ProgramPaths& paths)
 int main(int argc, char* argv[])
 {
     scatterwright::SetUpProcess();
-    // The catalogue tool lies beside `scatterwright`, not beside this program.
-    const std::string executable = scatterwright::RunningExecutable();
-    const scatterwright::ProgramPaths paths =
-        executable.empty() ? scatterwright::ProgramPaths{}
-                           : scatterwright::ProgramPathsBeside(scatterwright::CommandLineProgramFor(executable));
-    return scatterwright::RunCommandLine(argc, argv, paths);
+    return scatterwright::RunCommandLine(argc, argv, scatterwright::PrivateProgramPaths());
 }

@@ -18,6 +18,12 @@ std::string FolderOf(const std::string& executable)
     return slash == std::string::npos ? std::string(".") : executable.substr(0, slash);
 }
 
+// Where `scatterwright` lies for the private program at `executable`.
+std::string CommandLineProgramFor(const std::string& executable)
+{
+    return FolderOf(executable) + "/" SCATTERWRIGHT_BIN_FROM_PRIVATE "/scatterwright";
+}
+
 }  // namespace
 
 std::string PrivateProgramFor(const std::string& executable, const std::string& name)
@@ -25,9 +31,10 @@ std::string PrivateProgramFor(const std::string& executable, const std::string& 
     return FolderOf(executable) + "/" SCATTERWRIGHT_PRIVATE_FROM_BIN "/" + name;
 }
 
-std::string CommandLineProgramFor(const std::string& executable)
+ProgramPaths PrivateProgramPaths()
 {
-    return FolderOf(executable) + "/" SCATTERWRIGHT_BIN_FROM_PRIVATE "/scatterwright";
+    const std::string executable = RunningExecutable();
+    return executable.empty() ? ProgramPaths{} : ProgramPathsBeside(CommandLineProgramFor(executable));
 }
 
 int StartPrivateProgram(const std::string& name, char** argv)

@@ -5,6 +5,8 @@
 // never loads Qt's GUI libraries or any X library, and --version loads no Qt
 // at all.
 
+#include "engine/system/ProgramPaths.h"
+
 #include <string>
 
 namespace scatterwright {
@@ -13,9 +15,9 @@ namespace scatterwright {
 // as the build and the install lay them out.
 std::string PrivateProgramFor(const std::string& executable, const std::string& name);
 
-// Where `scatterwright` lies for the private program at `executable`: its
-// folder is where the catalogue tool is found.
-std::string CommandLineProgramFor(const std::string& executable);
+// The paths of this process, a private program: the catalogue tool lies
+// beside `scatterwright`, not beside it.
+ProgramPaths PrivateProgramPaths();
 
 // Replaces this process with the private program `name`, with the same
 // arguments. Returns only when it cannot be started, having said why; the

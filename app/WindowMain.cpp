@@ -14,11 +14,7 @@
 int main(int argc, char* argv[])
 {
     scatterwright::SetUpProcess();
-    // The catalogue tool lies beside the command-line program, not beside this one.
-    const std::string executable = scatterwright::RunningExecutable();
-    const scatterwright::ProgramPaths paths =
-        executable.empty() ? scatterwright::ProgramPaths{}
-                           : scatterwright::ProgramPathsBeside(scatterwright::CommandLineProgramFor(executable));
+    const scatterwright::ProgramPaths paths = scatterwright::PrivateProgramPaths();
     scatterwright::ProvideRuntimeDirectory();
     // The launcher's way of showing why it could not start the program.
     if (argc == 3 && std::strcmp(argv[1], "--start-failure") == 0) {
