@@ -8,6 +8,7 @@
 #include "engine/run/ReplicationRun.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/OwnFolderTest.h"
+#include "tests/support/PlacedRunText.h"
 #include "tests/support/RunErrorPrinting.h"
 
 #include <gtest/gtest.h>
@@ -77,12 +78,7 @@ protected:
 
     static std::string Run(const ReplicationSettings& settings, const PlacementOptions& placement)
     {
-        fs::remove(settings.SelectedFile);
-        ClockReseededSource clock;
-        RunObserver observer;
-        const auto failure = RunReplication(settings, kColors, placement, clock, observer);
-        EXPECT_EQ(failure, std::nullopt);
-        return ReadFileBytes(settings.SelectedFile);
+        return PlacedRunText(settings, kColors, placement);
     }
 
     static std::vector<Place> Places(const std::string& scene)

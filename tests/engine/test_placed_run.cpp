@@ -9,6 +9,7 @@
 #include "shell/FieldNames.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/OwnFolderTest.h"
+#include "tests/support/PlacedRunText.h"
 #include "tests/support/RunErrorPrinting.h"
 
 #include <gtest/gtest.h>
@@ -65,12 +66,7 @@ protected:
     // The scene text a run writes; the run must succeed.
     static std::string Run(const ReplicationSettings& settings, const PlacementOptions& placement)
     {
-        fs::remove(settings.SelectedFile);
-        ClockReseededSource clock;
-        RunObserver observer;
-        const auto failure = RunReplication(settings, kColors, placement, clock, observer);
-        EXPECT_EQ(failure, std::nullopt);
-        return ReadFileBytes(settings.SelectedFile);
+        return PlacedRunText(settings, kColors, placement);
     }
 
     static std::optional<RunError> Refusal(const ReplicationSettings& settings, const PlacementOptions& placement)
