@@ -1,11 +1,11 @@
 #include "app/Startup.h"
 
 #include "app/EndOnSignal.h"
-#include "shell/ProgramIcon.h"
-#include "shell/frmAbout.h"
-#include "mainwindow/frmMain.h"
-#include "shell/MessageBox.h"
-#include "shell/ProgramEnd.h"
+#include "gui/shell/ProgramIcon.h"
+#include "gui/shell/frmAbout.h"
+#include "gui/mainwindow/frmMain.h"
+#include "gui/shell/MessageBox.h"
+#include "gui/shell/ProgramEnd.h"
 
 #include <QApplication>
 

@@ -5,7 +5,7 @@
 #include "engine/placement/PlacementOptions.h"
 #include "engine/run/RandomSource.h"
 #include "engine/run/ReplicationRun.h"
-#include "shell/FieldNames.h"
+#include "gui/shell/FieldNames.h"
 
 #include <benchmark/benchmark.h>
 

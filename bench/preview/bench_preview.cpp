@@ -8,8 +8,8 @@
 #include "engine/povray/PovrayCommand.h"
 #include "engine/preview/PreviewScene.h"
 #include "engine/system/TemporaryFolder.h"
-#include "preview/PreviewSession.h"
-#include "preview/frmPreview.h"
+#include "gui/preview/PreviewSession.h"
+#include "gui/preview/frmPreview.h"
 #include "bench/support/WindowBenchmarkMain.h"
 
 #include <QEventLoop>

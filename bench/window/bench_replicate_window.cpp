@@ -6,10 +6,10 @@
 // Run: build/bench/window/bench_replicate_window
 
 #include "engine/system/ProgramPaths.h"
-#include "shell/MessageBox.h"
+#include "gui/shell/MessageBox.h"
 #include "engine/run/ReplicationRun.h"
 #include "engine/run/ReplicationSettings.h"
-#include "mainwindow/frmMain.h"
+#include "gui/mainwindow/frmMain.h"
 #include "engine/run/modCommon.h"
 #include "bench/support/WindowBenchmarkMain.h"
 

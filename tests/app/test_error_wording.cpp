@@ -3,7 +3,7 @@
 // line's options.
 #include "app/BatchRun.h"
 #include "engine/placement/PlacementOptions.h"
-#include "shell/FieldNames.h"
+#include "gui/shell/FieldNames.h"
 
 #include <gtest/gtest.h>
 

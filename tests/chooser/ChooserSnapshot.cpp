@@ -2,8 +2,8 @@
 // a picture of it with its frame. Prints where the client area lies in the
 // picture, so that the test can look at the controls.
 
-#include "chooser/ChooseFile.h"
-#include "chooser/frmChooseFile.h"
+#include "gui/chooser/ChooseFile.h"
+#include "gui/chooser/frmChooseFile.h"
 
 #include <QApplication>
 #include <QImage>

@@ -1,7 +1,7 @@
 // Which mounts the drive list offers, which drive holds a path, and how drive
 // texts name their mount points.
 
-#include "chooser/Drives.h"
+#include "gui/chooser/Drives.h"
 
 #include <QFileInfo>
 #include <QTest>

@@ -2,13 +2,13 @@
 // OK and Cancel, the recovery from drive errors and its life between openings.
 // Drives are folders of a temporary directory supplied through DriveSeam.
 
-#include "chooser/ChooseFile.h"
-#include "chooser/Drives.h"
-#include "chooser/FileList.h"
-#include "shell/MessageBox.h"
-#include "shell/PathText.h"
-#include "chooser/SystemBeep.h"
-#include "chooser/frmChooseFile.h"
+#include "gui/chooser/ChooseFile.h"
+#include "gui/chooser/Drives.h"
+#include "gui/chooser/FileList.h"
+#include "gui/shell/MessageBox.h"
+#include "gui/shell/PathText.h"
+#include "gui/chooser/SystemBeep.h"
+#include "gui/chooser/frmChooseFile.h"
 #include "tests/support/ModalAnswer.h"
 #include "tests/support/NamedControl.h"
 

@@ -2,7 +2,7 @@
 // before a run so that it cannot fail on its settings.
 #include "engine/run/ReplicationSettings.h"
 #include "engine/system/SceneTextRules.h"
-#include "shell/FieldNames.h"
+#include "gui/shell/FieldNames.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "engine/placement/PlacementOptions.h"
 #include "engine/run/RandomSource.h"
 #include "engine/run/ReplicationRun.h"
-#include "shell/FieldNames.h"
+#include "gui/shell/FieldNames.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/OwnFolderTest.h"
 #include "tests/support/PlacedRunText.h"

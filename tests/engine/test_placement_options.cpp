@@ -2,7 +2,7 @@
 // records them, and the decimal writer both use.
 #include "engine/run/DecimalText.h"
 #include "engine/placement/PlacementOptions.h"
-#include "shell/FieldNames.h"
+#include "gui/shell/FieldNames.h"
 
 #include <gtest/gtest.h>
 

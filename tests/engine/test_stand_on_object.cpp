@@ -6,7 +6,7 @@
 #include "engine/run/RandomSource.h"
 #include "engine/placement/PlacedRun.h"
 #include "engine/system/ChildProcess.h"
-#include "shell/FieldNames.h"
+#include "gui/shell/FieldNames.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/OwnFolderTest.h"
 #include "tests/support/RunErrorPrinting.h"

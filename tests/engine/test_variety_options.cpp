@@ -4,7 +4,7 @@
 #include "engine/catalogue/ColorPalette.h"
 #include "engine/run/ReplicationSettings.h"
 #include "engine/run/VarietyOptions.h"
-#include "shell/FieldNames.h"
+#include "gui/shell/FieldNames.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "engine/run/RandomSource.h"
 #include "engine/run/ReplicationRun.h"
 #include "engine/system/ChildProcess.h"
-#include "shell/FieldNames.h"
+#include "gui/shell/FieldNames.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/OwnFolderTest.h"
 #include "tests/support/ScriptedSource.h"

@@ -2,8 +2,8 @@
 // Helpers shared by the main window's tests.
 
 #include "engine/system/ProgramPaths.h"
-#include "shell/MessageBox.h"
-#include "mainwindow/frmMain.h"
+#include "gui/shell/MessageBox.h"
+#include "gui/mainwindow/frmMain.h"
 #include "tests/support/ModalAnswer.h"
 #include "tests/support/NamedControl.h"
 #include "tests/support/TemporaryWorkingDir.h"

@@ -8,8 +8,8 @@
 // Prints what it did on standard output; the exit status is the program's.
 
 #include "engine/system/ProgramPaths.h"
-#include "mainwindow/frmMain.h"
-#include "shell/MessageBox.h"
+#include "gui/mainwindow/frmMain.h"
+#include "gui/shell/MessageBox.h"
 
 #include <QAction>
 #include <QApplication>

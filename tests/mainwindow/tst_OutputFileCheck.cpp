@@ -1,7 +1,7 @@
 // The check of the scene file name when the focus leaves its box in Create
 // mode, and the FileExists test it relies on.
 
-#include "mainwindow/FileExists.h"
+#include "gui/mainwindow/FileExists.h"
 #include "tests/mainwindow/MainWindowTesting.h"
 
 #include <QPushButton>

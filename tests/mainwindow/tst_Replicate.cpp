@@ -657,7 +657,7 @@ void tst_Replicate::standOnObjectTracesOffTheWindowsThreadUntilCancelled()
     QVERIFY(QApplication::overrideCursor());
     QTRY_VERIFY_WITH_TIMEOUT(!readFile(pidFile).trimmed().isEmpty(), 10000);
     const pid_t pid = readFile(pidFile).trimmed().toInt();
-    auto* placing = m_window->findChild<QWidget*>(QStringLiteral("frmPlacing"));
+    auto* placing = m_window->findChild<QWidget*>(QStringLiteral("frmReplicating"));
     QVERIFY(placing);
     QTRY_VERIFY(placing->isVisible());
     const int turnsBefore = turns;

@@ -4,10 +4,10 @@
 // frame extents the window manager announces. Starts its own Xvfb and
 // openbox, and skips without them.
 
-#include "chooser/ChooseFile.h"
-#include "chooser/frmChooseFile.h"
-#include "shell/frmAbout.h"
-#include "shell/frmInstructions.h"
+#include "gui/chooser/ChooseFile.h"
+#include "gui/chooser/frmChooseFile.h"
+#include "gui/shell/frmAbout.h"
+#include "gui/shell/frmInstructions.h"
 #include "tests/mainwindow/MainWindowTesting.h"
 #include "tests/support/TestXServer.h"
 

@@ -2,10 +2,10 @@
 // check-box rules, the file-picking commands, the information windows, the
 // colour catalogue at load time and the drawing while minimised.
 
-#include "chooser/ChooseFile.h"
-#include "chooser/frmChooseFile.h"
+#include "gui/chooser/ChooseFile.h"
+#include "gui/chooser/frmChooseFile.h"
 #include "tests/mainwindow/MainWindowTesting.h"
-#include "mainwindow/MinimisedDrawing.h"
+#include "gui/mainwindow/MinimisedDrawing.h"
 #include "engine/catalogue/ColorCatalogue.h"
 #include "engine/run/modCommon.h"
 #include "tests/support/ScriptedSource.h"

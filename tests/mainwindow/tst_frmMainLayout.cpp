@@ -2,8 +2,8 @@
 // colours and fonts, the menus, the tab order and the keys of the command.
 
 #include "tests/mainwindow/MainWindowTesting.h"
-#include "mainwindow/Shapes.h"
-#include "shell/WindowGeometry.h"
+#include "gui/mainwindow/Shapes.h"
+#include "gui/shell/WindowGeometry.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

@@ -2,9 +2,9 @@
 // values taken, bad ones refused with a message naming the field and the
 // window kept open, Cancel keeping the old values, New and Measure.
 
-#include "placement/frmPlacement.h"
+#include "gui/placement/frmPlacement.h"
 #include "engine/system/ChildProcess.h"
-#include "shell/MessageBox.h"
+#include "gui/shell/MessageBox.h"
 #include "tests/support/ModalAnswer.h"
 #include "tests/support/NamedControl.h"
 

@@ -1,8 +1,8 @@
 // Scatter > Preview in the main window: the form checked as Replicate checks
 // it, and the preview's seed handed on to the Replicate that follows it.
 
-#include "preview/PreviewSession.h"
-#include "preview/frmPreview.h"
+#include "gui/preview/PreviewSession.h"
+#include "gui/preview/frmPreview.h"
 #include "tests/mainwindow/MainWindowTestCase.h"
 
 #include "engine/placement/PlacedRun.h"

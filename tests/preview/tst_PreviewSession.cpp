@@ -1,11 +1,11 @@
 // Previews rendered by the real POV-Ray: the picture, cancelling, restarting,
 // every failure as a message, and the user's folder left as it was.
 
-#include "preview/PreviewSession.h"
+#include "gui/preview/PreviewSession.h"
 
 #include "engine/placement/PlacedRun.h"
-#include "preview/frmPreview.h"
-#include "shell/MessageBox.h"
+#include "gui/preview/frmPreview.h"
+#include "gui/shell/MessageBox.h"
 
 #include <QCheckBox>
 #include <QComboBox>

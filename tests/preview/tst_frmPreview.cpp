@@ -1,7 +1,7 @@
 // The preview window on its own: its controls, the picture fitted to any
 // size, the buttons that belong to a render, and the picture saved as PNG.
 
-#include "preview/frmPreview.h"
+#include "gui/preview/frmPreview.h"
 #include "tests/support/ModalAnswer.h"
 #include "tests/support/NamedControl.h"
 

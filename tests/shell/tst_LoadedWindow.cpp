@@ -1,7 +1,7 @@
 // LoadedWindow: a window kind loaded at most once, made on first use, found
 // again until it is destroyed, and unloaded when the event loop ends.
 
-#include "shell/LoadedWindow.h"
+#include "gui/shell/LoadedWindow.h"
 
 #include <QPointer>
 #include <QTimer>

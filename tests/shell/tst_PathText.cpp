@@ -1,6 +1,6 @@
 // File names that need not be UTF-8, carried in texts and back to bytes.
 
-#include "shell/PathText.h"
+#include "gui/shell/PathText.h"
 
 #include <QtTest>
 

@@ -2,8 +2,8 @@
 // inside the other's loop too, as if cancelled; no message box opens after it.
 // The end cannot be taken back, so this program holds this one case alone.
 
-#include "shell/MessageBox.h"
-#include "shell/ProgramEnd.h"
+#include "gui/shell/MessageBox.h"
+#include "gui/shell/ProgramEnd.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,6 +1,6 @@
 // The images built into the program: the About picture and the program's icon.
 
-#include "shell/ProgramIcon.h"
+#include "gui/shell/ProgramIcon.h"
 
 #include <QFile>
 #include <QImage>

@@ -3,8 +3,8 @@
 // launcher from the splash screen to its end. Starts its own Xvfb and openbox;
 // every test skips when they are not installed.
 
-#include "shell/frmAbout.h"
-#include "shell/frmInstructions.h"
+#include "gui/shell/frmAbout.h"
+#include "gui/shell/frmInstructions.h"
 #include "tests/support/ModalAnswer.h"
 #include "tests/support/NamedControl.h"
 #include "tests/support/TemporaryWorkingDir.h"

@@ -1,15 +1,15 @@
 // The start-up sequence with the real main window: what the user sees first,
 // what a catalogue failure stops, and what ends the program.
 
-#include "shell/MessageBox.h"
+#include "gui/shell/MessageBox.h"
 #include "tests/support/ModalAnswer.h"
 #include "tests/support/NamedControl.h"
 #include "tests/support/TemporaryWorkingDir.h"
 #include "engine/system/ProgramPaths.h"
 #include "app/Startup.h"
 #include "engine/run/modCommon.h"
-#include "shell/frmInstructions.h"
-#include "mainwindow/frmMain.h"
+#include "gui/shell/frmInstructions.h"
+#include "gui/mainwindow/frmMain.h"
 
 #include <QApplication>
 #include <QComboBox>

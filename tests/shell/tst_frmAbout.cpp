@@ -1,8 +1,8 @@
 // The About window: its embossed title, its picture's place, and its single loading.
 
 #include "tests/support/ModalAnswer.h"
-#include "shell/WindowGeometry.h"
-#include "shell/frmAbout.h"
+#include "gui/shell/WindowGeometry.h"
+#include "gui/shell/frmAbout.h"
 
 #include <QApplication>
 #include <QImage>

@@ -1,7 +1,7 @@
 // The Instructions window: what it shows of scatwrt.dat, when it reads the
 // file again, and the focus diversion.
 
-#include "shell/frmInstructions.h"
+#include "gui/shell/frmInstructions.h"
 
 #include "tests/support/NamedControl.h"
 #include "tests/support/TemporaryWorkingDir.h"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # check_engine_layers.sh ENGINE: fails, naming each, when a file of the engine
 # includes a folder above its own (system, catalogue, run, povray, placement,
-# preview, recipe, from the bottom up), includes Qt, or lies loose in ENGINE itself.
+# preview, recipe, from the bottom up), includes Qt or anything of the windows
+# (gui/) or the programs (app/), or lies loose in ENGINE itself.
 # Includes that only point down cannot form a cycle between the folders.
 set -euo pipefail
 engine=${1:?the engine folder}
@@ -33,6 +34,8 @@ while IFS= read -r -d '' file; do
     text=${line#*:}
     if [[ $text =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*[\<\"](Qt|Q[A-Z]) ]]; then
       faults+=("$relative:$number: includes Qt, which the engine does without")
+    elif [[ $text =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*\"(gui|app)/ ]]; then
+      faults+=("$relative:$number: includes ${BASH_REMATCH[1]}/, which the engine lies below")
     elif [[ $text =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*\"engine/([a-z]+)/ ]]; then
       target=${BASH_REMATCH[1]}
       other=$(rank "$target")
@@ -48,4 +51,4 @@ if [ "${#faults[@]}" -gt 0 ]; then
   printf '%s\n' "${faults[@]}"
   exit 1
 fi
-echo "every engine folder includes only what lies below it, and nothing of Qt"
+echo "every engine folder includes only what lies below it, and nothing of Qt, gui/ or app/"

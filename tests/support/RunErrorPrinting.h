@@ -3,7 +3,7 @@
 // failed check on a run or a reading says why it was refused.
 
 #include "engine/run/RunError.h"
-#include "shell/FieldNames.h"
+#include "gui/shell/FieldNames.h"
 
 #include <ostream>
 

@@ -3,8 +3,8 @@
 // naming the field with the window kept open, Cancel keeping the old values,
 // rows added and removed, and the palette's count following the typing.
 
-#include "variety/frmVariety.h"
-#include "shell/MessageBox.h"
+#include "gui/variety/frmVariety.h"
+#include "gui/shell/MessageBox.h"
 #include "tests/support/ModalAnswer.h"
 #include "tests/support/NamedControl.h"
 

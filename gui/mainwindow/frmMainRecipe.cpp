@@ -1,0 +1,174 @@
+// Scatter, Open Recipe and Save Recipe: every control of the main window and
+// the placement window filled from a recipe file, or written to one.
+
+#include "gui/mainwindow/frmMain.h"
+
+#include "gui/shell/FieldNames.h"
+#include "gui/shell/AsyncTask.h"
+#include "gui/shell/FileDialogs.h"
+
+#include "engine/recipe/Recipe.h"
+#include "gui/shell/MessageBox.h"
+#include "gui/shell/PathText.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileIconProvider>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+
+namespace scatterwright {
+
+namespace {
+
+constexpr int kRecipeErrorStyle = MsgBoxStyle::OkOnly + MsgBoxStyle::Stop;
+
+QString Text(const std::string& text) { return QString::fromStdString(text); }
+
+// The dialog's icons and kinds from the names alone: Qt's own provider reads
+// a file's first bytes to tell its kind, which waits for ever on a named pipe.
+class NamesOnlyIcons final : public QFileIconProvider {
+public:
+    QString type(const QFileInfo& info) const override
+    {
+        return info.isDir() ? QStringLiteral("Folder") : QStringLiteral("File");
+    }
+};
+
+}  // namespace
+
+// Qt's own dialog rather than the desktop's, so that it looks and behaves
+// the same everywhere and a test can answer it.
+QString frmMain::askRecipeFile(bool saving)
+{
+    // Opened on the working folder, where the scenes go, rather than on
+    // whatever folder Qt's dialog last visited in any program.
+    QFileDialog dialog(this, saving ? QStringLiteral("Save Recipe") : QStringLiteral("Open Recipe"),
+                       WorkingFolderText());
+    NamesOnlyIcons icons;
+    dialog.setIconProvider(&icons);
+    dialog.setObjectName(QStringLiteral("RecipeFileDialog"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setDirectory(InWorkingFolder({}));
+    dialog.setNameFilters({QStringLiteral("Recipes (*.toml)"), QStringLiteral("All files (*)")});
+    dialog.setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(saving ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (saving)
+        dialog.setDefaultSuffix(QStringLiteral("toml"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+void frmMain::OpenRecipe_Click()
+{
+    const QString chosen = askRecipeFile(false);
+    if (!chosen.isEmpty())
+        openRecipe(TextToPath(chosen));
+}
+
+void frmMain::SaveRecipe_Click()
+{
+    // Checked as Replicate checks it, so that a recipe saved is one a run can take.
+    const ReplicationForm form = readForm();
+    ReplicationSettings settings;
+    if (const auto invalid = ReadSettings(form, m_variety, settings)) {
+        MsgBox(Text(Describe(*invalid, WindowNamer(form.CreateMode))), kRecipeErrorStyle,
+               QStringLiteral("Save Recipe"));
+        return;
+    }
+    const QString chosen = askRecipeFile(true);
+    if (chosen.isEmpty())
+        return;
+    Recipe recipe;
+    recipe.form = form;
+    recipe.placement = FormOf(m_placement);
+    recipe.variety = FormOf(m_variety);
+    if (const auto failed = scatterwright::SaveRecipe(recipe, TextToPath(chosen)))
+        MsgBox(Text(failed->message), kRecipeErrorStyle, QStringLiteral("Save Recipe"));
+}
+
+void frmMain::openRecipe(const std::string& path)
+{
+    auto read = ReadRecipe(path);
+    if (const auto* refused = std::get_if<RecipeProblem>(&read)) {
+        MsgBox(Text(refused->message), kRecipeErrorStyle, QStringLiteral("Open Recipe"));
+        return;
+    }
+    const Recipe& recipe = std::get<Recipe>(read);
+    PlacementOptions placement;
+    if (const auto refused = ReadPlacement(recipe.placement, placement)) {
+        MsgBox(Text(Describe(*refused, PlacementWindowNamer())), kRecipeErrorStyle, QStringLiteral("Open Recipe"));
+        return;
+    }
+    VarietyOptions variety;
+    if (const auto refused = ReadVariety(recipe.variety, variety)) {
+        MsgBox(Text(Describe(*refused, WindowNamer(recipe.form.CreateMode))), kRecipeErrorStyle,
+               QStringLiteral("Open Recipe"));
+        return;
+    }
+    if (!recipe.measureApart) {
+        showForm(recipe.form);
+        m_placement = placement;
+        m_variety = variety;
+        showWhetherPreviewMatches();
+        return;
+    }
+    // keep_apart = "auto" is measured now, as the Measure button would, from
+    // the recipe's own object, off the window's thread; the form shows the
+    // recipe once the distance is in.
+    DistanceMeasurement measurement = keepApartMeasurement(recipe.form, placement.turn);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_recipeMeasuring =
+        AsyncTask::RunThenCallback(this, std::move(measurement.measure),
+                                   [this, recipe, placement,
+                                    variety](std::variant<double, MeasureFailure> measured) mutable {
+                                       m_recipeMeasuring.reset();
+                                       QApplication::restoreOverrideCursor();
+                                       if (const auto* failure = std::get_if<MeasureFailure>(&measured)) {
+                                           MsgBox(QStringLiteral(
+                                                      "The recipe keeps copies apart by the object's measured size. ")
+                                                      + Text(failure->message),
+                                                  kRecipeErrorStyle, QStringLiteral("Open Recipe"));
+                                           return;
+                                       }
+                                       placement.apart = std::get<double>(measured);
+                                       showForm(recipe.form);
+                                       m_placement = placement;
+                                       m_variety = variety;
+                                       showWhetherPreviewMatches();
+                                   });
+}
+
+void frmMain::showForm(const ReplicationForm& form)
+{
+    // The mode's handlers fill in or clear the file name; the recipe's name comes after them.
+    (form.CreateMode ? optCreate : optAppend)->setChecked(true);
+    SelectedFile->setText(PathToText(form.SelectedFile));
+    IncludeFileName->setText(PathToText(form.IncludeFileName));
+    ObjectName->setText(Text(form.ObjectName));
+    Replications->setText(Text(form.Replications));
+    RandomObjectColors->setCheckState(form.RandomObjectColors ? Qt::Checked : Qt::Unchecked);
+    RandomObjectColors_Click();
+    ObjectColor->setEditText(Text(form.ObjectColor));
+    // The box holds line feeds; the run writes CR LF whichever it is given.
+    Texture->setPlainText(Text(form.Texture)
+                              .replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+                              .replace(QLatin1Char('\r'), QLatin1Char('\n')));
+    RandomObjectRotation->setCheckState(form.RandomObjectRotation ? Qt::Checked : Qt::Unchecked);
+    RandomObjectSizes->setCheckState(form.RandomObjectSizes ? Qt::Checked : Qt::Unchecked);
+    RandomObjectSizes_Click();
+    MinObjectSize->setText(Text(form.MinObjectSize));
+    MaxObjectSize->setText(Text(form.MaxObjectSize));
+    AreaX1->setText(Text(form.AreaX1));
+    AreaY1->setText(Text(form.AreaY1));
+    AreaZ1->setText(Text(form.AreaZ1));
+    AreaX2->setText(Text(form.AreaX2));
+    AreaY2->setText(Text(form.AreaY2));
+    AreaZ2->setText(Text(form.AreaZ2));
+}
+
+}  // namespace scatterwright

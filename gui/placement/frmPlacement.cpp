@@ -1,0 +1,318 @@
+// Positions are in twips from the top left of the client area, as in the main window.
+
+#include "gui/placement/frmPlacement.h"
+
+#include "engine/run/DecimalText.h"
+#include "gui/shell/FieldNames.h"
+#include "gui/shell/DialogControls.h"
+#include "gui/shell/FileDialogs.h"
+#include "gui/shell/FormLayout.h"
+#include "gui/shell/MessageBox.h"
+#include "gui/shell/PathText.h"
+#include "gui/shell/Palette.h"
+#include "gui/shell/WindowGeometry.h"
+#include "gui/shell/AsyncTask.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <random>
+
+namespace scatterwright {
+
+namespace {
+
+constexpr int kClientWidthTwips = 4212;
+constexpr int kClientHeightTwips = 5652;
+
+}  // namespace
+
+frmPlacement::frmPlacement(DistanceMeasurer measure, QWidget* parent) : QDialog(parent), m_measure(std::move(measure))
+{
+    createControls();
+    arrangeTabOrder();
+    connectHandlers();
+}
+
+frmPlacement::~frmPlacement() = default;
+
+void frmPlacement::createControls()
+{
+    SetUpDialog(this, "frmPlacement", QStringLiteral("Placement"), kClientWidthTwips, kClientHeightTwips, true);
+
+    LabelSeed = DialogLabel(this, "LabelSeed", QStringLiteral("&Seed"), 120, 150, 1092);
+    Seed = DialogTextBox(this, "Seed", 1320, 120, 1812);
+    LabelSeed->setBuddy(Seed);
+    Seed->setPlaceholderText(QStringLiteral("new every run"));
+    cmdNewSeed = DialogButton(this, "cmdNewSeed", QStringLiteral("&New"), 3240, 96, 852, 336);
+
+    LabelTurnAbout = DialogLabel(this, "LabelTurnAbout", QStringLiteral("Turn about"), 120, 600, 1092);
+    TurnX = DialogCheckBox(this, "TurnX", QStringLiteral("&X"), 1320, 600, 600);
+    TurnY = DialogCheckBox(this, "TurnY", QStringLiteral("&Y"), 1920, 600, 600);
+    TurnZ = DialogCheckBox(this, "TurnZ", QStringLiteral("&Z"), 2520, 600, 600);
+
+    LabelKeepApart = DialogLabel(this, "LabelKeepApart", QStringLiteral("&Keep apart"), 120, 1050, 1092);
+    KeepApart = DialogTextBox(this, "KeepApart", 1320, 1020, 1812);
+    LabelKeepApart->setBuddy(KeepApart);
+    cmdMeasure = DialogButton(this, "cmdMeasure", QStringLiteral("&Measure"), 3240, 996, 852, 336);
+
+    // Neither box checked: the copies stand in the area box.
+    StandOnFloor = DialogCheckBox(this, "StandOnFloor", QStringLiteral("Stand on the &floor"), 1320, 1500, 2772);
+    StandOnObject = DialogCheckBox(this, "StandOnObject", QStringLiteral("Stand on an &object"), 120, 1950, 1812);
+    StandOn = DialogTextBox(this, "StandOn", 2040, 1920, 2052);
+    StandOn->setPlaceholderText(QStringLiteral("object declared in the scene"));
+
+    LabelAlign = DialogLabel(this, "LabelAlign", QStringLiteral("Align to the s&urface"), 120, 2400, 1812);
+    Align = DialogTextBox(this, "Align", 2040, 2370, 780);
+    LabelAlign->setBuddy(Align);
+    LabelMaxSlope = DialogLabel(this, "LabelMaxSlope", QStringLiteral("Steepest slo&pe"), 120, 2850, 1812);
+    MaxSlope = DialogTextBox(this, "MaxSlope", 2040, 2820, 780);
+    LabelMaxSlope->setBuddy(MaxSlope);
+    LabelHeights = DialogLabel(this, "LabelHeights", QStringLiteral("&Heights from"), 120, 3300, 1812);
+    HeightFrom = DialogTextBox(this, "HeightFrom", 2040, 3270, 780);
+    LabelHeights->setBuddy(HeightFrom);
+    LabelHeightTo = DialogLabel(this, "LabelHeightTo", QStringLiteral("&to"), 2940, 3300, 372);
+    HeightTo = DialogTextBox(this, "HeightTo", 3312, 3270, 780);
+    LabelHeightTo->setBuddy(HeightTo);
+    HeightFrom->setPlaceholderText(QStringLiteral("any"));
+    HeightTo->setPlaceholderText(QStringLiteral("any"));
+
+    LabelDensityMap = DialogLabel(this, "LabelDensityMap", QStringLiteral("&Density map"), 120, 3750, 1092);
+    DensityMap = DialogTextBox(this, "DensityMap", 1320, 3720, 1812);
+    LabelDensityMap->setBuddy(DensityMap);
+    DensityMap->setPlaceholderText(QStringLiteral("none: even"));
+    cmdChooseDensityMap = DialogButton(this, "cmdChooseDensityMap", QStringLiteral("&Browse..."), 3240, 3696, 852, 336);
+
+    LabelAvoid = DialogLabel(this, "LabelAvoid", QStringLiteral("A&void"), 120, 4170, 1092);
+    Avoid = DialogTextBox(this, "Avoid", 1320, 4140, 1392);
+    LabelAvoid->setBuddy(Avoid);
+    Avoid->setPlaceholderText(QStringLiteral("House, Path"));
+    LabelAvoidMargin = DialogLabel(this, "LabelAvoidMargin", QStringLiteral("Mar&gin"), 2820, 4170, 612);
+    AvoidMargin = DialogTextBox(this, "AvoidMargin", 3480, 4140, 612);
+    LabelAvoidMargin->setBuddy(AvoidMargin);
+
+    cmdOK = DialogButton(this, "cmdOK", QStringLiteral("OK"), 1800, 4740, 1092, 372);
+    cmdOK->setDefault(true);
+    cmdCancel = DialogButton(this, "cmdCancel", QStringLiteral("Cancel"), 3000, 4740, 1092, 372);
+
+    // What a measured distance is for, and that POV-Ray is measuring.
+    MeasureStatus = PlaceControl(new QLabel(this), "MeasureStatus", 120, 5220, 3972, 372);
+    MeasureStatus->setWordWrap(true);
+    FillBackground(MeasureStatus, kCyan);
+}
+
+void frmPlacement::arrangeTabOrder()
+{
+    QWidget* const order[] = {Seed,         cmdNewSeed,          TurnX,   TurnY,       TurnZ,    KeepApart,  cmdMeasure,
+                              StandOnFloor, StandOnObject,       StandOn, Align,       MaxSlope, HeightFrom, HeightTo,
+                              DensityMap,   cmdChooseDensityMap, Avoid,   AvoidMargin, cmdOK,    cmdCancel};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+}
+
+void frmPlacement::connectHandlers()
+{
+    connect(cmdNewSeed, &QPushButton::clicked, this, &frmPlacement::cmdNewSeed_Click);
+    connect(cmdMeasure, &QPushButton::clicked, this, &frmPlacement::cmdMeasure_Click);
+    connect(cmdChooseDensityMap, &QPushButton::clicked, this, &frmPlacement::cmdChooseDensityMap_Click);
+    connect(cmdOK, &QPushButton::clicked, this, &frmPlacement::cmdOK_Click);
+    connect(StandOnFloor, &QCheckBox::clicked, this, &frmPlacement::StandOnFloor_Click);
+    connect(StandOnObject, &QCheckBox::clicked, this, &frmPlacement::StandOnObject_Click);
+    connect(StandOnObject, &QCheckBox::toggled, this, &frmPlacement::enableObjectFields);
+    // Escape and closing through the window frame cancel as well.
+    connect(cmdCancel, &QPushButton::clicked, this, &frmPlacement::reject);
+    for (QCheckBox* axis : {TurnX, TurnY, TurnZ})
+        connect(axis, &QCheckBox::toggled, this, &frmPlacement::measureAgainWhenChanged);
+}
+
+bool frmPlacement::edit(PlacementOptions& options)
+{
+    showForm(FormOf(options));
+    Seed->setFocus();
+    CentreOnScreen(this);
+    QMetaObject::invokeMethod(this, &frmPlacement::measureAgainWhenChanged, Qt::QueuedConnection);
+    if (exec() != QDialog::Accepted)
+        return false;
+    options = m_accepted;
+    return true;
+}
+
+PlacementForm frmPlacement::readForm() const
+{
+    PlacementForm form;
+    form.seed = Seed->text().toStdString();
+    form.turn = {TurnX->isChecked(), TurnY->isChecked(), TurnZ->isChecked()};
+    form.apart = KeepApart->text().toStdString();
+    form.onFloor = StandOnFloor->isChecked();
+    form.onObject = StandOnObject->isChecked();
+    form.on = StandOn->text().toStdString();
+    form.align = Align->text().toStdString();
+    form.maxSlope = MaxSlope->text().toStdString();
+    form.heightFrom = HeightFrom->text().toStdString();
+    form.heightTo = HeightTo->text().toStdString();
+    form.densityMap = TextToPath(DensityMap->text());
+    form.avoid = Avoid->text().toStdString();
+    form.avoidMargin = AvoidMargin->text().toStdString();
+    return form;
+}
+
+void frmPlacement::showForm(const PlacementForm& form)
+{
+    Seed->setText(QString::fromStdString(form.seed));
+    TurnX->setChecked(form.turn.x);
+    TurnY->setChecked(form.turn.y);
+    TurnZ->setChecked(form.turn.z);
+    KeepApart->setText(QString::fromStdString(form.apart));
+    StandOnFloor->setChecked(form.onFloor);
+    DensityMap->setText(PathToText(form.densityMap));
+    StandOnObject->setChecked(form.onObject);
+    StandOn->setText(QString::fromStdString(form.on));
+    Align->setText(QString::fromStdString(form.align));
+    MaxSlope->setText(QString::fromStdString(form.maxSlope));
+    HeightFrom->setText(QString::fromStdString(form.heightFrom));
+    HeightTo->setText(QString::fromStdString(form.heightTo));
+    Avoid->setText(QString::fromStdString(form.avoid));
+    AvoidMargin->setText(QString::fromStdString(form.avoidMargin));
+    enableObjectFields();
+}
+
+// The two places to stand exclude each other; neither stands copies in the area box.
+void frmPlacement::StandOnFloor_Click(bool checked)
+{
+    if (checked)
+        StandOnObject->setChecked(false);
+}
+
+void frmPlacement::StandOnObject_Click(bool checked)
+{
+    if (checked) {
+        StandOnFloor->setChecked(false);
+        StandOn->setFocus();
+    }
+}
+
+void frmPlacement::enableObjectFields()
+{
+    const bool onObject = StandOnObject->isChecked();
+    for (QWidget* field : std::initializer_list<QWidget*>{StandOn, LabelAlign, Align, LabelMaxSlope, MaxSlope,
+                                                          LabelHeights, HeightFrom, LabelHeightTo, HeightTo})
+        field->setEnabled(onObject);
+}
+
+QWidget* frmPlacement::controlFor(RunField field) const
+{
+    switch (field) {
+    case RunField::TurnAbout: return TurnX;
+    case RunField::KeepApart: return KeepApart;
+    case RunField::OnFloor: return StandOnFloor;
+    case RunField::StandOn:
+    case RunField::StandOnName: return StandOn;
+    case RunField::Align: return Align;
+    case RunField::MaxSlope: return MaxSlope;
+    case RunField::HeightFrom: return HeightFrom;
+    case RunField::HeightTo: return HeightTo;
+    case RunField::Avoid: return Avoid;
+    case RunField::AvoidMargin: return AvoidMargin;
+    default: return Seed;
+    }
+}
+
+void frmPlacement::cmdNewSeed_Click()
+{
+    std::random_device device;
+    Seed->setText(QString::number(static_cast<std::uint32_t>(device())));
+}
+
+void frmPlacement::cmdMeasure_Click() { startMeasuring(); }
+
+void frmPlacement::startMeasuring()
+{
+    if (!m_measure)
+        return;
+    DistanceMeasurement measurement = m_measure(readForm().turn);
+    const std::string subject = measurement.subject;
+    m_measuring = AsyncTask::RunThenCallback(this, std::move(measurement.measure),
+                                             [this, subject](std::variant<double, MeasureFailure> result) {
+                                                 measured(subject, result);
+                                             });
+    MeasureStatus->setText(QStringLiteral("Measuring ") + PathToText(subject)
+                           + QStringLiteral(" with POV-Ray. Cancel or Escape stops it."));
+    showMeasuring(true);
+}
+
+void frmPlacement::measured(const std::string& subject, const std::variant<double, MeasureFailure>& result)
+{
+    m_measuring.reset();
+    showMeasuring(false);
+    if (const auto* failure = std::get_if<MeasureFailure>(&result)) {
+        MeasureStatus->setText(
+            m_measuredFor.empty() ? QString() : QStringLiteral("Measured for ") + PathToText(m_measuredFor) + '.');
+        MsgBox(PathToText(failure->message), MsgBoxStyle::Stop, QStringLiteral("Measure"));
+        return;
+    }
+    m_measuredText = QString::fromStdString(ShortestDecimal(std::get<double>(result)));
+    m_measuredFor = subject;
+    KeepApart->setText(m_measuredText);
+    // A measured distance is longer than the box; its leading digits matter most.
+    KeepApart->setCursorPosition(0);
+    MeasureStatus->setText(QStringLiteral("Measured for ") + PathToText(subject) + '.');
+}
+
+void frmPlacement::showMeasuring(bool measuring)
+{
+    cmdMeasure->setEnabled(!measuring);
+    cmdOK->setEnabled(!measuring);
+    KeepApart->setReadOnly(measuring);
+}
+
+// A distance measured for another object, include file or axes than the form's
+// now is measured again, so that the box never shows a distance for the wrong object.
+void frmPlacement::measureAgainWhenChanged()
+{
+    if (!isVisible() || m_measuring || m_measuredFor.empty() || !m_measure)
+        return;
+    if (KeepApart->text() != m_measuredText) {
+        m_measuredFor.clear();
+        MeasureStatus->clear();
+        return;
+    }
+    if (m_measure(readForm().turn).subject != m_measuredFor)
+        startMeasuring();
+}
+
+void frmPlacement::reject()
+{
+    if (m_measuring) {
+        m_measuring.reset();
+        showMeasuring(false);
+        MeasureStatus->setText(QStringLiteral("Measuring was cancelled."));
+        return;
+    }
+    QDialog::reject();
+}
+
+void frmPlacement::cmdChooseDensityMap_Click()
+{
+    const QString chosen =
+        QFileDialog::getOpenFileName(this, QStringLiteral("Density map"), InWorkingFolder(DensityMap->text()),
+                                     QStringLiteral("PNG pictures (*.png);;All files (*)"));
+    if (!chosen.isEmpty())
+        DensityMap->setText(chosen);
+}
+
+void frmPlacement::cmdOK_Click()
+{
+    if (auto refusal = ReadPlacement(readForm(), m_accepted)) {
+        MsgBox(QString::fromStdString(Describe(*refusal, PlacementWindowNamer())), MsgBoxStyle::Stop,
+               QStringLiteral("Placement"));
+        controlFor(refusal->field)->setFocus();
+        return;
+    }
+    accept();
+}
+
+}  // namespace scatterwright

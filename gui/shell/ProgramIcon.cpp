@@ -1,0 +1,7 @@
+#include "gui/shell/ProgramIcon.h"
+
+namespace scatterwright {
+
+QIcon ProgramIcon() { return QIcon(QStringLiteral(":/scatterwright/scatterwright.xpm")); }
+
+}  // namespace scatterwright

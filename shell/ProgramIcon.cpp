@@ -1,7 +1,0 @@
-#include "shell/ProgramIcon.h"
-
-namespace scatterwright {
-
-QIcon ProgramIcon() { return QIcon(QStringLiteral(":/scatterwright/scatterwright.xpm")); }
-
-}  // namespace scatterwright
