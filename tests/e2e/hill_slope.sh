@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The README's hill, as its section shows it: trees standing on the object
+# The guide's hill, as its section shows it: trees standing on the object
 # Hill with the steepest slope at 30 degrees, from the command line. POV-Ray
 # itself, tracing straight down at every tree's x and z, finds the hill there
 # at the tree's own height and no steeper than 30 degrees, while the same

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The sample recipe in docs/yard, run as the README shows it: trees kept out
+# The sample recipe in docs/yard, run as the guide shows it: trees kept out
 # of the house and the path, thinned by the density map, apart and on the
 # ground; POV-Ray renders the scene.
 . "$(dirname "$0")/lib.sh"
