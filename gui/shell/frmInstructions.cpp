@@ -14,6 +14,8 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShortcut>
 #include <QStringDecoder>
 
 #include <cerrno>
@@ -31,9 +33,10 @@ const QString kInstructionsFile = QStringLiteral("scatwrt.dat");
 // reading it whole would stall the program.
 constexpr qint64 kMaxInstructionsBytes = 16 * 1024 * 1024;
 
-const QRect kClientTwips{0, 0, 6735, 5520};
+const QRect kClientTwips{0, 0, 6735, 6030};
 const QRect kText1Twips{0, 0, 6732, 5532};
-const QRect kFocusDiversionTwips{2760, 5640, 1932, 288};
+const QRect kCloseTwips{5520, 5595, 1095, 345};
+const QRect kFocusDiversionTwips{2760, 6150, 1932, 288};
 
 // The file's bytes as the text to show: UTF-8 when they are valid UTF-8,
 // otherwise Latin-1; CR LF and a lone CR end lines as LF does.
@@ -115,11 +118,20 @@ frmInstructions::frmInstructions(QWidget* parent) : QWidget(parent, Qt::Window)
     m_Text1->setTabChangesFocus(true);
     m_Text1->viewport()->installEventFilter(this);
 
+    m_cmdClose = new QPushButton(QStringLiteral("&Close"), this);
+    m_cmdClose->setObjectName(QStringLiteral("cmdClose"));
+    m_cmdClose->setGeometry(TwipsRect(kCloseTwips));
+    connect(m_cmdClose, &QPushButton::clicked, this, &QWidget::close);
+    // Escape puts the window away wherever the focus is in it, as in a dialog.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
+
     m_FocusDiversion = new QLineEdit(QStringLiteral("FocusDiversion"), this);
     m_FocusDiversion->setObjectName(QStringLiteral("FocusDiversion"));
     m_FocusDiversion->setGeometry(TwipsRect(kFocusDiversionTwips));
 
-    setTabOrder(m_Text1, m_FocusDiversion);
+    setTabOrder(m_Text1, m_cmdClose);
+    setTabOrder(m_cmdClose, m_FocusDiversion);
     m_Text1->setFocus();
 }
 

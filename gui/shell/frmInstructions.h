@@ -1,11 +1,12 @@
 #pragma once
 // The Instructions window: the whole instructions file in a scrollable text,
-// for reading beside the main window.
+// for reading beside the main window, and a Close button; Escape closes it too.
 
 #include <QWidget>
 
 class QLineEdit;
 class QPlainTextEdit;
+class QPushButton;
 
 namespace scatterwright {
 
@@ -27,6 +28,7 @@ private:
     void Text1_Click();
 
     QPlainTextEdit* m_Text1 = nullptr;
+    QPushButton* m_cmdClose = nullptr;
     QLineEdit* m_FocusDiversion = nullptr;
 };
 

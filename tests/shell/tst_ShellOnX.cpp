@@ -159,7 +159,7 @@ void tst_ShellOnX::instructionsWindowHasAnOrdinaryFrame()
                  window->palette().color(QPalette::Base).rgb());
 
     SaveArtefact(onScreen(window), QStringLiteral("instructions.png"));
-    QCOMPARE(window->size(), QSize(449, 368));
+    QCOMPARE(window->size(), QSize(449, 402));
 }
 
 void tst_ShellOnX::installedProgramStartsWithTheAboutWindowAndEndsWithTheMainWindow()

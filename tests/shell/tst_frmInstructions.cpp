@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QtTest>
 
@@ -84,6 +85,8 @@ private slots:
     void readAgainOnlyAfterClosing();
     void clickDivertsFocusAndTabBringsItBack();
     void focusDiversionStaysOutOfSight();
+    void closedByEscapeTheButtonAndItsKey_data();
+    void closedByEscapeTheButtonAndItsKey();
 
 private:
     std::unique_ptr<TemporaryWorkingDir> m_folder;
@@ -247,16 +250,56 @@ void tst_frmInstructions::focusDiversionStaysOutOfSight()
     frmInstructions* window = LoadedWindow();
     QVERIFY(window);
     QCOMPARE(window->windowTitle(), QStringLiteral("Instructions"));
-    QCOMPARE(window->size(), QSize(449, 368));
+    QCOMPARE(window->size(), QSize(449, 402));
     QPlainTextEdit* text = Text1Of(window);
     const QRect textPlace = text->geometry();
-    QVERIFY(textPlace.contains(window->rect()));
+    auto* close = window->findChild<QPushButton*>(QStringLiteral("cmdClose"));
+    QVERIFY(close);
+    // The text fills the window's width from the top, and the Close button shows whole below it.
+    QVERIFY(textPlace.contains(QRect(0, 0, window->width(), 1)));
+    QVERIFY(window->rect().contains(close->geometry()));
+    QVERIFY(textPlace.bottom() < close->y());
     QVERIFY(FocusDiversionOf(window)->y() >= window->height());
 
     window->resize(700, 600);
     QTRY_COMPARE(window->size(), QSize(700, 600));
     QCOMPARE(text->geometry(), textPlace);
     QVERIFY(FocusDiversionOf(window)->y() >= window->height());
+}
+
+void tst_frmInstructions::closedByEscapeTheButtonAndItsKey_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::newRow("Escape in the text") << "Escape in the text";
+    QTest::newRow("Escape on the button") << "Escape on the button";
+    QTest::newRow("Alt+C") << "Alt+C";
+    QTest::newRow("a click on Close") << "a click on Close";
+}
+
+void tst_frmInstructions::closedByEscapeTheButtonAndItsKey()
+{
+    QFETCH(QString, way);
+    WriteInstructions("Read me");
+    ShowInstructions();
+    QPointer<frmInstructions> window = LoadedWindow();
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    auto* close = window->findChild<QPushButton*>(QStringLiteral("cmdClose"));
+    QVERIFY(close);
+    QCOMPARE(close->text(), QStringLiteral("&Close"));
+    if (way == QLatin1String("Escape in the text")) {
+        QTRY_COMPARE(QApplication::focusWidget(), Text1Of(window));
+        QTest::keyClick(Text1Of(window), Qt::Key_Escape);
+    } else if (way == QLatin1String("Escape on the button")) {
+        close->setFocus();
+        QTest::keyClick(close, Qt::Key_Escape);
+    } else if (way == QLatin1String("Alt+C")) {
+        QTest::keyClick(Text1Of(window), Qt::Key_C, Qt::AltModifier);
+    } else {
+        QTest::mouseClick(close, Qt::LeftButton);
+    }
+    QTRY_VERIFY(window.isNull());
+    QVERIFY(!LoadedWindow());
 }
 
 QTEST_MAIN(tst_frmInstructions)
