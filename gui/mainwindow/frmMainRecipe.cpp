@@ -14,8 +14,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileDialog>
-#include <QFileIconProvider>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -28,39 +26,21 @@ constexpr int kRecipeErrorStyle = MsgBoxStyle::OkOnly + MsgBoxStyle::Stop;
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
 
-// The dialog's icons and kinds from the names alone: Qt's own provider reads
-// a file's first bytes to tell its kind, which waits for ever on a named pipe.
-class NamesOnlyIcons final : public QFileIconProvider {
-public:
-    QString type(const QFileInfo& info) const override
-    {
-        return info.isDir() ? QStringLiteral("Folder") : QStringLiteral("File");
-    }
-};
-
 }  // namespace
 
-// Qt's own dialog rather than the desktop's, so that it looks and behaves
-// the same everywhere and a test can answer it.
 QString frmMain::askRecipeFile(bool saving)
 {
     // Opened on the working folder, where the scenes go, rather than on
     // whatever folder Qt's dialog last visited in any program.
-    QFileDialog dialog(this, saving ? QStringLiteral("Save Recipe") : QStringLiteral("Open Recipe"),
-                       WorkingFolderText());
-    NamesOnlyIcons icons;
-    dialog.setIconProvider(&icons);
-    dialog.setObjectName(QStringLiteral("RecipeFileDialog"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setDirectory(InWorkingFolder({}));
-    dialog.setNameFilters({QStringLiteral("Recipes (*.toml)"), QStringLiteral("All files (*)")});
-    dialog.setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(saving ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    FileQuestion question;
+    question.title = saving ? QStringLiteral("Save Recipe") : QStringLiteral("Open Recipe");
+    question.start = InWorkingFolder({});
+    question.filters = {QStringLiteral("Recipes (*.toml)"), QStringLiteral("All files (*)")};
+    question.saving = saving;
     if (saving)
-        dialog.setDefaultSuffix(QStringLiteral("toml"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    return dialog.selectedFiles().constFirst();
+        question.defaultSuffix = QStringLiteral("toml");
+    question.objectName = QStringLiteral("RecipeFileDialog");
+    return AskForFile(this, question);
 }
 
 void frmMain::OpenRecipe_Click()

@@ -15,7 +15,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -297,9 +296,11 @@ void frmPlacement::reject()
 
 void frmPlacement::cmdChooseDensityMap_Click()
 {
-    const QString chosen =
-        QFileDialog::getOpenFileName(this, QStringLiteral("Density map"), InWorkingFolder(DensityMap->text()),
-                                     QStringLiteral("PNG pictures (*.png);;All files (*)"));
+    FileQuestion question;
+    question.title = QStringLiteral("Density map");
+    question.start = InWorkingFolder(DensityMap->text());
+    question.filters = {QStringLiteral("PNG pictures (*.png)"), QStringLiteral("All files (*)")};
+    const QString chosen = AskForFile(this, question);
     if (!chosen.isEmpty())
         DensityMap->setText(chosen);
 }

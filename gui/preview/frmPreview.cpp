@@ -1,5 +1,6 @@
 #include "gui/preview/frmPreview.h"
 
+#include "gui/shell/FileDialogs.h"
 #include "gui/shell/Fonts.h"
 #include "gui/shell/MessageBox.h"
 #include "gui/shell/ProgramIcon.h"
@@ -8,8 +9,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDir>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QImageWriter>
 #include <QKeyEvent>
@@ -248,10 +247,12 @@ void frmPreview::showBeside(const QWidget* owner)
 void frmPreview::cmdSavePicture_Click()
 {
     // In the working folder, not wherever the last file dialog of any Qt program was.
-    QString fileName =
-        QFileDialog::getSaveFileName(this, QStringLiteral("Save Picture"),
-                                     QDir::current().absoluteFilePath(QStringLiteral("preview.png")),
-                                     QStringLiteral("PNG pictures (*.png)"), nullptr, QFileDialog::DontUseNativeDialog);
+    FileQuestion question;
+    question.title = QStringLiteral("Save Picture");
+    question.start = InWorkingFolder(QStringLiteral("preview.png"));
+    question.filters = {QStringLiteral("PNG pictures (*.png)")};
+    question.saving = true;
+    QString fileName = AskForFile(this, question);
     if (fileName.isEmpty())
         return;
     if (!fileName.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive))

@@ -1,15 +1,15 @@
-// Scatter, Open Recipe and Save Recipe on an Xvfb of the test's own, through
-// Qt's file dialog as the user answers it: a recipe opened fills the main and
+// Scatter, Open Recipe and Save Recipe on an Xvfb of the test's own, the file
+// named through the file dialogs' seam: a recipe opened fills the main and
 // Placement windows so that Replicate writes what `scatterwright --recipe`
 // writes, and saving it again writes what `--save-recipe` writes.
 
 #include "tests/mainwindow/MainWindowTesting.h"
 #include "tests/support/TestXServer.h"
+#include "gui/shell/FileDialogs.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QImage>
 #include <QProcess>
 #include <QPushButton>
@@ -109,21 +109,21 @@ void tst_RecipeWindowOnX::cleanup()
     m_window.reset();
     m_folder.reset();
     MsgBoxSeam::deactivate();
+    FileDialogSeam::deactivate();
 }
 
 void tst_RecipeWindowOnX::chooseThrough(const char* item, const QString& path)
 {
-    bool answered = false;
-    WhenModalShown([&](QWidget* modal) {
-        auto* dialog = qobject_cast<QFileDialog*>(modal);
-        QVERIFY2(dialog, qPrintable(modal->objectName()));
-        QCOMPARE(dialog->objectName(), QStringLiteral("RecipeFileDialog"));
-        dialog->selectFile(path);
-        QMetaObject::invokeMethod(dialog, "accept");
-        answered = true;
-    });
+    FileDialogSeam::activate();
+    FileDialogSeam::setNextFileName(path);
     control<QAction>(*m_window, item)->trigger();
-    QVERIFY(answered);
+    const std::vector<FileQuestion> asked = FileDialogSeam::asked();
+    FileDialogSeam::deactivate();
+    QCOMPARE(asked.size(), std::size_t{1});
+    const bool saving = qstrcmp(item, "SaveRecipe") == 0;
+    QCOMPARE(asked.front().title, saving ? QStringLiteral("Save Recipe") : QStringLiteral("Open Recipe"));
+    QCOMPARE(asked.front().saving, saving);
+    QCOMPARE(QFileInfo(asked.front().start).canonicalFilePath(), QFileInfo(m_folder->path()).canonicalFilePath());
 }
 
 QByteArray tst_RecipeWindowOnX::runProgram(const QStringList& arguments)

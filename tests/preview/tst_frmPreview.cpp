@@ -2,13 +2,13 @@
 // size, the buttons that belong to a render, and the picture saved as PNG.
 
 #include "gui/preview/frmPreview.h"
-#include "tests/support/ModalAnswer.h"
+#include "gui/shell/FileDialogs.h"
 #include "tests/support/NamedControl.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -258,19 +258,15 @@ private slots:
         const QString target = folder.filePath(QStringLiteral("kept"));
         m_window->showPicture(twoColourPicture());
         m_window->show();
-        // The dialog is modal: it is answered once it is up.
-        WhenModalShown(FirstLook::AtOnce, [target](QWidget* modal) {
-            auto* dialog = qobject_cast<QFileDialog*>(modal);
-            QVERIFY(dialog);
-            QCOMPARE(dialog->windowTitle(), QStringLiteral("Save Picture"));
-            // Typed into the file name box, as the user does: selectFile leaves
-            // that box alone once it has the focus.
-            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-            QVERIFY(name);
-            name->setText(target);
-            static_cast<QDialog*>(dialog)->accept();
-        });
+        FileDialogSeam::activate();
+        FileDialogSeam::setNextFileName(target);
         control<QPushButton>(*m_window, "cmdSavePicture")->click();
+        const std::vector<FileQuestion> asked = FileDialogSeam::asked();
+        FileDialogSeam::deactivate();
+        QCOMPARE(asked.size(), std::size_t{1});
+        QCOMPARE(asked.front().title, QStringLiteral("Save Picture"));
+        QVERIFY(asked.front().saving);
+        QCOMPARE(asked.front().start, QDir::current().absoluteFilePath(QStringLiteral("preview.png")));
         const QImage saved(target + QStringLiteral(".png"), "PNG");
         QVERIFY(!saved.isNull());
         QCOMPARE(saved.convertToFormat(QImage::Format_RGB32), twoColourPicture());
