@@ -3,10 +3,9 @@
 #include "engine/recipe/Recipe.h"
 #include "engine/system/Utf8AndBlanks.h"
 
-#include <QCommandLineParser>
-#include <QCoreApplication>
-#include <QRegularExpression>
+#include "app/OptionParser.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <string_view>
@@ -33,104 +32,104 @@ const char* const kDescription =
 
 // An option by its names, what --help says of it, and the name of its value
 // when it takes one.
-QCommandLineOption Option(const QStringList& names, const char* description, const char* valueName = "")
+CommandLineOption Option(std::vector<std::string> names, const char* description, const char* valueName = "")
 {
-    return QCommandLineOption(names, QString::fromUtf8(description), QString::fromUtf8(valueName));
+    return CommandLineOption(std::move(names), description, valueName);
 }
 
-QCommandLineOption Option(const char* name, const char* description, const char* valueName = "")
+CommandLineOption Option(const char* name, const char* description, const char* valueName = "")
 {
-    return Option(QStringList{QString::fromUtf8(name)}, description, valueName);
+    return Option(std::vector<std::string>{name}, description, valueName);
 }
 
 struct Options {
-    const QCommandLineOption help = Option({"h", "help"}, "Shows this help.");
-    const QCommandLineOption version = Option({"v", "version"}, "Shows the program's version.");
-    const QCommandLineOption recipe =
+    const CommandLineOption help = Option({"h", "help"}, "Shows this help.");
+    const CommandLineOption version = Option({"v", "version"}, "Shows the program's version.");
+    const CommandLineOption recipe =
         Option("recipe", "Reads the run's settings from the recipe FILE; other options override them.", "FILE");
-    const QCommandLineOption create =
+    const CommandLineOption create =
         Option("create", "Writes the new scene file SCENE, which must not exist yet.", "SCENE");
-    const QCommandLineOption append = Option("append", "Adds the copies at the end of SCENE.", "SCENE");
-    const QCommandLineOption include =
+    const CommandLineOption append = Option("append", "Adds the copies at the end of SCENE.", "SCENE");
+    const CommandLineOption include =
         Option("include", "The include file that declares the object (with --create).", "FILE");
-    const QCommandLineOption object =
+    const CommandLineOption object =
         Option("object", "The object's declared name (required, unless --mix names the objects).", "NAME");
-    const QCommandLineOption copies = Option("copies", "The number of copies, up to 32767 (required).", "N");
-    const QCommandLineOption texture =
+    const CommandLineOption copies = Option("copies", "The number of copies, up to 32767 (required).", "N");
+    const CommandLineOption texture =
         Option("texture", "Texture statements for every copy; line breaks become CR LF.", "TEXT");
-    const QCommandLineOption color = Option("color", "One pigment for every copy instead of random colours.", "NAME");
-    const QCommandLineOption sizes = Option("sizes", "The range of random sizes (default 1,5).", "MIN,MAX");
-    const QCommandLineOption noRandomSizes = Option("no-random-sizes", "Keeps every copy at the object's own size.");
-    const QCommandLineOption noRotation = Option("no-rotation", "Does not turn the copies.");
-    const QCommandLineOption area =
+    const CommandLineOption color = Option("color", "One pigment for every copy instead of random colours.", "NAME");
+    const CommandLineOption sizes = Option("sizes", "The range of random sizes (default 1,5).", "MIN,MAX");
+    const CommandLineOption noRandomSizes = Option("no-random-sizes", "Keeps every copy at the object's own size.");
+    const CommandLineOption noRotation = Option("no-rotation", "Does not turn the copies.");
+    const CommandLineOption area =
         Option("area", "The box the copies are placed in (default 0,0,0,100,25,100).", "X1,Y1,Z1,X2,Y2,Z2");
-    const QCommandLineOption seed = Option("seed", "Repeats a scatter: a whole number from 0 to 4294967295.", "N");
-    const QCommandLineOption turn =
+    const CommandLineOption seed = Option("seed", "Repeats a scatter: a whole number from 0 to 4294967295.", "N");
+    const CommandLineOption turn =
         Option("turn", "The axes random rotation turns about, letters from xyz (default xyz).", "AXES");
-    const QCommandLineOption apart =
+    const CommandLineOption apart =
         Option("apart", "Keeps copies apart by the object's size D, or by its measured size.", "D|auto");
-    const QCommandLineOption onFloor =
+    const CommandLineOption onFloor =
         Option("on-floor", "Stands every copy on the floor of the box (needs --turn y).");
-    const QCommandLineOption density = Option("density",
+    const CommandLineOption density = Option("density",
                                               "A greyscale PNG over the box's x-z rectangle: copies stand where it is "
                                               "light, none where it is black.",
                                               "IMAGE");
-    const QCommandLineOption sizeDecimals =
+    const CommandLineOption sizeDecimals =
         Option("size-decimals", "Decimals of a random size, 0 to 4 (default 0: whole sizes).", "N");
-    const QCommandLineOption stretch =
+    const CommandLineOption stretch =
         Option("stretch", "Stretches each copy's height by a factor drawn from MIN to MAX.", "MIN,MAX");
-    const QCommandLineOption lean =
+    const CommandLineOption lean =
         Option({"tilt", "lean"}, "Leans each copy up to DEG degrees from upright (needs --turn y).", "DEG");
-    const QCommandLineOption mix =
+    const CommandLineOption mix =
         Option("mix", "Several objects drawn by weight, the first in place of --object.", "NAME:WEIGHT,...");
-    const QCommandLineOption colors =
+    const CommandLineOption colors =
         Option("colors", "Random colours only from names matching these patterns (* and ?).", "PATTERNS");
-    const QCommandLineOption on =
+    const CommandLineOption on =
         Option("on", "Stands every copy on the object OBJECT of the scene, found by POV-Ray's traces.", "OBJECT");
-    const QCommandLineOption align = Option("align",
+    const CommandLineOption align = Option("align",
                                             "With --on: 0 keeps copies upright (default), 1 along the surface's "
                                             "normal, between a blend.",
                                             "T");
-    const QCommandLineOption maxSlope = Option("max-slope",
+    const CommandLineOption maxSlope = Option("max-slope",
                                                "With --on: the steepest slope a copy stands on, 0 to 90 degrees "
                                                "(default 90).",
                                                "DEG");
-    const QCommandLineOption heights =
+    const CommandLineOption heights =
         Option("heights", "With --on: the surface heights a copy may stand at (default any).", "MIN,MAX");
-    const QCommandLineOption avoid =
+    const CommandLineOption avoid =
         Option("avoid", "Objects declared in the scene that no copy stands in or near.", "NAME[,NAME...]");
-    const QCommandLineOption avoidMargin =
+    const CommandLineOption avoidMargin =
         Option("avoid-margin", "How near to the avoided objects a copy may come (default 0).", "M");
-    const QCommandLineOption catalogue = Option("catalogue", "The colour catalogue (default Colors.mdb).", "FILE");
-    const QCommandLineOption basic =
+    const CommandLineOption catalogue = Option("catalogue", "The colour catalogue (default Colors.mdb).", "FILE");
+    const CommandLineOption basic =
         Option("basic", "The basic scene text a new scene starts with (default Basic.dat).", "FILE");
-    const QCommandLineOption saveRecipe =
+    const CommandLineOption saveRecipe =
         Option("save-recipe", "Writes the run's settings to the recipe FILE, then makes the run.", "FILE");
-    const QCommandLineOption dryRun = Option("dry-run", "Checks every value (and saves the recipe) but makes no run.");
+    const CommandLineOption dryRun = Option("dry-run", "Checks every value (and saves the recipe) but makes no run.");
 
     // The options that take a value, which a forgotten value lets take the next option instead.
-    std::vector<const QCommandLineOption*> valueOptions() const
+    std::vector<const CommandLineOption*> valueOptions() const
     {
-        std::vector<const QCommandLineOption*> taking{&recipe, &create, &append};
-        for (const QCommandLineOption* option : runOptions())
-            if (!option->valueName().isEmpty())
+        std::vector<const CommandLineOption*> taking{&recipe, &create, &append};
+        for (const CommandLineOption* option : runOptions())
+            if (!option->valueName().empty())
                 taking.push_back(option);
         return taking;
     }
 
-    bool named(const QString& name) const
+    bool named(std::string_view name) const
     {
-        for (const QCommandLineOption* option : {&help, &version, &recipe, &create, &append})
-            if (option->names().contains(name))
+        for (const CommandLineOption* option : {&help, &version, &recipe, &create, &append})
+            if (option->hasName(name))
                 return true;
-        for (const QCommandLineOption* option : runOptions())
-            if (option->names().contains(name))
+        for (const CommandLineOption* option : runOptions())
+            if (option->hasName(name))
                 return true;
         return false;
     }
 
     // The options that only a run uses, each naming the field it fills.
-    std::array<const QCommandLineOption*, 29> runOptions() const
+    std::vector<const CommandLineOption*> runOptions() const
     {
         return {&include,      &object,  &copies, &texture, &color,   &sizes,     &noRandomSizes, &noRotation, &area,
                 &seed,         &turn,    &apart,  &onFloor, &density, &on,        &align,         &maxSlope,   &heights,
@@ -139,26 +138,42 @@ struct Options {
     }
 };
 
-std::string Utf8(const QString& text) { return text.toUtf8().toStdString(); }
+std::string Dashed(const CommandLineOption& option) { return "--" + option.names().back(); }
 
-std::string Dashed(const QCommandLineOption& option) { return "--" + Utf8(option.names().constLast()); }
+// The text's parts between commas: "1,5" as "1" and "5", "" as one empty part.
+std::vector<std::string> SplitAtCommas(const std::string& text)
+{
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (std::size_t comma = text.find(','); comma != std::string::npos; comma = text.find(',', start)) {
+        parts.push_back(text.substr(start, comma - start));
+        start = comma + 1;
+    }
+    parts.push_back(text.substr(start));
+    return parts;
+}
+
+// How many times the option is given, by any of its names.
+std::ptrdiff_t TimesGiven(const OptionParser& parser, const CommandLineOption& option)
+{
+    return std::count_if(parser.optionNames().begin(), parser.optionNames().end(),
+                         [&option](const std::string& name) { return option.hasName(name); });
+}
 
 // The value's comma-separated parts, or nothing when there are not `count` of them.
-std::optional<QStringList> Parts(const QCommandLineParser& parser, const QCommandLineOption& option, int count)
+std::optional<std::vector<std::string>> Parts(const OptionParser& parser, const CommandLineOption& option,
+                                              std::size_t count)
 {
-    const QStringList parts = parser.value(option).split(QLatin1Char(','));
+    std::vector<std::string> parts = SplitAtCommas(parser.value(option));
     if (parts.size() != count)
         return std::nullopt;
     return parts;
 }
 
-std::optional<UsageProblem> OptionGivenTwice(const QCommandLineParser& parser, const Options& options)
+std::optional<UsageProblem> OptionGivenTwice(const OptionParser& parser, const Options& options)
 {
-    for (const QCommandLineOption* option : options.runOptions()) {
-        qsizetype given = 0;
-        for (const QString& name : option->names())
-            given += parser.optionNames().count(name);
-        if (given > 1)
+    for (const CommandLineOption* option : options.runOptions()) {
+        if (TimesGiven(parser, *option) > 1)
             return UsageProblem{Dashed(*option) + " is given more than once."};
     }
     return std::nullopt;
@@ -166,18 +181,20 @@ std::optional<UsageProblem> OptionGivenTwice(const QCommandLineParser& parser, c
 
 // An option right after one that needs a value becomes that value, and the
 // option's own value an argument of its own: "--create --object Tree".
-std::optional<UsageProblem> OptionTakenAsValue(const QCommandLineParser& parser, const Options& options)
+std::optional<UsageProblem> OptionTakenAsValue(const OptionParser& parser, const Options& options)
 {
-    for (const QCommandLineOption* option : options.valueOptions()) {
-        for (const QString& value : parser.values(*option)) {
-            const QString name = value.section(QLatin1Char('='), 0, 0);
-            if (!name.startsWith(QLatin1Char('-'))
-                || !options.named(QString(name).remove(QRegularExpression(QStringLiteral("^--?")))))
+    for (const CommandLineOption* option : options.valueOptions()) {
+        for (const std::string& value : parser.values(*option)) {
+            std::string_view name = std::string_view(value).substr(0, value.find('='));
+            if (!name.starts_with('-'))
+                continue;
+            name.remove_prefix(name.starts_with("--") ? 2 : 1);
+            if (!options.named(name))
                 continue;
             const std::string what = option == &options.create || option == &options.append
                                          ? "a scene file name after it, such as " + Dashed(*option) + " forest.pov,"
-                                         : "its " + Utf8(option->valueName()) + " after it,";
-            return UsageProblem{Dashed(*option) + " needs " + what + " not the option \"" + Utf8(value) + "\"."};
+                                         : "its " + option->valueName() + " after it,";
+            return UsageProblem{Dashed(*option) + " needs " + what + " not the option \"" + value + "\"."};
         }
     }
     return std::nullopt;
@@ -186,20 +203,20 @@ std::optional<UsageProblem> OptionTakenAsValue(const QCommandLineParser& parser,
 // What makes a command line no run at all: no scene, two, an option given
 // twice or out of place, a required one missing. A recipe may name the scene
 // and what is required; whether it does is asked once it is read.
-std::optional<UsageProblem> RunShapeProblem(const QCommandLineParser& parser, const Options& options)
+std::optional<UsageProblem> RunShapeProblem(const OptionParser& parser, const Options& options)
 {
     const bool create = parser.isSet(options.create);
     const bool recipe = parser.isSet(options.recipe);
     if (create && parser.isSet(options.append))
         return UsageProblem{"--create and --append exclude each other."};
     if (!create && !parser.isSet(options.append) && !recipe) {
-        for (const QCommandLineOption* option : options.runOptions())
+        for (const CommandLineOption* option : options.runOptions())
             if (parser.isSet(*option))
                 return UsageProblem{Dashed(*option) + " needs --create SCENE or --append SCENE."};
         return UsageProblem{"a run needs --create SCENE or --append SCENE."};
     }
-    for (const QCommandLineOption* scene : {&options.create, &options.append, &options.recipe})
-        if (parser.optionNames().count(scene->names().constLast()) > 1)
+    for (const CommandLineOption* scene : {&options.create, &options.append, &options.recipe})
+        if (TimesGiven(parser, *scene) > 1)
             return UsageProblem{Dashed(*scene) + " is given more than once."};
     if (auto twice = OptionGivenTwice(parser, options))
         return twice;
@@ -208,7 +225,7 @@ std::optional<UsageProblem> RunShapeProblem(const QCommandLineParser& parser, co
     if (parser.isSet(options.on) && parser.isSet(options.onFloor))
         return UsageProblem{"--on and --on-floor exclude each other: copies stand on an object or on the floor."};
     // A recipe may name the object to stand on.
-    for (const QCommandLineOption* surface : {&options.align, &options.maxSlope, &options.heights})
+    for (const CommandLineOption* surface : {&options.align, &options.maxSlope, &options.heights})
         if (parser.isSet(*surface) && !parser.isSet(options.on) && !recipe)
             return UsageProblem{Dashed(*surface) + " goes with --on OBJECT only."};
     if (parser.isSet(options.mix) && parser.isSet(options.object))
@@ -221,7 +238,7 @@ std::optional<UsageProblem> RunShapeProblem(const QCommandLineParser& parser, co
 }
 
 // What a run needs that neither its options nor its recipe gave.
-std::optional<UsageProblem> RecipeShapeProblem(const QCommandLineParser& parser, const Options& options,
+std::optional<UsageProblem> RecipeShapeProblem(const OptionParser& parser, const Options& options,
                                                const ReplicationForm& form, const PlacementForm& placement)
 {
     if (!parser.isSet(options.create) && !parser.isSet(options.append) && form.SelectedFile.empty())
@@ -230,7 +247,7 @@ std::optional<UsageProblem> RecipeShapeProblem(const QCommandLineParser& parser,
         return UsageProblem{"the recipe names no object: give --object NAME or --mix NAME:WEIGHT,...."};
     if (!parser.isSet(options.copies) && form.Replications.empty())
         return UsageProblem{"the recipe gives no number of copies: give --copies N."};
-    for (const QCommandLineOption* surface : {&options.align, &options.maxSlope, &options.heights})
+    for (const CommandLineOption* surface : {&options.align, &options.maxSlope, &options.heights})
         if (parser.isSet(*surface) && !placement.onObject)
             return UsageProblem{Dashed(*surface)
                                 + " goes with --on OBJECT only: the recipe names no object to stand on."};
@@ -239,17 +256,17 @@ std::optional<UsageProblem> RecipeShapeProblem(const QCommandLineParser& parser,
 
 // The main window's fields that options are given for; the rest keep the
 // recipe's values, or else the window's initial ones.
-std::optional<UsageProblem> ReadForm(const QCommandLineParser& parser, const Options& options, ReplicationForm& form,
+std::optional<UsageProblem> ReadForm(const OptionParser& parser, const Options& options, ReplicationForm& form,
                                      std::vector<RunField>& numbersGiven)
 {
-    for (const QCommandLineOption* scene : {&options.create, &options.append})
+    for (const CommandLineOption* scene : {&options.create, &options.append})
         if (parser.isSet(*scene)) {
             form.CreateMode = scene == &options.create;
-            form.SelectedFile = Utf8(parser.value(*scene));
+            form.SelectedFile = parser.value(*scene);
         }
-    const auto given = [&](const QCommandLineOption& option, std::string& field) {
+    const auto given = [&](const CommandLineOption& option, std::string& field) {
         if (parser.isSet(option))
-            field = Utf8(parser.value(option));
+            field = parser.value(option);
     };
     given(options.include, form.IncludeFileName);
     given(options.object, form.ObjectName);
@@ -259,7 +276,7 @@ std::optional<UsageProblem> ReadForm(const QCommandLineParser& parser, const Opt
     given(options.texture, form.Texture);
     if (parser.isSet(options.color)) {
         form.RandomObjectColors = false;
-        form.ObjectColor = Utf8(parser.value(options.color));
+        form.ObjectColor = parser.value(options.color);
     }
     if (parser.isSet(options.noRandomSizes))
         form.RandomObjectSizes = false;
@@ -269,8 +286,8 @@ std::optional<UsageProblem> ReadForm(const QCommandLineParser& parser, const Opt
         const auto sizes = Parts(parser, options.sizes, 2);
         if (!sizes)
             return UsageProblem{"--sizes takes two numbers, MIN,MAX."};
-        form.MinObjectSize = Utf8((*sizes)[0]);
-        form.MaxObjectSize = Utf8((*sizes)[1]);
+        form.MinObjectSize = (*sizes)[0];
+        form.MaxObjectSize = (*sizes)[1];
         numbersGiven.insert(numbersGiven.end(), {RunField::MinObjectSize, RunField::MaxObjectSize});
     }
     if (parser.isSet(options.area)) {
@@ -280,7 +297,7 @@ std::optional<UsageProblem> ReadForm(const QCommandLineParser& parser, const Opt
         std::string* const limits[] = {&form.AreaX1, &form.AreaY1, &form.AreaZ1,
                                        &form.AreaX2, &form.AreaY2, &form.AreaZ2};
         for (int i = 0; i < 6; ++i)
-            *limits[i] = Utf8((*area)[i]);
+            *limits[i] = (*area)[i];
         numbersGiven.insert(numbersGiven.end(), {RunField::AreaX1, RunField::AreaY1, RunField::AreaZ1, RunField::AreaX2,
                                                  RunField::AreaY2, RunField::AreaZ2});
     }
@@ -288,103 +305,103 @@ std::optional<UsageProblem> ReadForm(const QCommandLineParser& parser, const Opt
 }
 
 // The object to stand on and its filters, as the placement window's fields.
-std::optional<UsageProblem> ReadStandOn(const QCommandLineParser& parser, const Options& options, PlacementForm& form)
+std::optional<UsageProblem> ReadStandOn(const OptionParser& parser, const Options& options, PlacementForm& form)
 {
     // Where copies stand is one choice: --on replaces a recipe's floor, as --on-floor replaces its object.
     if (parser.isSet(options.on)) {
         form.onObject = true;
-        form.on = Utf8(parser.value(options.on));
+        form.on = parser.value(options.on);
         form.onFloor = false;
     }
     if (parser.isSet(options.align))
-        form.align = Utf8(parser.value(options.align));
+        form.align = parser.value(options.align);
     if (parser.isSet(options.maxSlope))
-        form.maxSlope = Utf8(parser.value(options.maxSlope));
+        form.maxSlope = parser.value(options.maxSlope);
     if (parser.isSet(options.heights)) {
         const auto heights = Parts(parser, options.heights, 2);
         if (!heights)
             return UsageProblem{"--heights takes two numbers, MIN,MAX."};
-        form.heightFrom = Utf8((*heights)[0]);
-        form.heightTo = Utf8((*heights)[1]);
+        form.heightFrom = (*heights)[0];
+        form.heightTo = (*heights)[1];
     }
     return std::nullopt;
 }
 
 // The placement window's fields, where the data files are read and what becomes of the run.
-void ReadPlacementAndFiles(const QCommandLineParser& parser, const Options& options, BatchRequest& request)
+void ReadPlacementAndFiles(const OptionParser& parser, const Options& options, BatchRequest& request)
 {
     if (parser.isSet(options.seed))
-        request.placement.seed = Utf8(parser.value(options.seed));
+        request.placement.seed = parser.value(options.seed);
     if (parser.isSet(options.turn))
-        request.turnLetters = Utf8(parser.value(options.turn));
+        request.turnLetters = parser.value(options.turn);
     if (parser.isSet(options.apart)) {
-        request.measureApart = parser.value(options.apart) == QLatin1String("auto");
-        request.placement.apart = request.measureApart ? "0" : Utf8(parser.value(options.apart));
+        request.measureApart = parser.value(options.apart) == "auto";
+        request.placement.apart = request.measureApart ? "0" : parser.value(options.apart);
     }
     if (parser.isSet(options.onFloor)) {
         request.placement.onFloor = true;
         request.placement.onObject = false;
     }
     if (parser.isSet(options.density))
-        request.placement.densityMap = Utf8(parser.value(options.density));
+        request.placement.densityMap = parser.value(options.density);
     if (parser.isSet(options.avoid))
-        request.placement.avoid = Utf8(parser.value(options.avoid));
+        request.placement.avoid = parser.value(options.avoid);
     if (parser.isSet(options.avoidMargin))
-        request.placement.avoidMargin = Utf8(parser.value(options.avoidMargin));
+        request.placement.avoidMargin = parser.value(options.avoidMargin);
     if (parser.isSet(options.catalogue))
-        request.catalogue = Utf8(parser.value(options.catalogue));
+        request.catalogue = parser.value(options.catalogue);
     if (parser.isSet(options.basic))
-        request.basicScene = Utf8(parser.value(options.basic));
+        request.basicScene = parser.value(options.basic);
     if (parser.isSet(options.saveRecipe))
-        request.saveRecipe = Utf8(parser.value(options.saveRecipe));
+        request.saveRecipe = parser.value(options.saveRecipe);
     request.dryRun = parser.isSet(options.dryRun);
 }
 
 // "Tree:5,Bush:3" as the variety window's rows of object and weight.
-std::optional<UsageProblem> ReadMixRows(const QString& value, std::vector<VarietyForm::MixRow>& rows)
+std::optional<UsageProblem> ReadMixRows(const std::string& value, std::vector<VarietyForm::MixRow>& rows)
 {
-    for (const QString& part : value.split(QLatin1Char(','))) {
-        const qsizetype colon = part.indexOf(QLatin1Char(':'));
-        if (colon < 0)
+    for (const std::string& part : SplitAtCommas(value)) {
+        const std::size_t colon = part.find(':');
+        if (colon == std::string::npos)
             return UsageProblem{"--mix takes NAME:WEIGHT pairs separated by commas, such as Tree:5,Bush:3."};
-        rows.push_back({Utf8(part.left(colon)), Utf8(part.mid(colon + 1))});
+        rows.push_back({part.substr(0, colon), part.substr(colon + 1)});
     }
     return std::nullopt;
 }
 
 // The variety window's fields.
-std::optional<UsageProblem> ReadVarietyForm(const QCommandLineParser& parser, const Options& options,
+std::optional<UsageProblem> ReadVarietyForm(const OptionParser& parser, const Options& options,
                                             BatchRequest& request)
 {
     VarietyForm& variety = request.variety;
     if (parser.isSet(options.sizeDecimals))
-        variety.sizeDecimals = Utf8(parser.value(options.sizeDecimals));
+        variety.sizeDecimals = parser.value(options.sizeDecimals);
     if (parser.isSet(options.stretch)) {
         const auto factors = Parts(parser, options.stretch, 2);
         if (!factors)
             return UsageProblem{"--stretch takes two numbers, MIN,MAX."};
-        variety.stretchMin = Utf8((*factors)[0]);
-        variety.stretchMax = Utf8((*factors)[1]);
+        variety.stretchMin = (*factors)[0];
+        variety.stretchMax = (*factors)[1];
     }
     if (parser.isSet(options.lean))
-        variety.lean = Utf8(parser.value(options.lean));
+        variety.lean = parser.value(options.lean);
     if (parser.isSet(options.mix)) {
         if (auto problem = ReadMixRows(parser.value(options.mix), variety.mix))
             return problem;
         request.form.ObjectName = variety.mix.front().object;
     }
     if (parser.isSet(options.colors))
-        variety.colors = Utf8(parser.value(options.colors));
+        variety.colors = parser.value(options.colors);
     return std::nullopt;
 }
 
-CommandLineRequest ReadRun(const QCommandLineParser& parser, const Options& options)
+CommandLineRequest ReadRun(const OptionParser& parser, const Options& options)
 {
     if (auto problem = RunShapeProblem(parser, options))
         return *problem;
     BatchRequest request;
     if (parser.isSet(options.recipe)) {
-        auto recipe = ReadRecipe(Utf8(parser.value(options.recipe)));
+        auto recipe = ReadRecipe(parser.value(options.recipe));
         if (auto* refused = std::get_if<RecipeProblem>(&recipe))
             return RecipeRefused{refused->message};
         const Recipe& read = std::get<Recipe>(recipe);
@@ -408,37 +425,23 @@ CommandLineRequest ReadRun(const QCommandLineParser& parser, const Options& opti
 
 // The option whose value argument `index` is, given as "--name value" or
 // "--name=value"; nothing for an argument that is no option's value.
-const QCommandLineOption* ValueOptionOf(const Options& options, const char* const* argv, int index)
+const CommandLineOption* ValueOptionOf(const Options& options, const char* const* argv, int index)
 {
-    const auto optionNamed = [&options](std::string_view argument) -> const QCommandLineOption* {
+    const auto optionNamed = [&options](std::string_view argument) -> const CommandLineOption* {
         if (!argument.starts_with('-'))
             return nullptr;
         argument.remove_prefix(argument.starts_with("--") ? 2 : 1);
         argument = argument.substr(0, argument.find('='));
-        const QString name = QString::fromUtf8(argument.data(), static_cast<qsizetype>(argument.size()));
-        for (const QCommandLineOption* option : options.valueOptions())
-            if (option->names().contains(name))
+        for (const CommandLineOption* option : options.valueOptions())
+            if (option->hasName(argument))
                 return option;
         return nullptr;
     };
     const std::string_view argument = argv[index];
     if (argument.find('=') != std::string_view::npos)
-        if (const QCommandLineOption* option = optionNamed(argument))
+        if (const CommandLineOption* option = optionNamed(argument))
             return option;
     return index > 1 ? optionNamed(argv[index - 1]) : nullptr;
-}
-
-// Qt's parser writes its help through the application object, which the
-// command line does without, since making one costs more than the rest of a
-// --version; one is made here for the help alone, named as the program is, so
-// that the usage line does not show the long path it may have been started by.
-std::string HelpText(const QCommandLineParser& parser)
-{
-    char name[] = "scatterwright";
-    char* argv[] = {name, nullptr};
-    int argc = 1;
-    const QCoreApplication application(argc, argv);
-    return Utf8(parser.helpText());
 }
 
 }  // namespace
@@ -449,38 +452,37 @@ std::optional<std::string> NotUtf8Problem(int argc, const char* const* argv)
     for (int i = 1; i < argc; ++i) {
         if (IsWellFormedUtf8(argv[i]))
             continue;
-        const QCommandLineOption* option = ValueOptionOf(options, argv, i);
+        const CommandLineOption* option = ValueOptionOf(options, argv, i);
         if (!option)
             return "argument " + std::to_string(i) + " holds bytes that are not UTF-8. Give every argument in UTF-8.";
-        const QString kind = option->valueName();
-        if (kind == QLatin1String("SCENE") || kind == QLatin1String("FILE"))
+        const std::string& kind = option->valueName();
+        if (kind == "SCENE" || kind == "FILE")
             return Dashed(*option) + ": the file name holds bytes that are not UTF-8. Give the file a name in UTF-8.";
         return Dashed(*option) + ": the value holds bytes that are not UTF-8. Give it in UTF-8.";
     }
     return std::nullopt;
 }
 
-CommandLineRequest ReadCommandLine(const QStringList& arguments)
+CommandLineRequest ReadCommandLine(const std::vector<std::string>& arguments)
 {
     const Options options;
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QString::fromUtf8(kDescription));
-    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    OptionParser parser;
     parser.addOption(options.help);
     parser.addOption(options.version);
-    for (const QCommandLineOption* option : {&options.recipe, &options.create, &options.append})
+    for (const CommandLineOption* option : {&options.recipe, &options.create, &options.append})
         parser.addOption(*option);
-    for (const QCommandLineOption* option : options.runOptions())
+    for (const CommandLineOption* option : options.runOptions())
         parser.addOption(*option);
 
     if (!parser.parse(arguments))
-        return UsageProblem{Utf8(parser.errorText())};
+        return UsageProblem{parser.errorText()};
     if (auto taken = OptionTakenAsValue(parser, options))
         return *taken;
-    if (!parser.positionalArguments().isEmpty())
-        return UsageProblem{"unexpected argument \"" + Utf8(parser.positionalArguments().constFirst()) + "\"."};
+    if (!parser.positionalArguments().empty())
+        return UsageProblem{"unexpected argument \"" + parser.positionalArguments().front() + "\"."};
     if (parser.isSet(options.help))
-        return PrintedText{HelpText(parser)};
+        // Named as the program is, not by the long path it may have been started by.
+        return PrintedText{parser.helpText("scatterwright", kDescription)};
     if (parser.isSet(options.version))
         return PrintedText{"scatterwright " SCATTERWRIGHT_VERSION "\n"};
     return ReadRun(parser, options);

@@ -6,8 +6,6 @@
 #include "engine/run/ReplicationSettings.h"
 #include "engine/run/VarietyOptions.h"
 
-#include <QStringList>
-
 #include <optional>
 #include <string>
 #include <variant>
@@ -53,13 +51,13 @@ struct RecipeRefused {
 
 using CommandLineRequest = std::variant<PrintedText, BatchRequest, UsageProblem, RecipeRefused>;
 
-// Qt would read other bytes as replacement characters, and a run would then
-// write a file of another name. The message names the option whose value is
+// Other bytes would reach file names and scene text as they are, and POV-Ray
+// and the window would read them otherwise. The message names the option whose value is
 // not UTF-8; nothing when every argument is.
 std::optional<std::string> NotUtf8Problem(int argc, const char* const* argv);
 
 // Reads the program's arguments, its name first, and the recipe that --recipe
-// names, whose values the other options override. Needs a QCoreApplication.
-CommandLineRequest ReadCommandLine(const QStringList& arguments);
+// names, whose values the other options override.
+CommandLineRequest ReadCommandLine(const std::vector<std::string>& arguments);
 
 }  // namespace scatterwright

@@ -8,13 +8,12 @@
 #include "app/StopOnSignal.h"
 #include "engine/system/ProgramPaths.h"
 
-#include <QString>
-#include <QStringList>
-
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 #include <variant>
 
 #include <unistd.h>
@@ -45,13 +44,9 @@ int RunCommandLine(int argc, char** argv, const ProgramPaths& paths)
         std::fprintf(stderr, "scatterwright: %s\n", notUtf8->c_str());
         return kUsageError;
     }
-    // No application object: making one costs more than the rest of a --version.
-    // The locale is taken from the environment as the application object takes it.
+    // The locale is the environment's, as the window program's.
     std::setlocale(LC_ALL, "");
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments.append(QString::fromUtf8(argv[i]));
-    const CommandLineRequest request = ReadCommandLine(arguments);
+    const CommandLineRequest request = ReadCommandLine(std::vector<std::string>(argv, argv + argc));
     if (const auto* text = std::get_if<PrintedText>(&request)) {
         std::fputs(text->text.c_str(), stdout);
         return std::fflush(stdout) == 0 ? EXIT_SUCCESS : EXIT_FAILURE;

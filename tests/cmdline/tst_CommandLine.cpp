@@ -64,6 +64,7 @@ private slots:
     void measuresOnceForTheDistanceAndTheFloor();
     void commandLineLoadsNoWindowLibrary_data();
     void commandLineLoadsNoWindowLibrary();
+    void commandLineProgramNeedsNoQt();
 
 private:
     Finished run(const QStringList& arguments) { return RunWithoutDisplay(kProgram, arguments, m_folder->path()); }
@@ -791,9 +792,9 @@ void tst_CommandLine::commandLineLoadsNoWindowLibrary_data()
     QTest::addColumn<bool>("qtCore");  // whether Qt Core is loaded at all
     QTest::addColumn<bool>("window");  // whether the window program is started
 
-    QTest::newRow("a run with random colours from the catalogue") << Create({}, QStringLiteral("50")) << true << false;
-    QTest::newRow("--help") << QStringList{QStringLiteral("--help")} << true << false;
-    QTest::newRow("a wrong command line") << QStringList{QStringLiteral("--copies")} << true << false;
+    QTest::newRow("a run with random colours from the catalogue") << Create({}, QStringLiteral("50")) << false << false;
+    QTest::newRow("--help") << QStringList{QStringLiteral("--help")} << false << false;
+    QTest::newRow("a wrong command line") << QStringList{QStringLiteral("--copies")} << false << false;
     QTest::newRow("--version") << QStringList{QStringLiteral("--version")} << false << false;
     // The other side: the window program loads them, and is seen to.
     QTest::newRow("no arguments, no display") << QStringList{} << true << true;
@@ -829,6 +830,29 @@ void tst_CommandLine::commandLineLoadsNoWindowLibrary()
         if (arguments.contains(QStringLiteral("--create")))
             QVERIFY(FileContent(file("s.pov")).contains("// Ring #50\r\n"));
     }
+}
+
+// What the program's file itself asks of the loader, whatever a run loads:
+// an install without Qt still runs batch scatters.
+void tst_CommandLine::commandLineProgramNeedsNoQt()
+{
+    const auto needed = [](const QString& program) {
+        QProcess readelf;
+        readelf.start(QStringLiteral("readelf"), {QStringLiteral("--dynamic"), program});
+        if (!readelf.waitForFinished(60000) || readelf.exitCode() != 0)
+            return QStringList{};
+        QStringList libraries;
+        static const QRegularExpression entry(QStringLiteral("\\(NEEDED\\)\\s+Shared library: \\[([^]]+)\\]"));
+        for (auto match = entry.globalMatch(QString::fromUtf8(readelf.readAllStandardOutput())); match.hasNext();)
+            libraries.append(match.next().captured(1));
+        return libraries;
+    };
+    const QStringList commandLine = needed(QStringLiteral(SCATTERWRIGHT_COMMAND_LINE_PROGRAM));
+    QVERIFY2(commandLine.contains(QStringLiteral("libc.so.6")), qPrintable(commandLine.join(u' ')));
+    QVERIFY2(commandLine.filter(QStringLiteral("Qt")).isEmpty(), qPrintable(commandLine.join(u' ')));
+    // The window program's list is read the same way, and names Qt.
+    const QStringList window = needed(QStringLiteral(SCATTERWRIGHT_WINDOW_PROGRAM));
+    QVERIFY2(window.contains(QStringLiteral("libQt6Widgets.so.6")), qPrintable(window.join(u' ')));
 }
 
 // A ball of radius 1.2 stands at 1.2, though POV-Ray's float bounding box
