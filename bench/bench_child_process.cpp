@@ -2,6 +2,7 @@
 // shipped colour catalogue read through the lister, and 64 MiB of standard
 // output, the lister's limit, taken through the pipe.
 // Run: build/bench/bench_child_process
+#include "bench/support/BenchmarkMain.h"
 #include "engine/system/ChildProcess.h"
 #include "engine/catalogue/ColorCatalogue.h"
 
@@ -18,7 +19,7 @@ void BM_StartAndReap(benchmark::State& state)
     for (auto _ : state) {
         const ChildOutcome outcome = RunChildProcess(command);
         if (!outcome.ExitedWith(0))
-            state.SkipWithError("/bin/true did not exit with 0");
+            FailBenchmark(state, "/bin/true did not exit with 0");
     }
 }
 BENCHMARK(BM_StartAndReap)->Unit(benchmark::kMicrosecond);
@@ -30,7 +31,7 @@ void BM_LoadShippedCatalogue(benchmark::State& state)
         const LoadedCatalogue loaded =
             LoadColorCatalogue(SCATTERWRIGHT_COLORS_TOOL, SCATTERWRIGHT_DATA_DIR "/Colors.mdb");
         if (loaded.error)
-            state.SkipWithError(loaded.error->c_str());
+            FailBenchmark(state, loaded.error->c_str());
         names = loaded.table.size();
     }
     state.counters["names"] = static_cast<double>(names);
@@ -46,7 +47,7 @@ void BM_OutputThroughThePipe(benchmark::State& state)
     for (auto _ : state) {
         const ChildOutcome outcome = RunChildProcess(command);
         if (!outcome.ExitedWith(0) || outcome.output.size() != kBytes)
-            state.SkipWithError("the output did not arrive whole");
+            FailBenchmark(state, "the output did not arrive whole");
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kBytes));
 }
@@ -54,4 +55,4 @@ BENCHMARK(BM_OutputThroughThePipe)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return scatterwright::RunBenchmarks(argc, argv); }

@@ -2,6 +2,7 @@
 // a baseline that writes the same number of bytes to the same kind of file in
 // large chunks; and the memory a Create run takes for a large basic scene text.
 // Run: build/bench/bench_engine
+#include "bench/support/BenchmarkMain.h"
 #include "engine/run/ObjectBlock.h"
 #include "engine/run/ReplicationRun.h"
 #include "engine/run/SceneFile.h"
@@ -88,7 +89,7 @@ void BM_Run(benchmark::State& state)
         fs::remove(path);
         state.ResumeTiming();
         if (Run(AllSwitchesOn(copies, path)))
-            state.SkipWithError("run failed");
+            FailBenchmark(state, "run failed");
         state.PauseTiming();
         bytes = fs::file_size(path);
         state.ResumeTiming();
@@ -122,7 +123,7 @@ void BM_CreateWithLargeBasicScene(benchmark::State& state)
         fs::remove(path);
         state.ResumeTiming();
         if (Run(settings, paths))
-            state.SkipWithError("run failed");
+            FailBenchmark(state, "run failed");
     }
     fs::remove(path);
     fs::remove(basicScene);
@@ -151,7 +152,7 @@ void ChunkedWrite(benchmark::State& state, bool sync)
         for (std::uintmax_t written = 0; written < total; written += chunk.size())
             std::fwrite(chunk.data(), 1, std::min<std::uintmax_t>(chunk.size(), total - written), file);
         if (sync && ::fdatasync(::fileno(file)) != 0)
-            state.SkipWithError("fdatasync failed");
+            FailBenchmark(state, "fdatasync failed");
         std::fclose(file);
     }
     fs::remove(path);
@@ -166,4 +167,4 @@ BENCHMARK(BM_BaselineChunkedWriteSynced)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return scatterwright::RunBenchmarks(argc, argv); }

@@ -1,6 +1,7 @@
 // What keeping copies apart costs: a 32767-copy run in a 1000 x 25 x 1000 box
 // with and without Keep apart at D = 3, the copies drawn from one seed.
 // Run: build/bench/bench_placement
+#include "bench/support/BenchmarkMain.h"
 #include "engine/placement/PlacedRun.h"
 #include "engine/placement/PlacementOptions.h"
 #include "engine/run/RandomSource.h"
@@ -48,7 +49,7 @@ void BM_Run32767(benchmark::State& state)
         ClockReseededSource unused;
         RunObserver observer;
         if (const auto failure = RunReplication(settings, kColors, placement, unused, observer))
-            state.SkipWithError(DescribeRun(*failure, WindowNamer(true)).c_str());
+            FailBenchmark(state, DescribeRun(*failure, WindowNamer(true)).c_str());
     }
     fs::remove(path);
 }
@@ -62,4 +63,4 @@ BENCHMARK(BM_Run32767)
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return scatterwright::RunBenchmarks(argc, argv); }

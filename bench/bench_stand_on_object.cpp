@@ -3,6 +3,7 @@
 // the run's starts of it. The ratio of the two is the figure to watch.
 // Run: build/bench/bench_stand_on_object --benchmark_enable_random_interleaving=true
 //      --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
+#include "bench/support/BenchmarkMain.h"
 #include "engine/placement/PlacedRun.h"
 #include "engine/placement/PlacementOptions.h"
 #include "engine/run/RandomSource.h"
@@ -77,7 +78,7 @@ void BM_StandOnObject(benchmark::State& state)
         ClockReseededSource unused;
         RunObserver observer;
         if (const auto failure = RunReplication(settings, kColors, placement, unused, observer))
-            state.SkipWithError(
+            FailBenchmark(state, 
                 DescribeRun(*failure, [](RunField field) { return std::to_string(static_cast<int>(field)); }).c_str());
     }
 }
@@ -85,4 +86,4 @@ BENCHMARK(BM_StandOnObject)->ArgName("copies")->Arg(60)->Arg(32767)->Unit(benchm
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return scatterwright::RunBenchmarks(argc, argv); }

@@ -3,6 +3,7 @@
 // through its child. The difference is the program's start-up; the target is
 // BM_BatchProcess <= BM_EngineRun + BM_CatalogueRead + 50 ms.
 // Run: build/bench/batch/bench_batch
+#include "bench/support/BenchmarkMain.h"
 #include "engine/placement/PlacedRun.h"
 #include "engine/catalogue/ColorCatalogue.h"
 #include "engine/placement/PlacementOptions.h"
@@ -88,7 +89,7 @@ void BM_BatchProcess(benchmark::State& state)
         fs::remove(scene);
         state.ResumeTiming();
         if (!RunProgram(arguments))
-            state.SkipWithError("the batch run failed");
+            FailBenchmark(state, "the batch run failed");
     }
     fs::remove_all(folder);
 }
@@ -100,7 +101,7 @@ void BM_EngineRun(benchmark::State& state)
     ReplicationSettings settings;
     const LoadedCatalogue catalogue = LoadColorCatalogue(kLister, kCatalogue);
     if (catalogue.error || ReadSettings(BatchForm(scene), settings)) {
-        state.SkipWithError("no settings or no catalogue");
+        FailBenchmark(state, "no settings or no catalogue");
         return;
     }
     RunPaths paths;
@@ -114,7 +115,7 @@ void BM_EngineRun(benchmark::State& state)
         fs::remove(scene);
         state.ResumeTiming();
         if (RunReplication(settings, catalogue.table, placement, source, quiet, paths))
-            state.SkipWithError("the run failed");
+            FailBenchmark(state, "the run failed");
     }
     fs::remove(scene);
 }
@@ -124,7 +125,7 @@ void BM_CatalogueRead(benchmark::State& state)
 {
     for (auto _ : state)
         if (LoadColorCatalogue(kLister, kCatalogue).error)
-            state.SkipWithError("the catalogue could not be read");
+            FailBenchmark(state, "the catalogue could not be read");
 }
 BENCHMARK(BM_CatalogueRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -137,7 +138,7 @@ void BM_ProgramStartUp(benchmark::State& state)
     dup2(quiet, STDOUT_FILENO);
     for (auto _ : state)
         if (!RunProgram(arguments))
-            state.SkipWithError("the program did not start");
+            FailBenchmark(state, "the program did not start");
     dup2(saved, STDOUT_FILENO);
     close(saved);
     close(quiet);
@@ -146,4 +147,4 @@ BENCHMARK(BM_ProgramStartUp)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return scatterwright::RunBenchmarks(argc, argv); }

@@ -5,6 +5,7 @@
 // Run: build/bench/preview/bench_preview --benchmark_min_time=5 --benchmark_repetitions=5
 //        --benchmark_report_aggregates_only=true
 
+#include "bench/support/BenchmarkMain.h"
 #include "engine/povray/PovrayCommand.h"
 #include "engine/preview/PreviewScene.h"
 #include "engine/system/TemporaryFolder.h"
@@ -63,10 +64,15 @@ void BM_PlainPovray(benchmark::State& state)
     std::string error;
     auto folder = TemporaryFolder::Make("scatterwright-bench-", error);
     PreviewScene written;
-    WritePreviewScene(scene.settings, scene.paths, scene.run, *folder, written);
+    if (WritePreviewScene(scene.settings, scene.paths, scene.run, *folder, written)) {
+        FailBenchmark(state, "the preview's scene could not be written");
+        return;
+    }
+    // Started in the scene's folder, as the preview starts it: the folders to
+    // search for include files are given relative to it.
     PovrayRender render;
-    render.sceneFileName = folder->file(written.sceneFileName);
-    render.pictureFileName = folder->file("plain.png");
+    render.sceneFileName = written.sceneFileName;
+    render.pictureFileName = "plain.png";
     render.libraryPaths = written.libraryPaths;
     const auto arguments = PovrayRenderCommand(render).arguments();
     std::vector<char*> argv;
@@ -77,16 +83,17 @@ void BM_PlainPovray(benchmark::State& state)
     posix_spawn_file_actions_init(&quiet);
     posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addchdir_np(&quiet, folder->path().c_str());
     for (auto _ : state) {
         pid_t pid = 0;
         if (posix_spawnp(&pid, argv[0], &quiet, nullptr, argv.data(), environ) != 0) {
-            state.SkipWithError("povray could not be started");
+            FailBenchmark(state, "povray could not be started");
             break;
         }
         int status = 0;
         waitpid(pid, &status, 0);
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-            state.SkipWithError("povray failed");
+            FailBenchmark(state, "povray failed");
             break;
         }
     }
@@ -107,7 +114,7 @@ void BM_PreviewToPicture(benchmark::State& state)
         // On screen: painted, not only handed to the window.
         session.window()->repaint();
         if (session.window()->picture().isNull()) {
-            state.SkipWithError("the preview showed no picture");
+            FailBenchmark(state, "the preview showed no picture");
             break;
         }
     }

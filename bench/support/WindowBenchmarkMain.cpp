@@ -1,10 +1,9 @@
 #include "bench/support/WindowBenchmarkMain.h"
 
+#include "bench/support/BenchmarkMain.h"
 #include "tests/support/VirtualDisplay.h"
 
 #include <QApplication>
-
-#include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <optional>
@@ -24,15 +23,8 @@ int RunWindowBenchmarks(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "xcb");
         qputenv("DISPLAY", display->display().toLatin1());
     }
-    {
-        QApplication app(argc, argv);
-        benchmark::Initialize(&argc, argv);
-        if (benchmark::ReportUnrecognizedArguments(argc, argv))
-            return 1;
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
-    }
-    return 0;
+    const QApplication app(argc, argv);
+    return RunBenchmarks(argc, argv);
 }
 
 }  // namespace scatterwright

@@ -5,12 +5,14 @@
 // platform (offscreen, or xcb on the DISPLAY already set).
 // Run: build/bench/window/bench_replicate_window
 
+#include "engine/catalogue/ColorCatalogue.h"
 #include "engine/system/ProgramPaths.h"
 #include "gui/shell/MessageBox.h"
 #include "engine/run/ReplicationRun.h"
 #include "engine/run/ReplicationSettings.h"
 #include "gui/mainwindow/frmMain.h"
 #include "engine/run/modCommon.h"
+#include "bench/support/BenchmarkMain.h"
 #include "bench/support/WindowBenchmarkMain.h"
 
 #include <QApplication>
@@ -56,25 +58,39 @@ void FillWindow(frmMain& window, const ReplicationForm& form)
     window.findChild<QPlainTextEdit*>(QStringLiteral("Texture"))->setPlainText(QString::fromStdString(form.Texture));
 }
 
-// The window's catalogue is not loaded here, so both runs draw their random
-// colours from an empty table and write the same text.
+// The shipped catalogue and its lister, from the build tree, as the window finds them beside it when installed.
+ProgramPaths BuiltPaths()
+{
+    ProgramPaths paths;
+    paths.lister = SCATTERWRIGHT_COLORS_TOOL;
+    paths.catalogue = SCATTERWRIGHT_DATA_DIR "/Colors.mdb";
+    paths.basicScene = SCATTERWRIGHT_DATA_DIR "/Basic.dat";
+    return paths;
+}
+
+// Both runs draw their random colours from the shipped catalogue, read through the lister as the window reads it.
 void BM_ReplicateEngineOnly(benchmark::State& state)
 {
     const Scratch scratch;
-    const ColorTable noCatalogue;
+    const ProgramPaths paths = BuiltPaths();
+    const LoadedCatalogue catalogue = LoadUsableColorCatalogue(paths.lister, paths.catalogue);
+    if (catalogue.error) {
+        FailBenchmark(state, *catalogue.error);
+        return;
+    }
     ClockReseededSource source;
     RunObserver quiet;
     ReplicationSettings settings;
     if (ReadSettings(Form(scratch.scene()), settings)) {
-        state.SkipWithError("settings rejected");
+        FailBenchmark(state, "settings rejected");
         return;
     }
     for (auto _ : state) {
         state.PauseTiming();
         std::remove(scratch.scene().c_str());
         state.ResumeTiming();
-        if (RunReplication(settings, noCatalogue, source, quiet))
-            state.SkipWithError("run failed");
+        if (RunReplication(settings, catalogue.table, source, quiet))
+            FailBenchmark(state, "run failed");
     }
     state.counters["copies"] = kCopies;
 }
@@ -83,10 +99,15 @@ void BM_ReplicateThroughWindow(benchmark::State& state)
 {
     const Scratch scratch;
     MsgBoxSeam::activate();
-    frmMain window(FindProgramPaths());
+    frmMain window(BuiltPaths());
+    if (!window.Form_Load()) {
+        FailBenchmark(state, "the window could not read the catalogue");
+        MsgBoxSeam::deactivate();
+        return;
+    }
     window.show();
     if (!QTest::qWaitForWindowExposed(&window)) {
-        state.SkipWithError("window not shown");
+        FailBenchmark(state, "window not shown");
         return;
     }
     FillWindow(window, Form(scratch.scene()));
@@ -100,7 +121,7 @@ void BM_ReplicateThroughWindow(benchmark::State& state)
     // Every run must have ended with the completion message and nothing else.
     for (const ShownMessage& message : MsgBoxSeam::shown()) {
         if (message.title != QLatin1String("Status"))
-            state.SkipWithError(qPrintable(message.text));
+            FailBenchmark(state, qPrintable(message.text));
     }
     MsgBoxSeam::deactivate();
     state.counters["copies"] = kCopies;
@@ -113,7 +134,7 @@ void BM_RepaintProgressLabel(benchmark::State& state)
     frmMain window(FindProgramPaths());
     window.show();
     if (!QTest::qWaitForWindowExposed(&window)) {
-        state.SkipWithError("window not shown");
+        FailBenchmark(state, "window not shown");
         return;
     }
     auto* number = window.findChild<QLabel*>(QStringLiteral("ObjectNo"));
