@@ -5,7 +5,7 @@
 #include "app/CommandLine.h"
 #include "app/ProcessSetUp.h"
 #include "app/PrivatePrograms.h"
-#include "app/StopOnSignal.h"
+#include "app/EndingSignals.h"
 #include "engine/system/ProgramPaths.h"
 
 #include <clocale>
@@ -23,9 +23,9 @@ namespace {
 
 constexpr int kUsageError = 2;
 
-// A run a signal stopped was undone, as a failed one is; what the shell
-// expects of a program the signal ended is 128 plus its number.
-int Stopped(int signal, const BatchRequest& batch)
+// A run a signal stopped was undone, as a failed one is; the program then
+// dies by the signal, so that the shell or make that started it stops too.
+[[noreturn]] void Stopped(int signal, const BatchRequest& batch)
 {
     const std::string& scene = batch.form.SelectedFile;
     const std::string left = batch.form.CreateMode && ::access(scene.c_str(), F_OK) != 0
@@ -33,13 +33,13 @@ int Stopped(int signal, const BatchRequest& batch)
                                  : "\"" + scene + "\" was left as it was";
     std::fprintf(stderr, "scatterwright: stopped by %s: the run was undone, and %s.\n", SignalName(signal).c_str(),
                  left.c_str());
-    return 128 + signal;
+    DieBySignal(signal);
 }
 
 int RunCommandLine(int argc, char** argv, const ProgramPaths& paths)
 {
     // From the start: a signal that comes before the run begins stops it before its first copy.
-    const StopOnSignal stop;
+    const EndingSignals& stop = CatchEndingSignals();
     if (const auto notUtf8 = NotUtf8Problem(argc, argv)) {
         std::fprintf(stderr, "scatterwright: %s\n", notUtf8->c_str());
         return kUsageError;
@@ -63,7 +63,7 @@ int RunCommandLine(int argc, char** argv, const ProgramPaths& paths)
     const BatchRequest& batch = std::get<BatchRequest>(request);
     const auto failure = RunBatch(batch, paths, &stop.token());
     if (stop.signal() != 0 && failure)
-        return Stopped(stop.signal(), batch);
+        Stopped(stop.signal(), batch);
     if (failure) {
         std::fprintf(stderr, "scatterwright: %s\n", failure->c_str());
         return EXIT_FAILURE;

@@ -1,5 +1,6 @@
 // The window program, which `scatterwright` starts in its place when it is
 // given no arguments, or the launcher's message to show.
+#include "app/EndingSignals.h"
 #include "app/ProcessSetUp.h"
 #include "app/RuntimeDirectory.h"
 #include "app/Startup.h"
@@ -21,5 +22,9 @@ int main(int argc, char* argv[])
         const QString text = QString::fromLocal8Bit(argv[2]);
         return scatterwright::RunWindow(argc, argv, [&text] { return scatterwright::ShowStartFailure(text); });
     }
-    return scatterwright::RunWindow(argc, argv, [&paths] { return scatterwright::RunProgram(paths); });
+    const int status = scatterwright::RunWindow(argc, argv, [&paths] { return scatterwright::RunProgram(paths); });
+    // The windows are put away: a signal that ended them ends the program too.
+    if (const int signal = scatterwright::CatchEndingSignals().signal())
+        scatterwright::DieBySignal(signal);
+    return status;
 }

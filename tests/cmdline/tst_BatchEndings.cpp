@@ -13,6 +13,8 @@
 #include <csignal>
 #include <memory>
 
+#include <unistd.h>
+
 using namespace scatterwright::testing;
 
 namespace {
@@ -57,6 +59,37 @@ QStringList ChildrenOf(qint64 pid)
     return names;
 }
 
+// The processes of the process group pgid.
+QList<qint64> GroupMembers(qint64 pgid)
+{
+    QList<qint64> members;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    for (const QString& entry : entries) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QString line = QString::fromLatin1(stat.readAll());
+        const QStringList fields = line.mid(line.lastIndexOf(QLatin1Char(')')) + 2).split(QLatin1Char(' '));
+        if (fields.size() > 2 && fields.at(2).toLongLong() == pgid)
+            members << entry.toLongLong();
+    }
+    return members;
+}
+
+// Whether pid holds a file of folder open other than the data files: a run
+// whose writing has begun holds its scene file, named or not.
+bool WritesIn(qint64 pid, const QString& folder)
+{
+    const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+    for (const QString& fd : fds.entryList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+        const QString target = QFile::symLinkTarget(fds.filePath(fd));
+        if (target.startsWith(folder + '/') && !target.endsWith(QStringLiteral(".dat"))
+            && !target.endsWith(QStringLiteral(".log")))
+            return true;
+    }
+    return false;
+}
+
 bool WaitUntil(const std::function<bool()>& done, int ms = 20000)
 {
     QElapsedTimer timer;
@@ -80,6 +113,8 @@ private slots:
     void twoCreateRunsOfOneNameWriteOneScene();
     void signalStopsTheRunAndUndoesIt_data();
     void signalStopsTheRunAndUndoesIt();
+    void ctrlCStopsAShellLoopAtItsFirstRun();
+    void runUnderNohupGoesOnAfterSIGHUP();
     void killedCreateRunLeavesNoFile();
     void lateWriteFailureLeavesTheFileAsItWas_data();
     void lateWriteFailureLeavesTheFileAsItWas();
@@ -94,6 +129,13 @@ private:
     // own and the environment's additions.
     std::unique_ptr<QProcess> start(const QStringList& arguments, const QStringList& environment = {})
     {
+        return startThrough(kProgram, arguments, environment);
+    }
+    // The same through another program (a shell, nohup), in a session and
+    // process group of its own, as a terminal's job.
+    std::unique_ptr<QProcess> startThrough(const QString& program, const QStringList& arguments,
+                                           const QStringList& environment)
+    {
         QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
         for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
             variables.remove(QString::fromLatin1(name));
@@ -103,7 +145,14 @@ private:
         auto process = std::make_unique<QProcess>();
         process->setProcessEnvironment(variables);
         process->setWorkingDirectory(m_folder->path());
-        process->start(kProgram, arguments);
+        if (program != kProgram)
+            process->setChildProcessModifier([] {
+                ::setsid();
+                // As a terminal starts a job, whatever the test was started with.
+                for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+                    std::signal(signal, SIG_DFL);
+            });
+        process->start(program, arguments);
         return process;
     }
     // A 32767-copy run writes its 7.8 MB in about eight writes; at half a
@@ -207,15 +256,7 @@ void tst_BatchEndings::signalStopsTheRunAndUndoesIt()
     if (measuring) {
         QVERIFY(WaitUntil([&] { return ChildrenOf(pid).contains(QStringLiteral("povray")); }));
     } else {
-        // Writing has begun: the run holds its scene file, named or not.
-        QVERIFY(WaitUntil([&] {
-            const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
-            for (const QString& fd : fds.entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
-                if (QFile::symLinkTarget(fds.filePath(fd)).startsWith(m_folder->path() + '/')
-                    && !QFile::symLinkTarget(fds.filePath(fd)).endsWith(QStringLiteral(".dat")))
-                    return true;
-            return false;
-        }));
+        QVERIFY(WaitUntil([&] { return WritesIn(pid, m_folder->path()); }));
         QTest::qSleep(200);
     }
     ::kill(static_cast<pid_t>(pid), signal);
@@ -224,14 +265,60 @@ void tst_BatchEndings::signalStopsTheRunAndUndoesIt()
     QVERIFY(run->waitForFinished(10000));
     QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed())));
 
-    QCOMPARE(run->exitStatus(), QProcess::NormalExit);
-    QCOMPARE(run->exitCode(), 128 + signal);
+    // Died by the signal, as the shell that started it expects.
+    QCOMPARE(run->exitStatus(), QProcess::CrashExit);
+    QCOMPARE(run->exitCode(), signal);
     QCOMPARE(QString::fromUtf8(run->readAllStandardError()), line);
     QCOMPARE(FileContent(file("old.pov")), kOldScene);
     QCOMPARE(entries(), before);
     QCOMPARE(QDir(m_temporary->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList());
     QVERIFY(!ChildrenOf(pid).contains(QStringLiteral("povray")));
+}
+
+// Ctrl-C in a terminal sends SIGINT to the whole job: the shell, waiting for
+// its run, goes on with the loop unless the run died by the signal.
+void tst_BatchEndings::ctrlCStopsAShellLoopAtItsFirstRun()
+{
+    const QStringList before = entries();
+    const QString loop = QStringLiteral(
+        "for i in 1 2 3; do echo \"run $i\" >>runs.log; \"$0\" --create \"new$i.pov\" --include ring.inc "
+        "--object Ring --copies 32767; done; echo 'went on' >>runs.log");
+    const auto shell = startThrough(QStringLiteral("bash"), {QStringLiteral("-c"), loop, kProgram}, slowWrites());
+    QVERIFY(shell->waitForStarted());
+    const qint64 job = shell->processId();
+    QVERIFY(WaitUntil([&] {
+        for (const qint64 member : GroupMembers(job))
+            if (member != job && WritesIn(member, m_folder->path()))
+                return true;
+        return false;
+    }));
+    QTest::qSleep(200);
+    QCOMPARE(::kill(static_cast<pid_t>(-job), SIGINT), 0);
+    QVERIFY(shell->waitForFinished(20000));
+    QCOMPARE(FileContent(file("runs.log")), QByteArray("run 1\n"));
+    QCOMPARE(shell->exitStatus(), QProcess::CrashExit);
+    QCOMPARE(shell->exitCode(), SIGINT);
+    QCOMPARE(entries(), (before + QStringList{QStringLiteral("runs.log")}));
+}
+
+// nohup starts the run with SIGHUP ignored, so that a hang-up of the terminal
+// does not end it: it stays ignored, and the run is whole.
+void tst_BatchEndings::runUnderNohupGoesOnAfterSIGHUP()
+{
+    const auto run = startThrough(QStringLiteral("nohup"), QStringList{kProgram} + CreateArguments("32767"),
+                                  slowWrites());
+    QVERIFY(run->waitForStarted());
+    const qint64 pid = run->processId();  // nohup becomes the program it starts
+    QVERIFY(WaitUntil([&] { return WritesIn(pid, m_folder->path()); }));
+    QCOMPARE(::kill(static_cast<pid_t>(pid), SIGHUP), 0);
+    QVERIFY(run->waitForFinished(60000));
+    QCOMPARE(run->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(run->exitCode(), 0);
+    QCOMPARE(QString::fromUtf8(run->readAllStandardError()), QString());
+    const QByteArray scene = FileContent(file("new.pov"));
+    QCOMPARE(scene.count("object {"), 32767);
+    QCOMPARE(scene.count("//  End of Replication"), 1);
 }
 
 // SIGKILL cannot be caught: the new file is written under no name, so there

@@ -92,7 +92,11 @@ end_during_render() {
     kill -TERM "$PROGRAM_PID"
   fi
   wait_exit
-  [ "$PROGRAM_STATUS" -eq 0 ] || fail "the program did not end cleanly on $how during a render (status $PROGRAM_STATUS)"
+  # After SIGTERM it dies by the signal once its windows are put away, which bash tells as 128 + 15.
+  local expected=0
+  [ "$how" = exit ] || expected=143
+  [ "$PROGRAM_STATUS" -eq "$expected" ] \
+    || fail "the program did not end cleanly on $how during a render (status $PROGRAM_STATUS, not $expected)"
   povray_running && fail "POV-Ray outlived the program ($how)"
   [ -z "$(ls -A "$TMPDIR")" ] || fail "the program left its preview folder behind ($how): $(ls -A "$TMPDIR")"
   expect_quiet_console

@@ -3,13 +3,13 @@
 # Exit does, whatever it is doing: the About window showing at start-up, a
 # message box, a dialog or a file dialog open, an object being measured before
 # a run or by Placement > Measure, a run asking POV-Ray where its copies
-# stand, a preview rendering. It ends within 3 seconds with status 0, leaves
-# no POV-Ray and no temporary folder behind, and the scene file is as it was
-# or whole.
+# stand, a preview rendering. It ends within 3 seconds, leaves no POV-Ray and
+# no temporary folder behind, and the scene file is as it was or whole; it
+# then dies by the signal, as a desktop session or a shell expects of it.
 #
 # File > Exit (EXIT in place of a signal) does the same wherever the main
-# window takes it: while a run or a recipe's object is measured, though not
-# while a dialog is up.
+# window takes it, with status 0: while a run or a recipe's object is
+# measured, though not while a dialog is up.
 #
 # One row is one start of the program: a moment and a signal, or the signal
 # with an "s" (TERMs) for one every 10 ms until the program ends. ROWS (such
@@ -179,7 +179,7 @@ end_by() {
 # One start of the program, signalled at the moment; in a subshell of its own,
 # so that a failing row ends only itself.
 run_row() {
-  local moment=$1 signal=$2 before povrays deadline ended=""
+  local moment=$1 signal=$2 before povrays deadline ended="" expected
   trap '[ -n "$PROGRAM_PID" ] && kill -KILL "$PROGRAM_PID" 2>/dev/null; true' EXIT
   TEST_NAME="signals_in_the_window-$moment-$signal"
   rm -rf "$WORK/folder" "$TMPDIR"
@@ -205,7 +205,10 @@ run_row() {
   [ -n "$ended" ] || fail "the program still runs 3 s after $(ending "$signal"); visible: $(visible_titles)"
   wait "$PROGRAM_PID" && PROGRAM_STATUS=0 || PROGRAM_STATUS=$?
   PROGRAM_PID=""
-  [ "$PROGRAM_STATUS" -eq 0 ] || fail "the program ended with status $PROGRAM_STATUS, not as Exit does"
+  # bash tells a death by a signal as 128 plus its number.
+  if [ "$signal" = EXIT ]; then expected=0; else expected=$((128 + $(kill -l "${signal%s}"))); fi
+  [ "$PROGRAM_STATUS" -eq "$expected" ] \
+    || fail "the program ended with status $PROGRAM_STATUS, not $expected as after $(ending "${signal%s}")"
   for pid in $povrays; do
     [ "$(cat "/proc/$pid/comm" 2>/dev/null)" = povray ] && fail "its POV-Ray $pid outlived the program"
   done
