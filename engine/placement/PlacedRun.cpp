@@ -432,16 +432,24 @@ private:
         std::optional<KeepApartGrid> grid;
         if (m_placement.keepsApart())
             fillGrid(grid);
+        // Whether any trace met the object at all, which tells a surface missed from ground too steep or too full.
+        bool metSurface = false;
+        std::size_t tried = 0;
         for (std::size_t i = 0; i < m_copies.size(); ++i) {
             CopyValues& copy = m_copies[i];
             std::optional<SurfaceHit> hit = hits[i];
+            metSurface = metSurface || hit.has_value();
+            ++tried;
             for (int tries = 1; !(findsGround(hit) && hasRoom(grid, copy, *hit)); ++tries) {
                 if (tries == kTriesPerCopy)
-                    return NoGroundRefusal(i, m_copies.size(), m_placement);
+                    return metSurface ? NoGroundRefusal(i, m_copies.size(), m_placement)
+                                      : MissedRefusal(tried, m_settings, m_placement);
                 auto candidate = stream.next();
                 if (auto* failure = std::get_if<RunError>(&candidate))
                     return *failure;
                 const auto& drawn = std::get<GroundStream::Candidate>(candidate);
+                metSurface = metSurface || drawn.hit.has_value();
+                ++tried;
                 copy.x = drawn.drawn.values.x;
                 copy.y = drawn.drawn.values.y;
                 copy.z = drawn.drawn.values.z;

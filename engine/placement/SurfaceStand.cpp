@@ -17,7 +17,11 @@ RunError NotDeclared(const std::string& target)
                              + " to stand on is not declared in the scene text before the copies.");
 }
 
-GroundHits HitsOf(const ProbeAnswers& answers, std::size_t question) { return SurfaceBelowAnswer(answers[question]); }
+// A slope limit and a turn towards the surface are what need its normal.
+SurfaceNormals NormalsFor(const PlacementOptions& placement)
+{
+    return placement.maxSlope < 90 || placement.align > 0 ? SurfaceNormals::Asked : SurfaceNormals::NotAsked;
+}
 
 }  // namespace
 
@@ -33,12 +37,11 @@ RunError CancelledBeforeWriting(RunField field)
 GroundProbe::GroundProbe(const ReplicationSettings& settings, const PlacementOptions& placement, const RunPaths& paths)
     : m_scene(MeasureRequestFor(settings, paths.basicScene).scene()),
       m_object(settings.ObjectName),
-      m_target(placement.on)
+      m_target(placement.on),
+      m_normals(NormalsFor(placement))
 {
     m_tools.povray = paths.povray;
     m_tools.cancel = paths.cancel;
-    // Tens of thousands of traces take POV-Ray a few seconds; its start-up dominates below that.
-    m_tools.wallClock = std::chrono::seconds(300);
     m_tools.task = MeasuringTask(m_object);
 }
 
@@ -59,7 +62,7 @@ std::variant<ObjectExtent, RunError> GroundProbe::measure(const GroundPoints& fi
     std::optional<std::size_t> declared, below;
     if (!m_target.empty()) {
         declared = probe.ask(DeclaredQuestion(m_target));
-        below = probe.ask(SurfaceBelowQuestion(m_target, first));
+        below = probe.ask(SurfaceBelowQuestion(m_target, first, m_normals));
     }
     const ProbeResult result = probe.run(m_tools);
     if (const auto* failure = std::get_if<ProbeFailure>(&result))
@@ -72,7 +75,7 @@ std::variant<ObjectExtent, RunError> GroundProbe::measure(const GroundPoints& fi
     if (declared) {
         if (answers[*declared].size() != 1 || answers[*declared][0][0] == 0)
             return NotDeclared(m_target);
-        hits = HitsOf(answers, *below);
+        hits = SurfaceBelowAnswer(answers[*below], first);
     }
     return std::get<ObjectExtent>(measured);
 }
@@ -80,11 +83,11 @@ std::variant<ObjectExtent, RunError> GroundProbe::measure(const GroundPoints& fi
 std::optional<RunError> GroundProbe::trace(const GroundPoints& points, GroundHits& hits) const
 {
     Probe probe(m_scene);
-    const std::size_t below = probe.ask(SurfaceBelowQuestion(m_target, points));
+    const std::size_t below = probe.ask(SurfaceBelowQuestion(m_target, points, m_normals));
     const ProbeResult result = probe.run(m_tools);
     if (const auto* failure = std::get_if<ProbeFailure>(&result))
         return refusal(*failure, std::nullopt);
-    hits = HitsOf(std::get<ProbeAnswers>(result), below);
+    hits = SurfaceBelowAnswer(std::get<ProbeAnswers>(result)[below], points);
     return std::nullopt;
 }
 
@@ -103,6 +106,17 @@ std::array<double, 9> TurnTowards(const Position& normal, double align)
                             {s * uz, c, -s * ux},
                             {t * ux * uz, s * ux, c + t * uz * uz}};
     return {r[0][0], r[1][0], r[2][0], r[0][1], r[1][1], r[2][1], r[0][2], r[1][2], r[2][2]};
+}
+
+RunError MissedRefusal(std::size_t traces, const ReplicationSettings& settings, const PlacementOptions& placement)
+{
+    return FieldRunError(RunField::StandOn, RunProblem::CopiesDoNotFit, "0",
+                         "None of the " + std::to_string(traces) + " places traced straight down onto "
+                             + InDoubleQuotes(placement.on) + " met its surface in the area box, at x from "
+                             + ShortestDecimal(settings.AreaX1) + " to " + ShortestDecimal(settings.AreaX2)
+                             + " and z from " + ShortestDecimal(settings.AreaZ1) + " to "
+                             + ShortestDecimal(settings.AreaZ2) + ". Move the area box over "
+                             + InDoubleQuotes(placement.on) + ".");
 }
 
 RunError NoGroundRefusal(std::size_t found, std::size_t copies, const PlacementOptions& placement)

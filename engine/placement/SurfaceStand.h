@@ -38,6 +38,7 @@ private:
     ProbeScene m_scene;
     std::string m_object;
     std::string m_target;  // empty: no object to stand on
+    SurfaceNormals m_normals;
     ProbeTools m_tools;
 };
 
@@ -48,6 +49,9 @@ std::array<double, 9> TurnTowards(const Position& normal, double align);
 
 // A run whose POV-Ray was ended by its cancel token, before anything was written.
 RunError CancelledBeforeWriting(RunField field);
+
+// The refusal for a run whose traces, all of them, missed the object to stand on.
+RunError MissedRefusal(std::size_t traces, const ReplicationSettings& settings, const PlacementOptions& placement);
 
 // The refusal for a run whose copies did not all find ground.
 RunError NoGroundRefusal(std::size_t found, std::size_t copies, const PlacementOptions& placement);

@@ -44,7 +44,7 @@ struct MeasureRequest {
 
 struct MeasureTools {
     std::string povray = "povray";  // a path, or a name looked up in PATH
-    std::chrono::milliseconds wallClock{std::chrono::seconds(30)};
+    std::chrono::milliseconds wallClock{kPovrayTimeLimit};
     const CancelToken* cancel = nullptr;
 };
 

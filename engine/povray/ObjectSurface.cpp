@@ -61,16 +61,25 @@ constexpr std::string_view kLowestPointSdl = R"sdl(#local SW_Lo = min_extent(OBJ
 )sdl";
 
 // One line per trace, without a macro call per number: tens of thousands of
-// rows cost POV-Ray a fifth of the time. Numbers are written with 17
-// decimals, to within 1e-17 of what the trace found.
-constexpr std::string_view kSurfaceBelowSdl = R"sdl(#local SW_Top = max_extent(OBJECT).y + 1;
+// rows cost POV-Ray a fifth of the time. A vertical trace meets the surface at
+// its own x and z, so only the hit and its height are written, and the normal
+// where it is used. Numbers are written with 17 decimals, to within 1e-17 of
+// what the trace found.
+//
+// The traces start a unit above the object's top, and for an object without
+// bounds (a plane, a union with one) at kHighestTraceStart: POV-Ray finds no
+// surface farther than 1e7 along a ray, and POV-Ray's box around a plane
+// reaches 1e10.
+constexpr std::string_view kSurfaceBelowSdl = R"sdl(#local SW_Top = min(max_extent(OBJECT).y, HIGHEST) + 1;
 #for (SW_Row, 0, Scatterwright_Probe_Rows - 1)
   #local SW_Normal = <0, 0, 0>;
   #local SW_Hit = trace(OBJECT, <Scatterwright_Probe_Input[SW_Row][0], SW_Top, Scatterwright_Probe_Input[SW_Row][1]>, -y, SW_Normal);
   #write (Scatterwright_Probe_Answers, Scatterwright_Probe_Row, " ", str((vlength(SW_Normal) > 0), 0, 0), " ",
-          vstr(3, SW_Hit, " ", 0, 17), " ", vstr(3, SW_Normal, " ", 0, 17), "\n")
+          str(SW_Hit.y, 0, 17)NORMAL, "\n")
 #end
 )sdl";
+
+constexpr std::string_view kNormalSdl = R"sdl(, " ", vstr(3, SW_Normal, " ", 0, 17))sdl";
 
 std::string WithObject(std::string_view sdl, std::string_view objectName)
 {
@@ -166,33 +175,43 @@ ProbeQuestion DeclaredQuestion(std::string_view name)
     return question;
 }
 
-ProbeQuestion SurfaceBelowQuestion(std::string_view objectName, const std::vector<std::pair<double, double>>& ground)
+ProbeQuestion SurfaceBelowQuestion(std::string_view objectName, const std::vector<std::pair<double, double>>& ground,
+                                   SurfaceNormals normals)
 {
     ProbeQuestion question;
     const std::string name(objectName);
+    std::string sdl = WithObject(kSurfaceBelowSdl, name);
+    sdl.replace(sdl.find("HIGHEST"), 7, ShortestDecimal(kHighestTraceStart));
+    sdl.replace(sdl.find("NORMAL"), 6, normals == SurfaceNormals::Asked ? kNormalSdl : "");
     // Undeclared, the question answers nothing rather than stopping the probe's other questions.
-    question.sdl = "#ifdef (" + name + ")\r\n" + WithObject(kSurfaceBelowSdl, name) + "#end";
-    question.numbersPerRow = 7;
+    question.sdl = "#ifdef (" + name + ")\r\n" + sdl + "#end";
+    question.numbersPerRow = normals == SurfaceNormals::Asked ? 5 : 2;
     question.inputsPerRow = 2;
     for (const auto& [x, z] : ground)
         question.inputs.insert(question.inputs.end(), {x, z});
     return question;
 }
 
-std::vector<std::optional<SurfaceHit>> SurfaceBelowAnswer(const ProbeRows& rows)
+std::vector<std::optional<SurfaceHit>> SurfaceBelowAnswer(const ProbeRows& rows,
+                                                          const std::vector<std::pair<double, double>>& ground)
 {
     std::vector<std::optional<SurfaceHit>> hits;
-    for (std::size_t r = 0; r < rows.size(); ++r) {
+    for (std::size_t r = 0; r < rows.size() && r < ground.size(); ++r) {
         if (rows[r][0] == 0) {
             hits.emplace_back();
             continue;
         }
-        Position normal = At(rows[r], 4);
+        const Position point{ground[r].first, rows[r][1], ground[r].second};
+        if (rows.width() < 5) {
+            hits.push_back(SurfaceHit{point, {0, 1, 0}});
+            continue;
+        }
+        Position normal = At(rows[r], 2);
         const double length = std::sqrt(normal.x * normal.x + normal.y * normal.y + normal.z * normal.z);
         // The side the trace came from: an open surface's normal may face either way.
         const double towardsTrace = normal.y < 0 ? -1 / length : 1 / length;
         normal = {normal.x * towardsTrace, normal.y * towardsTrace, normal.z * towardsTrace};
-        hits.push_back(SurfaceHit{At(rows[r], 1), normal});
+        hits.push_back(SurfaceHit{point, normal});
     }
     return hits;
 }

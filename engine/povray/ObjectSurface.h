@@ -44,16 +44,29 @@ ProbeQuestion DeclaredQuestion(std::string_view name);
 // Where a vertical trace from above the object's top meets its surface.
 struct SurfaceHit {
     Position point;
-    // The surface's normal there, of length 1, turned to face up the trace.
+    // The surface's normal there, of length 1, turned to face up the trace;
+    // +Y when the normals were not asked for.
     Position normal;
 };
 
-// The probe's question whose row r is the trace straight down onto objectName
-// at (x, z) = ground[r]; the object must be declared (see DeclaredQuestion).
-ProbeQuestion SurfaceBelowQuestion(std::string_view objectName, const std::vector<std::pair<double, double>>& ground);
+// Whether the traces onto an object tell the surface's normal, which costs
+// POV-Ray three more numbers a trace: a slope limit or a turn towards the
+// surface needs it.
+enum class SurfaceNormals { NotAsked, Asked };
 
-// The hits, one per point of the ground; none where the trace missed the object.
-std::vector<std::optional<SurfaceHit>> SurfaceBelowAnswer(const ProbeRows& rows);
+// The traces start no higher than this: POV-Ray finds no surface farther away
+// than 1e7, and an object's surface higher than this is far outside any scene.
+inline constexpr double kHighestTraceStart = 1e6;
+
+// The probe's question whose row r is the trace straight down onto objectName
+// at (x, z) = ground[r], from above its top, or for an object without bounds
+// from kHighestTraceStart; the object must be declared (see DeclaredQuestion).
+ProbeQuestion SurfaceBelowQuestion(std::string_view objectName, const std::vector<std::pair<double, double>>& ground,
+                                   SurfaceNormals normals);
+
+// The hits, one per point of the ground the question was asked for; none where the trace missed the object.
+std::vector<std::optional<SurfaceHit>> SurfaceBelowAnswer(const ProbeRows& rows,
+                                                          const std::vector<std::pair<double, double>>& ground);
 
 // The surface normal's angle from +Y, in degrees.
 double SlopeDegrees(const Position& normal);

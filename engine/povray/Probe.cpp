@@ -11,8 +11,10 @@
 #include "engine/system/PlainFile.h"
 #include "engine/system/TemporaryFolder.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
@@ -81,7 +83,9 @@ private:
 struct SceneMap {
     std::string headFile;  // the user's file the head starts with, from line 1; empty when none was read
     long headLastLine = 0;
+    long headEndLine = 0;  // the probe's line that finds the head's text ended
     long includeLine = 0;  // Create mode: the include line, 0 without one
+    long includeEndLine = 0;
     struct Lines {
         long first = 0;
         long last = 0;
@@ -142,6 +146,20 @@ std::optional<ProbeFailure> StreamFile(const std::string& path, const char* what
     return std::nullopt;
 }
 
+// A file of the user's that ends inside an open block (a declaration cut off,
+// a brace missing) would take in whatever follows it: the probe's questions,
+// and in the scene the copies. A camera is refused inside any block and
+// changes nothing where a scene's statements may stand, so POV-Ray stops
+// at it exactly when the text before it is not whole. Writes the line and
+// gives its number.
+long WriteEndCheck(ProbeSceneWriter& writer)
+{
+    writer.write("\r\n");
+    const long line = writer.line();
+    writer.write("camera { }\r\n");
+    return line;
+}
+
 std::optional<ProbeFailure> WriteHead(const ProbeScene& scene, ProbeSceneWriter& writer, SceneMap& map,
                                       const ProbeTools& tools)
 {
@@ -150,6 +168,7 @@ std::optional<ProbeFailure> WriteHead(const ProbeScene& scene, ProbeSceneWriter&
             StreamFile(map.headFile, scene.createMode ? "the basic scene text" : "the scene file", writer, tools))
         return failure;
     map.headLastLine = writer.lastWrittenLine();
+    map.headEndLine = WriteEndCheck(writer);
     if (!scene.createMode)
         return std::nullopt;
     // What a Create run writes between the basic scene text and its blocks.
@@ -157,6 +176,7 @@ std::optional<ProbeFailure> WriteHead(const ProbeScene& scene, ProbeSceneWriter&
     if (!scene.includeFileName.empty()) {
         map.includeLine = writer.line();
         writer.write("#include \"" + scene.includeFileName + "\"\r\n \r\n");
+        map.includeEndLine = WriteEndCheck(writer);
     }
     return std::nullopt;
 }
@@ -302,10 +322,45 @@ std::string Capitalised(std::string text)
     return text;
 }
 
-ProbeFailure ParseFailure(const PovrayParseMessage& error, const ProbeScene& scene, const SceneMap& map,
+// The number of the last line of the user's file, as POV-Ray counts them; 1 for an empty or unreadable one.
+long LastLineOf(const std::string& path)
+{
+    const PlainFile file = PlainFile::Open(path, O_RDONLY);
+    LineCounter lines;
+    char last = 0;
+    if (file.isOpen() && CopyInChunks(file.descriptor(), [&](std::string_view piece) {
+            lines.take(piece);
+            last = piece.empty() ? last : piece.back();
+            return true;
+        }) != 0)
+        return 1;
+    const long line = last == '\n' || last == '\r' ? lines.line() - 1 : lines.line();
+    return line < 1 ? 1 : line;
+}
+
+// POV-Ray's words at the probe's end check, as it words the same open block
+// at the end of the file itself: "No matching } in 'sphere', End of File found instead".
+PovrayParseMessage AtTheEndOf(PovrayParseMessage error, std::string file, long line)
+{
+    constexpr std::string_view kCheck = "camera found instead";
+    if (error.words.ends_with(kCheck))
+        error.words.replace(error.words.size() - kCheck.size(), kCheck.size(), "End of File found instead");
+    error.file = std::move(file);
+    error.line = line;
+    return error;
+}
+
+ProbeFailure ParseFailure(PovrayParseMessage error, const ProbeScene& scene, const SceneMap& map,
                           const IncludeSearch& search, const ProbeTools& tools)
 {
     ProbeFailure failure = Failure(ProbeFault::ParseError, {});
+    if (error.file == kProbeFileName && error.line == map.headEndLine) {
+        error = AtTheEndOf(std::move(error), map.headFile, std::max(map.headLastLine, 1L));
+    } else if (error.file == kProbeFileName && error.line == map.includeEndLine) {
+        const auto found = FindIncludeFile(scene.includeFileName, SceneFolderOf(scene.sceneFile));
+        const std::string include = found ? *found : scene.includeFileName;
+        error = AtTheEndOf(std::move(error), include, found ? LastLineOf(include) : 1);
+    }
     failure.povrayWords = error.words;
     const std::string words = "Parse Error: " + EndedSentence(error.words);
     if (error.file != kProbeFileName) {
@@ -342,10 +397,14 @@ ProbeResult ReadOutcome(const ChildOutcome& outcome, AnswerReader& answers, cons
                                                       + ") could not be started for " + tools.task + ": "
                                                       + std::strerror(outcome.systemError) + ".");
     case ChildEnding::TimedOut:
-        return Failure(ProbeFault::TimedOut, "POV-Ray did not finish " + tools.task + " within "
+        return Failure(ProbeFault::TimedOut, "POV-Ray did not finish " + tools.task + " within its time limit of "
                                                  + Seconds(tools.wallClock) + ", so it was stopped.");
     case ChildEnding::Cancelled: return Failure(ProbeFault::Cancelled, Capitalised(tools.task) + " was cancelled.");
     case ChildEnding::Signalled:
+        if (outcome.signal == SIGXCPU)
+            return Failure(ProbeFault::TimedOut, "POV-Ray used up its " + Seconds(tools.wallClock)
+                                                     + " of processor time " + tools.task + ", so it was stopped.");
+        [[fallthrough]];
     case ChildEnding::TooMuchOutput:
     case ChildEnding::WatchFailed: return Failure(ProbeFault::BrokeOff, "POV-Ray broke off while " + tools.task + ".");
     case ChildEnding::Exited: break;

@@ -96,9 +96,15 @@ struct ProbeFailure {
 
 using ProbeResult = std::variant<ProbeAnswers, ProbeFailure>;
 
+// How long a run's questions may keep POV-Ray, in wall-clock time and in
+// processor time alike: tens of thousands of traces, or a mix of a thousand
+// objects, take it a minute at most, and a scene that never ends its parse
+// (an endless #while) is stopped.
+inline constexpr std::chrono::seconds kPovrayTimeLimit{300};
+
 struct ProbeTools {
     std::string povray = "povray";  // a path, or a name looked up in PATH
-    std::chrono::milliseconds wallClock{std::chrono::seconds(30)};
+    std::chrono::milliseconds wallClock{kPovrayTimeLimit};
     const CancelToken* cancel = nullptr;
     // What the probe is for, as it ends a sentence: "measuring \"Ring\"".
     std::string task = "asking POV-Ray about the scene";

@@ -239,7 +239,9 @@ struct ChildStreams {
     // Descriptors the caller's other threads opened without close-on-exec.
     ::close_range(STDERR_FILENO + 1, ~0U, CLOSE_RANGE_CLOEXEC);
     for (const Limit& limit : launch.limits) {
-        const rlimit value{limit.value, limit.value};
+        // Past its processor time the child gets SIGXCPU, which tells that limit from
+        // a kill; a second more and the hard limit kills one that ignores it.
+        const rlimit value{limit.value, limit.resource == RLIMIT_CPU ? limit.value + 1 : limit.value};
         ::setrlimit(limit.resource, &value);
     }
     if (!launch.folder.empty() && ::chdir(launch.folder.c_str()) != 0) {

@@ -66,7 +66,7 @@ struct ChildCommand {
 
 enum class ChildEnding {
     Exited,     // exitStatus says how
-    Signalled,  // signal names the signal that ended it (SIGKILL or SIGXCPU past the CPU limit)
+    Signalled,  // signal names the signal that ended it (SIGXCPU past the CPU limit, SIGKILL a second later)
     TimedOut,   // still running when the wall clock ran out
     Cancelled,
     TooMuchOutput,  // wrote more than mostOutputBytes to standard output

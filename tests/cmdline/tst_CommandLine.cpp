@@ -530,9 +530,10 @@ void tst_CommandLine::refusedValueExitsWithOne_data()
                       + QStringList{QStringLiteral("Land"), QStringLiteral("--area"),
                                     QStringLiteral("500,0,500,600,0,600")},
                   QStringLiteral("3"))
-        << QRegularExpression::escape(QStringLiteral("Only 0 of the 3 copies found ground on \"Land\" in the area box. "
-                                                     "Make the area box cover more of \"Land\", or the number of "
-                                                     "copies smaller or the limits wider. Nothing was written."));
+        << QRegularExpression::escape(
+               QStringLiteral("None of the 1000 places traced straight down onto \"Land\" met its surface in the area "
+                              "box, at x from 500 to 600 and z from 500 to 600. Move the area box over \"Land\". "
+                              "Nothing was written."));
     QTest::newRow("copies that the box cannot keep apart")
         << Create({QStringLiteral("--area"), QStringLiteral("0,0,0,4,0,4"), QStringLiteral("--apart"),
                    QStringLiteral("10"), QStringLiteral("--no-random-sizes")},

@@ -180,7 +180,7 @@ TEST_F(MeasureTest, AParseThatNeverEndsIsStoppedInTime)
     const MeasureFailure failure = Failure(MeasureObject(Create("ring.inc", "Ring"), tools));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
     EXPECT_EQ(failure.fault, MeasureFault::TimedOut);
-    EXPECT_EQ(failure.message, "POV-Ray did not finish measuring \"Ring\" within 2 seconds, so it was stopped.");
+    EXPECT_EQ(failure.message, "POV-Ray did not finish measuring \"Ring\" within its time limit of 2 seconds, so it was stopped.");
 }
 
 }  // namespace

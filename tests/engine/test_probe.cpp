@@ -6,14 +6,21 @@
 #include "engine/povray/PovrayCommand.h"
 #include "engine/povray/Probe.h"
 #include "engine/system/ChildProcess.h"
+#include "engine/system/TemporaryFolder.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/TestFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace scatterwright;
 namespace fs = std::filesystem;
@@ -172,7 +179,18 @@ TEST_F(ProbeTest, ParseErrorsNameTheUsersFileAndLine)
          scene + "' line 2: Parse Error: Parse halted by #error directive: measured.", "POV-Ray cannot read"},
         {"an include file that is nowhere", kBasic, "", "nowhere.inc", "Cannot open include file nowhere.inc.",
          "POV-Ray cannot read the include file \"nowhere.inc\" for measuring \"Ring\""},
+        // A file that ends inside an open block would take in what follows it: the questions, or the copies.
+        {"an include file cut off inside a declaration", kBasic, "", "cut.inc",
+         m_user.file("cut.inc") + "' line 3: Parse Error: No matching } in 'sphere', End of File found instead.",
+         "POV-Ray cannot read the scene text for measuring \"Ring\":\nFile '"},
+        {"a basic scene text that ends in an open block", "#version 3.7;\r\nunion {\r\n", "", "ring.inc",
+         m_user.file("Basic.dat") + "' line 2: Parse Error: No matching } in 'union', End of File found instead.",
+         "POV-Ray cannot read the scene text for measuring \"Ring\":\nFile '"},
+        {"a scene appended to that ends in an open block", "", "#version 3.7;\n#declare Ring = torus { 1, 0.25 }\nsphere { 0 1", "",
+         scene + "' line 3: Parse Error: No matching } in 'sphere', End of File found instead.",
+         "POV-Ray cannot read the scene text for measuring \"Ring\":\nFile '"},
     };
+    WriteFileBytes(m_user.file("cut.inc"), "#declare Ring = torus { 1, 0.25 }\n\n#declare Rock = sphere { <0,0,0> 1\n");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         WriteFileBytes(m_user.file("Basic.dat"), c.basic);
@@ -304,6 +322,7 @@ TEST_F(ProbeTest, StandInPovraysShowWhatCountsAsAnAnswer)
         {"a row cut short", "printf 'scatterwright-probe 0 1\\n'" + intoAnswers + row + end, false,
          ProbeFault::Unanswered},
         {"a crash", row + "kill -SEGV $$", false, ProbeFault::BrokeOff},
+        {"past its processor time", row + "kill -XCPU $$", false, ProbeFault::TimedOut},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -321,6 +340,10 @@ TEST_F(ProbeTest, StandInPovraysShowWhatCountsAsAnAnswer)
             EXPECT_EQ(answers[asked][0][1], -2500);
         } else {
             EXPECT_EQ(Failure(result).fault, c.fault) << Failure(result).message;
+        }
+        if (c.fault == ProbeFault::TimedOut) {
+            EXPECT_EQ(Failure(result).message, "POV-Ray used up its 300 seconds of processor time asking POV-Ray "
+                                               "about the scene, so it was stopped.");
         }
     }
 }
@@ -344,13 +367,69 @@ TEST_F(ProbeTest, CancelledTimedOutAndMissing)
     tools.wallClock = std::chrono::milliseconds(1200);
     const ProbeFailure late = Failure(probe.run(tools));
     EXPECT_EQ(late.fault, ProbeFault::TimedOut);
-    EXPECT_EQ(late.message, "POV-Ray did not finish measuring \"Ring\" within 2 seconds, so it was stopped.");
+    EXPECT_EQ(late.message, "POV-Ray did not finish measuring \"Ring\" within its time limit of 2 seconds, so it was stopped.");
 
     tools.povray = m_tools.file("no-such-povray");
     const ProbeFailure missing = Failure(probe.run(tools));
     EXPECT_EQ(missing.fault, ProbeFault::PovrayMissing);
     EXPECT_NE(missing.message.find("Debian package povray"), std::string::npos) << missing.message;
     EXPECT_TRUE(ProbeFolders().empty());
+}
+
+// A run killed outright leaves its folder; a later run removes it, and only
+// folders of its own prefix that no living process holds.
+TEST_F(ProbeTest, FoldersOfKilledRunsAreRemovedByALaterRun)
+{
+    WriteFileBytes(m_user.file("ring.inc"), "#declare Ring = torus { 1, 0.25 }\n");
+    const auto killedRun = [this] {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            std::string error;
+            auto folder = TemporaryFolder::Make("scatterwright-probe-", error);
+            ::raise(SIGKILL);
+            ::_exit(1);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        const auto left = ProbeFolders();
+        EXPECT_EQ(left.size(), 1u);
+        return left.empty() ? fs::path() : left.front();
+    };
+    // Old enough that its owner has long locked it, as every folder of a killed run is by the next run.
+    const auto aged = [](const fs::path& folder) {
+        fs::last_write_time(folder, fs::file_time_type::clock::now() - std::chrono::minutes(5));
+    };
+    const fs::path dead = killedRun();
+    ASSERT_FALSE(dead.empty());
+    const fs::path young = m_tmpdir.file("scatterwright-probe-run-young");
+    // An earlier version's folder, never locked, whose owner may still live.
+    const fs::path unmarked = m_tmpdir.file("scatterwright-probe-AbC123");
+    const fs::path otherPrefix = m_tmpdir.file("scatterwright-previewer-run-dead");
+    const fs::path link = m_tmpdir.file("scatterwright-probe-run-link");
+    const fs::path linked = m_tools.file("linked");
+    fs::copy(dead, young, fs::copy_options::recursive);
+    fs::copy(dead, unmarked, fs::copy_options::recursive);
+    fs::copy(dead, otherPrefix, fs::copy_options::recursive);
+    fs::copy(dead, linked, fs::copy_options::recursive);
+    fs::create_directory_symlink(linked, link);
+    // A folder whose owner lives holds its lock.
+    const fs::path held = m_tmpdir.file("scatterwright-probe-run-held");
+    fs::copy(dead, held, fs::copy_options::recursive);
+    const int holder = ::open(held.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    for (const fs::path& folder : {dead, unmarked, otherPrefix, linked, held})
+        aged(folder);
+
+    Probe probe(createScene());
+    const std::size_t extent = probe.ask(ExtentQuestion("Ring"));
+    EXPECT_EQ(Answers(probe.run())[extent].size(), 1u);
+    EXPECT_FALSE(fs::exists(dead));
+    for (const fs::path& kept : {young, unmarked, otherPrefix, link, held})
+        EXPECT_TRUE(fs::exists(kept)) << kept;
+    EXPECT_TRUE(fs::is_directory(linked));
+    ::close(holder);
 }
 
 TEST(PovrayCommandLine, QuotesEveryPathAndRefusesADoubleQuote)

@@ -297,9 +297,20 @@ TEST_F(StandOnObject, RefusesAnUndeclaredObjectAndTooLittleGround)
     refusal = RunOnce(far, placement);
     ASSERT_TRUE(refusal.has_value());
     EXPECT_EQ(refusal->problem, RunProblem::CopiesDoNotFit);
+    // Every trace missed: the message says so, and where they went.
     EXPECT_EQ(DescribeRun(*refusal, WindowNamer(false)),
-              "Only 0 of the 5 copies found ground on \"Hill\" in the area box. Make the area box "
-              "cover more of \"Hill\", or the number of copies smaller or the limits wider. Nothing "
+              "None of the 1000 places traced straight down onto \"Hill\" met its surface in the area box, at x "
+              "from 200 to 300 and z from 0 to 100. Move the area box over \"Hill\". Nothing was written.");
+    EXPECT_FALSE(fs::exists("scene.pov"));
+
+    // Over the hill, ground that no height limit lets a copy stand on.
+    PlacementOptions tooHigh = placement;
+    tooHigh.heights = HeightRange{1000, 2000};
+    refusal = RunOnce(Settings("Rock", 5), tooHigh);
+    ASSERT_TRUE(refusal.has_value());
+    EXPECT_EQ(DescribeRun(*refusal, WindowNamer(false)),
+              "Only 0 of the 5 copies found ground on \"Hill\" in the area box at heights 1000 to 2000. Make the "
+              "area box cover more of \"Hill\", or the number of copies smaller or the limits wider. Nothing "
               "was written.");
     EXPECT_FALSE(fs::exists("scene.pov"));
 
