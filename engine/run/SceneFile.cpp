@@ -18,6 +18,9 @@ namespace scatterwright {
 namespace {
 
 constexpr int kAppend = O_WRONLY | O_APPEND;
+
+// How file systems without hard links refuse one.
+bool NoLinksHere(int error) { return error == EPERM || error == EOPNOTSUPP || error == ENOTSUP || error == EMLINK; }
 // As many links in a row as the system itself follows before it gives up.
 constexpr int kMaxLinks = 40;
 
@@ -210,17 +213,89 @@ bool SceneFile::syncAndPlace()
     }
     if (m_placeAt.empty())
         return true;
-    // A link, unlike a rename, never replaces a file that has the name already.
-    const std::string unnamed =
-        m_hiddenName.empty() ? "/proc/self/fd/" + std::to_string(m_file->descriptor()) : m_hiddenName;
-    if (::linkat(AT_FDCWD, unnamed.c_str(), AT_FDCWD, m_placeAt.c_str(), AT_SYMLINK_FOLLOW) != 0) {
-        m_nameTaken = errno == EEXIST;
-        m_error = m_nameTaken ? "another file of that name appeared while the run wrote it" : std::strerror(errno);
+    if (!placeWithoutReplacing())
         return false;
-    }
     m_placed = true;
     if (!m_hiddenName.empty() && ::unlink(m_hiddenName.c_str()) == 0)
         m_hiddenName.clear();
+    return syncFolder();
+}
+
+// A link, unlike a rename, never replaces a file that has the name already.
+// File systems without links (FAT, exFAT, many SMB mounts) take a rename that
+// refuses to replace; where that is refused as well, a lock that every run
+// takes for the name, and a file made under it with O_EXCL, keep an existing
+// file from being replaced.
+bool SceneFile::placeWithoutReplacing()
+{
+    const std::string unnamed =
+        m_hiddenName.empty() ? "/proc/self/fd/" + std::to_string(m_file->descriptor()) : m_hiddenName;
+    if (::linkat(AT_FDCWD, unnamed.c_str(), AT_FDCWD, m_placeAt.c_str(), AT_SYMLINK_FOLLOW) == 0)
+        return true;
+    int error = errno;
+    if (!m_hiddenName.empty() && NoLinksHere(error)) {
+        if (::renameat2(AT_FDCWD, m_hiddenName.c_str(), AT_FDCWD, m_placeAt.c_str(), RENAME_NOREPLACE) == 0) {
+            m_hiddenName.clear();
+            return true;
+        }
+        error = errno;
+        if (error == EINVAL || error == ENOSYS || error == EOPNOTSUPP || error == ENOTSUP)
+            error = renameUnderTheNamesLock();
+        if (error == 0)
+            return true;
+    }
+    m_nameTaken = error == EEXIST;
+    m_error = m_nameTaken ? "another file of that name appeared while the run wrote it" : std::strerror(error);
+    return false;
+}
+
+// The lock is a file beside the scene (".name.lock") that every run creating
+// the name takes in turn; the name is made with O_EXCL under it, and only that
+// new, empty file is then replaced by the run's. The lock file goes while it
+// is held, and a run that finds it gone after waiting takes the new one.
+int SceneFile::renameUnderTheNamesLock()
+{
+    const auto slash = m_placeAt.rfind('/');
+    const std::string lockName = (slash == std::string::npos ? std::string() : m_placeAt.substr(0, slash + 1)) + "."
+                                 + m_placeAt.substr(slash == std::string::npos ? 0 : slash + 1) + ".lock";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const OwnedFd lock(::open(lockName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+        if (!lock.IsOpen())
+            return errno;
+        if (::flock(lock.Get(), LOCK_EX) != 0)
+            return errno;
+        struct stat held {};
+        struct stat named {};
+        if (::fstat(lock.Get(), &held) != 0 || ::stat(lockName.c_str(), &named) != 0 || held.st_ino != named.st_ino
+            || held.st_dev != named.st_dev)
+            continue;  // removed by the run that held it before
+        int error = 0;
+        const OwnedFd claimed(::open(m_placeAt.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+        if (!claimed.IsOpen())
+            error = errno;
+        else if (::rename(m_hiddenName.c_str(), m_placeAt.c_str()) != 0) {
+            error = errno;
+            ::unlink(m_placeAt.c_str());
+        } else {
+            m_hiddenName.clear();
+        }
+        ::unlink(lockName.c_str());
+        return error;
+    }
+    return EAGAIN;
+}
+
+// The new name is on the disk only once the folder that holds it is.
+bool SceneFile::syncFolder()
+{
+    const auto slash = m_placeAt.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : m_placeAt.substr(0, slash);
+    const OwnedFd opened(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    // Some file systems cannot sync a folder, and say so; their names are written as they come.
+    if (opened.IsOpen() && ::fsync(opened.Get()) != 0 && errno != EINVAL && errno != EROFS && errno != ENOTSUP) {
+        m_error = std::strerror(errno);
+        return false;
+    }
     return true;
 }
 

@@ -73,6 +73,9 @@ private:
     bool openUnnamed(const std::string& path);
     bool lock();
     bool syncAndPlace();
+    bool placeWithoutReplacing();
+    int renameUnderTheNamesLock();  // 0, or the error
+    bool syncFolder();
     bool closeKeepingTheLock();
     bool removeCreatedFile();
     bool removePlacedFile();

@@ -116,6 +116,8 @@ private slots:
     void ctrlCStopsAShellLoopAtItsFirstRun();
     void runUnderNohupGoesOnAfterSIGHUP();
     void killedCreateRunLeavesNoFile();
+    void createOnEveryFileSystem_data();
+    void createOnEveryFileSystem();
     void lateWriteFailureLeavesTheFileAsItWas_data();
     void lateWriteFailureLeavesTheFileAsItWas();
 
@@ -334,6 +336,69 @@ void tst_BatchEndings::killedCreateRunLeavesNoFile()
     QVERIFY(run->waitForFinished(10000));
     QCOMPARE(run->exitStatus(), QProcess::CrashExit);
     QCOMPARE(entries(), before);
+}
+
+// Each file system's answers, from a shim: the new scene is put in place by a
+// link, a rename that refuses to replace, or a rename under the name's lock,
+// and never replaces a file of its name that appeared while it was written.
+void tst_BatchEndings::createOnEveryFileSystem_data()
+{
+    QTest::addColumn<QString>("fileSystem");
+    QTest::addColumn<bool>("nameAppears");
+    QTest::addColumn<QString>("placed");
+    const QList<std::pair<const char*, const char*>> systems{{"ext4", "linked new.pov"},
+                                                             {"tmpfs", "linked new.pov"},
+                                                             {"fat", "renamed without replacing new.pov"},
+                                                             {"smb", "renamed new.pov"},
+                                                             {"nfs", "linked new.pov"}};
+    for (const auto& [fileSystem, placed] : systems) {
+        QTest::addRow("%s", fileSystem) << QString::fromLatin1(fileSystem) << false << QString::fromLatin1(placed);
+        QTest::addRow("%s, the name appears", fileSystem) << QString::fromLatin1(fileSystem) << true << QString();
+    }
+}
+
+void tst_BatchEndings::createOnEveryFileSystem()
+{
+    QFETCH(QString, fileSystem);
+    QFETCH(bool, nameAppears);
+    QFETCH(QString, placed);
+    const QStringList before = entries();
+    const QString log = m_temporary->filePath(QStringLiteral("shim.log"));
+    // One write of the scene at the end, slow enough for a file of its name to come first.
+    const auto run = start(CreateArguments("30"),
+                           {QStringLiteral("LD_PRELOAD=") + kShim,
+                            QStringLiteral("SCENE_IO_SHIM_FOLDER=") + m_folder->path() + '/',
+                            QStringLiteral("SCENE_IO_SHIM_FS=") + fileSystem, QStringLiteral("SCENE_IO_SHIM_LOG=") + log,
+                            QStringLiteral("SCENE_IO_SHIM_WRITE_DELAY_MS=") + (nameAppears ? "1500" : "0")});
+    QVERIFY(run->waitForStarted());
+    const QByteArray theirs = "// another program's file\n";
+    if (nameAppears) {
+        QVERIFY(WaitUntil([&] { return WritesIn(run->processId(), m_folder->path()); }));
+        QFile other(file("new.pov"));
+        QVERIFY(other.open(QIODevice::NewOnly) && other.write(theirs) == theirs.size());
+    }
+    QVERIFY(run->waitForFinished(60000));
+    const QString errors = QString::fromUtf8(run->readAllStandardError());
+    const QStringList logged = QString::fromUtf8(FileContent(log)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (nameAppears) {
+        QCOMPARE(run->exitCode(), 1);
+        QVERIFY2(errors.contains(QStringLiteral("another file of that name appeared while the run wrote it")),
+                 qPrintable(errors));
+        QCOMPARE(FileContent(file("new.pov")), theirs);
+        QVERIFY2(!logged.contains(QStringLiteral("synced folder")), qPrintable(logged.join(';')));
+    } else {
+        QVERIFY2(run->exitCode() == 0, qPrintable(errors));
+        const QByteArray scene = FileContent(file("new.pov"));
+        QCOMPARE(scene.count("object {"), 30);
+        QCOMPARE(scene.count("//  End of Replication"), 1);
+        // Put in place as the file system allows, and the folder synced after the name appeared.
+        QCOMPARE(logged.indexOf(placed) >= 0, true);
+        QVERIFY2(logged.indexOf(QStringLiteral("synced folder")) > logged.indexOf(placed), qPrintable(logged.join(';')));
+    }
+    // No hidden file, lock or placeholder is left beside it.
+    QStringList expected = before + QStringList{QStringLiteral("new.pov")};
+    expected.sort();
+    QCOMPARE(entries(), expected);
 }
 
 void tst_BatchEndings::lateWriteFailureLeavesTheFileAsItWas_data()

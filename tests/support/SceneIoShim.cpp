@@ -6,6 +6,13 @@
 //                                 report EIO, from whichever thread
 //   SCENE_IO_SHIM_FAIL_CLOSE      close() closes, then reports EIO
 //   SCENE_IO_SHIM_FAIL_SYNC       fdatasync() and fsync() report EIO
+//   SCENE_IO_SHIM_FS              the answers of a file system for the folder:
+//                                 ext4 and tmpfs have everything; fat has no
+//                                 O_TMPFILE or links (EOPNOTSUPP, EPERM); nfs
+//                                 has no O_TMPFILE or RENAME_NOREPLACE
+//                                 (EINVAL); smb has none of the three
+//   SCENE_IO_SHIM_LOG             a file that gets a line for each name
+//                                 placed in the folder and each sync of it
 // Only descriptors open for writing on regular files in the folder are
 // touched; the folder's name must end in a slash.
 #include <atomic>
@@ -15,7 +22,9 @@
 #include <cstring>
 #include <ctime>
 #include <dlfcn.h>
+#include <cstdarg>
 #include <fcntl.h>
+#include <stdio.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -36,6 +45,44 @@ bool InTheFolder(int fd)
     char target[4096];
     const ssize_t length = ::readlink(link, target, sizeof target - 1);
     return length > 0 && std::string(target, static_cast<std::size_t>(length)).rfind(folder, 0) == 0;
+}
+
+bool PathInTheFolder(const char* path)
+{
+    const char* folder = std::getenv("SCENE_IO_SHIM_FOLDER");
+    if (!folder || !*folder || !path)
+        return false;
+    std::string full = path;
+    if (full.rfind('/', 0) != 0) {
+        char here[4096];
+        if (!::getcwd(here, sizeof here))
+            return false;
+        full = std::string(here) + "/" + full;
+    }
+    const std::string within(folder);
+    return full.rfind(within, 0) == 0 || full + "/" == within;
+}
+
+bool FileSystemIs(const char* name)
+{
+    const char* fs = std::getenv("SCENE_IO_SHIM_FS");
+    return fs && std::strcmp(fs, name) == 0;
+}
+
+bool NoTmpFiles() { return FileSystemIs("fat") || FileSystemIs("nfs") || FileSystemIs("smb"); }
+bool NoLinks() { return FileSystemIs("fat") || FileSystemIs("smb"); }
+bool NoRenameFlags() { return FileSystemIs("nfs") || FileSystemIs("smb"); }
+
+void Log(const char* what, const char* path)
+{
+    const char* log = std::getenv("SCENE_IO_SHIM_LOG");
+    if (!log || !*log)
+        return;
+    if (FILE* out = std::fopen(log, "a")) {
+        const char* slash = std::strrchr(path, '/');
+        std::fprintf(out, "%s %s\n", what, slash ? slash + 1 : path);
+        std::fclose(out);
+    }
 }
 
 bool Asked(const char* name)
@@ -99,5 +146,73 @@ extern "C" int fsync(int fd)
         errno = EIO;
         return -1;
     }
+    struct stat status {};
+    char link[64];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    char target[4096];
+    const ssize_t length = ::readlink(link, target, sizeof target - 1);
+    if (length > 0 && ::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
+        target[length] = '\0';
+        if (PathInTheFolder(target))
+            Log("synced", "folder");
+    }
     return next(fd);
+}
+
+extern "C" int open(const char* path, int flags, ...)
+{
+    static const auto next = Next<int (*)(const char*, int, ...)>("open");
+    va_list more;
+    va_start(more, flags);
+    const mode_t mode = (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? va_arg(more, mode_t) : 0;
+    va_end(more);
+    if ((flags & O_TMPFILE) == O_TMPFILE && NoTmpFiles() && PathInTheFolder(path)) {
+        errno = EOPNOTSUPP;
+        return -1;
+    }
+    return next(path, flags, mode);
+}
+
+extern "C" int open64(const char* path, int flags, ...)
+{
+    va_list more;
+    va_start(more, flags);
+    const mode_t mode = (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? va_arg(more, mode_t) : 0;
+    va_end(more);
+    return open(path, flags, mode);
+}
+
+extern "C" int linkat(int fromFolder, const char* from, int toFolder, const char* to, int flags)
+{
+    static const auto next = Next<int (*)(int, const char*, int, const char*, int)>("linkat");
+    if (NoLinks() && PathInTheFolder(to)) {
+        errno = FileSystemIs("fat") ? EPERM : EOPNOTSUPP;
+        return -1;
+    }
+    const int linked = next(fromFolder, from, toFolder, to, flags);
+    if (linked == 0 && PathInTheFolder(to))
+        Log("linked", to);
+    return linked;
+}
+
+extern "C" int renameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned flags)
+{
+    static const auto next = Next<int (*)(int, const char*, int, const char*, unsigned)>("renameat2");
+    if (flags != 0 && NoRenameFlags() && PathInTheFolder(to)) {
+        errno = EINVAL;
+        return -1;
+    }
+    const int renamed = next(fromFolder, from, toFolder, to, flags);
+    if (renamed == 0 && PathInTheFolder(to))
+        Log("renamed without replacing", to);
+    return renamed;
+}
+
+extern "C" int rename(const char* from, const char* to)
+{
+    static const auto next = Next<int (*)(const char*, const char*)>("rename");
+    const int renamed = next(from, to);
+    if (renamed == 0 && PathInTheFolder(to))
+        Log("renamed", to);
+    return renamed;
 }
