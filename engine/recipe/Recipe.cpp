@@ -1,6 +1,7 @@
 #include "engine/recipe/Recipe.h"
 
 #include "engine/recipe/RecipeKeys.h"
+#include "engine/system/DurableFile.h"
 #include "engine/system/FileDescriptor.h"
 #include "engine/system/PlainFile.h"
 #include "engine/system/Utf8AndBlanks.h"
@@ -86,40 +87,6 @@ std::optional<RecipeProblem> ReadTables(const std::string& path, const toml::tab
     return std::nullopt;
 }
 
-// A temporary file in the recipe's folder, renamed over the recipe once whole.
-class RecipeFile final {
-public:
-    explicit RecipeFile(const std::string& path) : m_path(path), m_temporary(path + ".XXXXXX") {}
-    RecipeFile(const RecipeFile&) = delete;
-    RecipeFile& operator=(const RecipeFile&) = delete;
-    ~RecipeFile()
-    {
-        if (m_made)
-            ::unlink(m_temporary.c_str());
-    }
-
-    std::optional<std::string> write(const std::string& text)
-    {
-        OwnedFd fd(::mkostemp(m_temporary.data(), O_CLOEXEC));
-        if (!fd.IsOpen())
-            return std::string(std::strerror(errno));
-        m_made = true;
-        if (const int error = WriteAll(fd.Get(), text))
-            return std::string(std::strerror(error));
-        if (::fchmod(fd.Get(), 0644) != 0 || ::fsync(fd.Get()) != 0 || ::close(fd.Release()) != 0)
-            return std::string(std::strerror(errno));
-        if (::rename(m_temporary.c_str(), m_path.c_str()) != 0)
-            return std::string(std::strerror(errno));
-        m_made = false;
-        return std::nullopt;
-    }
-
-private:
-    std::string m_path;
-    std::string m_temporary;
-    bool m_made = false;
-};
-
 }  // namespace
 
 std::variant<Recipe, RecipeProblem> ReadRecipe(const std::string& path)
@@ -178,9 +145,8 @@ std::optional<RecipeProblem> SaveRecipe(const Recipe& recipe, const std::string&
     auto text = RecipeText(recipe, path);
     if (auto* wrong = std::get_if<RecipeProblem>(&text))
         return *wrong;
-    RecipeFile file(path);
-    if (auto failed = file.write(std::get<std::string>(text)))
-        return InFile(path, "the recipe cannot be written: " + *failed + ".");
+    if (const int error = ReplaceFileDurably(path, std::get<std::string>(text)))
+        return InFile(path, "the recipe cannot be written: " + std::string(std::strerror(error)) + ".");
     return std::nullopt;
 }
 

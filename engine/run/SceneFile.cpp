@@ -1,5 +1,6 @@
 #include "engine/run/SceneFile.h"
 
+#include "engine/system/DurableFile.h"
 #include "engine/system/FileDescriptor.h"
 
 #include <algorithm>
@@ -119,7 +120,7 @@ bool SceneFile::openOrCreate(const std::string& path, bool createNew)
 bool SceneFile::openUnnamed(const std::string& path)
 {
     const auto slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const std::string folder = FolderOf(path);
     PlainFile unnamed = PlainFile::Open(folder, O_TMPFILE | O_WRONLY);
     if (!unnamed.isOpen() && (unnamed.openError() == EOPNOTSUPP || unnamed.openError() == EISDIR)) {
         const std::string base = path.substr(slash == std::string::npos ? 0 : slash + 1);
@@ -288,12 +289,8 @@ int SceneFile::renameUnderTheNamesLock()
 // The new name is on the disk only once the folder that holds it is.
 bool SceneFile::syncFolder()
 {
-    const auto slash = m_placeAt.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : m_placeAt.substr(0, slash);
-    const OwnedFd opened(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    // Some file systems cannot sync a folder, and say so; their names are written as they come.
-    if (opened.IsOpen() && ::fsync(opened.Get()) != 0 && errno != EINVAL && errno != EROFS && errno != ENOTSUP) {
-        m_error = std::strerror(errno);
+    if (const int error = SyncFolder(FolderOf(m_placeAt))) {
+        m_error = std::strerror(error);
         return false;
     }
     return true;
