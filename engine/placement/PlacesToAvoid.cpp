@@ -2,8 +2,11 @@
 
 #include "engine/run/DecimalText.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 namespace scatterwright {
 
@@ -74,6 +77,97 @@ ProbeQuestion PlacesQuestion(const std::vector<std::string>& names, double margi
     return question;
 }
 
+// A turn as the rows of its matrix: the place p goes to (e1 . p, e2 . p, e3 . p).
+using Turn = std::array<Position, 3>;
+
+double Dot(const Position& a, const Position& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+Position Unit(const Position& v)
+{
+    const double length = std::sqrt(Dot(v, v));
+    return {v.x / length, v.y / length, v.z / length};
+}
+
+Position Cross(const Position& a, const Position& b)
+{
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+// The unturned object first, then turns whose second axis takes up directions
+// spread over a half sphere (a thin part lies along a line or across a plane,
+// either way round), so that one of them lies within a few degrees of any.
+std::vector<Turn> AvoidTurns()
+{
+    std::vector<Turn> turns = {Turn{Position{1, 0, 0}, Position{0, 1, 0}, Position{0, 0, 1}}};
+    const double golden = std::numbers::pi * (3 - std::sqrt(5.0));
+    for (int i = 1; i < kAvoidTurns; ++i) {
+        const double y = 1 - (i + 0.5) / kAvoidTurns;
+        const double radius = std::sqrt(1 - y * y);
+        const Position up = Unit({radius * std::cos(golden * i), y, radius * std::sin(golden * i)});
+        const Position side = Unit(Cross(up, std::fabs(up.x) < 0.9 ? Position{1, 0, 0} : Position{0, 0, 1}));
+        turns.push_back(Turn{side, up, Cross(side, up)});
+    }
+    return turns;
+}
+
+Position Turned(const Turn& turn, const Position& p) { return {Dot(turn[0], p), Dot(turn[1], p), Dot(turn[2], p)}; }
+
+// The question whose row k is the object's box in turn k: the lowest corner, then the highest.
+ProbeQuestion TurnedBoxesQuestion(const std::string& name, const std::vector<Turn>& turns)
+{
+    ProbeQuestion question;
+    question.numbersPerRow = 6;
+    question.inputsPerRow = 9;
+    for (const Turn& turn : turns)
+        for (const Position& axis : turn)
+            question.inputs.insert(question.inputs.end(), {axis.x, axis.y, axis.z});
+    // POV-Ray's matrix takes p to (x m00 + y m10 + z m20, ...): its columns are the turn's rows.
+    question.sdl = "#for (I, 0, Scatterwright_Probe_Rows - 1)\r\n"
+                   "  #local In = Scatterwright_Probe_Input;\r\n"
+                   "  #local Turned = object { " + name + " matrix <In[I][0], In[I][3], In[I][6], In[I][1], In[I][4], "
+                   "In[I][7], In[I][2], In[I][5], In[I][8], 0, 0, 0> }\r\n"
+                   "  Scatterwright_Probe_Vector(min_extent(Turned)) Scatterwright_Probe_Vector(max_extent(Turned))\r\n"
+                   "#end";
+    return question;
+}
+
+// An object's boxes in every turn, when one of them is thin enough that they, and not the traces, keep copies away.
+struct TurnedBoxes {
+    std::vector<Turn> turns;
+    std::vector<ObjectExtent> boxes;
+
+    static std::optional<TurnedBoxes> IfThin(const std::vector<Turn>& turns, const ProbeRows& rows, double margin)
+    {
+        TurnedBoxes turned{turns, {}};
+        double thinnest = INFINITY;
+        for (std::size_t k = 0; k < rows.size(); ++k) {
+            const auto row = rows[k];
+            turned.boxes.push_back({{row[0], row[1], row[2]}, {row[3], row[4], row[5]}});
+            thinnest = std::min({thinnest, row[3] - row[0], row[4] - row[1], row[5] - row[2]});
+        }
+        if (rows.size() != turns.size() || !(thinnest <= kThinInMargins * margin))
+            return std::nullopt;
+        return turned;
+    }
+
+    // Whether the place may lie within the margin of the object: within it of every box.
+    bool mayBeWithin(const Position& place, double margin) const
+    {
+        // POV-Ray keeps boxes in single precision.
+        const double slack = 1e-6 * (1 + std::sqrt(Dot(place, place)));
+        for (std::size_t k = 0; k < boxes.size(); ++k) {
+            const Position p = Turned(turns[k], place);
+            const ObjectExtent& box = boxes[k];
+            const auto outside = [](double v, double low, double high) { return std::max({low - v, 0.0, v - high}); };
+            if (std::hypot(outside(p.x, box.lowest.x, box.highest.x), outside(p.y, box.lowest.y, box.highest.y),
+                           outside(p.z, box.lowest.z, box.highest.z))
+                > margin + slack)
+                return false;
+        }
+        return true;
+    }
+};
+
 ObjectExtent Grown(const ProbeRows& rows, double by)
 {
     const auto row = rows[0];
@@ -91,6 +185,11 @@ std::variant<AvoidedPlaces, ProbeFailure> AskAvoidedPlaces(const ProbeScene& sce
     for (const std::string& name : names)
         extents.push_back(probe.ask(ExtentQuestion(name)));
     const std::size_t tested = places.empty() ? 0 : probe.ask(PlacesQuestion(names, margin, places));
+    const std::vector<Turn> turns = margin > 0 ? AvoidTurns() : std::vector<Turn>();
+    std::vector<std::size_t> turnedBoxes;
+    if (margin > 0 && !places.empty())
+        for (const std::string& name : names)
+            turnedBoxes.push_back(probe.ask(TurnedBoxesQuestion(name, turns)));
     ProbeResult result = probe.run(tools);
     if (auto* failure = std::get_if<ProbeFailure>(&result))
         return *failure;
@@ -112,8 +211,15 @@ std::variant<AvoidedPlaces, ProbeFailure> AskAvoidedPlaces(const ProbeScene& sce
                                 {},
                                 {},
                                 {}};
+        std::vector<TurnedBoxes> thin;
+        for (const std::size_t question : turnedBoxes)
+            if (auto boxes = TurnedBoxes::IfThin(turns, answers[question], margin))
+                thin.push_back(std::move(*boxes));
         for (std::size_t i = 0; i < places.size(); ++i)
-            avoided.refused.push_back(answers[tested][i][0] != 0);
+            avoided.refused.push_back(answers[tested][i][0] != 0
+                                      || std::any_of(thin.begin(), thin.end(), [&](const TurnedBoxes& boxes) {
+                                             return boxes.mayBeWithin(places[i], margin);
+                                         }));
     }
     return avoided;
 }

@@ -21,6 +21,17 @@ inline constexpr int kAvoidDirections = 512;
 // the margin may be refused, none within it is taken.
 inline constexpr double kAvoidReach = 1.1;
 
+// Traces find a surface only where one passes through them, and a post, a
+// wire or a sheet seen edge-on can lie between every two. What never misses
+// is a box around the object: POV-Ray bounds a turned object from its parts
+// turned with it, so the object lies inside its box in every turn asked for,
+// and no nearer to a place than the farthest of those boxes. An object whose
+// boxes are this thin, in margins, in at least one turn is kept away by them,
+// so that copies may stand farther from it than needed but never nearer; a
+// thicker one by the traces alone, which keep their exactness.
+inline constexpr int kAvoidTurns = 64;
+inline constexpr double kThinInMargins = 0.5;
+
 struct AvoidedPlaces {
     // Whether each place asked about lies inside an avoided object or within the margin of one.
     std::vector<bool> refused;
