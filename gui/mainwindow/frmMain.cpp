@@ -369,10 +369,17 @@ void frmMain::placeOffThread(const ReplicationSettings& settings, const Placemen
             cancellable.cancel = &cancel;
             return PlaceCopies(settings, colors, placement, draws, cancellable, extent);
         },
-        [this, settings](std::variant<PlacedCopies, RunError> placed) {
+        [this, settings](TaskOutcome<std::variant<PlacedCopies, RunError>> placed) {
             m_placing->finish();
             m_runPlacing.reset();
-            writePlaced(settings, std::move(placed));
+            if (placed.threw()) {
+                QApplication::restoreOverrideCursor();
+                MsgBox(QStringLiteral("The copies could not be placed: %1. Nothing was written.")
+                           .arg(fromUtf8(placed.whatWasThrown())),
+                       kErrorStyle, QStringLiteral("Replicate"));
+                return;
+            }
+            writePlaced(settings, placed.result());
         });
     if (!m_placing) {
         m_placing = new frmReplicating(this);

@@ -105,7 +105,8 @@ void frmMain::openRecipe(const std::string& path)
     m_recipeMeasuring =
         AsyncTask::RunThenCallback(this, std::move(measurement.measure),
                                    [this, recipe, placement,
-                                    variety](std::variant<double, MeasureFailure> measured) mutable {
+                                    variety](TaskOutcome<std::variant<double, MeasureFailure>> outcome) mutable {
+                                       const auto measured = outcome.resultOr(MeasuringThrew);
                                        m_recipeMeasuring.reset();
                                        QApplication::restoreOverrideCursor();
                                        if (const auto* failure = std::get_if<MeasureFailure>(&measured)) {

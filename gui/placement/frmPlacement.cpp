@@ -226,6 +226,11 @@ void frmPlacement::cmdNewSeed_Click()
     Seed->setText(QString::number(static_cast<std::uint32_t>(device())));
 }
 
+std::variant<double, MeasureFailure> MeasuringThrew(const std::string& what)
+{
+    return MeasureFailure{MeasureFault::Failed, "The object could not be measured: " + what + "."};
+}
+
 void frmPlacement::cmdMeasure_Click() { startMeasuring(); }
 
 void frmPlacement::startMeasuring()
@@ -235,8 +240,8 @@ void frmPlacement::startMeasuring()
     DistanceMeasurement measurement = m_measure(readForm().turn);
     const std::string subject = measurement.subject;
     m_measuring = AsyncTask::RunThenCallback(this, std::move(measurement.measure),
-                                             [this, subject](std::variant<double, MeasureFailure> result) {
-                                                 measured(subject, result);
+                                             [this, subject](TaskOutcome<std::variant<double, MeasureFailure>> result) {
+                                                 measured(subject, result.resultOr(MeasuringThrew));
                                              });
     MeasureStatus->setText(QStringLiteral("Measuring ") + PathToText(subject)
                            + QStringLiteral(" with POV-Ray. Cancel or Escape stops it."));

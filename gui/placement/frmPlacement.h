@@ -33,6 +33,9 @@ struct DistanceMeasurement {
     std::function<std::variant<double, MeasureFailure>(const CancelToken& cancel)> measure;
 };
 
+// A measuring whose work threw, told as a failure to measure.
+std::variant<double, MeasureFailure> MeasuringThrew(const std::string& what);
+
 // The measurement of the object the main window names now, for copies turned about these axes.
 using DistanceMeasurer = std::function<DistanceMeasurement(const TurnAxes& turn)>;
 

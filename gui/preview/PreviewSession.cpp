@@ -130,8 +130,13 @@ void PreviewSession::start(const ReplicationSettings& settings, const SceneRun& 
             });
             return rendered;
         },
-        [this, generation, createMode = settings.CreateMode](Rendered rendered) {
-            finish(generation, rendered, createMode);
+        [this, generation, createMode = settings.CreateMode](TaskOutcome<Rendered> rendered) {
+            finish(generation, rendered.resultOr([](const std::string& what) {
+                Rendered failed;
+                failed.result.ending = PreviewRenderResult::Ending::Failed;
+                failed.result.message = "The preview could not be made: " + what + ".";
+                return failed;
+            }), createMode);
         });
 }
 
