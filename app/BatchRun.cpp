@@ -4,6 +4,7 @@
 
 #include "engine/placement/PlacedRun.h"
 #include "engine/catalogue/ColorCatalogue.h"
+#include "engine/povray/MeasureCache.h"
 #include "engine/povray/ObjectMeasure.h"
 #include "engine/povray/IncludeSearch.h"
 #include "engine/povray/PovrayCommand.h"
@@ -12,6 +13,7 @@
 #include "engine/recipe/Recipe.h"
 #include "engine/run/ReplicationRun.h"
 #include "engine/run/ReplicationSettings.h"
+#include "engine/system/DiskCache.h"
 
 #include <filesystem>
 #include <system_error>
@@ -91,8 +93,9 @@ std::optional<std::string> MeasureApart(const BatchRequest& request, const Repli
     MeasureTools tools;
     tools.povray = paths.povray;
     tools.cancel = paths.cancel;
+    tools.cacheFolder = paths.cacheFolder;
     // Measured as the window measures, and as the run stands copies on the floor.
-    const Measurement measured = MeasureStanding(MeasureRequestFor(settings, request.basicScene), tools);
+    const Measurement measured = MeasureStandingCached(MeasureRequestFor(settings, request.basicScene), tools);
     if (const auto* failure = std::get_if<MeasureFailure>(&measured)) {
         RunError error;
         error.field = RunField::KeepApart;
@@ -113,7 +116,7 @@ std::optional<std::string> MeasureApart(const BatchRequest& request, const Repli
 // The catalogue through the same reader and checks as the window's start-up.
 std::optional<std::string> ReadCatalogue(const std::string& lister, ColorTable& colors, const RunPaths& paths)
 {
-    LoadedCatalogue loaded = LoadUsableColorCatalogue(lister, paths.catalogue);
+    LoadedCatalogue loaded = LoadUsableColorCatalogue(lister, paths.catalogue, paths.cacheFolder);
     if (!loaded.error)
         colors = std::move(loaded.table);
     return loaded.error;
@@ -173,6 +176,8 @@ std::optional<std::string> Batch(const BatchRequest& request, const ProgramPaths
     paths.cancel = stop;
     // A second scene behind the first would be no scene at all, and a batch run cannot ask.
     paths.onlyNewScene = true;
+    if (!request.noCache)
+        paths.cacheFolder = UserCacheFolder();
     // A run with one colour for every copy draws nothing from the catalogue.
     ColorTable colors;
     if (settings.RandomObjectColors)

@@ -106,6 +106,8 @@ struct Options {
     const CommandLineOption saveRecipe =
         Option("save-recipe", "Writes the run's settings to the recipe FILE, then makes the run.", "FILE");
     const CommandLineOption dryRun = Option("dry-run", "Checks every value (and saves the recipe) but makes no run.");
+    const CommandLineOption noCache =
+        Option("no-cache", "Measures the object and reads the catalogue afresh, not from the cache.");
 
     // The options that take a value, which a forgotten value lets take the next option instead.
     std::vector<const CommandLineOption*> valueOptions() const
@@ -134,7 +136,7 @@ struct Options {
         return {&include,      &object,  &copies, &texture, &color,   &sizes,     &noRandomSizes, &noRotation, &area,
                 &seed,         &turn,    &apart,  &onFloor, &density, &on,        &align,         &maxSlope,   &heights,
                 &sizeDecimals, &stretch, &lean,   &mix,     &colors,  &avoid,     &avoidMargin,   &catalogue,  &basic,
-                &saveRecipe,   &dryRun};
+                &saveRecipe,   &dryRun,  &noCache};
     }
 };
 
@@ -355,6 +357,7 @@ void ReadPlacementAndFiles(const OptionParser& parser, const Options& options, B
     if (parser.isSet(options.saveRecipe))
         request.saveRecipe = parser.value(options.saveRecipe);
     request.dryRun = parser.isSet(options.dryRun);
+    request.noCache = parser.isSet(options.noCache);
 }
 
 // "Tree:5,Bush:3" as the variety window's rows of object and weight.

@@ -30,6 +30,8 @@ struct BatchRequest {
     std::string saveRecipe;
     // --dry-run: everything is checked, and the recipe saved, but no run is made.
     bool dryRun = false;
+    // --no-cache: the object is measured and the catalogue listed afresh, and nothing is kept.
+    bool noCache = false;
     // The numbers given as options, which are read strictly; a recipe's are read by its reader.
     std::vector<RunField> numbersGiven;
 };

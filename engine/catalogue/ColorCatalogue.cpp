@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "engine/system/ChildProcess.h"
+#include "engine/system/DiskCache.h"
 #include "engine/system/SceneTextRules.h"
 #include "engine/system/Utf8AndBlanks.h"
 
@@ -246,9 +247,10 @@ std::string CannotRead(const std::string& databasePath, const std::string& reaso
     return "The colour catalogue \"" + databasePath + "\" could not be read: " + reason;
 }
 
-// The listing, or the reason in the user's words why there is none.
+// The listing, or the reason in the user's words why there is none; a good
+// listing's text goes to goodListing when one is given.
 LoadedCatalogue ReadCatalogue(const std::string& listerPath, const std::string& databasePath,
-                         const CatalogueReaderLimits& limits) {
+                         const CatalogueReaderLimits& limits, std::string* goodListing = nullptr) {
     const ChildOutcome outcome = RunLister(listerPath, databasePath, limits);
     switch (outcome.ending) {
         case ChildEnding::NotStarted:
@@ -275,7 +277,35 @@ LoadedCatalogue ReadCatalogue(const std::string& listerPath, const std::string& 
         return {{}, CannotRead(databasePath, "its reader gave an answer that makes no sense. The file seems to be damaged.")};
     }
     if (listing->failure) return {{}, catalogue_listing::Describe(*listing->failure, databasePath)};
+    if (goodListing) *goodListing = outcome.output;
     return {std::move(listing->rows), std::nullopt};
+}
+
+// The listing of an unchanged catalogue, by the same lister, as it was kept
+// the last time; the lister alone reads the catalogue, which is here only hashed.
+std::string ListingKey(const std::string& listerPath, const std::string& databasePath) {
+    std::string key;
+    AddKeyField(key, "catalogue listing", catalogue_listing::kHeader);
+    AddKeyField(key, "catalogue", databasePath);
+    AddKeyField(key, "file", FileKeyText(databasePath));
+    AddKeyField(key, "lister", ProgramStamp(listerPath));
+    return key;
+}
+
+LoadedCatalogue ReadCatalogueThroughCache(const std::string& listerPath, const std::string& databasePath,
+                                          const std::string& cacheFolder) {
+    if (cacheFolder.empty()) return LoadColorCatalogue(listerPath, databasePath);
+    const DiskCache cache(cacheFolder);
+    const std::string key = ListingKey(listerPath, databasePath);
+    if (const auto kept = cache.find(key)) {
+        // A damaged entry is no listing, and the lister is asked again.
+        auto listing = catalogue_listing::Parse(*kept);
+        if (listing && !listing->failure) return {std::move(listing->rows), std::nullopt};
+    }
+    std::string goodListing;
+    LoadedCatalogue loaded = ReadCatalogue(listerPath, databasePath, DefaultCatalogueReaderLimits(), &goodListing);
+    if (!loaded.error) cache.keep(key, goodListing);
+    return loaded;
 }
 
 }  // namespace
@@ -320,11 +350,12 @@ std::optional<std::string> RefuseUnusableColorNames(const ColorTable& table, con
     return std::nullopt;
 }
 
-LoadedCatalogue LoadUsableColorCatalogue(const std::string& listerPath, const std::string& databasePath) {
+LoadedCatalogue LoadUsableColorCatalogue(const std::string& listerPath, const std::string& databasePath,
+                                         const std::string& cacheFolder) {
     std::error_code noFolder;
     const std::filesystem::path absolute = std::filesystem::absolute(databasePath, noFolder);
     const std::string catalogue = noFolder ? databasePath : absolute.string();
-    LoadedCatalogue loaded = LoadColorCatalogue(listerPath, catalogue);
+    LoadedCatalogue loaded = ReadCatalogueThroughCache(listerPath, catalogue, cacheFolder);
     if (!loaded.error) loaded.error = RefuseUnusableColorNames(loaded.table, catalogue);
     if (loaded.error) loaded.table.clear();
     return loaded;

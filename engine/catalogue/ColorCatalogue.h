@@ -37,8 +37,11 @@ std::optional<std::string> RefuseUnusableColorNames(const ColorTable& table, con
 
 // The catalogue a front end starts with: read from databasePath made absolute,
 // so that a message tells a user in the wrong folder where it was looked for,
-// and refused when a colour name could not stand in a scene.
-LoadedCatalogue LoadUsableColorCatalogue(const std::string& listerPath, const std::string& databasePath);
+// and refused when a colour name could not stand in a scene. With a
+// cacheFolder, the listing of a catalogue whose size, time and bytes are
+// unchanged is taken from the cache on disk there, starting no lister.
+LoadedCatalogue LoadUsableColorCatalogue(const std::string& listerPath, const std::string& databasePath,
+                                         const std::string& cacheFolder = {});
 
 // What the child reading the catalogue may use before it is stopped.
 struct CatalogueReaderLimits {

@@ -8,6 +8,7 @@
 #include "engine/placement/StandingCopies.h"
 #include "engine/placement/SurfaceStand.h"
 #include "engine/run/DecimalText.h"
+#include "engine/povray/MeasureCache.h"
 #include "engine/povray/ObjectMeasure.h"
 #include "engine/povray/ObjectSurface.h"
 #include "engine/povray/SurfacePoints.h"
@@ -61,7 +62,8 @@ std::variant<ObjectExtent, RunError> MeasureForFloor(const ReplicationSettings& 
     MeasureTools tools;
     tools.povray = paths.povray;
     tools.cancel = paths.cancel;
-    Measurement measured = MeasureStanding(MeasureRequestFor(settings, paths.basicScene), tools);
+    tools.cacheFolder = paths.cacheFolder;
+    Measurement measured = MeasureStandingCached(MeasureRequestFor(settings, paths.basicScene), tools);
     if (auto* failure = std::get_if<MeasureFailure>(&measured))
         return MeasuringRefusal(*failure);
     return std::get<ObjectExtent>(measured);

@@ -4,8 +4,11 @@
 #include "engine/povray/ObjectSurface.h"
 #include "engine/povray/PovrayCommand.h"
 #include "engine/system/ChunkedCopy.h"
+#include "engine/system/DiskCache.h"
+#include "engine/system/Fnv1a.h"
 #include "engine/system/PlainFile.h"
 
+#include <charconv>
 #include <fcntl.h>
 #include <filesystem>
 #include <set>
@@ -14,22 +17,6 @@
 namespace scatterwright {
 
 namespace {
-
-// FNV-1a: quick, and enough to tell an edited file from the one measured.
-class Fnv1a final {
-public:
-    void take(std::string_view bytes)
-    {
-        for (const unsigned char c : bytes) {
-            m_hash ^= c;
-            m_hash *= 0x100000001B3ULL;
-        }
-    }
-    std::uint64_t value() const { return m_hash; }
-
-private:
-    std::uint64_t m_hash = 0xCBF29CE484222325ULL;
-};
 
 // Where the probe finds the include file: the scene's folder, then POV-Ray's include folder.
 std::string FoundInclude(const MeasureRequest& request)
@@ -152,7 +139,84 @@ void StampWithIncludes(const std::string& path, const std::string& sceneFolder, 
     }
 }
 
+// The version of what a kept measurement holds and how it was measured;
+// another version's entries are measured again.
+constexpr std::string_view kMeasureEntryVersion = "standing 1";
+
+// What a measurement depends on, as the key of its entry on disk: the
+// request, the files' contents (a file saved unchanged keeps its entry),
+// POV-Ray's program and the questions the probe asks.
+std::string DiskKeyOf(const MeasureStamp& stamp, const MeasureTools& tools)
+{
+    std::string key;
+    AddKeyField(key, "measure", kMeasureEntryVersion);
+    const MeasureRequest& request = stamp.request;
+    AddKeyField(key, "object", request.objectName);
+    AddKeyField(key, "mode", request.createMode ? "create" : "append");
+    AddKeyField(key, "scene", request.sceneFile);
+    AddKeyField(key, "include", request.includeFileName);
+    AddKeyField(key, "basic", request.basicScene);
+    AddKeyField(key, "povray", ProgramStamp(tools.povray));
+    Fnv1a questions;
+    questions.take(ExtentQuestion(request.objectName).sdl);
+    questions.take(LowestPointQuestion(request.objectName, {{0, 1, 0}, {0, -1, 0}}).sdl);
+    AddKeyField(key, "questions", std::to_string(questions.value()));
+    for (const FileStamp& file : stamp.files)
+        AddKeyField(key, "file",
+                    file.present ? std::to_string(file.size) + ' ' + std::to_string(file.hash) + ' ' + file.path
+                                 : "missing " + file.path);
+    return key;
+}
+
+// The six numbers of the extent, each written as the shortest text that reads back as the same double.
+std::string ExtentText(const ObjectExtent& extent)
+{
+    std::string text;
+    for (const double value : {extent.lowest.x, extent.lowest.y, extent.lowest.z, extent.highest.x, extent.highest.y,
+                               extent.highest.z}) {
+        char digits[32];
+        const auto written = std::to_chars(digits, digits + sizeof digits, value);
+        text.append(digits, written.ptr);
+        text += ' ';
+    }
+    return text;
+}
+
+std::optional<ObjectExtent> ExtentOf(std::string_view text)
+{
+    double values[6];
+    for (double& value : values) {
+        const auto read = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (read.ec != std::errc{} || read.ptr == text.data() + text.size() || *read.ptr != ' ')
+            return std::nullopt;
+        text.remove_prefix(static_cast<std::size_t>(read.ptr - text.data()) + 1);
+    }
+    if (!text.empty())
+        return std::nullopt;
+    return ObjectExtent{{values[0], values[1], values[2]}, {values[3], values[4], values[5]}};
+}
+
+Measurement MeasureThroughDisk(const MeasureRequest& request, const MeasureStamp& stamp, const MeasureTools& tools)
+{
+    if (tools.cacheFolder.empty())
+        return MeasureStanding(request, tools);
+    const DiskCache cache(tools.cacheFolder);
+    const std::string key = DiskKeyOf(stamp, tools);
+    if (const auto kept = cache.find(key))
+        if (const auto extent = ExtentOf(*kept))
+            return *extent;
+    Measurement measured = MeasureStanding(request, tools);
+    if (const auto* extent = std::get_if<ObjectExtent>(&measured))
+        cache.keep(key, ExtentText(*extent));
+    return measured;
+}
+
 }  // namespace
+
+Measurement MeasureStandingCached(const MeasureRequest& request, const MeasureTools& tools)
+{
+    return MeasureThroughDisk(request, tools.cacheFolder.empty() ? MeasureStamp{} : StampOf(request), tools);
+}
 
 MeasureStamp StampOf(const MeasureRequest& request)
 {
@@ -179,7 +243,7 @@ Measurement MeasureCache::measure(const MeasureRequest& request, const MeasureTo
             return m_extent;
     }
     // Measured as copies stand: its real lowest and highest points, inside its bounding box.
-    Measurement measured = MeasureStanding(request, tools);
+    Measurement measured = MeasureThroughDisk(request, stamp, tools);
     if (const auto* extent = std::get_if<ObjectExtent>(&measured)) {
         const std::lock_guard lock(m_mutex);
         m_stamp = std::move(stamp);

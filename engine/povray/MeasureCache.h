@@ -35,12 +35,17 @@ struct MeasureStamp {
 
 MeasureStamp StampOf(const MeasureRequest& request);
 
-// The last good measurement, safe to use from any thread.
+// MeasureStanding through the cache on disk in tools.cacheFolder: an object
+// measured before, with the scene head and every file it includes, POV-Ray
+// and the probe's questions as they were, starts no POV-Ray.
+Measurement MeasureStandingCached(const MeasureRequest& request, const MeasureTools& tools);
+
+// The last good measurement, safe to use from any thread, in front of the cache on disk.
 class MeasureCache final {
 public:
     // The object's extent, with its real lowest and highest y (MeasureStanding),
-    // from the cache when the stamp is unchanged, or measured with POV-Ray and
-    // kept when the measurement succeeds.
+    // from the cache when the stamp is unchanged, else as MeasureStandingCached
+    // gives it, and kept when the measurement succeeds.
     Measurement measure(const MeasureRequest& request, const MeasureTools& tools);
     void forget();
 

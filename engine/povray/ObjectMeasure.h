@@ -46,6 +46,9 @@ struct MeasureTools {
     std::string povray = "povray";  // a path, or a name looked up in PATH
     std::chrono::milliseconds wallClock{kPovrayTimeLimit};
     const CancelToken* cancel = nullptr;
+    // The cache on disk that measurements are kept in and found in (see
+    // MeasureStandingCached); none when empty.
+    std::string cacheFolder{};
 };
 
 // The request for the object a run with these settings copies.

@@ -51,6 +51,9 @@ struct RunPaths {
     bool onlyNewScene = false;
     // Where the colour table was read, for the message when it holds no colours.
     std::string catalogue = "Colors.mdb";
+    // The cache on disk that the object's measurement is kept in and found
+    // in (see MeasureStandingCached); none when empty.
+    std::string cacheFolder{};
 };
 
 // Writes the run's text at the end of settings.SelectedFile, drawing each copy

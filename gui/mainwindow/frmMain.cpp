@@ -16,7 +16,9 @@
 #include "gui/mainwindow/Shapes.h"
 #include "gui/preview/PreviewSession.h"
 #include "gui/preview/frmPreview.h"
+#include "engine/povray/ObjectSurface.h"
 #include "engine/preview/PreviewScene.h"
+#include "engine/system/DiskCache.h"
 #include "gui/shell/AsyncTask.h"
 #include "gui/shell/WindowGeometry.h"
 #include "gui/shell/frmAbout.h"
@@ -131,7 +133,7 @@ bool frmMain::Form_Load()
 {
     CentreOnScreen(this);
     LoadChooseFile();
-    LoadedCatalogue loaded = LoadUsableColorCatalogue(m_paths.lister, m_paths.catalogue);
+    LoadedCatalogue loaded = LoadUsableColorCatalogue(m_paths.lister, m_paths.catalogue, cacheFolder());
     if (loaded.error) {
         MsgBox(fromUtf8(*loaded.error), kErrorStyle, QStringLiteral("Scatterwright"));
         return false;
@@ -343,8 +345,11 @@ RunPaths frmMain::runPaths() const
     return RunPaths{.basicScene = m_paths.basicScene,
                     .povray = m_paths.povray,
                     .cancel = m_runStop,
-                    .catalogue = m_paths.catalogue};
+                    .catalogue = m_paths.catalogue,
+                    .cacheFolder = cacheFolder()};
 }
+
+std::string frmMain::cacheFolder() const { return NoCache->isChecked() ? std::string() : UserCacheFolder(); }
 
 void frmMain::placeOffThread(const ReplicationSettings& settings, const PlacementOptions& placement)
 {
@@ -438,11 +443,14 @@ void frmMain::writePlaced(const ReplicationSettings& settings, const std::varian
 
 std::function<Measurement(const CancelToken&)> frmMain::measuring(const MeasureRequest& request) const
 {
-    return [cache = m_measureCache, request, povray = m_paths.povray](const CancelToken& cancel) {
+    // Scatter > No Cache measures afresh, as --no-cache does, and keeps nothing.
+    const std::shared_ptr<MeasureCache> cache = NoCache->isChecked() ? nullptr : m_measureCache;
+    return [cache, request, povray = m_paths.povray, folder = cacheFolder()](const CancelToken& cancel) {
         MeasureTools tools;
         tools.povray = povray;
         tools.cancel = &cancel;
-        return cache->measure(request, tools);
+        tools.cacheFolder = folder;
+        return cache ? cache->measure(request, tools) : MeasureStanding(request, tools);
     };
 }
 
@@ -477,7 +485,7 @@ void frmMain::Preview_Click()
         // Run on the preview's worker: what it needs is copied, and the object is
         // measured for the user's own files, not for the preview's copies.
         [colors = m_colorTable, placement, povray = m_paths.povray, catalogue = m_paths.catalogue,
-         measure = measuring(MeasureRequestFor(settings, m_paths.basicScene))](const ReplicationSettings& previewed,
+         cache = cacheFolder(), measure = measuring(MeasureRequestFor(settings, m_paths.basicScene))](const ReplicationSettings& previewed,
                                                                                const RunPaths& paths) {
             std::optional<ObjectExtent> extent;
             if (placement.onFloor && StaysUpright(previewed.RandomObjectRotation, placement.turn)) {
@@ -492,6 +500,7 @@ void frmMain::Preview_Click()
             RunPaths withPovray = paths;
             withPovray.povray = povray;
             withPovray.catalogue = catalogue;
+            withPovray.cacheFolder = cache;
             return RunReplication(previewed, colors, placement, unused, quiet, withPovray, extent);
         },
         RunPaths{m_paths.basicScene});

@@ -118,6 +118,8 @@ private:
     // measured once costs no second start of POV-Ray while its files stay as they were.
     std::function<Measurement(const CancelToken&)> measuring(const MeasureRequest& request) const;
     RunPaths runPaths() const;
+    // The cache on disk for measurements and the catalogue's listing; none while Scatter > No Cache is checked.
+    std::string cacheFolder() const;
     void placeOffThread(const ReplicationSettings& settings, const PlacementOptions& placement);
     void cancelPlacing();
     void writePlaced(const ReplicationSettings& settings, const std::variant<PlacedCopies, RunError>& placed);
@@ -183,6 +185,7 @@ private:
     QAction* Preview = nullptr;
     QAction* OpenRecipe = nullptr;
     QAction* SaveRecipe = nullptr;
+    QAction* NoCache = nullptr;
     QAction* Info = nullptr;
     QAction* About = nullptr;
 

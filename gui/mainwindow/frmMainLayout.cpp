@@ -261,6 +261,10 @@ void frmMain::createScatterMenu()
     scatterMenu->addSeparator();
     OpenRecipe = menuItem(scatterMenu, "OpenRecipe", QStringLiteral("&Open Recipe\u2026"));
     SaveRecipe = menuItem(scatterMenu, "SaveRecipe", QStringLiteral("&Save Recipe\u2026"));
+    scatterMenu->addSeparator();
+    // Checked, objects are measured and the catalogue read afresh, as with --no-cache.
+    NoCache = menuItem(scatterMenu, "NoCache", QStringLiteral("&No Cache"));
+    NoCache->setCheckable(true);
 }
 
 void frmMain::arrangeTabOrder()

@@ -62,6 +62,7 @@ private slots:
     void floorHeightsAreWrittenShort_data();
     void floorHeightsAreWrittenShort();
     void measuresOnceForTheDistanceAndTheFloor();
+    void secondRunFindsItsMeasurementOnDisk();
     void commandLineLoadsNoWindowLibrary_data();
     void commandLineLoadsNoWindowLibrary();
     void commandLineProgramNeedsNoQt();
@@ -69,6 +70,8 @@ private slots:
 private:
     Finished run(const QStringList& arguments) { return RunWithoutDisplay(kProgram, arguments, m_folder->path()); }
     void writeIncludeFiles();
+    Finished runCountingStarts(const QStringList& arguments);
+    int starts() const;
     QString file(const char* name) const { return m_folder->filePath(QString::fromLatin1(name)); }
 
     std::unique_ptr<QTemporaryDir> m_folder;
@@ -96,24 +99,50 @@ void tst_CommandLine::writeIncludeFiles()
 
 // A POV-Ray before the real one on PATH that notes each start, so that a
 // run's starts can be counted.
+Finished tst_CommandLine::runCountingStarts(const QStringList& arguments)
+{
+    const QString tools = file("tools");
+    QFile povray(tools + QStringLiteral("/povray"));
+    if (!povray.exists()) {
+        QDir().mkpath(tools);
+        if (povray.open(QIODevice::WriteOnly))
+            povray.write("#!/bin/sh\necho started >> '" + file("starts.txt").toUtf8()
+                         + "'\nexec /usr/bin/povray \"$@\"\n");
+        povray.close();
+        povray.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", tools.toUtf8() + ":" + path);
+    const Finished finished = run(arguments);
+    qputenv("PATH", path);
+    return finished;
+}
+
+int tst_CommandLine::starts() const { return int(FileContent(file("starts.txt")).count('\n')); }
+
+namespace {
+
+// Standing on the floor, kept apart by the measured distance: the run's scene file, --create SCENE.
+QStringList FloorRun(const char* scene)
+{
+    return {QStringLiteral("--create"),  QString::fromLatin1(scene), QStringLiteral("--object"),
+            QStringLiteral("Ring"),      QStringLiteral("--copies"), QStringLiteral("3"),
+            QStringLiteral("--include"), QStringLiteral("ring.inc"), QStringLiteral("--turn"),
+            QStringLiteral("y"),         QStringLiteral("--apart"),  QStringLiteral("auto"),
+            QStringLiteral("--on-floor"), QStringLiteral("--no-random-sizes"), QStringLiteral("--seed"),
+            QStringLiteral("7")};
+}
+
+}  // namespace
+
 void tst_CommandLine::measuresOnceForTheDistanceAndTheFloor()
 {
     writeIncludeFiles();
-    const QString tools = file("tools");
-    QVERIFY(QDir().mkpath(tools));
-    QFile povray(tools + QStringLiteral("/povray"));
-    QVERIFY(povray.open(QIODevice::WriteOnly));
-    povray.write("#!/bin/sh\necho started >> '" + file("starts.txt").toUtf8() + "'\nexec /usr/bin/povray \"$@\"\n");
-    povray.close();
-    povray.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    const QByteArray path = qgetenv("PATH");
-    qputenv("PATH", tools.toUtf8() + ":" + path);
     const Finished finished =
-        run(Create({QStringLiteral("--include"), QStringLiteral("ring.inc"), QStringLiteral("--turn"),
-                    QStringLiteral("y"), QStringLiteral("--apart"), QStringLiteral("auto"),
-                    QStringLiteral("--on-floor"), QStringLiteral("--no-random-sizes")},
-                   QStringLiteral("3")));
-    qputenv("PATH", path);
+        runCountingStarts(Create({QStringLiteral("--include"), QStringLiteral("ring.inc"), QStringLiteral("--turn"),
+                                  QStringLiteral("y"), QStringLiteral("--apart"), QStringLiteral("auto"),
+                                  QStringLiteral("--on-floor"), QStringLiteral("--no-random-sizes")},
+                                 QStringLiteral("3")));
     QVERIFY2(finished.status == 0, finished.err.constData());
     QCOMPARE(FileContent(file("starts.txt")), QByteArray("started\n"));
     const QString scene = QString::fromUtf8(FileContent(file("s.pov")));
@@ -122,6 +151,68 @@ void tst_CommandLine::measuresOnceForTheDistanceAndTheFloor()
     QCOMPARE(scene.count(QRegularExpression(QStringLiteral("translate < -?\\d+, 0\\.25, -?\\d+ >"))), 3);
     QVERIFY2(scene.contains(QRegularExpression(QStringLiteral("// Placement: turn=y apart=3\\.53\\d* floor=on\r\n"))),
              qPrintable(scene.left(1200)));
+}
+
+// The measurement kept on disk: a second identical run starts no POV-Ray and
+// writes the same scene; --no-cache, an edited include file and a damaged
+// entry are measured again, and a cache folder that cannot be made changes
+// nothing but speed.
+void tst_CommandLine::secondRunFindsItsMeasurementOnDisk()
+{
+    writeIncludeFiles();
+    const QString cache = QString::fromLocal8Bit(qgetenv("XDG_CACHE_HOME"));
+    QVERIFY2(!cache.isEmpty(), "the tests keep their cache in a folder of their own");
+    QDir(cache).removeRecursively();
+    const auto runs = [this](const char* scene) {
+        const Finished finished = runCountingStarts(FloorRun(scene));
+        QVERIFY2(finished.status == 0, finished.err.constData());
+    };
+    runs("first.pov");
+    runs("second.pov");
+    QCOMPARE(starts(), 1);
+    const QByteArray written = FileContent(file("first.pov"));
+    QVERIFY(written.contains("floor=on"));
+    QCOMPARE(FileContent(file("second.pov")), written);
+
+    const Finished afresh = runCountingStarts(FloorRun("afresh.pov") << QStringLiteral("--no-cache"));
+    QVERIFY2(afresh.status == 0, afresh.err.constData());
+    QCOMPARE(starts(), 2);
+    QCOMPARE(FileContent(file("afresh.pov")), written);
+
+    // Every entry damaged in its middle: each is measured (and listed) again, and kept whole again.
+    const QStringList entries = QDir(cache + QStringLiteral("/scatterwright")).entryList({QStringLiteral("*.entry")});
+    QCOMPARE(entries.size(), 2);  // the measurement and the catalogue's listing
+    for (const QString& name : entries) {
+        QFile entry(cache + QStringLiteral("/scatterwright/") + name);
+        QVERIFY(entry.open(QIODevice::ReadWrite));
+        QByteArray text = entry.readAll();
+        text[text.size() / 2] = char(text[text.size() / 2] ^ 0x20);
+        QVERIFY(entry.seek(0) && entry.write(text) == text.size());
+    }
+    runs("damaged.pov");
+    QCOMPARE(starts(), 3);
+    QCOMPARE(FileContent(file("damaged.pov")), written);
+    runs("kept.pov");
+    QCOMPARE(starts(), 3);
+
+    QFile ring(file("ring.inc"));
+    QVERIFY(ring.open(QIODevice::WriteOnly) && ring.write("#declare Ring = torus { 1, 0.5 }\n") > 0);
+    ring.close();
+    runs("edited.pov");
+    QCOMPARE(starts(), 4);
+    QVERIFY(FileContent(file("edited.pov")).contains("translate < "));
+    QVERIFY(FileContent(file("edited.pov")) != written);
+
+    // Under a plain file no folder can be made, not even by root.
+    QFile plain(file("plain"));
+    QVERIFY(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    qputenv("XDG_CACHE_HOME", file("plain").toUtf8());
+    runs("unkept.pov");
+    runs("unkept-again.pov");
+    qputenv("XDG_CACHE_HOME", cache.toLocal8Bit());
+    QCOMPARE(starts(), 6);
+    QCOMPARE(FileContent(file("unkept-again.pov")), FileContent(file("edited.pov")));
 }
 
 void tst_CommandLine::leaningCopiesKeepApartByTheirMeasuredSphere()

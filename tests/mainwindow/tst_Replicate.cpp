@@ -562,6 +562,12 @@ void tst_Replicate::floorRunMeasuresOffTheWindowsThreadOnce()
     writeFile(m_folder->filePath(QStringLiteral("ring.inc")), "#declare Ring = torus { 1, 0.25 } // edited\n");
     replicateInto("third.pov", true);
     QCOMPARE(starts(), 2);
+    // Scatter > No Cache measures afresh, as --no-cache does.
+    auto* noCache = m_window->findChild<QAction*>(QStringLiteral("NoCache"));
+    QVERIFY(noCache && noCache->isCheckable() && !noCache->isChecked());
+    noCache->setChecked(true);
+    replicateInto("fourth.pov", true);
+    QCOMPARE(starts(), 3);
 }
 
 // A POV-Ray that would take half a minute: the window that goes meanwhile,
