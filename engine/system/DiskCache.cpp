@@ -1,12 +1,12 @@
 #include "engine/system/DiskCache.h"
 
 #include "engine/system/ChunkedCopy.h"
+#include "engine/system/DurableFile.h"
 #include "engine/system/FileDescriptor.h"
 #include "engine/system/Fnv1a.h"
 #include "engine/system/PlainFile.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -132,16 +132,9 @@ void DiskCache::keep(std::string_view key, std::string_view value) const
     const std::string text = EntryText(key, value);
     if (text.size() > m_mostBytes)
         return;
-    std::string part = (fs::path(m_folder) / ".part-XXXXXX").string();
-    OwnedFd fd(::mkostemp(part.data(), O_CLOEXEC));
-    if (!fd.IsOpen())
+    // A crash leaves the old entry or the new one, and perhaps a writer's file that trim() clears later.
+    if (ReplaceFileDurably(entryPath(key), text) != 0)
         return;
-    // Synced before it is renamed into place, so that a crash leaves the old entry or the new one.
-    const bool written = WriteAll(fd.Get(), text) == 0 && ::fdatasync(fd.Get()) == 0 && ::close(fd.Release()) == 0;
-    if (!written || ::rename(part.c_str(), entryPath(key).c_str()) != 0) {
-        ::unlink(part.c_str());
-        return;
-    }
     trim();
 }
 
@@ -159,7 +152,7 @@ void DiskCache::trim() const
         if (statError || !it->is_regular_file(statError))
             continue;
         const std::string name = path.filename().string();
-        if (name.starts_with(".part-")) {
+        if (name.ends_with(".new")) {
             if (now - used > kAbandonedAfter)
                 fs::remove(path, statError);
             continue;
