@@ -243,6 +243,12 @@ std::string OptionName(RunField field, bool createMode)
     case RunField::HeightFrom:
     case RunField::HeightTo: return "--heights";
     case RunField::AvoidMargin: return "--avoid-margin";
+    case RunField::Frame: return "--frame";
+    case RunField::InViewMargin: return "--in-view";
+    case RunField::ThinNear: return "--thin-with-distance NEAR";
+    case RunField::ThinFar: return "--thin-with-distance FAR";
+    case RunField::Camera: return "--camera";
+    case RunField::Aspect: return "--aspect";
     }
     return {};
 }

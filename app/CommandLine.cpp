@@ -100,6 +100,16 @@ struct Options {
         Option("avoid", "Objects declared in the scene that no copy stands in or near.", "NAME[,NAME...]");
     const CommandLineOption avoidMargin =
         Option("avoid-margin", "How near to the avoided objects a copy may come (default 0).", "M");
+    const CommandLineOption frame = Option("frame",
+                                            "Writes a camera after the basic scene text that sees every copy whole, "
+                                            "looking as the scene's camera does (with --create).");
+    const CommandLineOption camera = Option("camera",
+                                             "The camera the camera options use in place of the scene's: where it "
+                                             "stands, where it looks, its angle; writes nothing itself.",
+                                             "X,Y,Z,LX,LY,LZ[,ANGLE]");
+    const CommandLineOption aspect =
+        Option("aspect", "The picture's width to height, for a camera's x*image_width/image_height (default 4:3).",
+               "W:H");
     const CommandLineOption catalogue = Option("catalogue", "The colour catalogue (default Colors.mdb).", "FILE");
     const CommandLineOption basic =
         Option("basic", "The basic scene text a new scene starts with (default Basic.dat).", "FILE");
@@ -133,9 +143,10 @@ struct Options {
     // The options that only a run uses, each naming the field it fills.
     std::vector<const CommandLineOption*> runOptions() const
     {
-        return {&include,      &object,  &copies, &texture, &color,   &sizes,     &noRandomSizes, &noRotation, &area,
-                &seed,         &turn,    &apart,  &onFloor, &density, &on,        &align,         &maxSlope,   &heights,
-                &sizeDecimals, &stretch, &lean,   &mix,     &colors,  &avoid,     &avoidMargin,   &catalogue,  &basic,
+        return {&include,      &object,  &copies, &texture, &color,   &sizes,       &noRandomSizes, &noRotation,
+                &area,         &seed,    &turn,   &apart,   &onFloor, &density,     &on,            &align,
+                &maxSlope,     &heights, &sizeDecimals,     &stretch, &lean,        &mix,           &colors,
+                &avoid,        &avoidMargin,      &frame,   &camera,  &aspect,      &catalogue,     &basic,
                 &saveRecipe,   &dryRun,  &noCache};
     }
 };
@@ -224,6 +235,8 @@ std::optional<UsageProblem> RunShapeProblem(const OptionParser& parser, const Op
         return twice;
     if (parser.isSet(options.append) && parser.isSet(options.include))
         return UsageProblem{"--include goes with --create only: an appended run writes no include line."};
+    if (parser.isSet(options.append) && parser.isSet(options.frame))
+        return UsageProblem{"--frame goes with --create only: an appended run writes no camera."};
     if (parser.isSet(options.on) && parser.isSet(options.onFloor))
         return UsageProblem{"--on and --on-floor exclude each other: copies stand on an object or on the floor."};
     // A recipe may name the object to stand on.
@@ -350,6 +363,12 @@ void ReadPlacementAndFiles(const OptionParser& parser, const Options& options, B
         request.placement.avoid = parser.value(options.avoid);
     if (parser.isSet(options.avoidMargin))
         request.placement.avoidMargin = parser.value(options.avoidMargin);
+    if (parser.isSet(options.frame))
+        request.placement.view.frame = true;
+    if (parser.isSet(options.camera))
+        request.placement.view.camera = parser.value(options.camera);
+    if (parser.isSet(options.aspect))
+        request.placement.view.aspect = parser.value(options.aspect);
     if (parser.isSet(options.catalogue))
         request.catalogue = parser.value(options.catalogue);
     if (parser.isSet(options.basic))

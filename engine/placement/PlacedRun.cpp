@@ -5,6 +5,7 @@
 #include "engine/placement/KeepCopiesApart.h"
 #include "engine/placement/LeanedLowest.h"
 #include "engine/placement/PlacesToAvoid.h"
+#include "engine/placement/RunCamera.h"
 #include "engine/placement/StandingCopies.h"
 #include "engine/placement/SurfaceStand.h"
 #include "engine/run/DecimalText.h"
@@ -57,15 +58,19 @@ std::variant<ColorTable, RunError> PaletteForRun(const ReplicationSettings& sett
     return PaletteOf(colors, settings.Variety.colors);
 }
 
-std::variant<ObjectExtent, RunError> MeasureForFloor(const ReplicationSettings& settings, const RunPaths& paths)
+std::variant<ObjectExtent, RunError> MeasureForFloor(const ReplicationSettings& settings, const RunPaths& paths,
+                                                     RunField field)
 {
     MeasureTools tools;
     tools.povray = paths.povray;
     tools.cancel = paths.cancel;
     tools.cacheFolder = paths.cacheFolder;
     Measurement measured = MeasureStandingCached(MeasureRequestFor(settings, paths.basicScene), tools);
-    if (auto* failure = std::get_if<MeasureFailure>(&measured))
-        return MeasuringRefusal(*failure);
+    if (auto* failure = std::get_if<MeasureFailure>(&measured)) {
+        RunError refusal = MeasuringRefusal(*failure);
+        refusal.field = field;
+        return refusal;
+    }
     return std::get<ObjectExtent>(measured);
 }
 
@@ -671,27 +676,65 @@ std::variant<PlacedCopies, RunError> PlaceCopies(const ReplicationSettings& sett
         if (!settings.Variety.mix.empty())
             objects.apartFactors = ApartFactors(objects.each, CopiesStandUpright(settings, placement));
     }
-    // Nothing needs to see every copy first: each is drawn as it is written.
-    if (!placement.keepsApart() && !placement.onFloor && !placement.standsOnObject() && !densityMap
-        && placement.avoid.empty())
-        return PlacedCopies{written,
-                            [own, &draws, settings](std::int16_t) { return DrawCopy(draws, settings, own->colors); }};
-
-    if (placement.onFloor && objects.each.empty() && measured) {
-        objects.floor = measured;
-    } else if (placement.onFloor && objects.each.empty()) {
-        auto extent = MeasureForFloor(settings, paths);
-        if (auto* refusal = std::get_if<RunError>(&extent))
+    if (placement.view.frame && !settings.CreateMode)
+        return FieldRunError(RunField::Frame, RunProblem::CreateModeOnly, "");
+    std::optional<SceneCamera> camera;
+    if (placement.view.usesCamera()) {
+        const RunField asking = placement.view.frame          ? RunField::Frame
+                                : placement.view.inViewMargin ? RunField::InViewMargin
+                                                              : RunField::ThinNear;
+        auto found = CameraForRun(settings, placement.view, paths, asking);
+        if (auto* refusal = std::get_if<RunError>(&found))
             return *refusal;
-        objects.floor = std::get<ObjectExtent>(extent);
+        camera = std::get<std::optional<SceneCamera>>(std::move(found));
     }
-    const AvoidAsking avoid = AvoidAskingFor(settings, paths);
-    Placer placer(own->settings, colors, placement, draws, paths, objects, StandingPlaces(settings, placement),
-                  densityMap, avoid);
-    if (auto refusal = placer.place())
-        return *refusal;
-    auto copies = std::make_shared<const std::vector<CopyValues>>(placer.takeCopies());
-    return PlacedCopies{written, [own, copies](std::int16_t i) { return (*copies)[static_cast<std::size_t>(i - 1)]; }};
+    // The object's box, for the floor and for a camera that sees every copy whole.
+    if ((placement.onFloor || placement.view.frame) && objects.each.empty()) {
+        if (measured) {
+            objects.floor = measured;
+        } else {
+            auto extent = MeasureForFloor(settings, paths, placement.onFloor ? RunField::OnFloor : RunField::Frame);
+            if (auto* refusal = std::get_if<RunError>(&extent))
+                return *refusal;
+            objects.floor = std::get<ObjectExtent>(extent);
+        }
+    }
+
+    std::vector<CopyValues> copies;
+    if (!placement.keepsApart() && !placement.onFloor && !placement.standsOnObject() && !densityMap
+        && placement.avoid.empty()) {
+        // Nothing needs to see every copy first: each is drawn as it is written.
+        if (!placement.view.frame)
+            return PlacedCopies{
+                written, [own, &draws, settings](std::int16_t) { return DrawCopy(draws, settings, own->colors); }};
+        // The camera that frames them comes before the first.
+        const CopyDraws drawer(own->settings, own->colors);
+        copies.reserve(static_cast<std::size_t>(settings.Replications));
+        for (int i = 0; i < settings.Replications; ++i)
+            copies.push_back(drawer.draw(draws));
+    } else {
+        const AvoidAsking avoid = AvoidAskingFor(settings, paths);
+        Placer placer(own->settings, colors, placement, draws, paths, objects, StandingPlaces(settings, placement),
+                      densityMap, avoid);
+        if (auto refusal = placer.place())
+            return *refusal;
+        copies = placer.takeCopies();
+    }
+    WrittenPlacement framed = written;
+    if (placement.view.frame) {
+        std::vector<ObjectExtent> extents;
+        std::vector<std::string> names;
+        for (const MeasuredObject& object : objects.each)
+            extents.push_back(object.extent);
+        for (const MixEntry& entry : settings.Variety.mix)
+            names.push_back(entry.object);
+        if (extents.empty())
+            extents.push_back(*objects.floor);
+        const std::vector<Ball> balls = FramedBalls(settings, copies, extents, names);
+        framed.camera = FramingCameraLines(settings, camera, balls, placement.view.aspect);
+    }
+    auto shared = std::make_shared<const std::vector<CopyValues>>(std::move(copies));
+    return PlacedCopies{framed, [own, shared](std::int16_t i) { return (*shared)[static_cast<std::size_t>(i - 1)]; }};
 }
 
 std::optional<RunError> RunReplication(const ReplicationSettings& settings, const PlacedCopies& placed,

@@ -202,6 +202,8 @@ std::optional<RunError> ReadPlacement(const PlacementForm& form, PlacementOption
     if (!margin || *margin < 0)
         return BrokenRule(RunField::AvoidMargin, form.avoidMargin, "must be a distance in scene units, 0 or more");
     read.avoidMargin = *margin == 0 ? 0 : *margin;
+    if (auto refusal = ReadView(form.view, read.view))
+        return refusal;
 
     options = read;
     return std::nullopt;
@@ -228,6 +230,7 @@ PlacementForm FormOf(const PlacementOptions& options)
     for (const std::string& name : options.avoid)
         form.avoid += (form.avoid.empty() ? "" : ", ") + name;
     form.avoidMargin = ShortestDecimal(options.avoidMargin);
+    form.view = ViewFormOf(options.view);
     return form;
 }
 
@@ -258,6 +261,7 @@ std::string PlacementComment(const PlacementOptions& options, std::string_view m
         settings += (i == 0 ? " avoid=" : ",") + options.avoid[i];
     if (!options.avoid.empty() && options.avoidMargin > 0)
         settings += " avoid-margin=" + ShortestDecimal(options.avoidMargin);
+    settings += ViewRecord(options.view);
     settings += more;
     return settings.empty() ? "" : "// Placement:" + settings;
 }

@@ -3,6 +3,7 @@
 // random rotation turns about, a distance that keeps copies apart, and where
 // copies stand: in the area box, on its floor, or on an object of the scene.
 
+#include "engine/placement/ViewOptions.h"
 #include "engine/run/RunError.h"
 #include "engine/run/TurnAxes.h"
 
@@ -43,6 +44,8 @@ struct PlacementOptions {
     // Objects declared before the copies that no copy's origin lies in or nearer to than avoidMargin.
     std::vector<std::string> avoid;
     double avoidMargin = 0;
+    // What the run does with the scene's camera.
+    ViewOptions view{};
 
     bool keepsApart() const { return apart > 0; }
     bool standsOnObject() const { return !on.empty(); }
@@ -69,6 +72,7 @@ struct PlacementForm {
     // Names separated by commas.
     std::string avoid;
     std::string avoidMargin = "0";
+    ViewForm view{};
 
     bool operator==(const PlacementForm&) const = default;
 };

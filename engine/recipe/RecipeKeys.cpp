@@ -21,6 +21,8 @@ auto& FormIn(R& recipe)
         return recipe.form;
     else if constexpr (std::is_same_v<Form, VarietyForm>)
         return recipe.variety;
+    else if constexpr (std::is_same_v<Form, ViewForm>)
+        return recipe.placement.view;
     else
         return recipe.placement;
 }
@@ -613,6 +615,43 @@ RecipeKey Colors()
             }};
 }
 
+// Copies only where the camera sees them: the margin its picture is widened by.
+RecipeKey InView()
+{
+    return {"view",
+            "in_view",
+            {{RunField::InViewMargin, ""}},
+            [](const toml::node& node, Recipe& recipe, const RecipeContext&) -> ValueProblem {
+                auto margin = NumberText(node);
+                if (!margin)
+                    return "must be a share of the picture's width, such as 0.1.";
+                recipe.placement.view.inView = true;
+                recipe.placement.view.inViewMargin = *std::move(margin);
+                return std::nullopt;
+            },
+            [](const Recipe& recipe, const RecipeContext&, toml::table& table) -> ValueProblem {
+                const ViewForm& view = recipe.placement.view;
+                if (!view.inView)
+                    return std::nullopt;
+                const auto margin = ParseDistance(view.inViewMargin);
+                if (!margin)
+                    return "\"" + view.inViewMargin + "\" is not a share of the picture's width.";
+                InsertNumber(table, "in_view", *margin);
+                return std::nullopt;
+            }};
+}
+
+// The distances from the camera over which copies thin out; none when both are empty.
+RecipeKey ThinWithDistance()
+{
+    return Pair("view", "thin_with_distance", {{RunField::ThinNear, "NEAR"}, {RunField::ThinFar, "FAR"}},
+                &ViewForm::thinNear, &ViewForm::thinFar, {"distances", "near and far, such as [10, 80]"},
+                [](const Recipe& recipe) {
+                    return TrimBlanks(recipe.placement.view.thinNear).empty()
+                           && TrimBlanks(recipe.placement.view.thinFar).empty();
+                });
+}
+
 const RecipeSection kSections[] = {
     {"scene", "The scene file written, and the object declared for it that is copied"},
     {"look", "How every copy looks: its texture, its colour, whether it turns and how large it is"},
@@ -620,6 +659,8 @@ const RecipeSection kSections[] = {
     {"area", "The box the copies are scattered in, from its lower corner to its upper one"},
     {"placement", "Where the copies go: the seed that repeats them, their turns, distance apart, what they stand on, "
                   "density and places to avoid"},
+    {"view", "What the copies do with the scene's camera: a camera that frames them, copies only where it sees, "
+             "fewer far from it"},
 };
 
 const std::vector<RecipeKey>& AllKeys()
@@ -665,6 +706,11 @@ const std::vector<RecipeKey>& AllKeys()
         Path("placement", "density_map", &P::densityMap, {{RunField::DensityMap, ""}}),
         Avoid(),
         Distance("placement", "avoid_margin", &P::avoidMargin, RunField::AvoidMargin),
+        Flag("view", "frame", &ViewForm::frame, {{RunField::Frame, ""}}),
+        InView(),
+        ThinWithDistance(),
+        Text("view", "camera", &ViewForm::camera, {{RunField::Camera, ""}}),
+        Text("view", "aspect", &ViewForm::aspect, {{RunField::Aspect, ""}}),
     };
     return keys;
 }

@@ -77,7 +77,7 @@ std::tm LocalNow()
 
 // What follows the basic scene text, which is copied before it in Create mode.
 // The placement comment, when there is one, records the options that made the blocks.
-void WriteHeader(SceneFile& file, const ReplicationSettings& settings, const std::string& placementComment)
+void WriteHeader(SceneFile& file, const ReplicationSettings& settings, const WrittenPlacement& placement)
 {
     if (settings.CreateMode) {
         file.writeLine("");
@@ -87,8 +87,13 @@ void WriteHeader(SceneFile& file, const ReplicationSettings& settings, const std
         }
     }
     file.writeLine(CreationComment(LocalNow()));
-    if (!placementComment.empty())
-        file.writeLine(placementComment);
+    if (!placement.comment.empty())
+        file.writeLine(placement.comment);
+    file.writeLine(kBlankLine);
+    if (placement.camera.empty())
+        return;
+    for (const std::string& line : placement.camera)
+        file.writeLine(line);
     file.writeLine(kBlankLine);
 }
 
@@ -185,7 +190,7 @@ std::optional<RunError> RunReplication(const ReplicationSettings& settings, cons
                              std::string(std::strerror(error)) + "; " + PutBackNote(file.rollBack()));
         basicScene.reset();
     }
-    WriteHeader(file, settings, placement.comment);
+    WriteHeader(file, settings, placement);
     observer.headerWritten();
     for (int copy = 1; copy <= settings.Replications && !file.failed(); ++copy) {
         if (observer.cancelled())

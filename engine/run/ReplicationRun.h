@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace scatterwright {
 
@@ -72,6 +73,8 @@ std::optional<RunError> RunReplication(const ReplicationSettings& settings, cons
 struct WrittenPlacement {
     std::string comment;
     TurnAxes turn;
+    // A camera statement written after the comments, before the copies; none when empty.
+    std::vector<std::string> camera{};
 };
 
 // The same run with the placement's record line and rotate lines.

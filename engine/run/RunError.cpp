@@ -112,6 +112,16 @@ std::string Describe(const RunError& error, const FieldNamer& namer)
     case RunProblem::FromAboveTo:
         return name(error.field) + " from " + InDoubleQuotes(error.upperText) + " must not be above to "
                + InDoubleQuotes(error.text) + ".";
+    case RunProblem::CameraUnreadable:
+        return name(error.field) + " needs the scene's camera, and the camera at line " + error.upperText + " of "
+               + InDoubleQuotes(error.text) + " cannot be read: it holds " + error.why
+               + ", where only numbers and vectors of numbers can be read. Give the camera with "
+               + setting(RunField::Camera, "X,Y,Z,LX,LY,LZ[,ANGLE]") + ".";
+    case RunProblem::SeesNoArea:
+        return name(error.field) + ": " + error.why + " sees none of the area box. Turn the camera towards it, "
+               + "or give another with " + setting(RunField::Camera, "X,Y,Z,LX,LY,LZ[,ANGLE]") + ".";
+    case RunProblem::CreateModeOnly:
+        return name(error.field) + " writes a camera after the basic scene text, so it goes with Create mode only.";
     case RunProblem::FileFailed:
     case RunProblem::Cancelled: break;
     }
@@ -122,7 +132,9 @@ std::string DescribeRun(const RunError& error, const FieldNamer& namer)
 {
     const bool beforeTheFile = error.problem == RunProblem::NotMeasured || error.problem == RunProblem::CopiesDoNotFit
                                || error.problem == RunProblem::NotDeclared
-                               || error.problem == RunProblem::NotAskedOfPovray;
+                               || error.problem == RunProblem::NotAskedOfPovray
+                               || error.problem == RunProblem::CameraUnreadable
+                               || error.problem == RunProblem::SeesNoArea;
     return Describe(error, namer) + (beforeTheFile ? " Nothing was written." : "");
 }
 

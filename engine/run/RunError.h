@@ -52,6 +52,13 @@ enum class RunField {
     HeightFrom,
     HeightTo,
     AvoidMargin,
+    // The camera's options.
+    Frame,         // a camera written that frames the copies
+    InViewMargin,  // copies only where the camera sees them, and the margin its picture is widened by
+    ThinNear,      // the distances copies are thinned out over
+    ThinFar,
+    Camera,  // the camera given in place of the scene's
+    Aspect,  // the picture's width and height
 };
 
 enum class RunProblem {
@@ -90,6 +97,9 @@ enum class RunProblem {
     FloorNeedsTurnY,          // standing on the floor while the form turns copies about other axes than Y
     ExcludeEachOther,         // the field and upperField cannot both be set
     FromAboveTo,              // a range whose from, upperText, lies above its to, text
+    CameraUnreadable,         // the scene's camera, in file text at line upperText, holds what why names
+    SeesNoArea,               // the camera sees none of the area box
+    CreateModeOnly,           // an option that writes into the scene head, given to an appended run
 };
 
 struct RunError {

@@ -25,6 +25,7 @@
 #include "gui/chooser/frmChooseFile.h"
 #include "gui/placement/frmPlacement.h"
 #include "gui/variety/frmVariety.h"
+#include "gui/camera/frmCamera.h"
 #include "gui/shell/frmInstructions.h"
 
 #include <QApplication>
@@ -115,6 +116,7 @@ void frmMain::connectHandlers()
     connect(Exit, &QAction::triggered, this, &frmMain::Exit_Click);
     connect(Placement, &QAction::triggered, this, &frmMain::Placement_Click);
     connect(Variety, &QAction::triggered, this, &frmMain::Variety_Click);
+    connect(Camera, &QAction::triggered, this, &frmMain::Camera_Click);
     connect(Preview, &QAction::triggered, this, &frmMain::Preview_Click);
     connect(OpenRecipe, &QAction::triggered, this, &frmMain::OpenRecipe_Click);
     connect(SaveRecipe, &QAction::triggered, this, &frmMain::SaveRecipe_Click);
@@ -541,6 +543,14 @@ void frmMain::Variety_Click()
     if (!m_varietyWindow)
         m_varietyWindow = new frmVariety(m_colorTable, this);
     m_varietyWindow->edit(m_variety, ObjectName->text());
+}
+
+void frmMain::Camera_Click()
+{
+    if (!m_cameraWindow)
+        m_cameraWindow = new frmCamera(this);
+    m_cameraWindow->edit(m_placement.view);
+    showWhetherPreviewMatches();
 }
 
 DistanceMeasurement frmMain::keepApartMeasurement(const ReplicationForm& form, const TurnAxes& turn) const

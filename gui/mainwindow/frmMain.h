@@ -41,6 +41,7 @@ class PreviewSession;
 class frmPlacement;
 class frmReplicating;
 class frmVariety;
+class frmCamera;
 
 class frmMain final : public QMainWindow {
     Q_OBJECT
@@ -102,6 +103,7 @@ private:
     void OpenRecipe_Click();
     void SaveRecipe_Click();
     void Variety_Click();
+    void Camera_Click();
     void Info_Click();
     void About_Click();
     void Form_Resize();
@@ -182,6 +184,7 @@ private:
     QAction* Exit = nullptr;
     QAction* Placement = nullptr;
     QAction* Variety = nullptr;
+    QAction* Camera = nullptr;
     QAction* Preview = nullptr;
     QAction* OpenRecipe = nullptr;
     QAction* SaveRecipe = nullptr;
@@ -220,6 +223,7 @@ private:
     std::optional<PreviewedScatter> m_previewed;
     frmPlacement* m_placementWindow = nullptr;
     frmVariety* m_varietyWindow = nullptr;
+    frmCamera* m_cameraWindow = nullptr;
     QMetaObject::Connection m_focusTracking;
     QElapsedTimer m_copyNumberPainted;
     std::int16_t m_lastCopy = 0;

@@ -131,6 +131,8 @@ void frmPlacement::connectHandlers()
 bool frmPlacement::edit(PlacementOptions& options)
 {
     showForm(FormOf(options));
+    // The camera's options are the Camera window's, and pass through this one unchanged.
+    m_view = ViewFormOf(options.view);
     Seed->setFocus();
     CentreOnScreen(this);
     QMetaObject::invokeMethod(this, &frmPlacement::measureAgainWhenChanged, Qt::QueuedConnection);
@@ -156,6 +158,7 @@ PlacementForm frmPlacement::readForm() const
     form.densityMap = TextToPath(DensityMap->text());
     form.avoid = Avoid->text().toStdString();
     form.avoidMargin = AvoidMargin->text().toStdString();
+    form.view = m_view;
     return form;
 }
 

@@ -116,6 +116,7 @@ private:
     std::string m_measuredFor;
     QString m_measuredText;
     PlacementOptions m_accepted;
+    ViewForm m_view;
 };
 
 }  // namespace scatterwright

@@ -23,6 +23,12 @@ std::string PlacementLabel(RunField field)
     case RunField::DensityMap: return "Density map";
     case RunField::Avoid: return "Avoid";
     case RunField::AvoidMargin: return "Margin";
+    case RunField::Frame: return "Frame the copies";
+    case RunField::InViewMargin: return "Only where it sees";
+    case RunField::ThinNear:
+    case RunField::ThinFar: return "Thin out";
+    case RunField::Camera: return "Camera";
+    case RunField::Aspect: return "Aspect";
     default: return WindowFieldName(field, false);
     }
 }
@@ -89,6 +95,12 @@ std::string WindowFieldName(RunField field, bool createMode)
     case RunField::HeightFrom: return quoted("Heights from");
     case RunField::HeightTo: return quoted("Heights from") + " (to)";
     case RunField::AvoidMargin: return quoted("Margin");
+    case RunField::Frame: return quoted("Frame the copies");
+    case RunField::InViewMargin: return quoted("Only where it sees");
+    case RunField::ThinNear: return quoted("Thin out from");
+    case RunField::ThinFar: return quoted("Thin out from") + " (to)";
+    case RunField::Camera: return quoted("Camera");
+    case RunField::Aspect: return quoted("Aspect");
     }
     return {};
 }

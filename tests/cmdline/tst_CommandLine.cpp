@@ -335,6 +335,10 @@ void tst_CommandLine::wrongCommandLineExitsWithTwo_data()
     row("on an object and on the floor",
         Create({QStringLiteral("--on"), QStringLiteral("Land"), QStringLiteral("--on-floor")}), "--on-floor");
     row("align without an object", Create({QStringLiteral("--align"), QStringLiteral("1")}), "--align");
+    row("a framing camera for an appended run",
+        {QStringLiteral("--append"), QStringLiteral("s.pov"), QStringLiteral("--object"), QStringLiteral("Ring"),
+         QStringLiteral("--copies"), QStringLiteral("1"), QStringLiteral("--frame")},
+        "--frame goes with --create only");
     row("one height",
         Create({QStringLiteral("--on"), QStringLiteral("Land"), QStringLiteral("--heights"), QStringLiteral("3")}),
         "--heights");
@@ -625,6 +629,15 @@ void tst_CommandLine::refusedValueExitsWithOne_data()
                QStringLiteral("None of the 1000 places traced straight down onto \"Land\" met its surface in the area "
                               "box, at x from 500 to 600 and z from 500 to 600. Move the area box over \"Land\". "
                               "Nothing was written."));
+    QTest::newRow("a camera of five numbers")
+        << Create({QStringLiteral("--frame"), QStringLiteral("--camera"), QStringLiteral("1,2,3,4,5")})
+        << QRegularExpression::escape(QStringLiteral("--camera must be six numbers X,Y,Z,LX,LY,LZ (where the camera "
+                                                     "stands and where it looks, not the same point) and perhaps an "
+                                                     "angle from 0 to 180 degrees: \"1,2,3,4,5\"."));
+    QTest::newRow("an aspect of one number")
+        << Create({QStringLiteral("--aspect"), QStringLiteral("1.5")})
+        << QRegularExpression::escape(
+               QStringLiteral("--aspect must be the picture's width and height, W:H, such as 4:3: \"1.5\"."));
     QTest::newRow("copies that the box cannot keep apart")
         << Create({QStringLiteral("--area"), QStringLiteral("0,0,0,4,0,4"), QStringLiteral("--apart"),
                    QStringLiteral("10"), QStringLiteral("--no-random-sizes")},

@@ -105,6 +105,54 @@ TEST(ReadPlacement, RefusesBadFormsNamingTheField)
     }
 }
 
+TEST(ReadView, ReadsTheCamerasFieldsAndNamesTheOneThatIsWrong)
+{
+    ViewForm form;
+    form.frame = true;
+    form.inView = true;
+    form.inViewMargin = " 0.25 ";
+    form.thinNear = "0";
+    form.thinFar = "80";
+    form.camera = "1, 2, 3, 4, 5, 6, 45";
+    form.aspect = "16:9";
+    ViewOptions read;
+    ASSERT_EQ(ReadView(form, read), std::nullopt);
+    EXPECT_TRUE(read.frame);
+    EXPECT_EQ(read.inViewMargin, 0.25);
+    EXPECT_EQ(read.thin, (ThinningRange{0, 80}));
+    EXPECT_EQ(read.camera, (GivenCamera{{1, 2, 3}, {4, 5, 6}, 45}));
+    EXPECT_DOUBLE_EQ(read.aspect.ratio(), 16.0 / 9);
+    EXPECT_EQ(ViewRecord(read), " frame=on in-view=0.25 thin-with-distance=0,80 camera=1,2,3,4,5,6,45 aspect=16:9");
+    EXPECT_EQ(ViewFormOf(read).camera, "1,2,3,4,5,6,45");
+    EXPECT_EQ(ViewRecord(ViewOptions{}), "");
+
+    const struct {
+        const char* what;
+        void (*change)(ViewForm&);
+        RunField field;
+    } bad[] = {
+        {"a negative margin", [](ViewForm& f) { f.inView = true, f.inViewMargin = "-0.1"; }, RunField::InViewMargin},
+        {"one distance", [](ViewForm& f) { f.thinNear = "10"; }, RunField::ThinFar},
+        {"the far one nearer", [](ViewForm& f) { f.thinNear = "10", f.thinFar = "10"; }, RunField::ThinFar},
+        {"a negative near one", [](ViewForm& f) { f.thinNear = "-1", f.thinFar = "10"; }, RunField::ThinNear},
+        {"five numbers", [](ViewForm& f) { f.camera = "1,2,3,4,5"; }, RunField::Camera},
+        {"looking at itself", [](ViewForm& f) { f.camera = "1,2,3,1,2,3"; }, RunField::Camera},
+        {"an angle of 180", [](ViewForm& f) { f.camera = "1,2,3,4,5,6,180"; }, RunField::Camera},
+        {"an aspect of 0", [](ViewForm& f) { f.aspect = "0:3"; }, RunField::Aspect},
+        {"an aspect as a ratio", [](ViewForm& f) { f.aspect = "1.33"; }, RunField::Aspect},
+    };
+    for (const auto& c : bad) {
+        SCOPED_TRACE(c.what);
+        ViewForm wrong;
+        c.change(wrong);
+        ViewOptions kept = read;
+        const auto refusal = ReadView(wrong, kept);
+        ASSERT_TRUE(refusal);
+        EXPECT_EQ(refusal->field, c.field);
+        EXPECT_EQ(kept, read);
+    }
+}
+
 TEST(ReadPlacement, RefusesAvoidingObjectsWhileStandingOnOne)
 {
     PlacementForm form;

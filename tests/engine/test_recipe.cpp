@@ -238,6 +238,34 @@ INSTANTIATE_TEST_SUITE_P(
                      {{"on_floor", "true"}},
                      {"on", "align", "max_slope", "heights"}}));
 
+// The camera's options in their own section, as the options' words; a margin
+// of 0 is still copies only in view, and the default aspect is left out.
+TEST_F(RecipeFiles, TheCamerasOptionsRoundTripInTheirSection)
+{
+    Recipe saved = EverySetting();
+    ViewForm& view = saved.placement.view;
+    view.frame = true;
+    view.inView = true;
+    view.inViewMargin = "0";
+    view.thinNear = "10";
+    view.thinFar = "80.5";
+    view.camera = "50,60,-90,50,5,50,60";
+    ASSERT_EQ(SaveRecipe(saved, "view.toml"), std::nullopt);
+    EXPECT_EQ(Read("view.toml"), saved) << ReadFileBytes("view.toml");
+    const std::string text = ReadFileBytes("view.toml");
+    EXPECT_NE(text.find("[view]\nframe = true\nin_view = 0\nthin_with_distance = [ 10, 80.5 ]\n"
+                        "camera = '50,60,-90,50,5,50,60'\n"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("aspect"), std::string::npos);
+
+    view = ViewForm{};
+    view.aspect = "16:9";
+    ASSERT_EQ(SaveRecipe(saved, "aspect.toml"), std::nullopt);
+    EXPECT_EQ(Read("aspect.toml"), saved);
+    EXPECT_NE(ReadFileBytes("aspect.toml").find("[view]\naspect = '16:9'\n"), std::string::npos);
+}
+
 TEST_F(RecipeFiles, FiltersOfStandingOnAnObjectAreLeftOutWithoutTheObject)
 {
     Recipe recipe = EverySetting();

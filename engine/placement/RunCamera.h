@@ -1,0 +1,37 @@
+#pragma once
+// The camera a run's view options work with, and the camera --frame writes.
+
+#include "engine/placement/CameraView.h"
+#include "engine/placement/ViewOptions.h"
+#include "engine/povray/ObjectMeasure.h"
+#include "engine/run/ObjectBlock.h"
+#include "engine/run/ReplicationRun.h"
+
+#include <optional>
+#include <span>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace scatterwright {
+
+// The camera the options use: the one given in their place, else the last
+// camera of the scene head (Create mode: the basic scene text) or of the
+// scene file (Append mode); nothing when there is none. A camera that
+// cannot be read is refused for `asking`, naming its file and line.
+std::variant<std::optional<SceneCamera>, RunError> CameraForRun(const ReplicationSettings& settings,
+                                                                const ViewOptions& view, const RunPaths& paths,
+                                                                RunField asking);
+
+// What a framing camera must see of each copy: a ball round its origin that
+// holds the object however it is turned, at its largest scale.
+std::vector<Ball> FramedBalls(const ReplicationSettings& settings, std::span<const CopyValues> copies,
+                                   std::span<const ObjectExtent> extents, const std::vector<std::string>& objects);
+
+// The camera --frame writes: the scene's, or one from the area's front when
+// it has none, moved back to see every ball whole; as lines of its statement.
+std::vector<std::string> FramingCameraLines(const ReplicationSettings& settings,
+                                            const std::optional<SceneCamera>& scene, std::span<const Ball> balls,
+                                            const PictureAspect& aspect);
+
+}  // namespace scatterwright
