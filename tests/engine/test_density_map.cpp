@@ -2,6 +2,7 @@
 // where it is light, in proportion to its grey, and none where it is black;
 // pictures written here with libpng, counts checked against the picture's
 // own grey values.
+#include "engine/placement/DensityMap.h"
 #include "engine/placement/PlacedRun.h"
 #include "engine/placement/PlacementOptions.h"
 #include "engine/run/RandomSource.h"
@@ -14,10 +15,13 @@
 #include <gtest/gtest.h>
 
 #include <png.h>
+#include <sys/resource.h>
+#include <zlib.h>
 
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <vector>
 
@@ -238,6 +242,145 @@ TEST_F(DensityMapRun, KeptApartAndMappedTogether)
         for (std::size_t j = 0; j < i; ++j)
             EXPECT_GE(std::hypot(places[i].x - places[j].x, places[i].z - places[j].z), 4) << i << " " << j;
     }
+}
+
+// A PNG of width x height grey pixels written row by row, so that a picture far
+// larger than the map keeps costs the test no more than one row; each pixel's
+// grey is Grey(x, y), rows from the top.
+std::uint8_t Grey(std::uint32_t x, std::uint32_t y) { return static_cast<std::uint8_t>((x * 7 + y * 13 + x * y) % 256); }
+
+void WriteGreyRows(const std::string& path, std::uint32_t width, std::uint32_t height, bool interlaced,
+                   bool constant = false)
+{
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_init_io(png, file);
+    png_set_compression_level(png, 1);
+    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_GRAY,
+                 interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    const int passes = png_set_interlace_handling(png);
+    std::vector<png_byte> row(width);
+    for (int pass = 0; pass < passes; ++pass)
+        for (std::uint32_t y = 0; y < height; ++y) {
+            for (std::uint32_t x = 0; x < width; ++x)
+                row[x] = constant ? 200 : Grey(x, y);
+            png_write_row(png, row.data());
+        }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+}
+
+// A PNG whose header declares width x height but whose picture data is a
+// few bytes: what a hostile file can claim at no cost.
+void WriteBombHeader(const std::string& path, std::uint32_t width, std::uint32_t height)
+{
+    std::string bytes("\x89PNG\r\n\x1a\n", 8);
+    const auto chunk = [&bytes](const char* type, const std::string& data) {
+        const std::uint32_t length = static_cast<std::uint32_t>(data.size());
+        for (int shift = 24; shift >= 0; shift -= 8)
+            bytes += static_cast<char>((length >> shift) & 0xff);
+        const std::string typed = std::string(type, 4) + data;
+        bytes += typed;
+        const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(typed.data()), static_cast<uInt>(typed.size()));
+        for (int shift = 24; shift >= 0; shift -= 8)
+            bytes += static_cast<char>((crc >> shift) & 0xff);
+    };
+    std::string header;
+    for (const std::uint32_t side : {width, height})
+        for (int shift = 24; shift >= 0; shift -= 8)
+            header += static_cast<char>((side >> shift) & 0xff);
+    header += std::string("\x08\x00\x00\x00\x00", 5);  // 8-bit grey, no interlace
+    chunk("IHDR", header);
+    chunk("IDAT", std::string("\x78\x01\x01\x00\x00\xff\xff", 7));
+    chunk("IEND", "");
+    WriteFileBytes(path, bytes);
+}
+
+const DensityMap& MapOf(const std::variant<DensityMap, std::string>& read)
+{
+    if (const auto* refused = std::get_if<std::string>(&read))
+        ADD_FAILURE() << *refused;
+    return std::get<DensityMap>(read);
+}
+
+TEST_F(DensityMapRun, APictureLargerThanTheMapIsAveragedInBlocks)
+{
+    // 3001 x 1999 pixels (6 million) become blocks of 2 x 2, the last column
+    // and row of blocks one pixel wide; the interlaced picture comes pass by pass.
+    const std::uint32_t width = 3001, height = 1999;
+    for (const bool interlaced : {false, true}) {
+        SCOPED_TRACE(interlaced ? "interlaced" : "in rows");
+        WriteGreyRows("large.png", width, height, interlaced);
+        const auto read = DensityMap::Read("large.png");
+        ASSERT_TRUE(std::holds_alternative<DensityMap>(read)) << std::get<std::string>(read);
+        const DensityMap& map = MapOf(read);
+        EXPECT_EQ(map.blockSide(), 2u);
+        int wrong = 0;
+        for (std::uint32_t y0 = 0; y0 < height; y0 += 2)
+            for (std::uint32_t x0 = 0; x0 < width; x0 += 2) {
+                unsigned sum = 0, count = 0;
+                for (std::uint32_t y = y0; y < std::min(y0 + 2, height); ++y)
+                    for (std::uint32_t x = x0; x < std::min(x0 + 2, width); ++x, ++count)
+                        sum += Grey(x, y);
+                const double expected = ((sum + count / 2) / count) / 255.0;
+                // The centre of pixel (x0, y0); v counts from the bottom.
+                const double u = (x0 + 0.5) / width, v = 1 - (y0 + 0.5) / height;
+                if (map.chanceAt(u, v) != expected && ++wrong <= 5)
+                    ADD_FAILURE() << "block at " << x0 << ", " << y0 << ": " << map.chanceAt(u, v) << " where "
+                                  << expected << " was expected";
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+TEST_F(DensityMapRun, AHeaderBeyondTheLimitIsRefusedBeforeItsRowsAreRead)
+{
+    struct Case {
+        std::uint32_t width;
+        std::uint32_t height;
+        const char* declared;
+    };
+    for (const Case& c : {Case{60000, 60000, "60000 by 60000"}, Case{10001, 10000, "10001 by 10000"}}) {
+        SCOPED_TRACE(c.declared);
+        WriteBombHeader("bomb.png", c.width, c.height);
+        const auto read = DensityMap::Read("bomb.png");
+        ASSERT_TRUE(std::holds_alternative<std::string>(read));
+        EXPECT_EQ(std::get<std::string>(read), std::string("The density map \"bomb.png\" declares ") + c.declared
+                                                   + " pixels, more than the 100000000 pixels this program "
+                                                     "reads. Save it at a smaller size.");
+    }
+    // Within the limit, the same few bytes are refused for the rows they lack.
+    WriteBombHeader("short.png", 5000, 5000);
+    const auto read = DensityMap::Read("short.png");
+    ASSERT_TRUE(std::holds_alternative<std::string>(read));
+    EXPECT_EQ(std::get<std::string>(read).rfind("The density map \"short.png\" is not a PNG picture libpng can read: ", 0),
+              0u)
+        << std::get<std::string>(read);
+}
+
+long PeakKilobytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+TEST_F(DensityMapRun, TheLargestPictureReadCostsLittleMemory)
+{
+    // 10000 x 10000 grey pixels are 100 MB held whole; read in blocks the map keeps 4 MB.
+    WriteGreyRows("largest.png", 10000, 10000, false, true);
+    const long before = PeakKilobytes();
+    const auto read = DensityMap::Read("largest.png");
+    const long grown = PeakKilobytes() - before;
+    const DensityMap& map = MapOf(read);
+    EXPECT_EQ(map.blockSide(), 5u);
+    EXPECT_EQ(map.chanceAt(0.3, 0.7), 200 / 255.0);
+    EXPECT_LT(grown, 40 * 1024) << "the peak grew by " << grown << " KB";
 }
 
 }  // namespace
