@@ -65,7 +65,7 @@ std::variant<ObjectExtent, RunError> MeasureForFloor(const ReplicationSettings& 
     tools.povray = paths.povray;
     tools.cancel = paths.cancel;
     tools.cacheFolder = paths.cacheFolder;
-    Measurement measured = MeasureStandingCached(MeasureRequestFor(settings, paths.basicScene), tools);
+    Measurement measured = MeasureStandingCached(MeasureRequestFor(settings, paths), tools);
     if (auto* failure = std::get_if<MeasureFailure>(&measured)) {
         RunError refusal = MeasuringRefusal(*failure);
         refusal.field = field;
@@ -150,7 +150,7 @@ std::variant<std::vector<MeasuredObject>, RunError> MeasureObjects(const Replica
                                                                    const std::vector<std::string>& names, bool surface,
                                                                    RunField field)
 {
-    Probe probe(MeasureRequestFor(settings, paths.basicScene).scene());
+    Probe probe(MeasureRequestFor(settings, paths).scene());
     // Each extent with its real lowest and highest points, as the floor rule takes them.
     std::vector<std::pair<StandingQuestions, std::size_t>> questions;
     for (const std::string& name : names) {
@@ -212,7 +212,7 @@ struct AvoidAsking {
 
 AvoidAsking AvoidAskingFor(const ReplicationSettings& settings, const RunPaths& paths)
 {
-    AvoidAsking asking{MeasureRequestFor(settings, paths.basicScene).scene(), {}};
+    AvoidAsking asking{MeasureRequestFor(settings, paths).scene(), {}};
     asking.tools.povray = paths.povray;
     asking.tools.cancel = paths.cancel;
     asking.tools.task = "finding the places to avoid";

@@ -35,7 +35,7 @@ RunError CancelledBeforeWriting(RunField field)
 }
 
 GroundProbe::GroundProbe(const ReplicationSettings& settings, const PlacementOptions& placement, const RunPaths& paths)
-    : m_scene(MeasureRequestFor(settings, paths.basicScene).scene()),
+    : m_scene(MeasureRequestFor(settings, paths).scene()),
       m_object(settings.ObjectName),
       m_target(placement.on),
       m_normals(NormalsFor(placement))

@@ -26,7 +26,7 @@ std::string FoundInclude(const MeasureRequest& request)
     if (name.is_absolute())
         return name.string();
     std::error_code error;
-    const fs::path beside = fs::path(SceneFolderOf(request.sceneFile)) / name;
+    const fs::path beside = fs::path(request.scene().searchFolder()) / name;
     if (fs::exists(beside, error))
         return beside.string();
     if (const auto standard = PovrayIncludeFolder(); standard && fs::exists(fs::path(*standard) / name, error))
@@ -223,11 +223,11 @@ MeasureStamp StampOf(const MeasureRequest& request)
     MeasureStamp stamp{request, {}};
     // A new scene's name matters only by the folder its includes are found in;
     // an appended scene's head is its own text, not Basic.dat.
+    const std::string sceneFolder = request.scene().searchFolder();
     if (request.createMode)
-        stamp.request.sceneFile = SceneFolderOf(request.sceneFile);
+        stamp.request.sceneFile = sceneFolder;
     else
         stamp.request.basicScene.clear();
-    const std::string sceneFolder = SceneFolderOf(request.sceneFile);
     StampWithIncludes(request.createMode ? request.basicScene : request.sceneFile, sceneFolder, stamp.files);
     if (request.createMode && !request.includeFileName.empty())
         StampWithIncludes(FoundInclude(request), sceneFolder, stamp.files);

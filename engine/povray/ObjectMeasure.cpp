@@ -1,6 +1,7 @@
 #include "engine/povray/ObjectMeasure.h"
 
 #include "engine/run/DecimalText.h"
+#include "engine/run/ReplicationRun.h"
 #include "engine/system/Utf8AndBlanks.h"
 
 #include <algorithm>
@@ -47,6 +48,13 @@ MeasureRequest MeasureRequestFor(const ReplicationSettings& settings, const std:
     request.includeFileName = settings.IncludeFileName;
     request.objectName = settings.ObjectName;
     request.basicScene = basicScene;
+    return request;
+}
+
+MeasureRequest MeasureRequestFor(const ReplicationSettings& settings, const RunPaths& paths)
+{
+    MeasureRequest request = MeasureRequestFor(settings, paths.basicScene);
+    request.includeFolder = paths.includeFolder;
     return request;
 }
 

@@ -14,6 +14,8 @@
 
 namespace scatterwright {
 
+struct RunPaths;
+
 struct ObjectExtent {
     Position lowest;   // min_extent
     Position highest;  // max_extent
@@ -37,8 +39,9 @@ struct MeasureRequest {
     std::string includeFileName;  // Create mode: named on the include line when not empty
     std::string objectName;
     std::string basicScene = "Basic.dat";  // Create mode: the head of the new scene
+    std::string includeFolder;             // searched first for include files instead of the scene's folder
 
-    ProbeScene scene() const { return {createMode, sceneFile, includeFileName, basicScene}; }
+    ProbeScene scene() const { return {createMode, sceneFile, includeFileName, basicScene, includeFolder}; }
     bool operator==(const MeasureRequest&) const = default;
 };
 
@@ -53,6 +56,8 @@ struct MeasureTools {
 
 // The request for the object a run with these settings copies.
 MeasureRequest MeasureRequestFor(const ReplicationSettings& settings, const std::string& basicScene);
+// The same for a run's own paths: its Basic.dat and the folder its includes are searched in.
+MeasureRequest MeasureRequestFor(const ReplicationSettings& settings, const RunPaths& paths);
 // The same from the window's form as it stands, which need not make a run yet.
 MeasureRequest MeasureRequestFor(const ReplicationForm& form, const std::string& basicScene);
 

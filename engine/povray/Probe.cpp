@@ -434,13 +434,18 @@ std::size_t Probe::ask(ProbeQuestion question)
     return m_questions.size() - 1;
 }
 
+std::string ProbeScene::searchFolder() const
+{
+    return includeFolder.empty() ? SceneFolderOf(sceneFile) : includeFolder;
+}
+
 ProbeResult Probe::run(const ProbeTools& tools) const
 {
     std::string error;
     auto folder = TemporaryFolder::Make("scatterwright-probe-", error);
     if (!folder)
         return Failure(ProbeFault::Unreadable, error);
-    auto search = IncludeSearch::Prepare(*folder, SceneFolderOf(m_scene.sceneFile), error);
+    auto search = IncludeSearch::Prepare(*folder, m_scene.searchFolder(), error);
     if (!search)
         return Failure(ProbeFault::Unreadable, error);
 

@@ -38,6 +38,11 @@ struct ProbeScene {
     std::string sceneFile;
     std::string includeFileName;           // Create mode: named on the include line when not empty
     std::string basicScene = "Basic.dat";  // Create mode: the head of the new scene
+    // Searched first for include files instead of the scene file's folder, when not empty.
+    std::string includeFolder;
+
+    // The folder searched first for the files the scene text includes.
+    std::string searchFolder() const;
 };
 
 struct ProbeQuestion {

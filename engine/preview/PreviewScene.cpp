@@ -105,6 +105,7 @@ std::optional<RunError> WritePreviewScene(const ReplicationSettings& settings, c
     previewSettings.SelectedFile = folder.file(scene.sceneFileName);
     RunPaths previewPaths = paths;
     previewPaths.basicScene = folder.file("Basic.dat");
+    previewPaths.includeFolder = sceneFolder;
     // The run is handed copies only, so that nothing it does can reach the user's files.
     const auto copied = settings.CreateMode
                             ? CopyIfPresent(RunField::BasicScene, paths.basicScene, previewPaths.basicScene)

@@ -55,6 +55,10 @@ struct RunPaths {
     // The cache on disk that the object's measurement is kept in and found
     // in (see MeasureStandingCached); none when empty.
     std::string cacheFolder{};
+    // The folder POV-Ray searches first for the files the scene text includes;
+    // the scene file's own when empty. A preview runs on copies of the user's
+    // files in a folder of its own, and names the user's folder here.
+    std::string includeFolder{};
 };
 
 // Writes the run's text at the end of settings.SelectedFile, drawing each copy

@@ -28,7 +28,7 @@ protected:
 
     ProbeAnswers Ask(const std::vector<ProbeQuestion>& questions) const
     {
-        Probe probe(ProbeScene{true, m_folder->file("scene.pov"), "surface-shapes.inc", m_folder->file("Basic.dat")});
+        Probe probe(ProbeScene{true, m_folder->file("scene.pov"), "surface-shapes.inc", m_folder->file("Basic.dat"), {}});
         for (const ProbeQuestion& question : questions)
             probe.ask(question);
         const ProbeResult result = probe.run();
