@@ -505,7 +505,7 @@ void frmMain::Preview_Click()
             withPovray.cacheFolder = cache;
             return RunReplication(previewed, colors, placement, unused, quiet, withPovray, extent);
         },
-        RunPaths{m_paths.basicScene});
+        RunPaths{m_paths.basicScene}, AboveMarks{m_placement.avoid, m_placement.avoidMargin, m_placement.densityMap});
 }
 
 void frmMain::Placement_Click()

@@ -85,14 +85,15 @@ void PreviewSession::renderAgain()
     // matches the form no more and no less than before.
     const bool changed = m_window->settingsChanged();
     const Started started = *m_started;
-    start(started.settings, started.run, started.paths);
+    start(started.settings, started.run, started.paths, started.marks);
     m_window->showSettingsChanged(changed);
 }
 
-void PreviewSession::start(const ReplicationSettings& settings, const SceneRun& run, const RunPaths& paths)
+void PreviewSession::start(const ReplicationSettings& settings, const SceneRun& run, const RunPaths& paths,
+                           const AboveMarks& marks)
 {
     stopRender();
-    m_started = Started{settings, run, paths};
+    m_started = Started{settings, run, paths, marks};
     m_window->showRendering();
     m_window->showBeside(qobject_cast<QWidget*>(parent()));
 
@@ -110,16 +111,24 @@ void PreviewSession::start(const ReplicationSettings& settings, const SceneRun& 
     m_render->povray.antiAliasing = m_window->antiAliasing();
     const unsigned generation = m_generation;
     Render* render = m_render.get();
+    // Straight down on the area, for a picture of the size chosen.
+    std::optional<AboveMarks> above;
+    if (m_window->fromAbove())
+        above = marks;
     // The scene is written on the worker too: a run that stands copies on the
     // floor measures the object with POV-Ray first.
     m_task = AsyncTask::RunThenCallback(
         this,
-        [this, render, settings, run, paths, generation](const CancelToken& cancel) {
+        [this, render, settings, run, paths, generation, above](const CancelToken& cancel) {
             Rendered rendered;
             RunPaths cancellable = paths;
             cancellable.cancel = &cancel;
             PreviewScene scene;
             rendered.sceneFailure = WritePreviewScene(settings, cancellable, run, render->folder, scene);
+            if (!rendered.sceneFailure && above)
+                rendered.sceneFailure =
+                    WriteViewFromAbove(settings, *above, static_cast<double>(render->povray.width) / render->povray.height,
+                                       render->folder, scene);
             if (rendered.sceneFailure)
                 return rendered;
             render->povray.sceneFileName = scene.sceneFileName;

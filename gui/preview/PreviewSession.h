@@ -5,6 +5,7 @@
 
 #include "engine/povray/PovrayCommand.h"
 #include "engine/preview/PreviewScene.h"
+#include "engine/preview/ViewFromAbove.h"
 #include "engine/run/ReplicationRun.h"
 #include "engine/run/ReplicationSettings.h"
 
@@ -34,7 +35,9 @@ public:
     // thread, the scene that run, with these settings, would write; a render
     // in progress is ended first. The paths handed to run carry the render's
     // cancel token. A failure before POV-Ray starts is shown in a message box.
-    void start(const ReplicationSettings& settings, const SceneRun& run, const RunPaths& paths = {});
+    // The view from above, when the window asks for it, shows marks as well.
+    void start(const ReplicationSettings& settings, const SceneRun& run, const RunPaths& paths = {},
+               const AboveMarks& marks = {});
     // The preview shown, rendered again from the start at the size and
     // anti-aliasing now chosen; nothing when no picture or render is shown.
     void renderAgain();
@@ -56,6 +59,7 @@ private:
         ReplicationSettings settings;
         SceneRun run;
         RunPaths paths;
+        AboveMarks marks;
     };
 
     void cancel();

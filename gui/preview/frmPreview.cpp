@@ -125,6 +125,14 @@ frmPreview::frmPreview(QWidget* parent) : QWidget(parent, Qt::Window)
     LabelPictureSize->setBuddy(PictureSize);
     AntiAliasing = new QCheckBox(QStringLiteral("&Anti-aliasing"), this);
     AntiAliasing->setObjectName(QStringLiteral("AntiAliasing"));
+    // The scene's own camera, or straight down on the area box to see where the copies lie.
+    Viewpoint = new QComboBox(this);
+    Viewpoint->setObjectName(QStringLiteral("Viewpoint"));
+    Viewpoint->addItem(QStringLiteral("Scene's camera"));
+    Viewpoint->addItem(QStringLiteral("From above"));
+    LabelViewpoint = new QLabel(QStringLiteral("&View"), this);
+    LabelViewpoint->setObjectName(QStringLiteral("LabelViewpoint"));
+    LabelViewpoint->setBuddy(Viewpoint);
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(cmdSavePicture);
@@ -133,6 +141,8 @@ frmPreview::frmPreview(QWidget* parent) : QWidget(parent, Qt::Window)
     buttons->addWidget(LabelPictureSize);
     buttons->addWidget(PictureSize);
     buttons->addWidget(AntiAliasing);
+    buttons->addWidget(LabelViewpoint);
+    buttons->addWidget(Viewpoint);
     buttons->addStretch(1);
     buttons->addWidget(cmdClose);
     auto* status = new QHBoxLayout;
@@ -150,6 +160,7 @@ frmPreview::frmPreview(QWidget* parent) : QWidget(parent, Qt::Window)
     connect(cmdClose, &QPushButton::clicked, this, &frmPreview::cmdClose_Click);
     connect(PictureSize, &QComboBox::currentIndexChanged, this, &frmPreview::pictureChoiceChanged);
     connect(AntiAliasing, &QCheckBox::toggled, this, &frmPreview::pictureChoiceChanged);
+    connect(Viewpoint, &QComboBox::currentIndexChanged, this, &frmPreview::pictureChoiceChanged);
 
     setRendering(false);
     cmdSavePicture->setEnabled(false);
@@ -228,6 +239,8 @@ const QImage& frmPreview::picture() const { return Picture->picture(); }
 QSize frmPreview::pictureSize() const { return PictureSize->currentData().toSize(); }
 
 bool frmPreview::antiAliasing() const { return AntiAliasing->isChecked(); }
+
+bool frmPreview::fromAbove() const { return Viewpoint->currentIndex() == 1; }
 
 bool frmPreview::showsPreview() const { return isVisible() && (m_rendering || !Picture->picture().isNull()); }
 

@@ -67,6 +67,8 @@ public:
     // The size and anti-aliasing the next render is to have, as chosen in the window.
     QSize pictureSize() const;
     bool antiAliasing() const;
+    // Whether the next render looks straight down on the area instead of through the scene's camera.
+    bool fromAbove() const;
     // A picture or a render is shown, which a new size or anti-aliasing renders again.
     bool showsPreview() const;
     bool settingsChanged() const { return m_settingsChanged; }
@@ -76,7 +78,7 @@ public:
 Q_SIGNALS:
     // The user wants the render in progress ended: by Cancel, by Close or by closing the window.
     void cancelRequested();
-    // Another size or anti-aliasing was chosen.
+    // Another size, anti-aliasing or view was chosen.
     void pictureChoiceChanged();
 
 protected:
@@ -97,6 +99,8 @@ private:
     QLabel* LabelPictureSize = nullptr;
     QComboBox* PictureSize = nullptr;
     QCheckBox* AntiAliasing = nullptr;
+    QLabel* LabelViewpoint = nullptr;
+    QComboBox* Viewpoint = nullptr;
     QProgressBar* RenderProgress = nullptr;
     QPushButton* cmdSavePicture = nullptr;
     QPushButton* cmdCancel = nullptr;

@@ -218,6 +218,27 @@ private slots:
         QCOMPARE(copies[2], copies[0]);
     }
 
+    // Choosing the view from above renders the preview shown again, looking straight down: the area's
+    // outline runs down the picture where its left edge lies, at x -5 of the 14.7 the picture spans.
+    void fromAboveRendersThePreviewShownStraightDown()
+    {
+        QSignalSpy ended(m_session.get(), &PreviewSession::renderEnded);
+        m_session->start(m_settings, kRun, m_paths);
+        QVERIFY(ended.wait(30000));
+        const auto orange = [](QRgb p) { return qRed(p) > 150 && qGreen(p) < 110 && qBlue(p) < 60; };
+        const int edge = static_cast<int>((-5 / (1.1 * 10 * 4 / 3) + 0.5) * 480);
+        QVERIFY(!orange(m_session->window()->picture().pixel(edge, 180)));
+        m_session->window()->findChild<QComboBox*>(QStringLiteral("Viewpoint"))->setCurrentIndex(1);
+        QVERIFY(m_session->rendering());
+        QVERIFY(ended.wait(30000));
+        QVERIFY2(MsgBoxSeam::shown().empty(), qPrintable(shownMessage()));
+        const QImage above = m_session->window()->picture();
+        QCOMPARE(above.size(), QSize(480, 360));
+        for (const int row : {60, 180, 300})
+            QVERIFY2(orange(above.pixel(edge, row)) || orange(above.pixel(edge + 1, row)),
+                     qPrintable(QStringLiteral("no outline at row %1").arg(row)));
+    }
+
     // A size chosen while POV-Ray renders ends that render and starts the new one.
     void aNewSizeDuringARenderRestartsIt()
     {

@@ -1,0 +1,175 @@
+// The preview's view from above, rendered by POV-Ray: each copy shows where
+// the scene text puts it, inside the area's outline, with the box of the
+// object it keeps out of and the density map's dark half darker.
+#include "engine/placement/PlacedRun.h"
+#include "engine/preview/PreviewScene.h"
+#include "engine/preview/ViewFromAbove.h"
+#include "engine/run/RandomSource.h"
+#include "tests/support/FileBytes.h"
+#include "tests/support/OwnFolderTest.h"
+#include "tests/support/RenderedPixels.h"
+#include "tests/support/RunErrorPrinting.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cmath>
+#include <regex>
+
+using namespace scatterwright;
+
+namespace {
+
+constexpr int kWidth = 400, kHeight = 300;
+
+struct Spot {
+    double x = 0, z = 0;
+};
+
+class ViewFromAbove : public OwnFolderTest {
+protected:
+    void SetUp() override
+    {
+        OwnFolderTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        WriteFileBytes("Basic.dat", "#version 3.7;\n#include \"colors.inc\"\nbackground { rgb 0 }\n"
+                                    "camera { location <50, 30, -60> look_at <50, 0, 50> }\n");
+        // Crates longer along x than z, so that a view turned or mirrored would show them wrong.
+        WriteFileBytes("yard.inc", "#declare Crate = box { <-1.5, 0, -0.75>, <1.5, 2, 0.75> }\n"
+                                   "#declare Shed = box { <12, 0, 62>, <32, 6, 82> }\n");
+        // Black on the left, where x is low; white on the right.
+        std::vector<std::uint8_t> grey(64 * 64);
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+                grey[static_cast<std::size_t>(y * 64 + x)] = x < 32 ? 0 : 255;
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        image.width = 64;
+        image.height = 64;
+        image.format = PNG_FORMAT_GRAY;
+        ASSERT_TRUE(png_image_write_to_file(&image, "half.png", 0, grey.data(), 0, nullptr));
+    }
+
+    static ReplicationSettings Settings()
+    {
+        ReplicationSettings s;
+        s.CreateMode = true;
+        s.SelectedFile = "scene.pov";
+        s.IncludeFileName = "yard.inc";
+        s.ObjectName = "Crate";
+        s.Replications = 14;
+        s.RandomObjectColors = false;
+        s.ObjectColor = "rgb <0.1, 1, 0.1>";
+        s.RandomObjectRotation = false;
+        s.RandomObjectSizes = false;
+        s.AreaX1 = 0;
+        s.AreaY1 = 0;
+        s.AreaZ1 = 0;
+        s.AreaX2 = 100;
+        s.AreaY2 = 0;
+        s.AreaZ2 = 100;
+        return s;
+    }
+
+    // Where POV-Ray draws the point of the floor at x, z in the picture from above.
+    static std::pair<int, int> PixelOf(double x, double z)
+    {
+        const double seenWidth = 1.1 * 100 * kWidth / kHeight, seenDepth = seenWidth * kHeight / kWidth;
+        return {static_cast<int>(((x - 50) / seenWidth + 0.5) * kWidth),
+                static_cast<int>((0.5 - (z - 50) / seenDepth) * kHeight)};
+    }
+};
+
+}  // namespace
+
+TEST_F(ViewFromAbove, ShowsEachCopyWhereTheSceneHasItWithTheOutlineTheAvoidedBoxAndTheMap)
+{
+    PlacementOptions placement;
+    placement.seed = 7;
+    placement.turn = {false, true, false};
+    placement.densityMap = "half.png";
+    const ReplicationSettings settings = Settings();
+    TemporaryFolder folder = MakeTestFolder();
+    PreviewScene scene;
+    const SceneRun run = [&placement](const ReplicationSettings& previewed, const RunPaths& paths) {
+        ClockReseededSource unused;
+        RunObserver quiet;
+        return RunReplication(previewed, {}, placement, unused, quiet, paths);
+    };
+    ASSERT_EQ(WritePreviewScene(settings, RunPaths{"Basic.dat"}, run, folder, scene), std::nullopt);
+    const std::string written = ReadFileBytes(folder.file(scene.sceneFileName));
+    // The shed stands on the map's black half, where no copy comes.
+    const AboveMarks marks{{"Shed"}, 3, placement.densityMap};
+    ASSERT_EQ(WriteViewFromAbove(settings, marks, 4.0 / 3, folder, scene), std::nullopt);
+    EXPECT_EQ(scene.sceneFileName, kAboveSceneName);
+
+    PovrayRender render;
+    render.sceneFileName = scene.sceneFileName;
+    render.pictureFileName = "above.png";
+    render.width = kWidth;
+    render.height = kHeight;
+    render.libraryPaths = scene.libraryPaths;
+    CancelToken cancel;
+    const PreviewRenderResult result = RenderPreview(render, folder.path(), cancel, [](double) {});
+    ASSERT_EQ(result.ending, PreviewRenderResult::Ending::Picture) << result.message;
+    const auto pixels = ReadPng(folder.file("above.png"));
+    ASSERT_TRUE(pixels);
+
+    std::vector<Spot> copies;
+    const std::regex translate(R"(translate < (-?\d+), [-0-9.]+, (-?\d+) >)");
+    for (std::sregex_iterator it(written.begin(), written.end(), translate), end; it != end; ++it)
+        copies.push_back({std::stod((*it)[1]), std::stod((*it)[2])});
+    ASSERT_EQ(copies.size(), 14u);
+    const auto colourAt = [&pixels](double x, double z) {
+        const auto [col, row] = PixelOf(x, z);
+        return pixels->at(col, row);
+    };
+    for (const Spot& copy : copies) {
+        SCOPED_TRACE("the copy at x " + std::to_string(copy.x) + ", z " + std::to_string(copy.z));
+        EXPECT_GE(copy.x, 50) << "the map's black half holds no copy";
+        // Its middle and the ends of its long side are the crate's green; beyond its short side is not.
+        for (const double along : {0.0, -1.2, 1.2}) {
+            const auto p = colourAt(copy.x + along, copy.z);
+            EXPECT_GT(p[1], p[0] + 60) << "along " << along;
+            EXPECT_GT(p[1], p[2] + 60) << "along " << along;
+        }
+        const auto beside = colourAt(copy.x, copy.z + 2.2);
+        const bool nearAnother = std::any_of(copies.begin(), copies.end(), [&copy](const Spot& other) {
+            return &other != &copy && std::hypot(other.x - copy.x, other.z - copy.z - 2.2) < 3;
+        });
+        if (!nearAnother) {
+            EXPECT_LT(beside[1], beside[0] + 60) << "the crate reaches past its short side";
+        }
+    }
+    // The outline's red on the area's edges.
+    for (const Spot edge : {Spot{0, 30}, Spot{100, 70}, Spot{40, 0}, Spot{60, 100}}) {
+        const auto p = colourAt(edge.x, edge.z);
+        EXPECT_GT(p[0], 150) << "edge at " << edge.x << ", " << edge.z;
+        EXPECT_LT(p[1], 110) << "edge at " << edge.x << ", " << edge.z;
+    }
+    // The shed's box, grown by the margin, in magenta; beyond it, none.
+    const auto shed = colourAt(22, 72);
+    EXPECT_GT(shed[0], shed[1] + 60);
+    EXPECT_GT(shed[2], shed[1] + 60);
+    const auto grown = colourAt(10, 72);
+    EXPECT_GT(grown[2], grown[1] + 60) << "the margin is not shown";
+    // The map's black half darker than its white half where no copy stands.
+    const auto open = [&copies](double x, double z) {
+        return std::none_of(copies.begin(), copies.end(),
+                            [&](const Spot& c) { return std::hypot(c.x - x, c.z - z) < 4; });
+    };
+    double black = 0, white = 0;
+    int blackCount = 0, whiteCount = 0;
+    for (double x = 8; x < 96; x += 8)
+        for (double z = 8; z < 58; z += 8) {
+            if (std::fabs(x - 50) < 4 || !open(x, z))
+                continue;
+            const auto p = colourAt(x, z);
+            (x < 50 ? black : white) += p[0] + p[1] + p[2];
+            ++(x < 50 ? blackCount : whiteCount);
+        }
+    ASSERT_GT(blackCount, 0);
+    ASSERT_GT(whiteCount, 0);
+    EXPECT_LT(black / blackCount + 150, white / whiteCount);
+}
