@@ -2,9 +2,8 @@
 
 #include "engine/system/ChildProcess.h"
 
-#include "engine/placement/PlacedRun.h"
+#include "engine/placement/CopyPlan.h"
 #include "engine/catalogue/ColorCatalogue.h"
-#include "engine/povray/MeasureCache.h"
 #include "engine/povray/ObjectMeasure.h"
 #include "engine/povray/IncludeSearch.h"
 #include "engine/povray/PovrayCommand.h"
@@ -81,35 +80,6 @@ std::optional<std::string> SaveRunRecipe(const BatchRequest& request, const Plac
     recipe.measureApart = request.measureApart;
     if (auto failed = SaveRecipe(recipe, request.saveRecipe))
         return "--save-recipe " + failed->message;
-    return std::nullopt;
-}
-
-// --apart auto: the distance the placement window's Measure button fills in.
-// The extent is kept for the run, so that standing on the floor as well costs no second start of POV-Ray.
-std::optional<std::string> MeasureApart(const BatchRequest& request, const ReplicationSettings& settings,
-                                        const RunPaths& paths, PlacementOptions& placement,
-                                        std::optional<ObjectExtent>& extent)
-{
-    MeasureTools tools;
-    tools.povray = paths.povray;
-    tools.cancel = paths.cancel;
-    tools.cacheFolder = paths.cacheFolder;
-    // Measured as the window measures, and as the run stands copies on the floor.
-    const Measurement measured = MeasureStandingCached(MeasureRequestFor(settings, request.basicScene), tools);
-    if (const auto* failure = std::get_if<MeasureFailure>(&measured)) {
-        RunError error;
-        error.field = RunField::KeepApart;
-        error.problem = RunProblem::NotMeasured;
-        error.why = failure->message;
-        return DescribeRun(error, [&settings](RunField field) {
-            return field == RunField::KeepApart ? "--apart auto" : OptionName(field, settings.CreateMode);
-        });
-    }
-    extent = std::get<ObjectExtent>(measured);
-    // Copies without random rotation stand as upright as copies turned about Y
-    // alone; leaning ones reach out as far as copies turned about every axis.
-    placement.apart = MeasuredApartDistance(*extent, StaysUpright(settings.RandomObjectRotation, placement.turn)
-                                                         && settings.Variety.lean == 0);
     return std::nullopt;
 }
 
@@ -190,14 +160,18 @@ std::optional<std::string> Batch(const BatchRequest& request, const ProgramPaths
             return failure;
     if (request.dryRun)
         return std::nullopt;
-    std::optional<ObjectExtent> extent;
-    if (request.measureApart)
-        if (auto failure = MeasureApart(request, settings, paths, placement, extent))
-            return failure;
-    ClockReseededSource source;
+    RunRequest run(settings, placement, std::move(colors), paths);
+    run.measureApart = request.measureApart;
     StopWhenCancelled observer(stop);
-    if (const auto failure = RunReplication(settings, colors, placement, source, observer, paths, extent))
-        return DescribeRun(*failure, CommandLineNamer(settings.CreateMode));
+    if (const auto failure = RunReplication(run, observer)) {
+        FieldNamer namer = CommandLineNamer(settings.CreateMode);
+        // --apart auto measures the object, and says so.
+        if (request.measureApart)
+            namer.name = [createMode = settings.CreateMode](RunField field) {
+                return field == RunField::KeepApart ? std::string("--apart auto") : OptionName(field, createMode);
+            };
+        return DescribeRun(*failure, namer);
+    }
     return std::nullopt;
 }
 

@@ -3,6 +3,7 @@
 // large chunks; and the memory a Create run takes for a large basic scene text.
 // Run: build/bench/bench_engine
 #include "bench/support/BenchmarkMain.h"
+#include "engine/placement/CopyPlan.h"
 #include "engine/run/ObjectBlock.h"
 #include "engine/run/ReplicationRun.h"
 #include "engine/run/SceneFile.h"
@@ -45,7 +46,7 @@ std::optional<RunError> Run(const ReplicationSettings& settings, const RunPaths&
 {
     ClockReseededSource source;
     RunObserver quiet;
-    return RunReplication(settings, kCatalogue, source, quiet, paths);
+    return RunReplication(RunRequest(settings, {}, kCatalogue, paths).drawingFrom(source), quiet);
 }
 
 long PeakResidentKiB()
@@ -64,7 +65,8 @@ void BM_WriteObjectBlock(benchmark::State& state)
     file.open(path.string());
     std::int64_t blocks = 0;
     for (auto _ : state) {
-        WriteObjectBlock(file, settings, 1234, DrawCopy(source, settings, kCatalogue));
+        const CopyValues values = DrawCopy(source, settings, kCatalogue);
+        WriteObjectBlock(file, settings, 1234, values, CopyPose::Of(values, settings, {}));
         // Keep the file small: the block's drawing and formatting are what is
         // measured here, and a file put back writes nothing.
         if (++blocks % 200 == 0) {

@@ -2,7 +2,7 @@
 // with and without Keep apart at D = 3, the copies drawn from one seed.
 // Run: build/bench/bench_placement
 #include "bench/support/BenchmarkMain.h"
-#include "engine/placement/PlacedRun.h"
+#include "engine/placement/CopyPlan.h"
 #include "engine/placement/PlacementOptions.h"
 #include "engine/run/RandomSource.h"
 #include "engine/run/ReplicationRun.h"
@@ -48,7 +48,7 @@ void BM_Run32767(benchmark::State& state)
         state.ResumeTiming();
         ClockReseededSource unused;
         RunObserver observer;
-        if (const auto failure = RunReplication(settings, kColors, placement, unused, observer))
+        if (const auto failure = RunReplication(RunRequest(settings, placement, kColors).drawingFrom(unused), observer))
             FailBenchmark(state, DescribeRun(*failure, WindowNamer(true)).c_str());
     }
     fs::remove(path);

@@ -4,7 +4,7 @@
 // Run: build/bench/bench_stand_on_object --benchmark_enable_random_interleaving=true
 //      --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
 #include "bench/support/BenchmarkMain.h"
-#include "engine/placement/PlacedRun.h"
+#include "engine/placement/CopyPlan.h"
 #include "engine/placement/PlacementOptions.h"
 #include "engine/run/RandomSource.h"
 #include "engine/run/ReplicationRun.h"
@@ -77,7 +77,7 @@ void BM_StandOnObject(benchmark::State& state)
         state.ResumeTiming();
         ClockReseededSource unused;
         RunObserver observer;
-        if (const auto failure = RunReplication(settings, kColors, placement, unused, observer))
+        if (const auto failure = RunReplication(RunRequest(settings, placement, kColors).drawingFrom(unused), observer))
             FailBenchmark(state, 
                 DescribeRun(*failure, [](RunField field) { return std::to_string(static_cast<int>(field)); }).c_str());
     }

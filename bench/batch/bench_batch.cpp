@@ -4,7 +4,7 @@
 // BM_BatchProcess <= BM_EngineRun + BM_CatalogueRead + 50 ms.
 // Run: build/bench/batch/bench_batch
 #include "bench/support/BenchmarkMain.h"
-#include "engine/placement/PlacedRun.h"
+#include "engine/placement/CopyPlan.h"
 #include "engine/catalogue/ColorCatalogue.h"
 #include "engine/placement/PlacementOptions.h"
 #include "engine/run/ReplicationRun.h"
@@ -114,7 +114,7 @@ void BM_EngineRun(benchmark::State& state)
         state.PauseTiming();
         fs::remove(scene);
         state.ResumeTiming();
-        if (RunReplication(settings, catalogue.table, placement, source, quiet, paths))
+        if (RunReplication(RunRequest(settings, placement, catalogue.table, paths).drawingFrom(source), quiet))
             FailBenchmark(state, "the run failed");
     }
     fs::remove(scene);

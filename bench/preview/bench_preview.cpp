@@ -6,6 +6,7 @@
 //        --benchmark_report_aggregates_only=true
 
 #include "bench/support/BenchmarkMain.h"
+#include "engine/placement/CopyPlan.h"
 #include "engine/povray/PovrayCommand.h"
 #include "engine/preview/PreviewScene.h"
 #include "engine/system/TemporaryFolder.h"
@@ -51,7 +52,7 @@ struct Scene {
     SceneRun run = [](const ReplicationSettings& runSettings, const RunPaths& runPaths) {
         ClockReseededSource source;
         RunObserver quiet;
-        return RunReplication(runSettings, {}, source, quiet, runPaths);
+        return RunReplication(RunRequest(runSettings, {}, {}, runPaths).drawingFrom(source), quiet);
     };
     std::optional<TemporaryFolder> user;
     RunPaths paths;

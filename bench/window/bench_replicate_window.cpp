@@ -6,6 +6,7 @@
 // Run: build/bench/window/bench_replicate_window
 
 #include "engine/catalogue/ColorCatalogue.h"
+#include "engine/placement/CopyPlan.h"
 #include "engine/system/ProgramPaths.h"
 #include "gui/shell/MessageBox.h"
 #include "engine/run/ReplicationRun.h"
@@ -89,7 +90,7 @@ void BM_ReplicateEngineOnly(benchmark::State& state)
         state.PauseTiming();
         std::remove(scratch.scene().c_str());
         state.ResumeTiming();
-        if (RunReplication(settings, catalogue.table, source, quiet))
+        if (RunReplication(RunRequest(settings, {}, catalogue.table).drawingFrom(source), quiet))
             FailBenchmark(state, "run failed");
     }
     state.counters["copies"] = kCopies;

@@ -1,5 +1,7 @@
 #include "engine/placement/KeepCopiesApart.h"
 
+#include "engine/system/ChildProcess.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -36,7 +38,7 @@ struct Span {
 
 std::optional<std::size_t> KeepCopiesApart(std::vector<CopyPlace>& copies, double distance,
                                            const PositionRedraw& redraw, ApartMeasure measure,
-                                           std::span<const CopyPlace> standing)
+                                           std::span<const CopyPlace> standing, const CancelToken* cancel)
 {
     if (copies.empty())
         return std::nullopt;
@@ -54,7 +56,7 @@ std::optional<std::size_t> KeepCopiesApart(std::vector<CopyPlace>& copies, doubl
         CopyPlace& copy = copies[i];
         int tries = 1;
         while (!grid.hasRoomFor(Measured(copy.position, measure), copy.scale)) {
-            if (tries == kTriesPerCopy)
+            if (tries == kTriesPerCopy || (cancel && cancel->IsCancelled()))
                 return i;
             copy.position = redraw(i);
             ++tries;

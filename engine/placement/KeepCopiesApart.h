@@ -12,6 +12,8 @@
 
 namespace scatterwright {
 
+class CancelToken;
+
 // The scale POV-Ray applies for a written scale: 0 is rendered as 1, and a
 // negative scale mirrors the object at its full size.
 double AppliedScale(int writtenScale);
@@ -38,9 +40,11 @@ enum class ApartMeasure { InSpace, AcrossTheGround };
 // its distance. The standing copies (what the scene already holds) count as
 // earlier copies and never move. Returns how many copies fitted when one
 // still did not after kTriesPerCopy positions; the copies are then partly
-// moved and not to be used.
+// moved and not to be used. A cancelled token ends it at once in the same
+// way, before the next position is tried.
 std::optional<std::size_t> KeepCopiesApart(std::vector<CopyPlace>& copies, double distance,
                                            const PositionRedraw& redraw, ApartMeasure measure = ApartMeasure::InSpace,
-                                           std::span<const CopyPlace> standing = {});
+                                           std::span<const CopyPlace> standing = {},
+                                           const CancelToken* cancel = nullptr);
 
 }  // namespace scatterwright

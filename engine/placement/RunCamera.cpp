@@ -1,6 +1,5 @@
 #include "engine/placement/RunCamera.h"
 
-#include "engine/placement/LeanedLowest.h"
 #include "engine/run/CopyVariety.h"
 #include "engine/run/SpaceVector.h"
 #include "engine/system/PlainFile.h"
@@ -19,15 +18,6 @@ Position AreaLowest(const ReplicationSettings& s) { return {s.AreaX1, s.AreaY1, 
 Position AreaHighest(const ReplicationSettings& s)
 {
     return {static_cast<double>(s.AreaX2), static_cast<double>(s.AreaY2), static_cast<double>(s.AreaZ2)};
-}
-
-// The farthest the object reaches from its own origin.
-double Reach(const ObjectExtent& extent)
-{
-    const double x = std::max(std::fabs(extent.lowest.x), std::fabs(extent.highest.x));
-    const double y = std::max(std::fabs(extent.lowest.y), std::fabs(extent.highest.y));
-    const double z = std::max(std::fabs(extent.lowest.z), std::fabs(extent.highest.z));
-    return std::sqrt(x * x + y * y + z * z);
 }
 
 }  // namespace
@@ -63,26 +53,15 @@ std::variant<std::optional<SceneCamera>, RunError> CameraForRun(const Replicatio
     return refusal;
 }
 
-std::vector<Ball> FramedBalls(const ReplicationSettings& settings, std::span<const CopyValues> copies,
-                                   std::span<const ObjectExtent> extents, const std::vector<std::string>& objects)
+std::vector<Ball> FramedBalls(std::span<const PlacedCopy> copies, const MeasuredObjects& objects,
+                              const std::string& objectName)
 {
     std::vector<Ball> balls;
     balls.reserve(copies.size());
-    for (const CopyValues& copy : copies) {
-        std::size_t object = 0;
-        for (std::size_t i = 0; i < objects.size(); ++i)
-            if (objects[i] == copy.variety.object)
-                object = i;
-        const double width = AppliedComponent(WidthScale(copy.variety, settings, copy.s));
-        const double height = AppliedComponent(HeightScale(copy.variety, settings, copy.s));
-        const double scale = std::max(std::fabs(width), std::fabs(height));
-        Position origin{static_cast<double>(copy.x), copy.restingY.value_or(copy.y), static_cast<double>(copy.z)};
-        double reach = Reach(extents[object]) * scale;
-        if (copy.aligned) {
-            origin = copy.aligned->at;
-            reach += std::fabs(copy.aligned->lift);
-        }
-        balls.push_back({origin, reach});
+    for (const PlacedCopy& copy : copies) {
+        const std::string_view name = copy.values.variety.object.empty() ? objectName : copy.values.variety.object;
+        const MeasuredObject* object = objects.find(name);
+        balls.push_back({copy.pose.origin(), object ? copy.pose.reachInSpace(object->corners()) : 0});
     }
     return balls;
 }

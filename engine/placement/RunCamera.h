@@ -2,6 +2,7 @@
 // The camera a run's view options work with, and the camera --frame writes.
 
 #include "engine/placement/CameraView.h"
+#include "engine/placement/MeasuredObjects.h"
 #include "engine/placement/ViewOptions.h"
 #include "engine/povray/ObjectMeasure.h"
 #include "engine/run/ObjectBlock.h"
@@ -24,9 +25,10 @@ std::variant<std::optional<SceneCamera>, RunError> CameraForRun(const Replicatio
                                                                 RunField asking);
 
 // What a framing camera must see of each copy: a ball round its origin that
-// holds the object however it is turned, at its largest scale.
-std::vector<Ball> FramedBalls(const ReplicationSettings& settings, std::span<const CopyValues> copies,
-                                   std::span<const ObjectExtent> extents, const std::vector<std::string>& objects);
+// holds its object's box as the copy's pose places it. A copy of no object
+// of the mix is of the object named.
+std::vector<Ball> FramedBalls(std::span<const PlacedCopy> copies, const MeasuredObjects& objects,
+                              const std::string& objectName);
 
 // The camera --frame writes: the scene's, or one from the area's front when
 // it has none, moved back to see every ball whole; as lines of its statement.

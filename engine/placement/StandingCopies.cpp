@@ -73,6 +73,16 @@ std::optional<double> ApartOf(std::string_view comment)
     return Number(value.substr(0, std::min(value.find(' '), value.size())));
 }
 
+// The first object of a placement comment's mix=NAME:W,...; empty when it names none.
+std::string FirstOfMix(std::string_view comment)
+{
+    const std::size_t at = comment.find(" mix=");
+    if (at == std::string_view::npos)
+        return {};
+    const std::string_view mix = comment.substr(at + 5);
+    return std::string(mix.substr(0, std::min(mix.find(':'), mix.size())));
+}
+
 // The object's name when the two lines open a block: "// NAME #N" then "object { NAME".
 std::optional<std::string_view> BlockOpening(std::string_view comment, std::string_view objectLine)
 {
@@ -100,15 +110,22 @@ std::vector<StandingCopy> StandingCopies(std::string_view sceneText)
     const std::vector<std::string_view> lines = Lines(sceneText);
     std::vector<StandingCopy> copies;
     std::optional<double> apart;
+    std::string firstOfMix;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (lines[i].starts_with(kRunStart))
+        if (lines[i].starts_with(kRunStart)) {
             apart.reset();
-        else if (lines[i].starts_with(kPlacement))
+            firstOfMix.clear();
+        } else if (lines[i].starts_with(kPlacement)) {
             apart = ApartOf(lines[i]);
-        if (i + 1 >= lines.size() || !BlockOpening(lines[i], lines[i + 1]))
+            firstOfMix = FirstOfMix(lines[i]);
+        }
+        const auto name = i + 1 < lines.size() ? BlockOpening(lines[i], lines[i + 1]) : std::nullopt;
+        if (!name)
             continue;
         StandingCopy copy;
         copy.apart = apart;
+        copy.object = std::string(*name);
+        copy.firstOfMix = firstOfMix;
         bool placed = false;
         std::size_t j = i + 2;
         for (; j < lines.size() && lines[j] != kBlockEnd; ++j) {

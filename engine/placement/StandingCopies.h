@@ -5,6 +5,7 @@
 #include "engine/run/Position.h"
 
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -16,6 +17,10 @@ struct StandingCopy {
     // The keep-apart distance in the placement comment of the run that wrote
     // it; none when that run kept no distance or wrote no such comment.
     std::optional<double> apart;
+    // The object it copies, and the first object of its run's mix, for which
+    // that run's distance was given; empty when that run mixed no objects.
+    std::string object;
+    std::string firstOfMix;
 };
 
 // Every block of the form the program writes: its comment line "// NAME #N",

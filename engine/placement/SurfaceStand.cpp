@@ -34,14 +34,15 @@ RunError CancelledBeforeWriting(RunField field)
     return cancelled;
 }
 
-GroundProbe::GroundProbe(const ReplicationSettings& settings, const PlacementOptions& placement, const RunPaths& paths)
+GroundProbe::GroundProbe(const ReplicationSettings& settings, const PlacementOptions& placement, const RunPaths& paths,
+                         const CancelToken* cancel)
     : m_scene(MeasureRequestFor(settings, paths).scene()),
       m_object(settings.ObjectName),
       m_target(placement.on),
       m_normals(NormalsFor(placement))
 {
     m_tools.povray = paths.povray;
-    m_tools.cancel = paths.cancel;
+    m_tools.cancel = cancel;
     m_tools.task = MeasuringTask(m_object);
 }
 

@@ -26,7 +26,8 @@ using GroundHits = std::vector<std::optional<SurfaceHit>>;
 // an object, the first traces onto that object come in the same POV-Ray start.
 class GroundProbe final {
 public:
-    GroundProbe(const ReplicationSettings& settings, const PlacementOptions& placement, const RunPaths& paths);
+    GroundProbe(const ReplicationSettings& settings, const PlacementOptions& placement, const RunPaths& paths,
+                const CancelToken* cancel);
 
     std::variant<ObjectExtent, RunError> measure(const GroundPoints& first, GroundHits& hits) const;
     // One further start of POV-Ray for more traces onto the object stood on.

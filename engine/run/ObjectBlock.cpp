@@ -106,87 +106,55 @@ private:
 };
 
 // The most a block's own lines take besides its name, colour, texture and
-// resting height: its fixed text, about 160 bytes, and up to 13 numbers.
-constexpr std::size_t kMostFixedBlockBytes = 256 + 13 * BlockText::kMostNumberBytes;
+// transform lines: about 60 bytes, and the copy number.
+constexpr std::size_t kMostFixedBlockBytes = 96 + BlockText::kMostNumberBytes;
 
-// The same size in every direction.
-void WriteScale(BlockText& out, std::int16_t s) { out << "  scale < " << s << ", " << s << ", " << s << " >\r\n"; }
+// The most one transform line takes besides its numbers: "  translate < ",
+// eleven commas and " >" for a matrix's twelve numbers.
+constexpr std::size_t kMostStepBytes = 48;
 
-// The lines the variety options add to a block, made before its room is asked for.
-struct VarietyLines {
-    // "  scale < w, h, w >" for a size with decimals or a stretched height.
-    std::string scale;
-    // A stretched copy grows along its own height before it is turned.
-    bool scaleFirst = false;
-    std::string lean;
-};
+// The most decimals a pose writes: a scale's three, a lean's three angles, a
+// lift and a matrix's twelve numbers, or a resting height.
+constexpr std::size_t kMostDecimals = 20;
 
-// The lean is written as a turn about Y to its direction, the lean about X,
-// and the turn back, so that it adds no turn of its own.
-VarietyLines VarietyLinesOf(const CopyValues& values, const ReplicationSettings& settings)
-{
-    VarietyLines lines;
-    const CopyVariety& variety = values.variety;
-    if (variety.size || variety.stretch) {
-        const std::string width = ShortestDecimal(WidthScale(variety, settings, values.s));
-        lines.scale = "  scale < " + width + ", " + ShortestDecimal(HeightScale(variety, settings, values.s)) + ", "
-                      + width + " >\r\n";
-        lines.scaleFirst = variety.stretch.has_value();
+// The pose's decimal numbers, made before the block's room is asked for, in
+// the order they are written; none for a copy of whole numbers only.
+struct PoseDecimals {
+    std::array<std::string, kMostDecimals> texts;
+    std::size_t count = 0;
+    std::size_t bytes = 0;
+
+    explicit PoseDecimals(const CopyPose& pose)
+    {
+        for (const PoseStep& step : pose.steps())
+            for (std::size_t i = 0; i < step.count(); ++i)
+                if (!step.isWhole(i)) {
+                    texts[count] = ShortestDecimal(step.numbers[i]);
+                    bytes += texts[count++].size();
+                }
     }
-    if (variety.lean)
-        lines.lean = "  rotate < 0, " + ShortestDecimal(-variety.lean->direction) + ", 0 >\r\n  rotate < "
-                     + ShortestDecimal(variety.lean->angle) + ", 0, 0 >\r\n  rotate < 0, "
-                     + ShortestDecimal(variety.lean->direction) + ", 0 >\r\n";
-    return lines;
-}
+};
 
 // Commas separate the components in every vector: POV-Ray reads "< 3 -5 2 >"
 // as the two-component "< 3-5, 2 >", which would put every copy with a
 // negative coordinate in the wrong place.
-// "  translate < 0, lift, 0 >" and "  matrix < ... >" of a copy turned to its surface.
-std::string AlignedLines(const CopyValues::Aligned& aligned)
+void WriteStep(BlockText& out, const PoseStep& step, const std::string*& decimal)
 {
-    std::string lines = "  translate < 0, " + ShortestDecimal(aligned.lift) + ", 0 >\r\n  matrix < ";
-    for (double number : aligned.turn)
-        lines += ShortestDecimal(number) + ", ";
-    lines += ShortestDecimal(aligned.at.x) + ", " + ShortestDecimal(aligned.at.y) + ", " + ShortestDecimal(aligned.at.z)
-             + " >\r\n";
-    return lines;
-}
-
-// The rotate, scale and translate lines; a copy turned to its surface ends
-// with its aligned lines instead of the translate.
-void WriteTransforms(BlockText& out, const ReplicationSettings& settings, const CopyValues& values,
-                     const TurnAxes& turn, std::string_view restingY, const VarietyLines& variety,
-                     std::string_view aligned)
-{
-    if (variety.scaleFirst)
-        out << variety.scale;
-    if (settings.RandomObjectRotation) {
-        // One rotation statement about each axis in turn.
-        if (turn.x)
-            out << "  rotate < " << values.rx << ", 0, 0 >\r\n";
-        if (turn.y)
-            out << "  rotate < 0, " << values.ry << ", 0 >\r\n";
-        if (turn.z)
-            out << "  rotate < 0, 0, " << values.rz << " >\r\n";
+    switch (step.kind) {
+    case PoseStep::Kind::Scale: out << "  scale < "; break;
+    case PoseStep::Kind::Rotate: out << "  rotate < "; break;
+    case PoseStep::Kind::Translate: out << "  translate < "; break;
+    case PoseStep::Kind::Matrix: out << "  matrix < "; break;
     }
-    if (!variety.scale.empty() && !variety.scaleFirst)
-        out << variety.scale;
-    else if (settings.RandomObjectSizes && variety.scale.empty())
-        WriteScale(out, values.s);
-    if (!variety.lean.empty())
-        out << variety.lean;
-    if (values.aligned) {
-        out << aligned;
-        return;
+    for (std::size_t i = 0; i < step.count(); ++i) {
+        if (i > 0)
+            out << ", ";
+        if (step.isWhole(i))
+            out << static_cast<std::int16_t>(step.numbers[i]);
+        else
+            out << std::string_view(*decimal++);
     }
-    out << "  translate < " << values.x << ", ";
-    if (values.restingY)
-        out << restingY;
-    else
-        out << values.y;
-    out << ", " << values.z << " >\r\n";
+    out << " >\r\n";
 }
 
 }  // namespace
@@ -238,22 +206,23 @@ CopyValues DrawCopy(RandomSource& source, const ReplicationSettings& settings, c
 }
 
 void WriteObjectBlock(SceneFile& file, const ReplicationSettings& settings, std::int16_t i, const CopyValues& values,
-                      const TurnAxes& turn)
+                      const CopyPose& pose)
 {
-    // A copy standing on the floor has a height that need not be whole.
-    const std::string restingY = values.restingY ? ShortestDecimal(*values.restingY) : std::string();
-    const std::string aligned = values.aligned ? AlignedLines(*values.aligned) : std::string();
-    const VarietyLines variety = VarietyLinesOf(values, settings);
+    const PoseDecimals decimals(pose);
     const std::string_view object = values.variety.object.empty() ? settings.ObjectName : values.variety.object;
+    const std::size_t numbers = 3 * pose.steps().size() + 9;
     BlockText out(file, kMostFixedBlockBytes + 2 * object.size() + values.color.size() + settings.Texture.size()
-                            + restingY.size() + variety.scale.size() + variety.lean.size() + aligned.size());
+                            + kMostStepBytes * pose.steps().size() + numbers * BlockText::kMostNumberBytes
+                            + decimals.bytes);
     out << "// " << object << " #" << i << "\r\n";
     out << "object { " << object << "\r\n";
     out << "  texture { \r\n  pigment { " << values.color << " }\r\n";
     if (!settings.Texture.empty())
         out << settings.Texture << "\r\n";
     out << "          }\r\n \r\n";
-    WriteTransforms(out, settings, values, turn, restingY, variety, aligned);
+    const std::string* decimal = decimals.texts.data();
+    for (const PoseStep& step : pose.steps())
+        WriteStep(out, step, decimal);
     out << "       }\r\n \r\n";
 }
 

@@ -2,12 +2,10 @@
 // One copy of the object: its random values, and the text they become, a
 // POV-Ray object statement.
 
+#include "engine/run/CopyPose.h"
 #include "engine/run/CopyVariety.h"
-#include "engine/run/TurnAxes.h"
 #include "engine/run/ReplicationSettings.h"
 #include "engine/run/modCommon.h"
-
-#include "engine/run/Position.h"
 
 #include <array>
 #include <cstdint>
@@ -29,22 +27,14 @@ struct CopyValues {
     std::int16_t rx = 0, ry = 0, rz = 0;
     std::int16_t s = 0;
     std::int16_t x = 0, y = 0, z = 0;
-    // A copy standing on the floor, or upright on an object: the height that
-    // rests its lowest point there, written in place of y.
-    std::optional<double> restingY;
     // Drawn after all of the above.
     CopyVariety variety;
-    // A copy turned towards the surface it stands on.
-    struct Aligned {
-        // Lifts the copy's lowest point onto its origin, before it is turned.
-        double lift = 0;
-        // The turn of its up axis towards the surface's normal, as the first
-        // nine numbers of POV-Ray's matrix: the images of x, y and z in turn.
-        std::array<double, 9> turn{};
-        // The point of the surface it stands on, the matrix's last three numbers.
-        Position at;
-    };
-    std::optional<Aligned> aligned;
+};
+
+// A copy ready to be written: what was drawn for it, and where and how it stands.
+struct PlacedCopy {
+    CopyValues values;
+    CopyPose pose;
 };
 
 // Draws copies' values in the order the program has always drawn them: the
@@ -68,9 +58,9 @@ private:
 // One copy's values, drawn as a run draws them.
 CopyValues DrawCopy(RandomSource& source, const ReplicationSettings& settings, const ColorTable& colors);
 
-// Appends copy i's lines, each ending in CR LF, to the scene file. Random
-// rotation writes the rotate lines of the axes in turn only.
+// Appends copy i's lines, each ending in CR LF, to the scene file: its name,
+// colour and texture from the values, its transform lines from the pose.
 void WriteObjectBlock(SceneFile& file, const ReplicationSettings& settings, std::int16_t i, const CopyValues& values,
-                      const TurnAxes& turn = {});
+                      const CopyPose& pose);
 
 }  // namespace scatterwright

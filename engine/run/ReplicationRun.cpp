@@ -152,24 +152,8 @@ std::optional<RunError> RefuseMissingInput(const ReplicationSettings& settings, 
     return std::nullopt;
 }
 
-std::optional<RunError> RunReplication(const ReplicationSettings& settings, const ColorTable& colors,
-                                       RandomSource& source, RunObserver& observer, const RunPaths& paths)
-{
-    if (auto refusal = RefuseMissingInput(settings, colors, paths))
-        return refusal;
-    const CopyDraws draws(settings, colors);
-    return RunReplication(
-        settings, [&](std::int16_t) { return draws.draw(source); }, observer, paths);
-}
-
-std::optional<RunError> RunReplication(const ReplicationSettings& settings, const CopyDrawer& drawCopy,
-                                       RunObserver& observer, const RunPaths& paths)
-{
-    return RunReplication(settings, WrittenPlacement{}, drawCopy, observer, paths);
-}
-
-std::optional<RunError> RunReplication(const ReplicationSettings& settings, const WrittenPlacement& placement,
-                                       const CopyDrawer& drawCopy, RunObserver& observer, const RunPaths& paths)
+std::optional<RunError> WriteScene(const ReplicationSettings& settings, const WrittenPlacement& placement,
+                                   const CopyDrawer& drawCopy, RunObserver& observer, const RunPaths& paths)
 {
     std::optional<PlainFile> basicScene;
     if (settings.CreateMode) {
@@ -197,7 +181,8 @@ std::optional<RunError> RunReplication(const ReplicationSettings& settings, cons
             return Cancelled(settings.SelectedFile, file.rollBack());
         const auto i = static_cast<std::int16_t>(copy);
         observer.copyStarted(i);
-        WriteObjectBlock(file, settings, i, drawCopy(i), placement.turn);
+        const PlacedCopy placed = drawCopy(i);
+        WriteObjectBlock(file, settings, i, placed.values, placed.pose);
     }
     WriteFooter(file);
 

@@ -34,10 +34,9 @@ public:
     virtual bool cancelled() { return false; }
 };
 
-// Gives the values of copy i, asked once per copy in order from 1. A step that
-// must see every copy before any is written (placing copies apart) draws them
-// all first and hands them out from here.
-using CopyDrawer = std::function<CopyValues(std::int16_t i)>;
+// Gives copy i ready to be written, asked once per copy in order from 1: drawn
+// just then, or handed out from the copies a plan placed before any is written.
+using CopyDrawer = std::function<PlacedCopy(std::int16_t i)>;
 
 struct RunPaths {
     std::string basicScene = "Basic.dat";
@@ -61,29 +60,21 @@ struct RunPaths {
     std::string includeFolder{};
 };
 
-// Writes the run's text at the end of settings.SelectedFile, drawing each copy
-// just before it is written, so the run needs no memory for its copies. On
-// failure or cancellation the scene file is left exactly as it was before the
-// run (removed if the run created it) and the error says which file and why.
-std::optional<RunError> RunReplication(const ReplicationSettings& settings, const ColorTable& colors,
-                                       RandomSource& source, RunObserver& observer, const RunPaths& paths = {});
-
-// The same run with the copies' values taken from drawCopy.
-std::optional<RunError> RunReplication(const ReplicationSettings& settings, const CopyDrawer& drawCopy,
-                                       RunObserver& observer, const RunPaths& paths = {});
-
-// What a placement changes in the text itself: the record line after the
-// creation comment (none when empty) and the axes whose rotate lines are written.
+// What a placement writes before the copies: the record line after the
+// creation comment (none when empty), and a camera statement after the
+// comments (none when empty).
 struct WrittenPlacement {
     std::string comment;
-    TurnAxes turn;
-    // A camera statement written after the comments, before the copies; none when empty.
     std::vector<std::string> camera{};
 };
 
-// The same run with the placement's record line and rotate lines.
-std::optional<RunError> RunReplication(const ReplicationSettings& settings, const WrittenPlacement& placement,
-                                       const CopyDrawer& drawCopy, RunObserver& observer, const RunPaths& paths = {});
+// Writes the run's text at the end of settings.SelectedFile: the header with
+// the placement's lines, then each copy as drawCopy gives it, so that a run
+// whose copies are drawn as they are written needs no memory for them. On
+// failure or cancellation the scene file is left exactly as it was before the
+// run (removed if the run created it) and the error says which file and why.
+std::optional<RunError> WriteScene(const ReplicationSettings& settings, const WrittenPlacement& placement,
+                                   const CopyDrawer& drawCopy, RunObserver& observer, const RunPaths& paths = {});
 
 // What a run needs before it measures or opens anything: in Create mode the
 // basic scene text, and with random colours a colour table that holds some.

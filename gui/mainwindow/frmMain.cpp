@@ -1,7 +1,7 @@
 #include "gui/mainwindow/frmMain.h"
 
 #include "gui/chooser/ChooseFile.h"
-#include "engine/placement/PlacedRun.h"
+#include "engine/placement/CopyPlan.h"
 #include "engine/catalogue/ColorCatalogue.h"
 #include "gui/mainwindow/FileExists.h"
 #include "gui/replicating/frmReplicating.h"
@@ -335,10 +335,6 @@ void frmMain::cmdReplicate_Click()
         MsgBox(fromUtf8(Describe(*invalid, WindowNamer(form.CreateMode))), kErrorStyle, QStringLiteral("Replicate"));
         return;
     }
-    if (!PlacementAsksPovray(settings, placement)) {
-        writePlaced(settings, PlaceCopies(settings, m_colorTable, placement, m_runDraws, runPaths()));
-        return;
-    }
     placeOffThread(settings, placement);
 }
 
@@ -353,40 +349,38 @@ RunPaths frmMain::runPaths() const
 
 std::string frmMain::cacheFolder() const { return NoCache->isChecked() ? std::string() : UserCacheFolder(); }
 
+std::shared_ptr<MeasureCache> frmMain::measureCacheInUse() const
+{
+    // Scatter > No Cache measures afresh, as --no-cache does, and keeps nothing.
+    return NoCache->isChecked() ? nullptr : m_measureCache;
+}
+
 void frmMain::placeOffThread(const ReplicationSettings& settings, const PlacementOptions& placement)
 {
-    // POV-Ray measures and traces off the window's thread: the window
-    // repaints, keeps the hourglass, offers Cancel, and nothing is written
-    // until every copy has its place. The run's draws are taken on the worker
-    // meanwhile; no other run can start until it is done.
-    const bool measuresForFloor = placement.onFloor && StaysUpright(settings.RandomObjectRotation, placement.turn);
+    // Every run is planned off the window's thread, POV-Ray's measurements and
+    // traces and the draws and redraws alike: the window repaints, keeps the
+    // hourglass, offers Cancel, and nothing is written until every copy has
+    // its place. The run's draws are taken on the worker meanwhile; no other
+    // run can start until it is done.
+    RunRequest request(settings, placement, m_colorTable, runPaths());
+    request.source = &m_runDraws;
+    request.measureCache = measureCacheInUse();
     m_runPlacing = AsyncTask::RunThenCallback(
         this,
-        [measure = measuring(MeasureRequestFor(settings, m_paths.basicScene)), measuresForFloor, settings, placement,
-         colors = m_colorTable, &draws = m_runDraws,
-         paths = runPaths()](const CancelToken& cancel) -> std::variant<PlacedCopies, RunError> {
-            std::optional<ObjectExtent> extent;
-            if (measuresForFloor) {
-                const Measurement measured = measure(cancel);
-                if (const auto* failure = std::get_if<MeasureFailure>(&measured))
-                    return MeasuringRefusal(*failure);
-                extent = std::get<ObjectExtent>(measured);
-            }
-            RunPaths cancellable = paths;
-            cancellable.cancel = &cancel;
-            return PlaceCopies(settings, colors, placement, draws, cancellable, extent);
+        [request = std::move(request)](const CancelToken& cancel) -> std::variant<CopyPlan, RunError> {
+            return PlanCopies(request, &cancel);
         },
-        [this, settings](TaskOutcome<std::variant<PlacedCopies, RunError>> placed) {
+        [this, settings](TaskOutcome<std::variant<CopyPlan, RunError>> plan) {
             m_placing->finish();
             m_runPlacing.reset();
-            if (placed.threw()) {
+            if (plan.threw()) {
                 QApplication::restoreOverrideCursor();
                 MsgBox(QStringLiteral("The copies could not be placed: %1. Nothing was written.")
-                           .arg(fromUtf8(placed.whatWasThrown())),
+                           .arg(fromUtf8(plan.whatWasThrown())),
                        kErrorStyle, QStringLiteral("Replicate"));
                 return;
             }
-            writePlaced(settings, placed.result());
+            writePlaced(settings, plan.result());
         });
     if (!m_placing) {
         m_placing = new frmReplicating(this);
@@ -405,9 +399,9 @@ void frmMain::cancelPlacing()
     QApplication::restoreOverrideCursor();
 }
 
-void frmMain::writePlaced(const ReplicationSettings& settings, const std::variant<PlacedCopies, RunError>& placed)
+void frmMain::writePlaced(const ReplicationSettings& settings, const std::variant<CopyPlan, RunError>& plan)
 {
-    if (const auto* refusal = std::get_if<RunError>(&placed)) {
+    if (const auto* refusal = std::get_if<RunError>(&plan)) {
         QApplication::restoreOverrideCursor();
         MsgBox(fromUtf8(DescribeRun(*refusal, WindowNamer(settings.CreateMode))), kErrorStyle,
                QStringLiteral("Replicate"));
@@ -426,7 +420,7 @@ void frmMain::writePlaced(const ReplicationSettings& settings, const std::varian
         frmMain& m_window;
         const CancelToken* m_stop;
     } progress(*this, m_runStop);
-    const auto failure = RunReplication(settings, std::get<PlacedCopies>(placed), progress, runPaths());
+    const auto failure = WriteCopies(std::get<CopyPlan>(plan), progress);
     if (failure) {
         hideProgressDisplay();
         QApplication::restoreOverrideCursor();
@@ -446,8 +440,8 @@ void frmMain::writePlaced(const ReplicationSettings& settings, const std::varian
 std::function<Measurement(const CancelToken&)> frmMain::measuring(const MeasureRequest& request) const
 {
     // Scatter > No Cache measures afresh, as --no-cache does, and keeps nothing.
-    const std::shared_ptr<MeasureCache> cache = NoCache->isChecked() ? nullptr : m_measureCache;
-    return [cache, request, povray = m_paths.povray, folder = cacheFolder()](const CancelToken& cancel) {
+    return [cache = measureCacheInUse(), request, povray = m_paths.povray,
+            folder = cacheFolder()](const CancelToken& cancel) {
         MeasureTools tools;
         tools.povray = povray;
         tools.cancel = &cancel;
@@ -487,23 +481,16 @@ void frmMain::Preview_Click()
         // Run on the preview's worker: what it needs is copied, and the object is
         // measured for the user's own files, not for the preview's copies.
         [colors = m_colorTable, placement, povray = m_paths.povray, catalogue = m_paths.catalogue,
-         cache = cacheFolder(), measure = measuring(MeasureRequestFor(settings, m_paths.basicScene))](const ReplicationSettings& previewed,
-                                                                               const RunPaths& paths) {
-            std::optional<ObjectExtent> extent;
-            if (placement.onFloor && StaysUpright(previewed.RandomObjectRotation, placement.turn)) {
-                const Measurement measured = measure(*paths.cancel);
-                if (const auto* failure = std::get_if<MeasureFailure>(&measured))
-                    return std::optional<RunError>(MeasuringRefusal(*failure));
-                extent = std::get<ObjectExtent>(measured);
-            }
+         cache = measureCacheInUse(),
+         folder = cacheFolder()](const ReplicationSettings& previewed, const RunPaths& paths) {
+            RunRequest request(previewed, placement, colors, paths);
+            request.paths.povray = povray;
+            request.paths.catalogue = catalogue;
+            request.paths.cacheFolder = folder;
+            // The object is measured for the user's own files, not for the preview's copies.
+            request.measureCache = cache;
             RunObserver quiet;
-            // A seeded placement draws from its own sequence; this source is never asked.
-            ClockReseededSource unused;
-            RunPaths withPovray = paths;
-            withPovray.povray = povray;
-            withPovray.catalogue = catalogue;
-            withPovray.cacheFolder = cache;
-            return RunReplication(previewed, colors, placement, unused, quiet, withPovray, extent);
+            return RunReplication(request, quiet);
         },
         RunPaths{m_paths.basicScene}, AboveMarks{m_placement.avoid, m_placement.avoidMargin, m_placement.densityMap});
 }
@@ -556,8 +543,8 @@ void frmMain::Camera_Click()
 DistanceMeasurement frmMain::keepApartMeasurement(const ReplicationForm& form, const TurnAxes& turn) const
 {
     const MeasureRequest request = MeasureRequestFor(form, m_paths.basicScene);
-    // Leaning copies reach out as far as copies turned about every axis.
-    const bool upright = StaysUpright(form.RandomObjectRotation, turn) && m_variety.lean == 0;
+    // Leaning copies keep the upright distance, each by how far it reaches out as it leans.
+    const bool upright = StaysUpright(form.RandomObjectRotation, turn);
     // What the distance depends on, in the words the dialog shows.
     const std::string declaredIn = request.createMode
                                        ? (request.includeFileName.empty() ? std::string(" in the basic scene text")

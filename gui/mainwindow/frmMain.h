@@ -5,7 +5,7 @@
 #include "engine/povray/MeasureCache.h"
 #include "engine/povray/ObjectMeasure.h"
 #include "gui/placement/frmPlacement.h"
-#include "engine/placement/PlacedRun.h"
+#include "engine/placement/CopyPlan.h"
 #include "engine/placement/PlacementOptions.h"
 #include "engine/system/ProgramPaths.h"
 #include "engine/run/RandomSource.h"
@@ -122,9 +122,10 @@ private:
     RunPaths runPaths() const;
     // The cache on disk for measurements and the catalogue's listing; none while Scatter > No Cache is checked.
     std::string cacheFolder() const;
+    std::shared_ptr<MeasureCache> measureCacheInUse() const;
     void placeOffThread(const ReplicationSettings& settings, const PlacementOptions& placement);
     void cancelPlacing();
-    void writePlaced(const ReplicationSettings& settings, const std::variant<PlacedCopies, RunError>& placed);
+    void writePlaced(const ReplicationSettings& settings, const std::variant<CopyPlan, RunError>& plan);
     // Recipes (frmMainRecipe.cpp).
     QString askRecipeFile(bool saving);
     void openRecipe(const std::string& path);

@@ -23,7 +23,8 @@ frmReplicating::frmReplicating(QWidget* parent) : QDialog(parent)
     // run with the program), and takes no second Replicate until this one is done.
     SetUpDialog(this, "frmReplicating", QStringLiteral("Replicate"), kClientWidthTwips, kClientHeightTwips, false);
     PlacingLabel =
-        PlaceControl(new QLabel(QStringLiteral("POV-Ray is placing the copies. Nothing is written until it is done."),
+        PlaceControl(new QLabel(QStringLiteral(
+                                    "The copies are being placed. Nothing is written until every one has its place."),
                                 this),
                      "PlacingLabel", 120, 120, 3972, 504);
     PlacingLabel->setWordWrap(true);

@@ -1,6 +1,7 @@
 #pragma once
-// The window a Replicate shows while POV-Ray measures and traces for its
-// placement, with the Cancel that ends POV-Ray before anything is written.
+// The window a Replicate shows while its copies are placed, POV-Ray measuring
+// and tracing or the copies drawn again and again, with the Cancel that ends
+// the placing before anything is written.
 
 #include <QDialog>
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/catalogue/CatalogueTesting.h"
+#include "engine/placement/CopyPlan.h"
 #include "engine/catalogue/ColorCatalogue.h"
 #include "engine/run/ReplicationRun.h"
 #include "engine/run/ReplicationSettings.h"
@@ -148,7 +149,7 @@ TEST(ShippedData, ASceneWithRandomColoursFromTheCatalogueRendersInPovRay)
     paths.basicScene = folder.file("Basic.dat");
     ClockReseededSource source;
     RunObserver quiet;
-    const auto failure = RunReplication(settings, catalogue.table, source, quiet, paths);
+    const auto failure = RunReplication(RunRequest(settings, {}, catalogue.table, paths).drawingFrom(source), quiet);
     ASSERT_FALSE(failure) << failure->message;
 
     const std::string scene = ReadFile(form.SelectedFile);

@@ -44,7 +44,7 @@ class tst_CommandLine final : public QObject {
 
 private slots:
     void init();
-    void leaningCopiesKeepApartByTheirMeasuredSphere();
+    void leaningCopiesKeepTheUprightMeasuredDistance();
     void helpAndVersion_data();
     void helpAndVersion();
     void wrongCommandLineExitsWithTwo_data();
@@ -215,7 +215,7 @@ void tst_CommandLine::secondRunFindsItsMeasurementOnDisk()
     QCOMPARE(FileContent(file("unkept-again.pov")), FileContent(file("edited.pov")));
 }
 
-void tst_CommandLine::leaningCopiesKeepApartByTheirMeasuredSphere()
+void tst_CommandLine::leaningCopiesKeepTheUprightMeasuredDistance()
 {
     writeIncludeFiles();
     const Finished finished =
@@ -224,10 +224,11 @@ void tst_CommandLine::leaningCopiesKeepApartByTheirMeasuredSphere()
                     QStringLiteral("20"), QStringLiteral("--no-random-sizes")},
                    QStringLiteral("3")));
     QVERIFY2(finished.status == 0, finished.err.constData());
-    // A leaning torus reaches out to its bounding box's farthest corner: twice
-    // the length of < 1.25, 0.25, 1.25 >, where an upright one reaches 3.53.
+    // The distance is the upright one, twice the torus's bounding box corner
+    // from the Y axis; each leaning copy keeps it by how far it reaches out as
+    // it leans, not by the sphere round its farthest corner (3.571).
     const QString scene = QString::fromUtf8(FileContent(file("s.pov")));
-    QVERIFY2(scene.contains(QRegularExpression(QStringLiteral("// Placement: turn=y apart=3\\.571 lean=20\r\n"))),
+    QVERIFY2(scene.contains(QRegularExpression(QStringLiteral("// Placement: turn=y apart=3\\.53\\d* lean=20\r\n"))),
              qPrintable(scene.left(1200)));
 }
 

@@ -2,8 +2,8 @@
 // where it is light, in proportion to its grey, and none where it is black;
 // pictures written here with libpng, counts checked against the picture's
 // own grey values.
+#include "engine/placement/CopyPlan.h"
 #include "engine/placement/DensityMap.h"
-#include "engine/placement/PlacedRun.h"
 #include "engine/placement/PlacementOptions.h"
 #include "engine/run/RandomSource.h"
 #include "engine/run/ReplicationRun.h"
@@ -219,7 +219,8 @@ TEST_F(DensityMapRun, PicturesThatCannotServeAreRefusedNamingThemAndNothingIsWri
         SCOPED_TRACE(c.map);
         ClockReseededSource clock;
         RunObserver observer;
-        const auto failure = RunReplication(Settings(5, 100, 100), kColors, Mapped(c.map), clock, observer);
+        const auto failure =
+            RunReplication(RunRequest(Settings(5, 100, 100), Mapped(c.map), kColors).drawingFrom(clock), observer);
         ASSERT_NE(failure, std::nullopt);
         EXPECT_EQ(failure->field, RunField::DensityMap);
         EXPECT_EQ(failure->message.rfind(c.message, 0), 0u) << failure->message;

@@ -47,7 +47,7 @@ std::string WrittenBlock(const ReplicationSettings& settings, std::int16_t i, co
     {
         SceneFile file;
         EXPECT_TRUE(file.open(path));
-        WriteObjectBlock(file, settings, i, values);
+        WriteObjectBlock(file, settings, i, values, CopyPose::Of(values, settings, {}));
         EXPECT_TRUE(file.close());
     }
     std::string text = ReadFileBytes(path);
@@ -262,10 +262,10 @@ TEST(WriteObjectBlock, ABlockLongerThanTheBufferIsWrittenWhole)
         SceneFile file;
         ASSERT_TRUE(file.open(path));
         for (int copy = 0; copy < 3; ++copy) {
-            WriteObjectBlock(file, s, 5, values);
+            WriteObjectBlock(file, s, 5, values, CopyPose::Of(values, s, {}));
             expected += block;
             for (int n = 0; n < 300; ++n) {
-                WriteObjectBlock(file, small, 5, values);
+                WriteObjectBlock(file, small, 5, values, CopyPose::Of(values, small, {}));
                 expected += smallBlock;
             }
         }

@@ -1,7 +1,7 @@
 // Runs with placement options: a seed repeats a scatter byte for byte, the
 // defaults write what a run always wrote, copies keep their distance, turn
 // about the chosen axes only, and stand on the floor as POV-Ray sees them.
-#include "engine/placement/PlacedRun.h"
+#include "engine/placement/CopyPlan.h"
 #include "engine/system/ChildProcess.h"
 #include "engine/placement/PlacementOptions.h"
 #include "engine/run/RandomSource.h"
@@ -74,7 +74,7 @@ protected:
         fs::remove(settings.SelectedFile);
         ClockReseededSource clock;
         RunObserver observer;
-        return RunReplication(settings, kColors, placement, clock, observer);
+        return RunReplication(RunRequest(settings, placement, kColors).drawingFrom(clock), observer);
     }
 };
 
@@ -167,10 +167,11 @@ TEST_F(PlacedRun, DefaultOptionsWriteWhatARunWithoutThemWrites)
     const ReplicationSettings settings = Settings(30);
     SeededSource plainSource(7), placedSource(7);
     RunObserver observer;
-    ASSERT_EQ(RunReplication(settings, kColors, plainSource, observer), std::nullopt);
+    ASSERT_EQ(RunReplication(RunRequest(settings, {}, kColors).drawingFrom(plainSource), observer), std::nullopt);
     const std::string plain = ReadFileBytes(settings.SelectedFile);
     fs::remove(settings.SelectedFile);
-    ASSERT_EQ(RunReplication(settings, kColors, PlacementOptions{}, placedSource, observer), std::nullopt);
+    ASSERT_EQ(RunReplication(RunRequest(settings, PlacementOptions{}, kColors).drawingFrom(placedSource), observer),
+              std::nullopt);
     EXPECT_EQ(AfterCreationComment(ReadFileBytes(settings.SelectedFile)), AfterCreationComment(plain));
     EXPECT_EQ(plain.find("// Placement:"), std::string::npos);
 }
@@ -182,10 +183,10 @@ TEST_F(PlacedRun, WithoutASeedTheRunDrawsFromTheSourceItIsGiven)
     RunObserver observer;
     PlacementOptions placement;
     placement.apart = 2;
-    ASSERT_EQ(RunReplication(settings, kColors, placement, first, observer), std::nullopt);
+    ASSERT_EQ(RunReplication(RunRequest(settings, placement, kColors).drawingFrom(first), observer), std::nullopt);
     const std::string one = AfterCreationComment(ReadFileBytes(settings.SelectedFile));
     fs::remove(settings.SelectedFile);
-    ASSERT_EQ(RunReplication(settings, kColors, placement, second, observer), std::nullopt);
+    ASSERT_EQ(RunReplication(RunRequest(settings, placement, kColors).drawingFrom(second), observer), std::nullopt);
     EXPECT_EQ(AfterCreationComment(ReadFileBytes(settings.SelectedFile)), one);
     EXPECT_TRUE(one.starts_with("// Placement: apart=2\r\n \r\n"));
 }
@@ -343,9 +344,8 @@ TEST_F(PlacedRun, EveryCopyRestsItsLowestPointOnTheFloor)
 
 }  // namespace
 
-// Each placement that asks POV-Ray stops when its cancel token is cancelled,
-// reported as cancelled, with no scene file; a placement that asks POV-Ray
-// nothing is not held up for it.
+// Each placement stops when its cancel token is cancelled, reported as
+// cancelled, with no scene file, whether it asks POV-Ray or only draws.
 TEST_F(PlacedRun, ACancelledPlacementEndsPovrayAndWritesNothing)
 {
     std::ofstream("ring.inc", std::ios::app) << "#declare Land = box { <-10, -1, -10>, <110, 0, 110> }\n";
@@ -371,19 +371,12 @@ TEST_F(PlacedRun, ACancelledPlacementEndsPovrayAndWritesNothing)
         PlacementOptions placement = Seeded(4);
         placement.turn = {false, true, false};
         each.set(settings, placement);
-        EXPECT_EQ(PlacementAsksPovray(settings, placement), each.asksPovray);
+        EXPECT_EQ(QuestionsFor(settings, placement).any(), each.asksPovray);
         CancelToken cancel;
         cancel.Cancel();
-        RunPaths paths;
-        paths.cancel = &cancel;
-        ClockReseededSource clock;
-        const auto placed = PlaceCopies(settings, kColors, placement, clock, paths);
-        if (each.asksPovray) {
-            ASSERT_TRUE(std::holds_alternative<RunError>(placed));
-            EXPECT_TRUE(std::get<RunError>(placed).cancelled()) << testing::PrintToString(std::get<RunError>(placed));
-        } else {
-            ASSERT_TRUE(std::holds_alternative<PlacedCopies>(placed));
-        }
+        const auto placed = PlanCopies(RunRequest(settings, placement, kColors), &cancel);
+        ASSERT_TRUE(std::holds_alternative<RunError>(placed));
+        EXPECT_TRUE(std::get<RunError>(placed).cancelled()) << testing::PrintToString(std::get<RunError>(placed));
         EXPECT_FALSE(fs::exists(settings.SelectedFile));
     }
 }

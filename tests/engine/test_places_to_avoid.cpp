@@ -1,7 +1,7 @@
 // Places to avoid: POV-Ray decides which places lie in or near the objects
 // named, and no copy's origin lies inside two boxes grown by the margin,
 // checked here with the boxes' own geometry.
-#include "engine/placement/PlacedRun.h"
+#include "engine/placement/CopyPlan.h"
 #include "engine/placement/PlacementOptions.h"
 #include "engine/run/RandomSource.h"
 #include "engine/run/ReplicationRun.h"
@@ -148,7 +148,7 @@ TEST_F(PlacesToAvoid, KeptApartCopiesAvoidTooAndAnUndeclaredNameIsRefused)
     fs::remove("scene.pov");
     ClockReseededSource clock;
     RunObserver observer;
-    const auto failure = RunReplication(settings, kColors, placement, clock, observer);
+    const auto failure = RunReplication(RunRequest(settings, placement, kColors).drawingFrom(clock), observer);
     ASSERT_NE(failure, std::nullopt);
     EXPECT_EQ(failure->field, RunField::Avoid);
     const std::string message = DescribeRun(*failure, WindowNamer(false));

@@ -4,7 +4,7 @@
 // full path elsewhere, or in POV-Ray's own include folder: the preview, which
 // runs on copies of the user's files in a folder of its own, writes what
 // Replicate then writes into the user's scene.
-#include "engine/placement/PlacedRun.h"
+#include "engine/placement/CopyPlan.h"
 #include "engine/preview/PreviewScene.h"
 #include "engine/run/RandomSource.h"
 #include "tests/support/FileBytes.h"
@@ -148,7 +148,7 @@ TEST_F(PreviewOfPlacement, ShowsWhatReplicateWritesForEveryPlacementModeAndInclu
                 const SceneRun run = [&options](const ReplicationSettings& s, const RunPaths& p) {
                     ClockReseededSource unused;
                     RunObserver quiet;
-                    return RunReplication(s, kColors, options, unused, quiet, p);
+                    return RunReplication(RunRequest(s, options, kColors, p).drawingFrom(unused), quiet);
                 };
                 const TemporaryFolder folder = MakeTestFolder("preview-");
                 PreviewScene scene;

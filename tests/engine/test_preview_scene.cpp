@@ -1,5 +1,6 @@
 // The preview's scene: written into a folder of its own, the same text as the
 // run then writes, and nothing outside that folder touched.
+#include "engine/placement/CopyPlan.h"
 #include "engine/preview/PreviewScene.h"
 
 #include "engine/povray/PovrayCommand.h"
@@ -47,7 +48,7 @@ SceneRun SeededRun(std::uint32_t seed)
     return [seed](const ReplicationSettings& settings, const RunPaths& paths) {
         SeededSource source(seed);
         RunObserver quiet;
-        return RunReplication(settings, kColors, source, quiet, paths);
+        return RunReplication(RunRequest(settings, {}, kColors, paths).drawingFrom(source), quiet);
     };
 }
 const SceneRun kRun = SeededRun(42);

@@ -1,7 +1,7 @@
 // Recipes: what is saved reads back as the same run, settings at their
 // defaults stay out, paths follow the recipe's folder, and every kind of
 // fault is refused with the file, the line and what is wrong.
-#include "engine/placement/PlacedRun.h"
+#include "engine/placement/CopyPlan.h"
 #include "engine/placement/PlacementOptions.h"
 #include "engine/recipe/Recipe.h"
 #include "engine/run/RandomSource.h"
@@ -101,7 +101,7 @@ protected:
         fs::remove(settings.SelectedFile);
         ClockReseededSource clock;
         RunObserver observer;
-        const auto failure = RunReplication(settings, kColors, placement, clock, observer);
+        const auto failure = RunReplication(RunRequest(settings, placement, kColors).drawingFrom(clock), observer);
         EXPECT_EQ(failure, std::nullopt);
         const std::string text = ReadFileBytes(settings.SelectedFile);
         return std::regex_replace(text, std::regex("// The following was created by Scatterwright on [^\r]*"), "");

@@ -1,7 +1,7 @@
 // Whole runs against real files: the header and footer of both modes, large
 // runs, and failures that must leave the scene file as it was.
 #include "engine/run/ReplicationRun.h"
-#include "engine/placement/PlacedRun.h"
+#include "engine/placement/CopyPlan.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/ScriptedSource.h"
 
@@ -93,7 +93,7 @@ protected:
     std::optional<RunError> run() { return run(m_quiet); }
     std::optional<RunError> run(RunObserver& observer)
     {
-        return RunReplication(m_settings, m_colors, m_source, observer, m_paths);
+        return RunReplication(RunRequest(m_settings, {}, m_colors, m_paths).drawingFrom(m_source), observer);
     }
     std::string scene() const { return ReadFileBytes(m_settings.SelectedFile); }
 
@@ -166,7 +166,8 @@ TEST_F(Run, AMissingBasicSceneIsRefusedAndNothingIsCreated)
         PlacementOptions placement;
         placement.onFloor = onFloor;
         placement.turn = {false, true, false};
-        const auto error = RunReplication(m_settings, m_colors, placement, m_source, m_quiet, m_paths);
+        const auto error =
+            RunReplication(RunRequest(m_settings, placement, m_colors, m_paths).drawingFrom(m_source), m_quiet);
         ASSERT_TRUE(error);
         EXPECT_EQ(error->message, "The basic scene file \"" + m_paths.basicScene + "\" was not found.");
         EXPECT_EQ(error->field, RunField::BasicScene);
@@ -186,13 +187,13 @@ TEST_F(Run, RandomColoursFromACatalogueWithoutColoursAreRefused)
 {
     m_settings.RandomObjectColors = true;
     m_paths.catalogue = (m_dir / "Colors.mdb").string();
-    const auto error = RunReplication(m_settings, ColorTable{}, m_source, m_quiet, m_paths);
+    const auto error = RunReplication(RunRequest(m_settings, {}, {}, m_paths).drawingFrom(m_source), m_quiet);
     ASSERT_TRUE(error);
     EXPECT_EQ(error->message, "The colour catalogue \"" + m_paths.catalogue + "\" holds no colours.");
     EXPECT_TRUE(fs::is_empty(m_dir));
     // One colour for every copy needs no catalogue.
     m_settings.RandomObjectColors = false;
-    EXPECT_FALSE(RunReplication(m_settings, ColorTable{}, m_source, m_quiet, m_paths));
+    EXPECT_FALSE(RunReplication(RunRequest(m_settings, {}, {}, m_paths).drawingFrom(m_source), m_quiet));
 }
 
 TEST_F(Run, AppendModeAddsOnlyCommentBlocksAndFooter)
@@ -281,7 +282,7 @@ TEST_F(Run, EachCopyDrawsItsPausesThenItsValues)
     m_settings.AreaZ2 = 9;
     // Per copy: two pauses, the colour, x, y, z.
     ScriptedSource source({0.1, 0.2, 0.0, 0.15, 0.25, 0.35, 0.4, 0.5, 0.75, 0.65, 0.75, 0.85});
-    const auto error = RunReplication(m_settings, m_colors, source, m_quiet, m_paths);
+    const auto error = RunReplication(RunRequest(m_settings, {}, m_colors, m_paths).drawingFrom(source), m_quiet);
     ASSERT_FALSE(error) << error->message;
     EXPECT_EQ(source.left(), 0u);
     EXPECT_EQ(source.tooMany(), 0u);
@@ -303,12 +304,13 @@ TEST_F(Run, ACopyDrawerGivesEveryCopyInOrder)
     std::vector<int> asked;
     const CopyDrawer placed = [&](std::int16_t i) {
         asked.push_back(i);
-        CopyValues values;
-        values.color = "Gold";
-        values.x = static_cast<std::int16_t>(i * 10);
-        return values;
+        PlacedCopy copy;
+        copy.values.color = "Gold";
+        copy.values.x = static_cast<std::int16_t>(i * 10);
+        copy.pose = CopyPose::Of(copy.values, m_settings, {});
+        return copy;
     };
-    const auto error = RunReplication(m_settings, placed, m_quiet, m_paths);
+    const auto error = WriteScene(m_settings, {}, placed, m_quiet, m_paths);
     ASSERT_FALSE(error) << error->message;
     EXPECT_EQ(asked, (std::vector<int>{1, 2, 3}));
     const std::string text = scene();

@@ -3,7 +3,7 @@
 // judged by renders of each copy alone through it; and the cameras that cannot
 // be read, refused by the options that need them.
 #include "engine/placement/CameraView.h"
-#include "engine/placement/PlacedRun.h"
+#include "engine/placement/CopyPlan.h"
 #include "engine/run/RandomSource.h"
 #include "engine/run/SceneCamera.h"
 #include "engine/run/SpaceVector.h"
@@ -320,7 +320,7 @@ TEST_F(FramedRun, AnUnreadableCameraIsRefusedNamingItsLineUnlessOneIsGiven)
     WriteFileBytes("Basic.dat", "#version 3.7;\n#include \"colors.inc\"\n#declare Eye = <0, 20, -50>;\ncamera { location Eye look_at 0 }\n");
     ClockReseededSource clock;
     RunObserver observer;
-    const auto refusal = RunReplication(Settings(), kColors, Framing(), clock, observer);
+    const auto refusal = RunReplication(RunRequest(Settings(), Framing(), kColors).drawingFrom(clock), observer);
     ASSERT_TRUE(refusal);
     EXPECT_EQ(refusal->problem, RunProblem::CameraUnreadable);
     const FieldNamer options([](RunField field) {
@@ -348,7 +348,7 @@ TEST_F(FramedRun, FramingIsForCreateModeAndLeavesPlainRunsAsTheyWere)
     append.CreateMode = false;
     ClockReseededSource clock;
     RunObserver observer;
-    const auto refusal = RunReplication(append, kColors, Framing(), clock, observer);
+    const auto refusal = RunReplication(RunRequest(append, Framing(), kColors).drawingFrom(clock), observer);
     ASSERT_TRUE(refusal);
     EXPECT_EQ(refusal->problem, RunProblem::CreateModeOnly);
 

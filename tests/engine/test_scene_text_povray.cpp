@@ -1,6 +1,7 @@
 // The rules for text the scene takes as it is, checked against the real
 // POV-Ray: the words it keeps for itself, the longest name it reads, and
 // colours and textures that it can or cannot read inside a copy's block.
+#include "engine/placement/CopyPlan.h"
 #include "engine/system/PovrayReservedWords.h"
 #include "engine/run/ReplicationRun.h"
 #include "engine/run/ReplicationSettings.h"
@@ -146,7 +147,7 @@ TEST_F(PovrayReads, ColoursAndTexturesAsTheChecksJudgeThem)
         ASSERT_FALSE(refusal) << testing::PrintToString(*refusal);
         ClockReseededSource source;
         RunObserver quiet;
-        ASSERT_FALSE(RunReplication(settings, ColorTable{}, source, quiet, paths));
+        ASSERT_FALSE(RunReplication(RunRequest(settings, {}, {}, paths).drawingFrom(source), quiet));
         EXPECT_TRUE(parses("written", ReadFileBytes(form.SelectedFile))) << c.colour << " / " << c.texture;
     }
     for (const Case& c : refused) {

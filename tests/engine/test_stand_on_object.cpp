@@ -4,7 +4,7 @@
 // surface's normal, the slope and height limits hold, and the refusals.
 #include "engine/placement/PlacementOptions.h"
 #include "engine/run/RandomSource.h"
-#include "engine/placement/PlacedRun.h"
+#include "engine/placement/CopyPlan.h"
 #include "engine/system/ChildProcess.h"
 #include "gui/shell/FieldNames.h"
 #include "tests/support/FileBytes.h"
@@ -169,7 +169,7 @@ protected:
         fs::remove(settings.SelectedFile);
         ClockReseededSource clock;
         RunObserver observer;
-        return RunReplication(settings, kColors, placement, clock, observer);
+        return RunReplication(RunRequest(settings, placement, kColors).drawingFrom(clock), observer);
     }
     static std::string Run(const ReplicationSettings& settings, const PlacementOptions& placement)
     {

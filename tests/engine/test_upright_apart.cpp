@@ -1,7 +1,7 @@
 // Upright copies kept apart, as POV-Ray places them: the footprints of
 // box-shaped objects never overlap, whatever the copies' heights, and an
 // appended run keeps apart from the copies the scene already holds.
-#include "engine/placement/PlacedRun.h"
+#include "engine/placement/CopyPlan.h"
 #include "engine/placement/PlacementOptions.h"
 #include "engine/povray/ObjectMeasure.h"
 #include "engine/run/RandomSource.h"
@@ -166,7 +166,7 @@ protected:
             fs::remove(settings.SelectedFile);
         ClockReseededSource clock;
         RunObserver observer;
-        const auto failure = RunReplication(settings, kColors, placement, clock, observer);
+        const auto failure = RunReplication(RunRequest(settings, placement, kColors).drawingFrom(clock), observer);
         EXPECT_EQ(failure, std::nullopt);
         return ReadFileBytes(settings.SelectedFile);
     }

@@ -3,7 +3,7 @@
 // axis, objects mixed by weight, palettes, the refusals, and the draws the
 // options add after a copy's own.
 #include "engine/catalogue/ColorPalette.h"
-#include "engine/placement/PlacedRun.h"
+#include "engine/placement/CopyPlan.h"
 #include "engine/placement/PlacementOptions.h"
 #include "engine/run/ObjectBlock.h"
 #include "engine/run/RandomSource.h"
@@ -119,7 +119,7 @@ protected:
         fs::remove(settings.SelectedFile);
         ClockReseededSource clock;
         RunObserver observer;
-        return RunReplication(settings, kColors, placement, clock, observer);
+        return RunReplication(RunRequest(settings, placement, kColors).drawingFrom(clock), observer);
     }
 
     static std::string Scene(const ReplicationSettings& settings, const PlacementOptions& placement)

@@ -8,6 +8,7 @@
 // Prints what it did on standard output; the exit status is the program's.
 
 #include "engine/system/ProgramPaths.h"
+#include "tests/support/ReplicateEnd.h"
 #include "gui/mainwindow/frmMain.h"
 #include "gui/shell/MessageBox.h"
 
@@ -117,6 +118,7 @@ void replicate(frmMain& window, const QString& scene, const QString& copies)
                   QObject::connect(go, &QSocketNotifier::activated, &window, [&window, go] {
                       go->setEnabled(false);
                       window.findChild<QPushButton*>(QStringLiteral("cmdReplicate"))->click();
+                      scatterwright::WaitForReplicateEnd();
                       for (const scatterwright::ShownMessage& message : scatterwright::MsgBoxSeam::shown())
                           say(QStringLiteral("message ") + message.title);
                       QCoreApplication::exit(0);

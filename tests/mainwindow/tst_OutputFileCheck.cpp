@@ -3,6 +3,7 @@
 
 #include "gui/mainwindow/FileExists.h"
 #include "tests/mainwindow/MainWindowTesting.h"
+#include "tests/support/ReplicateEnd.h"
 
 #include <QPushButton>
 #include <QRadioButton>
@@ -217,6 +218,7 @@ void tst_OutputFileCheck::overwriteThenReplicateWritesANewFile()
     MsgBoxSeam::queueAnswer(AnswerYes);
     QTest::mouseClick(c("cmdReplicate"), Qt::LeftButton);
     finishPendingChecks();
+    QVERIFY(WaitForReplicateEnd());
 
     QCOMPARE(SeamedMessages::titles(), (QStringList{kWarningTitle, kConfirmTitle, kStatusTitle, kStatusTitle}));
     QCOMPARE(MsgBoxSeam::shown().back().text, QStringLiteral("Finished Replicating.\n\rNow render your scene!"));

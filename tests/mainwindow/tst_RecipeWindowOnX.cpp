@@ -4,6 +4,7 @@
 // writes, and saving it again writes what `--save-recipe` writes.
 
 #include "tests/mainwindow/MainWindowTesting.h"
+#include "tests/support/ReplicateEnd.h"
 #include "tests/support/TestXServer.h"
 #include "gui/shell/FileDialogs.h"
 
@@ -148,6 +149,7 @@ void tst_RecipeWindowOnX::openedRecipeRunsAsTheCommandLineRunsIt()
     QCOMPARE(control<QLineEdit>(*m_window, "AreaY2")->text(), QStringLiteral("4"));
 
     control<QPushButton>(*m_window, "cmdReplicate")->click();
+    QVERIFY(WaitForReplicateEnd());
     QCOMPARE(MsgBoxSeam::shown().size(), std::size_t{1});
     QCOMPARE(MsgBoxSeam::shown().front().title, QStringLiteral("Status"));
     const QString windowBlocks = Blocks(readFile(file("scene.pov")));

@@ -2,6 +2,7 @@
 // become scene text, with the progress display up while it is written.
 
 #include "tests/mainwindow/MainWindowTestCase.h"
+#include "tests/support/ReplicateEnd.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -113,7 +114,13 @@ private:
         return control<Control>(*m_window, name);
     }
     void type(const char* box, const QString& text) { typeInto(c<QLineEdit>(box), text); }
-    void pressReplicate() { QTest::mouseClick(c("cmdReplicate"), Qt::LeftButton); }
+    // Pressed, and the run planned off the window's thread and written.
+    void pressReplicate()
+    {
+        startReplicate();
+        QVERIFY2(WaitForReplicateEnd(), "the Replicate did not end");
+    }
+    void startReplicate() { QTest::mouseClick(c("cmdReplicate"), Qt::LeftButton); }
     // Opens Scatter > Placement and runs `fill` on the window once it is up.
     void placement(std::function<void(QWidget*)> fill)
     {
@@ -538,7 +545,7 @@ void tst_Replicate::floorRunMeasuresOffTheWindowsThreadOnce()
         bool loopRan = false;
         QTimer::singleShot(100, [&loopRan] { loopRan = true; });
         const std::size_t before = MsgBoxSeam::shown().size();
-        pressReplicate();
+        startReplicate();
         // The press has returned while POV-Ray measures: the window's loop runs and nothing is written yet.
         const QString file = m_folder->filePath(QString::fromLatin1(name));
         QVERIFY(!QFile::exists(file));
@@ -590,10 +597,12 @@ void tst_Replicate::closingTheWindowWhileMeasuringEndsPovray()
         QTest::mouseClick(control(*window, "StandOnFloor"), Qt::LeftButton);
         QTest::mouseClick(control(*window, "cmdOK"), Qt::LeftButton);
     });
+    // A Create run without its basic scene text is refused before anything is measured.
+    writeFile(m_folder->filePath(QStringLiteral("Basic.dat")), "// basic scene\r\n");
     QTest::mouseClick(c("optCreate"), Qt::LeftButton);
     type("ObjectName", QStringLiteral("Ring"));
     type("Replications", QStringLiteral("3"));
-    pressReplicate();
+    startReplicate();
     QTRY_VERIFY2(!readFile(pidFile).trimmed().isEmpty(),
                  qPrintable(MsgBoxSeam::shown().empty() ? QString() : MsgBoxSeam::shown().back().text));
     const pid_t pid = readFile(pidFile).trimmed().toInt();
@@ -659,7 +668,7 @@ void tst_Replicate::standOnObjectTracesOffTheWindowsThreadUntilCancelled()
     ticking.start(20);
     QWidget* client = m_window->centralWidget();
     PaintCounter painting(client);
-    pressReplicate();
+    startReplicate();
     QVERIFY(QApplication::overrideCursor());
     QTRY_VERIFY_WITH_TIMEOUT(!readFile(pidFile).trimmed().isEmpty(), 10000);
     const pid_t pid = readFile(pidFile).trimmed().toInt();

@@ -5,6 +5,7 @@
 #include "gui/chooser/ChooseFile.h"
 #include "gui/chooser/frmChooseFile.h"
 #include "tests/mainwindow/MainWindowTesting.h"
+#include "tests/support/ReplicateEnd.h"
 #include "gui/mainwindow/MinimisedDrawing.h"
 #include "engine/catalogue/ColorCatalogue.h"
 #include "engine/run/modCommon.h"
@@ -344,6 +345,7 @@ void tst_frmMainBehaviour::workingFolderNamedInLatin1()
     typeInto(c<QLineEdit>("ObjectName"), QStringLiteral("Ring"));
     typeInto(c<QLineEdit>("Replications"), QStringLiteral("1"));
     QTest::mouseClick(c("cmdReplicate"), Qt::LeftButton);
+    QVERIFY(WaitForReplicateEnd());
     QCOMPARE(SeamedMessages::titles(), QStringList{QStringLiteral("Status")});
     std::ifstream written(scene, std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
@@ -361,6 +363,7 @@ void tst_frmMainBehaviour::workingFolderNamedInLatin1()
     QTest::mouseClick(c("optCreate"), Qt::LeftButton);
     typeInto(c<QLineEdit>("SelectedFile"), QStringLiteral("typed.pov"));
     QTest::mouseClick(c("cmdReplicate"), Qt::LeftButton);
+    QVERIFY(WaitForReplicateEnd());
     QVERIFY(std::filesystem::exists(folder + "/typed.pov"));
 }
 

@@ -4,8 +4,9 @@
 #include "gui/preview/PreviewSession.h"
 #include "gui/preview/frmPreview.h"
 #include "tests/mainwindow/MainWindowTestCase.h"
+#include "tests/support/ReplicateEnd.h"
 
-#include "engine/placement/PlacedRun.h"
+#include "engine/placement/CopyPlan.h"
 #include "engine/run/ReplicationRun.h"
 
 #include <QAction>
@@ -81,6 +82,7 @@ private slots:
         typeInto(control<QLineEdit>(*m_window, qPrintable(box)), text);
 
         QTest::mouseClick(control(*m_window, "cmdReplicate"), Qt::LeftButton);
+        QVERIFY(WaitForReplicateEnd());
         m_window->findChild<QAction*>(QStringLiteral("Preview"))->trigger();
 
         QCOMPARE(MsgBoxSeam::shown().size(), std::size_t{2});
@@ -111,7 +113,7 @@ private slots:
         placement.seed = seed;
         ClockReseededSource unused;
         RunObserver quiet;
-        QCOMPARE(RunReplication(settings, {}, placement, unused, quiet), std::nullopt);
+        QCOMPARE(RunReplication(RunRequest(settings, placement).drawingFrom(unused), quiet), std::nullopt);
         QCOMPARE(blocksOf(written), blocksOf(readFile(m_folder->filePath(QStringLiteral("again.pov")))));
     }
 
@@ -264,7 +266,7 @@ private:
     {
         const SeamedMessages messages;
         QTest::mouseClick(control(*m_window, "cmdReplicate"), Qt::LeftButton);
-        if (SeamedMessages::titles() != QStringList{QStringLiteral("Status")})
+        if (!WaitForReplicateEnd() || SeamedMessages::titles() != QStringList{QStringLiteral("Status")})
             qFatal("Replicate did not finish");
     }
 };

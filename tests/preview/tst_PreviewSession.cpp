@@ -3,7 +3,7 @@
 
 #include "gui/preview/PreviewSession.h"
 
-#include "engine/placement/PlacedRun.h"
+#include "engine/placement/CopyPlan.h"
 #include "gui/preview/frmPreview.h"
 #include "gui/shell/MessageBox.h"
 
@@ -44,7 +44,7 @@ const QByteArray kSlowBasicScene = kBasicScene
 const SceneRun kRun = [](const ReplicationSettings& settings, const RunPaths& paths) {
     ClockReseededSource source;
     RunObserver quiet;
-    return RunReplication(settings, {}, source, quiet, paths);
+    return RunReplication(RunRequest(settings, {}, {}, paths).drawingFrom(source), quiet);
 };
 
 void write(const QString& path, const QByteArray& text)
@@ -184,7 +184,7 @@ private slots:
             placement.seed = 7;
             ClockReseededSource unused;
             RunObserver quiet;
-            const auto failure = RunReplication(settings, {}, placement, unused, quiet, paths);
+            const auto failure = RunReplication(RunRequest(settings, placement, {}, paths).drawingFrom(unused), quiet);
             QFile scene(QString::fromStdString(settings.SelectedFile));
             const QByteArray text = scene.open(QIODevice::ReadOnly) ? scene.readAll() : QByteArray();
             QMetaObject::invokeMethod(qApp, [&copies, written = text.mid(text.indexOf("object {"))] {

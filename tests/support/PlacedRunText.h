@@ -2,7 +2,7 @@
 // The scene text of a placed run, for the engine tests that read back where
 // the copies went.
 
-#include "engine/placement/PlacedRun.h"
+#include "engine/placement/CopyPlan.h"
 #include "engine/run/RandomSource.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/RunErrorPrinting.h"
@@ -21,7 +21,7 @@ inline std::string PlacedRunText(const ReplicationSettings& settings, const Colo
     std::filesystem::remove(settings.SelectedFile);
     ClockReseededSource clock;
     RunObserver observer;
-    const auto failure = RunReplication(settings, colors, placement, clock, observer);
+    const auto failure = RunReplication(RunRequest(settings, placement, colors).drawingFrom(clock), observer);
     EXPECT_EQ(failure, std::nullopt);
     return ReadFileBytes(settings.SelectedFile);
 }

@@ -1,0 +1,419 @@
+#include "engine/placement/CopyPlacer.h"
+
+#include "engine/placement/ApartSizes.h"
+#include "engine/placement/GroundStream.h"
+#include "engine/placement/KeepApartGrid.h"
+#include "engine/placement/KeepCopiesApart.h"
+#include "engine/placement/PlacesToAvoid.h"
+#include "engine/placement/SurfaceStand.h"
+#include "engine/povray/ObjectSurface.h"
+#include "engine/run/DecimalText.h"
+#include "engine/system/ChildProcess.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace scatterwright {
+
+namespace {
+
+// Draws of one copy's place that the density map may refuse before the run gives up on it.
+constexpr int kMaxDensityDraws = 100000;
+
+// POV-Ray starts that each decide the places of the copies the one before refused.
+constexpr int kMaxAvoidRounds = 100;
+
+// How far value lies from lower towards upper, 0 to 1; a box with no extent has all its places at 0.
+double Fraction(double value, double lower, double upper)
+{
+    return upper > lower ? (value - lower) / (upper - lower) : 0;
+}
+
+RunError DensityRefusal(const PlacementOptions& placement, std::size_t placed, std::size_t copies)
+{
+    return FieldRunError(RunField::DensityMap, RunProblem::CopiesDoNotFit, std::to_string(placed),
+                         "Only " + std::to_string(placed) + " of the " + std::to_string(copies)
+                             + " copies found a place that the density map \"" + placement.densityMap
+                             + "\" lets them stand in, after " + std::to_string(kMaxDensityDraws)
+                             + " draws each. Lighten the map.");
+}
+
+RunError AvoidRefusal(const PlacementOptions& placement, std::size_t placed, std::size_t copies)
+{
+    std::string names;
+    for (const std::string& name : placement.avoid)
+        names += (names.empty() ? "" : ", ") + name;
+    return FieldRunError(RunField::Avoid, RunProblem::CopiesDoNotFit, std::to_string(placed),
+                         "Only " + std::to_string(placed) + " of the " + std::to_string(copies)
+                             + " copies found a place away from " + names
+                             + ". Make the area box larger, or the "
+                               "margin or the number of copies smaller.");
+}
+
+RunError ApartRefusal(const PlacementOptions& placement, std::size_t fitted, std::size_t copies)
+{
+    return FieldRunError(RunField::KeepApart, RunProblem::CopiesDoNotFit, std::to_string(fitted),
+                         "Only " + std::to_string(fitted) + " of the " + std::to_string(copies)
+                             + " copies fit in the area box kept " + ShortestDecimal(placement.apart)
+                             + " apart. Make the box larger, or the distance or the "
+                               "number of copies smaller.");
+}
+
+// Upright copies stand side by side: only their distance across the ground tells whether they touch.
+Position Measured(const Position& position, ApartMeasure measure)
+{
+    return measure == ApartMeasure::AcrossTheGround ? Position{position.x, 0, position.z} : position;
+}
+
+// The draws of a copy's place: x, y and z, then as many as the density map asks for.
+class PlaceDraws final {
+public:
+    PlaceDraws(const PlacerInputs& inputs) : m_in(inputs) {}
+
+    void drawPosition(CopyValues& copy) const
+    {
+        const ReplicationSettings& s = m_in.settings;
+        copy.x = RandInt(m_in.source, s.AreaX1, s.AreaX2);
+        copy.y = RandInt(m_in.source, s.AreaY1, s.AreaY2);
+        copy.z = RandInt(m_in.source, s.AreaZ1, s.AreaZ2);
+    }
+
+    bool keptByDensity(const CopyValues& copy) const
+    {
+        if (!m_in.density)
+            return true;
+        const ReplicationSettings& s = m_in.settings;
+        const double chance =
+            m_in.density->chanceAt(Fraction(copy.x, s.AreaX1, s.AreaX2), Fraction(copy.z, s.AreaZ1, s.AreaZ2));
+        // White always keeps and black never does: neither needs a draw.
+        return chance >= 1 || (chance > 0 && m_in.source.next() < chance);
+    }
+
+    // One draw after the copy's own decides whether the map keeps its place;
+    // a place refused is drawn again, as a copy too close to another is.
+    // False when the map refused every draw, or the run was cancelled.
+    bool placeByDensity(CopyValues& copy) const
+    {
+        if (!m_in.density)
+            return true;
+        for (int draw = 0; draw < kMaxDensityDraws && !cancelled(); ++draw) {
+            if (keptByDensity(copy))
+                return true;
+            drawPosition(copy);
+        }
+        return false;
+    }
+
+    bool cancelled() const { return m_in.cancel && m_in.cancel->IsCancelled(); }
+
+private:
+    const PlacerInputs& m_in;
+};
+
+// Copies in the area box, or on its floor.
+class BoxPlacer final {
+public:
+    BoxPlacer(PlacerInputs& inputs, std::vector<PlacedCopy>& copies, const ApartSizes& sizes)
+        : m_in(inputs),
+          m_draws(inputs),
+          m_copies(copies),
+          m_sizes(sizes)
+    {}
+
+    std::optional<RunError> place()
+    {
+        if (!m_in.placement.avoid.empty())
+            if (auto refusal = avoidPlaces())
+                return refusal;
+        if (m_in.placement.keepsApart())
+            return keepApart();
+        return std::nullopt;
+    }
+
+private:
+    // The copy's pose at its place, resting on the floor when the copies do.
+    void moveTo(std::size_t i, const CopyValues& at)
+    {
+        PlacedCopy& copy = m_copies[i];
+        copy.values.x = at.x;
+        copy.values.y = at.y;
+        copy.values.z = at.z;
+        const double height = copy.pose.origin().y;
+        copy.pose.moveTo(at.x, at.y, at.z);
+        if (m_in.placement.onFloor)
+            copy.pose.standAtHeight(height);
+    }
+
+    Position positionOf(std::size_t i) const { return m_copies[i].pose.origin(); }
+
+    std::optional<RunError> keepApart()
+    {
+        std::vector<CopyPlace> places;
+        places.reserve(m_copies.size());
+        for (std::size_t i = 0; i < m_copies.size(); ++i)
+            places.push_back({m_sizes.of(m_copies[i]), positionOf(i)});
+        std::vector<CopyPlace> standing;
+        for (const StandingCopy& copy : m_in.standing)
+            standing.push_back({m_sizes.of(copy, m_in.placement.apart), copy.position});
+        const auto fitted = KeepCopiesApart(
+            places, m_in.placement.apart, [this](std::size_t i) { return redraw(i); }, m_sizes.measure(), standing,
+            m_in.cancel);
+        if (m_draws.cancelled())
+            return CancelledBeforeWriting(RunField::KeepApart);
+        if (m_densityGaveUp)
+            return DensityRefusal(m_in.placement, m_copies.size() - 1, m_copies.size());
+        if (m_avoidGaveUp)
+            return AvoidRefusal(m_in.placement, m_copies.size() - 1, m_copies.size());
+        if (fitted)
+            return ApartRefusal(m_in.placement, *fitted, m_copies.size());
+        return std::nullopt;
+    }
+
+    // A new position for copy i, drawn as the first was: x, y, z, with y
+    // drawn even for a copy on the floor, so that each redraw takes three
+    // draws, and then as many as the density map asks for.
+    Position redraw(std::size_t i)
+    {
+        CopyValues at = m_copies[i].values;
+        // POV-Ray answered for the places it was asked about; a place drawn
+        // now keeps out of the avoided objects' boxes, grown by the margin.
+        for (int draw = 0; draw < kMaxDensityDraws && !m_draws.cancelled(); ++draw) {
+            m_draws.drawPosition(at);
+            if (!m_draws.placeByDensity(at))
+                m_densityGaveUp = !m_draws.cancelled();
+            moveTo(i, at);
+            if (!WithinReach(m_avoidReach, positionOf(i)))
+                return positionOf(i);
+        }
+        m_avoidGaveUp = !m_draws.cancelled();
+        return positionOf(i);
+    }
+
+    // Rounds of one POV-Ray start each: every copy's place asked about, then
+    // the places of those refused drawn again and asked about, until none is.
+    std::optional<RunError> avoidPlaces()
+    {
+        ProbeTools tools;
+        tools.povray = m_in.paths.povray;
+        tools.cancel = m_in.cancel;
+        tools.task = "finding the places to avoid";
+        const ProbeScene scene = MeasureRequestFor(m_in.settings, m_in.paths).scene();
+        std::vector<std::size_t> asked(m_copies.size());
+        for (std::size_t i = 0; i < asked.size(); ++i)
+            asked[i] = i;
+        for (int round = 0; round < kMaxAvoidRounds && !asked.empty(); ++round) {
+            std::vector<Position> places;
+            for (const std::size_t i : asked)
+                places.push_back(positionOf(i));
+            auto answer = AskAvoidedPlaces(scene, m_in.placement.avoid, m_in.placement.avoidMargin, places, tools);
+            if (auto* failure = std::get_if<ProbeFailure>(&answer))
+                return failure->fault == ProbeFault::Cancelled
+                           ? CancelledBeforeWriting(RunField::Avoid)
+                           : FieldRunError(RunField::Avoid, RunProblem::NotAskedOfPovray, "", failure->message);
+            const AvoidedPlaces& avoided = std::get<AvoidedPlaces>(answer);
+            m_avoidReach = avoided.reach;
+            std::vector<std::size_t> refused;
+            for (std::size_t k = 0; k < asked.size(); ++k) {
+                if (!avoided.refused[k])
+                    continue;
+                CopyValues at = m_copies[asked[k]].values;
+                m_draws.drawPosition(at);
+                if (!m_draws.placeByDensity(at))
+                    return m_draws.cancelled() ? CancelledBeforeWriting(RunField::Avoid)
+                                               : DensityRefusal(m_in.placement, asked[k], m_copies.size());
+                moveTo(asked[k], at);
+                refused.push_back(asked[k]);
+            }
+            asked = std::move(refused);
+        }
+        if (!asked.empty())
+            return AvoidRefusal(m_in.placement, m_copies.size() - asked.size(), m_copies.size());
+        return std::nullopt;
+    }
+
+    PlacerInputs& m_in;
+    PlaceDraws m_draws;
+    std::vector<PlacedCopy>& m_copies;
+    const ApartSizes& m_sizes;
+    std::vector<ObjectExtent> m_avoidReach;
+    bool m_densityGaveUp = false;
+    bool m_avoidGaveUp = false;
+};
+
+// Copies standing on an object: each in turn takes its own position, or else
+// the next redraw, until one finds ground that passes the filters and keeps
+// the distance.
+class ObjectPlacer final {
+public:
+    ObjectPlacer(PlacerInputs& inputs, std::vector<PlacedCopy>& copies)
+        : m_in(inputs),
+          m_draws(inputs),
+          m_copies(copies),
+          m_probe(inputs.settings, inputs.placement, inputs.paths, inputs.cancel)
+    {}
+
+    std::optional<RunError> place()
+    {
+        GroundStream stream(m_probe, [this] {
+            GroundStream::Drawn drawn;
+            m_draws.drawPosition(drawn.values);
+            drawn.kept = m_draws.keptByDensity(drawn.values);
+            return drawn;
+        });
+        GroundPoints first;
+        first.reserve(m_copies.size());
+        for (const PlacedCopy& copy : m_copies)
+            first.emplace_back(copy.values.x, copy.values.z);
+        // Room for a quarter of the copies missing once, traced in the first start as well.
+        const GroundPoints ahead = stream.drawFirst(m_copies.size() / 4 + 64);
+        first.insert(first.end(), ahead.begin(), ahead.end());
+        GroundHits hits;
+        auto measured = m_probe.measure(first, hits);
+        if (auto* refusal = std::get_if<RunError>(&measured))
+            return *refusal;
+        if (!m_in.objects.find(m_in.settings.ObjectName))
+            m_in.objects.add(MeasuredObject(m_in.settings.ObjectName, std::get<ObjectExtent>(measured)));
+        hits.resize(first.size());
+        stream.takeFirstHits(GroundHits(hits.begin() + static_cast<std::ptrdiff_t>(m_copies.size()), hits.end()));
+
+        const ApartSizes sizes(m_in.settings, m_in.placement, m_in.objects, m_in.reference);
+        std::optional<KeepApartGrid> grid;
+        if (m_in.placement.keepsApart())
+            fillGrid(grid, sizes);
+        // Whether any trace met the object at all, which tells a surface missed from ground too steep or too full.
+        bool metSurface = false;
+        std::size_t tried = 0;
+        for (std::size_t i = 0; i < m_copies.size(); ++i) {
+            PlacedCopy& copy = m_copies[i];
+            const double lowest = copy.pose.lowestShaped(objectOf(copy).restingPoints());
+            std::optional<SurfaceHit> hit = hits[i];
+            metSurface = metSurface || hit.has_value();
+            ++tried;
+            for (int tries = 1; !(findsGround(hit) && standsWithRoom(grid, sizes, copy, lowest, *hit)); ++tries) {
+                if (m_draws.cancelled())
+                    return CancelledBeforeWriting(RunField::StandOn);
+                if (tries == kTriesPerCopy)
+                    return metSurface ? NoGroundRefusal(i, m_copies.size(), m_in.placement)
+                                      : MissedRefusal(tried, m_in.settings, m_in.placement);
+                auto candidate = stream.next();
+                if (auto* failure = std::get_if<RunError>(&candidate))
+                    return *failure;
+                const auto& drawn = std::get<GroundStream::Candidate>(candidate);
+                metSurface = metSurface || drawn.hit.has_value();
+                ++tried;
+                copy.values.x = drawn.drawn.values.x;
+                copy.values.y = drawn.drawn.values.y;
+                copy.values.z = drawn.drawn.values.z;
+                // A place the density map refuses counts as one without ground.
+                hit = drawn.drawn.kept ? drawn.hit : std::nullopt;
+            }
+            if (grid)
+                grid->add(Measured(copy.pose.origin(), sizes.measure()), sizes.of(copy));
+        }
+        return std::nullopt;
+    }
+
+private:
+    const MeasuredObject& objectOf(const PlacedCopy& copy) const
+    {
+        const MeasuredObject* object =
+            m_in.objects.find(copy.values.variety.object.empty() ? std::string_view(m_in.settings.ObjectName)
+                                                                 : copy.values.variety.object);
+        return object ? *object : *m_in.objects.find(m_in.settings.ObjectName);
+    }
+
+    bool findsGround(const std::optional<SurfaceHit>& hit) const
+    {
+        const PlacementOptions& placement = m_in.placement;
+        if (!hit || SlopeDegrees(hit->normal) > placement.maxSlope)
+            return false;
+        return !placement.heights || (hit->point.y >= placement.heights->from && hit->point.y <= placement.heights->to);
+    }
+
+    // The copy posed on the hit, and whether it keeps its distance there.
+    bool standsWithRoom(const std::optional<KeepApartGrid>& grid, const ApartSizes& sizes, PlacedCopy& copy,
+                        double lowest, const SurfaceHit& hit) const
+    {
+        const double lift = ToFifteenDigits(-lowest);
+        if (m_in.placement.align == 0) {
+            copy.pose.moveTo(copy.values.x, copy.values.y, copy.values.z);
+            const double y = ToFifteenDigits(hit.point.y - lowest);
+            copy.pose.standAtHeight(y == 0 ? 0 : y);
+        } else {
+            copy.pose.alignTo(lift == 0 ? 0 : lift, TurnTowards(hit.normal, m_in.placement.align), hit.point);
+        }
+        return !grid || grid->hasRoomFor(Measured(copy.pose.origin(), sizes.measure()), sizes.of(copy));
+    }
+
+    // The grid over the area box, holding the copies the scene already has.
+    void fillGrid(std::optional<KeepApartGrid>& grid, const ApartSizes& sizes) const
+    {
+        const ReplicationSettings& s = m_in.settings;
+        const Position lowest{static_cast<double>(s.AreaX1), 0, static_cast<double>(s.AreaZ1)};
+        const Position highest{static_cast<double>(s.AreaX2), 0, static_cast<double>(s.AreaZ2)};
+        std::vector<CopyPlace> standing;
+        for (const StandingCopy& copy : m_in.standing)
+            standing.push_back({sizes.of(copy, m_in.placement.apart), copy.position});
+        double largest = 1;
+        for (const PlacedCopy& copy : m_copies)
+            largest = std::max(largest, sizes.mostOf(copy));
+        for (const CopyPlace& place : standing)
+            largest = std::max(largest, place.scale);
+        grid.emplace(lowest, highest, m_in.placement.apart, largest, m_copies.size() + standing.size());
+        for (const CopyPlace& place : standing)
+            grid->add(Measured(place.position, sizes.measure()), place.scale);
+    }
+
+    PlacerInputs& m_in;
+    PlaceDraws m_draws;
+    std::vector<PlacedCopy>& m_copies;
+    GroundProbe m_probe;
+};
+
+}  // namespace
+
+double RestingHeight(const CopyPose& pose, const MeasuredObject& object, double groundY)
+{
+    const double y = ToFifteenDigits(groundY - pose.lowestShaped(object.restingPoints()));
+    return y == 0 ? 0 : y;
+}
+
+std::variant<std::vector<PlacedCopy>, RunError> PlaceEveryCopy(PlacerInputs& inputs)
+{
+    const PlaceDraws draws(inputs);
+    const CopyDraws copyDraws(inputs.settings, inputs.colors);
+    const std::size_t count = static_cast<std::size_t>(std::max<int>(inputs.settings.Replications, 0));
+    std::vector<PlacedCopy> copies;
+    copies.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (draws.cancelled())
+            return CancelledBeforeWriting(RunField::Replications);
+        PlacedCopy copy;
+        copy.values = copyDraws.draw(inputs.source);
+        if (!draws.placeByDensity(copy.values))
+            return draws.cancelled() ? CancelledBeforeWriting(RunField::DensityMap)
+                                     : DensityRefusal(inputs.placement, i, count);
+        copy.pose = CopyPose::Of(copy.values, inputs.settings, inputs.placement.turn);
+        copies.push_back(copy);
+    }
+    if (inputs.placement.standsOnObject()) {
+        ObjectPlacer placer(inputs, copies);
+        if (auto refusal = placer.place())
+            return *refusal;
+        return copies;
+    }
+    if (inputs.placement.onFloor)
+        for (PlacedCopy& copy : copies) {
+            const MeasuredObject* object =
+                inputs.objects.find(copy.values.variety.object.empty() ? std::string_view(inputs.settings.ObjectName)
+                                                                       : copy.values.variety.object);
+            copy.pose.standAtHeight(RestingHeight(copy.pose, *object, inputs.settings.AreaY1));
+        }
+    const ApartSizes sizes(inputs.settings, inputs.placement, inputs.objects, inputs.reference);
+    BoxPlacer placer(inputs, copies, sizes);
+    if (auto refusal = placer.place())
+        return *refusal;
+    return copies;
+}
+
+}  // namespace scatterwright

@@ -1,0 +1,48 @@
+#pragma once
+// The placement of a run's copies, every one drawn before any is written:
+// resting on the floor or on an object, kept where the density map lets them
+// stand, away from the places to avoid, and apart from one another.
+
+#include "engine/placement/DensityMap.h"
+#include "engine/placement/MeasuredObjects.h"
+#include "engine/placement/PlacementOptions.h"
+#include "engine/placement/StandingCopies.h"
+#include "engine/run/ObjectBlock.h"
+#include "engine/run/RandomSource.h"
+#include "engine/run/ReplicationRun.h"
+
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace scatterwright {
+
+class CancelToken;
+
+// What the placer works from; everything outlives it.
+struct PlacerInputs {
+    const ReplicationSettings& settings;
+    const ColorTable& colors;
+    const PlacementOptions& placement;
+    RandomSource& source;
+    const RunPaths& paths;
+    const CancelToken* cancel;
+    // The objects measured before placing; standing on an object adds the
+    // object to replicate, measured in the same start as the first traces, when it is missing.
+    MeasuredObjects& objects;
+    // The object the run's keep-apart distance is given for.
+    std::string reference;
+    // What the scene already holds, for a run appended to it that keeps apart.
+    std::vector<StandingCopy> standing;
+    const std::optional<DensityMap>& density;
+};
+
+// Every copy drawn in order and placed; a refusal when they cannot all be
+// placed, or when the cancel token ends the placing.
+std::variant<std::vector<PlacedCopy>, RunError> PlaceEveryCopy(PlacerInputs& inputs);
+
+// The height at which the copy, posed as it is, rests its lowest point on groundY.
+double RestingHeight(const CopyPose& pose, const MeasuredObject& object, double groundY);
+
+}  // namespace scatterwright

@@ -1,0 +1,288 @@
+#include "engine/placement/CopyPlan.h"
+
+#include "engine/catalogue/ColorPalette.h"
+#include "engine/placement/ApartSizes.h"
+#include "engine/placement/CopyPlacer.h"
+#include "engine/placement/DensityMap.h"
+#include "engine/placement/MeasuredObjects.h"
+#include "engine/placement/RunCamera.h"
+#include "engine/placement/StandingCopies.h"
+#include "engine/placement/SurfaceStand.h"
+#include "engine/povray/MeasureCache.h"
+#include "engine/povray/ObjectSurface.h"
+#include "engine/run/ObjectBlock.h"
+#include "engine/system/PlainFile.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+
+namespace scatterwright {
+
+namespace {
+
+std::optional<RunError> CheckFloor(const ReplicationSettings& settings, const PlacementOptions& placement)
+{
+    const bool upright = StaysUpright(settings.RandomObjectRotation, placement.turn);
+    if (placement.onFloor && !upright)
+        return FieldRunError(RunField::OnFloor, RunProblem::FloorNeedsUpright, "");
+    if (placement.standsOnObject() && !upright)
+        return FieldRunError(RunField::StandOn, RunProblem::FloorNeedsUpright, "");
+    return std::nullopt;
+}
+
+// A lean tips copies from upright after their turn about Y, and turns about X
+// or Z would leave no upright to lean from.
+std::optional<RunError> CheckLean(const ReplicationSettings& settings, const PlacementOptions& placement)
+{
+    if (settings.Variety.lean > 0 && settings.RandomObjectRotation && !placement.turn.yAlone())
+        return FieldRunError(RunField::Lean, RunProblem::LeanNeedsUpright, "");
+    return std::nullopt;
+}
+
+// The rows random colours are drawn from: the palette's, every one of whose
+// patterns must match a colour of the catalogue.
+std::variant<ColorTable, RunError> PaletteForRun(const ReplicationSettings& settings, const ColorTable& colors)
+{
+    if (!settings.RandomObjectColors || settings.Variety.colors.empty())
+        return colors;
+    if (auto pattern = PatternMatchingNothing(colors, settings.Variety.colors))
+        return FieldRunError(RunField::Colors, RunProblem::MatchesNoColor, *pattern);
+    return PaletteOf(colors, settings.Variety.colors);
+}
+
+std::variant<std::optional<DensityMap>, RunError> ReadDensityMap(const PlacementOptions& placement)
+{
+    if (placement.densityMap.empty())
+        return std::optional<DensityMap>();
+    auto read = DensityMap::Read(placement.densityMap);
+    if (auto* refused = std::get_if<std::string>(&read))
+        return FileRunError(RunField::DensityMap, placement.densityMap, *refused);
+    return std::optional<DensityMap>(std::get<DensityMap>(std::move(read)));
+}
+
+// The scene file's text; a missing file holds none.
+bool ReadSceneText(const std::string& path, std::string& text)
+{
+    const PlainFile file = PlainFile::Open(path, O_RDONLY);
+    if (!file.isOpen())
+        return file.openError() == ENOENT;
+    return ReadAll(file.descriptor(), text) == 0;
+}
+
+// The copies the scene file already holds, for a run appended to it that keeps apart.
+std::vector<StandingCopy> CopiesThere(const ReplicationSettings& settings, bool keepsApart)
+{
+    std::string scene;
+    // A scene file that cannot be read is refused by the run itself, naming it.
+    if (settings.CreateMode || !keepsApart || !ReadSceneText(settings.SelectedFile, scene))
+        return {};
+    return StandingCopies(scene);
+}
+
+// The object the run's keep-apart distance is given for: the first of the mix, or the one object.
+std::string ReferenceObject(const ReplicationSettings& settings)
+{
+    return settings.Variety.mix.empty() ? settings.ObjectName : settings.Variety.mix.front().object;
+}
+
+PovrayQuestions Questions(const ReplicationSettings& settings, const PlacementOptions& placement, bool measureApart,
+                          const std::vector<StandingCopy>& standing)
+{
+    PovrayQuestions questions;
+    const bool leansOnGround = settings.Variety.lean > 0 && (placement.onFloor || placement.standsOnObject());
+    for (const MixEntry& entry : settings.Variety.mix)
+        questions.measure.push_back(entry.object);
+    // A camera that sees every copy whole needs each one's box.
+    if (questions.measure.empty()
+        && (placement.onFloor || placement.standsOnObject() || measureApart || leansOnGround || placement.view.frame))
+        questions.measure.push_back(settings.ObjectName);
+    // The copies of an earlier run's mix count by their own objects' sizes
+    // against that run's first, and this run's by its own.
+    const auto measure = [&questions](const std::string& name) {
+        if (std::find(questions.measure.begin(), questions.measure.end(), name) == questions.measure.end())
+            questions.measure.push_back(name);
+    };
+    for (const StandingCopy& copy : standing)
+        if (!copy.firstOfMix.empty()) {
+            measure(ReferenceObject(settings));
+            measure(copy.firstOfMix);
+            measure(copy.object);
+        }
+    questions.surfacePoints = leansOnGround;
+    questions.standOn = placement.on;
+    questions.avoid = placement.avoid;
+    return questions;
+}
+
+// The field a run's measuring is refused in.
+RunField MeasuringField(const ReplicationSettings& settings, const PlacementOptions& placement, bool measureApart)
+{
+    if (!settings.Variety.mix.empty())
+        return RunField::MixObject;
+    if (placement.onFloor)
+        return RunField::OnFloor;
+    if (placement.standsOnObject())
+        return RunField::StandOn;
+    if (measureApart)
+        return RunField::KeepApart;
+    return placement.view.frame ? RunField::Frame : RunField::OnFloor;
+}
+
+// The objects measured before placing. The object to replicate alone, with no
+// surface points, comes from the window's measurements when it has them; for
+// copies standing on an object it is measured in the same start of POV-Ray as
+// the first traces instead.
+std::variant<MeasuredObjects, RunError> MeasureBeforePlacing(const RunRequest& request,
+                                                             const PovrayQuestions& questions,
+                                                             const CancelToken* cancel)
+{
+    const ReplicationSettings& settings = request.settings;
+    const PlacementOptions& placement = request.placement;
+    const RunField field = MeasuringField(settings, placement, request.measureApart);
+    MeasuredObjects objects;
+    const bool objectAlone =
+        questions.measure == std::vector<std::string>{settings.ObjectName} && !questions.surfacePoints;
+    if (questions.measure.empty() || (objectAlone && placement.standsOnObject() && !request.measureApart))
+        return objects;
+    if (objectAlone) {
+        const MeasureRequest measuring = MeasureRequestFor(settings, request.paths);
+        MeasureTools tools;
+        tools.povray = request.paths.povray;
+        tools.cancel = cancel;
+        tools.cacheFolder = request.paths.cacheFolder;
+        const Measurement measured = request.measureCache ? request.measureCache->measure(measuring, tools)
+                                                          : MeasureStandingCached(measuring, tools);
+        if (const auto* failure = std::get_if<MeasureFailure>(&measured))
+            return MeasuringRefusal(*failure, field);
+        objects.add(MeasuredObject(settings.ObjectName, std::get<ObjectExtent>(measured)));
+        return objects;
+    }
+    auto each = MeasureObjects(settings, request.paths, cancel, questions.measure, questions.surfacePoints, field);
+    if (auto* refusal = std::get_if<RunError>(&each))
+        return *refusal;
+    for (MeasuredObject& object : std::get<std::vector<MeasuredObject>>(each))
+        objects.add(std::move(object));
+    return objects;
+}
+
+// What the copies are drawn with, kept by the plan's drawer, which may outlive the request.
+struct PlanDraws {
+    ReplicationSettings settings;
+    ColorTable colors;
+    TurnAxes turn;
+    std::optional<SeededSource> seeded;
+    std::optional<ClockReseededSource> clock;
+    RandomSource* source = nullptr;
+};
+
+}  // namespace
+
+PovrayQuestions QuestionsFor(const ReplicationSettings& settings, const PlacementOptions& placement, bool measureApart)
+{
+    return Questions(settings, placement, measureApart, CopiesThere(settings, placement.keepsApart() || measureApart));
+}
+
+std::variant<CopyPlan, RunError> PlanCopies(const RunRequest& request, const CancelToken* cancel)
+{
+    const ReplicationSettings& settings = request.settings;
+    if (auto refusal = RefuseMissingInput(settings, request.colors, request.paths))
+        return *refusal;
+    if (auto refusal = CheckFloor(settings, request.placement))
+        return *refusal;
+    if (auto refusal = CheckLean(settings, request.placement))
+        return *refusal;
+    auto palette = PaletteForRun(settings, request.colors);
+    if (auto* refusal = std::get_if<RunError>(&palette))
+        return *refusal;
+    auto density = ReadDensityMap(request.placement);
+    if (auto* refusal = std::get_if<RunError>(&density))
+        return *refusal;
+    const std::optional<DensityMap>& densityMap = std::get<std::optional<DensityMap>>(density);
+    const ViewOptions& view = request.placement.view;
+    if (view.frame && !settings.CreateMode)
+        return FieldRunError(RunField::Frame, RunProblem::CreateModeOnly, "");
+    std::optional<SceneCamera> camera;
+    if (view.usesCamera()) {
+        const RunField asking = view.frame          ? RunField::Frame
+                                : view.inViewMargin ? RunField::InViewMargin
+                                                    : RunField::ThinNear;
+        auto found = CameraForRun(settings, view, request.paths, asking);
+        if (auto* refusal = std::get_if<RunError>(&found))
+            return *refusal;
+        camera = std::get<std::optional<SceneCamera>>(std::move(found));
+    }
+
+    std::vector<StandingCopy> standing = CopiesThere(settings, request.placement.keepsApart() || request.measureApart);
+    const PovrayQuestions questions = Questions(settings, request.placement, request.measureApart, standing);
+    auto measured = MeasureBeforePlacing(request, questions, cancel);
+    if (auto* refusal = std::get_if<RunError>(&measured))
+        return *refusal;
+    MeasuredObjects& objects = std::get<MeasuredObjects>(measured);
+
+    PlacementOptions placement = request.placement;
+    // Copies without random rotation stand as upright as copies turned about
+    // Y alone. Leaning copies and copies turned to their surface are kept by
+    // how far each one reaches out, so the distance is the upright one.
+    if (request.measureApart)
+        placement.apart = MeasuredApartDistance(objects.find(ReferenceObject(settings))->extent,
+                                                StaysUpright(settings.RandomObjectRotation, placement.turn));
+
+    auto draws = std::make_shared<PlanDraws>();
+    draws->settings = settings;
+    draws->colors = std::get<ColorTable>(std::move(palette));
+    draws->turn = placement.turn;
+    if (placement.seed)
+        draws->seeded.emplace(*placement.seed);
+    else if (!request.source)
+        draws->clock.emplace();
+    draws->source = draws->seeded  ? static_cast<RandomSource*>(&*draws->seeded)
+                    : draws->clock ? static_cast<RandomSource*>(&*draws->clock)
+                                   : request.source;
+
+    CopyPlan plan;
+    plan.settings = settings;
+    plan.paths = request.paths;
+    plan.written.comment = PlacementComment(placement, VarietyRecord(settings.Variety));
+    plan.apart = placement.apart;
+    // Nothing needs to see every copy first (a camera that frames them comes
+    // before the first): each is drawn as it is written.
+    if (!placement.keepsApart() && !placement.onFloor && !placement.standsOnObject() && !densityMap
+        && placement.avoid.empty() && !view.frame) {
+        plan.drawCopy = [draws](std::int16_t) {
+            PlacedCopy copy;
+            copy.values = DrawCopy(*draws->source, draws->settings, draws->colors);
+            copy.pose = CopyPose::Of(copy.values, draws->settings, draws->turn);
+            return copy;
+        };
+        return plan;
+    }
+    PlacerInputs inputs{draws->settings,     draws->colors, placement, *draws->source,
+                        request.paths,       cancel,        objects,   ReferenceObject(settings),
+                        std::move(standing), densityMap};
+    auto placed = PlaceEveryCopy(inputs);
+    if (auto* refusal = std::get_if<RunError>(&placed))
+        return *refusal;
+    auto copies = std::make_shared<const std::vector<PlacedCopy>>(std::get<std::vector<PlacedCopy>>(std::move(placed)));
+    if (view.frame)
+        plan.written.camera =
+            FramingCameraLines(settings, camera, FramedBalls(*copies, objects, settings.ObjectName), view.aspect);
+    // The copies name their objects and colours in what the draws keep.
+    plan.drawCopy = [draws, copies](std::int16_t i) { return (*copies)[static_cast<std::size_t>(i - 1)]; };
+    return plan;
+}
+
+std::optional<RunError> WriteCopies(const CopyPlan& plan, RunObserver& observer)
+{
+    return WriteScene(plan.settings, plan.written, plan.drawCopy, observer, plan.paths);
+}
+
+std::optional<RunError> RunReplication(const RunRequest& request, RunObserver& observer)
+{
+    auto plan = PlanCopies(request, request.paths.cancel);
+    if (auto* refusal = std::get_if<RunError>(&plan))
+        return *refusal;
+    return WriteCopies(std::get<CopyPlan>(plan), observer);
+}
+
+}  // namespace scatterwright
