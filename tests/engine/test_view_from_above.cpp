@@ -1,7 +1,7 @@
 // The preview's view from above, rendered by POV-Ray: each copy shows where
 // the scene text puts it, inside the area's outline, with the box of the
 // object it keeps out of and the density map's dark half darker.
-#include "engine/placement/PlacedRun.h"
+#include "engine/placement/CopyPlan.h"
 #include "engine/preview/PreviewScene.h"
 #include "engine/preview/ViewFromAbove.h"
 #include "engine/run/RandomSource.h"
@@ -95,7 +95,7 @@ TEST_F(ViewFromAbove, ShowsEachCopyWhereTheSceneHasItWithTheOutlineTheAvoidedBox
     const SceneRun run = [&placement](const ReplicationSettings& previewed, const RunPaths& paths) {
         ClockReseededSource unused;
         RunObserver quiet;
-        return RunReplication(previewed, {}, placement, unused, quiet, paths);
+        return RunReplication(RunRequest(previewed, placement, {}, paths).drawingFrom(unused), quiet);
     };
     ASSERT_EQ(WritePreviewScene(settings, RunPaths{"Basic.dat"}, run, folder, scene), std::nullopt);
     const std::string written = ReadFileBytes(folder.file(scene.sceneFileName));
