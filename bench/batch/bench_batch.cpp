@@ -1,8 +1,12 @@
 // What a batch run costs as a whole process, beside its two parts measured
 // inside one process: the engine's 32767-copy run and the catalogue read
-// through its child. The difference is the program's start-up; the target is
-// BM_BatchProcess <= BM_EngineRun + BM_CatalogueRead + 50 ms.
-// Run: build/bench/batch/bench_batch
+// through its child; beside the scene's own bytes copied and synced by dd, its
+// limit; and a floor run kept apart by its measured size whose measurement the
+// cache on disk holds, beside the same run kept apart by a distance given,
+// which needs no POV-Ray. Every process keeps its cache in a folder of the
+// benchmark's own, filled before the timing.
+// Run: build/bench/batch/bench_batch --benchmark_enable_random_interleaving=true
+//        --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
 #include "bench/support/BenchmarkMain.h"
 #include "engine/placement/CopyPlan.h"
 #include "engine/catalogue/ColorCatalogue.h"
@@ -12,6 +16,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -59,6 +64,20 @@ ReplicationForm BatchForm(const fs::path& scene)
     return form;
 }
 
+// The folder every process of the benchmark keeps its cache in, empty at
+// first and removed at the benchmark's end.
+struct BenchmarkCache {
+    BenchmarkCache() : path(fs::temp_directory_path() / ("batch-cache-" + std::to_string(getpid())))
+    {
+        fs::remove_all(path);
+        ::setenv("XDG_CACHE_HOME", path.c_str(), 1);
+    }
+    ~BenchmarkCache() { fs::remove_all(path); }
+    fs::path path;
+};
+
+void UseBenchmarkCache() { static const BenchmarkCache cache; }
+
 // Runs the program as a child and waits for it; false unless it exits with 0.
 bool RunProgram(const std::vector<std::string>& arguments)
 {
@@ -76,14 +95,28 @@ bool RunProgram(const std::vector<std::string>& arguments)
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-void BM_BatchProcess(benchmark::State& state)
+// A folder of the benchmark's own with the include file: the command line
+// refuses an include file it cannot find beside the scene.
+struct RunFolder {
+    explicit RunFolder(const char* name) : path(fs::temp_directory_path() / (name + std::to_string(getpid())))
+    {
+        UseBenchmarkCache();
+        fs::create_directory(path);
+        std::ofstream(path / "ring.inc") << "#declare Ring = torus { 1, 0.2 }\n";
+    }
+    ~RunFolder() { fs::remove_all(path); }
+    fs::path path;
+};
+
+// Runs the program on arguments once to fill the cache and then in every
+// iteration, its scene removed before each.
+void TimeRuns(benchmark::State& state, const fs::path& scene, const std::vector<std::string>& arguments)
 {
-    // The command line refuses an include file it cannot find beside the scene.
-    const fs::path folder = fs::temp_directory_path() / ("batch-" + std::to_string(getpid()));
-    fs::create_directory(folder);
-    std::ofstream(folder / "ring.inc") << "#declare Ring = torus { 1, 0.2 }\n";
-    const fs::path scene = folder / "batch.pov";
-    const std::vector<std::string> arguments = BatchArguments(scene);
+    fs::remove(scene);
+    if (!RunProgram(arguments)) {
+        FailBenchmark(state, "the batch run failed");
+        return;
+    }
     for (auto _ : state) {
         state.PauseTiming();
         fs::remove(scene);
@@ -91,9 +124,68 @@ void BM_BatchProcess(benchmark::State& state)
         if (!RunProgram(arguments))
             FailBenchmark(state, "the batch run failed");
     }
-    fs::remove_all(folder);
+}
+
+void BM_BatchProcess(benchmark::State& state)
+{
+    const RunFolder folder("batch-");
+    const fs::path scene = folder.path / "batch.pov";
+    TimeRuns(state, scene, BatchArguments(scene));
 }
 BENCHMARK(BM_BatchProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The limit of a run: `dd if=SCENE of=COPY bs=64k conv=fdatasync` of the scene the batch run writes.
+void BM_DdSyncedCopy(benchmark::State& state)
+{
+    const RunFolder folder("batch-dd-");
+    const fs::path scene = folder.path / "batch.pov";
+    const fs::path copy = folder.path / "copy.pov";
+    if (!RunProgram(BatchArguments(scene))) {
+        FailBenchmark(state, "the batch run failed");
+        return;
+    }
+    const std::vector<std::string> dd{"/bin/dd", "if=" + scene.string(), "of=" + copy.string(), "bs=64k",
+                                      "conv=fdatasync", "status=none"};
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::remove(copy);
+        state.ResumeTiming();
+        if (!RunProgram(dd))
+            FailBenchmark(state, "dd failed");
+    }
+    state.counters["bytes"] = static_cast<double>(fs::file_size(scene));
+}
+BENCHMARK(BM_DdSyncedCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// 32767 rings upright and of one size in a 1000 x 1000 box, kept apart by
+// `apart`, and standing on its floor when asked.
+std::vector<std::string> KeptApartArguments(const fs::path& scene, const char* apart, bool onFloor)
+{
+    std::vector<std::string> arguments = BatchArguments(scene);
+    arguments.insert(arguments.end(),
+                     {"--turn", "y", "--no-random-sizes", "--apart", apart, "--area", "0,0,0,1000,25,1000"});
+    if (onFloor)
+        arguments.push_back("--on-floor");
+    return arguments;
+}
+
+// A second `--apart auto --on-floor` run with nothing changed: the measurement is the cache's, and no POV-Ray starts.
+void BM_MeasuredFloorRunAgain(benchmark::State& state)
+{
+    const RunFolder folder("batch-floor-");
+    const fs::path scene = folder.path / "floor.pov";
+    TimeRuns(state, scene, KeptApartArguments(scene, "auto", true));
+}
+BENCHMARK(BM_MeasuredFloorRunAgain)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same run with --apart 3, which asks POV-Ray nothing.
+void BM_GivenApartRun(benchmark::State& state)
+{
+    const RunFolder folder("batch-apart-");
+    const fs::path scene = folder.path / "apart.pov";
+    TimeRuns(state, scene, KeptApartArguments(scene, "3", false));
+}
+BENCHMARK(BM_GivenApartRun)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_EngineRun(benchmark::State& state)
 {
