@@ -160,9 +160,17 @@ void tst_CommandLine::measuresOnceForTheDistanceAndTheFloor()
 void tst_CommandLine::secondRunFindsItsMeasurementOnDisk()
 {
     writeIncludeFiles();
-    const QString cache = QString::fromLocal8Bit(qgetenv("XDG_CACHE_HOME"));
-    QVERIFY2(!cache.isEmpty(), "the tests keep their cache in a folder of their own");
-    QDir(cache).removeRecursively();
+    // A cache of the test's own, empty at first, whoever runs the test.
+    const bool wasSet = qEnvironmentVariableIsSet("XDG_CACHE_HOME");
+    const QByteArray before = qgetenv("XDG_CACHE_HOME");
+    const auto restore = qScopeGuard([&] {
+        if (wasSet)
+            qputenv("XDG_CACHE_HOME", before);
+        else
+            qunsetenv("XDG_CACHE_HOME");
+    });
+    const QString cache = file("cache");
+    qputenv("XDG_CACHE_HOME", cache.toUtf8());
     const auto runs = [this](const char* scene) {
         const Finished finished = runCountingStarts(FloorRun(scene));
         QVERIFY2(finished.status == 0, finished.err.constData());
@@ -210,7 +218,6 @@ void tst_CommandLine::secondRunFindsItsMeasurementOnDisk()
     qputenv("XDG_CACHE_HOME", file("plain").toUtf8());
     runs("unkept.pov");
     runs("unkept-again.pov");
-    qputenv("XDG_CACHE_HOME", cache.toLocal8Bit());
     QCOMPARE(starts(), 6);
     QCOMPARE(FileContent(file("unkept-again.pov")), FileContent(file("edited.pov")));
 }
