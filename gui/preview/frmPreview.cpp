@@ -128,7 +128,7 @@ frmPreview::frmPreview(QWidget* parent) : QWidget(parent, Qt::Window)
     // The scene's own camera, or straight down on the area box to see where the copies lie.
     Viewpoint = new QComboBox(this);
     Viewpoint->setObjectName(QStringLiteral("Viewpoint"));
-    Viewpoint->addItem(QStringLiteral("Scene's camera"));
+    Viewpoint->addItem(QStringLiteral("Camera"));
     Viewpoint->addItem(QStringLiteral("From above"));
     LabelViewpoint = new QLabel(QStringLiteral("&View"), this);
     LabelViewpoint->setObjectName(QStringLiteral("LabelViewpoint"));
@@ -141,13 +141,13 @@ frmPreview::frmPreview(QWidget* parent) : QWidget(parent, Qt::Window)
     buttons->addWidget(LabelPictureSize);
     buttons->addWidget(PictureSize);
     buttons->addWidget(AntiAliasing);
-    buttons->addWidget(LabelViewpoint);
-    buttons->addWidget(Viewpoint);
     buttons->addStretch(1);
     buttons->addWidget(cmdClose);
     auto* status = new QHBoxLayout;
     status->addWidget(RenderStatus);
     status->addWidget(RenderProgress, 1);
+    status->addWidget(LabelViewpoint);
+    status->addWidget(Viewpoint);
     status->addWidget(Seed);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Picture, 1);

@@ -222,6 +222,8 @@ private slots:
     // outline runs down the picture where its left edge lies, at x -5 of the 14.7 the picture spans.
     void fromAboveRendersThePreviewShownStraightDown()
     {
+        // Blue rings, which no outline's orange is taken for.
+        m_settings.ObjectColor = "Blue";
         QSignalSpy ended(m_session.get(), &PreviewSession::renderEnded);
         m_session->start(m_settings, kRun, m_paths);
         QVERIFY(ended.wait(30000));
