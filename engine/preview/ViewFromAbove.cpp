@@ -43,8 +43,10 @@ std::optional<RunError> WriteViewFromAbove(const ReplicationSettings& settings, 
             "  right " + Vector(seenWidth, 0, 0) + "\r\n  up " + Vector(0, 0, seenDepth) + "\r\n}\r\n";
     text += "light_source { " + Vector(cx, above, cz) + " color rgb 1 parallel point_at " + Vector(cx, floor, cz)
             + " }\r\n";
-    text += "union {\r\n" + OutlineBar(x1, z1, x2, z1, top, bar) + OutlineBar(x2, z1, x2, z2, top, bar)
-            + OutlineBar(x2, z2, x1, z2, top, bar) + OutlineBar(x1, z2, x1, z1, top, bar)
+    // Just below the camera, so that nothing of the scene hides it.
+    const double outline = above - 1;
+    text += "union {\r\n" + OutlineBar(x1, z1, x2, z1, outline, bar) + OutlineBar(x2, z1, x2, z2, outline, bar)
+            + OutlineBar(x2, z2, x1, z2, outline, bar) + OutlineBar(x1, z2, x1, z1, outline, bar)
             + "  pigment { rgb <1, 0.15, 0> } finish { emission 1 diffuse 0 ambient 0 } no_shadow\r\n}\r\n";
     for (const std::string& name : marks.avoid) {
         const std::string margin = Number(marks.avoidMargin);

@@ -125,11 +125,17 @@ TEST_F(ViewFromAbove, ShowsEachCopyWhereTheSceneHasItWithTheOutlineTheAvoidedBox
         const auto [col, row] = PixelOf(x, z);
         return pixels->at(col, row);
     };
+    // The outline lies over everything, copies on the area's edge too.
+    const auto onTheOutline = [](double x, double z) {
+        return std::fabs(x) < 1 || std::fabs(x - 100) < 1 || std::fabs(z) < 1 || std::fabs(z - 100) < 1;
+    };
     for (const Spot& copy : copies) {
         SCOPED_TRACE("the copy at x " + std::to_string(copy.x) + ", z " + std::to_string(copy.z));
         EXPECT_GE(copy.x, 50) << "the map's black half holds no copy";
         // Its middle and the ends of its long side are the crate's green; beyond its short side is not.
         for (const double along : {0.0, -1.2, 1.2}) {
+            if (onTheOutline(copy.x + along, copy.z))
+                continue;
             const auto p = colourAt(copy.x + along, copy.z);
             EXPECT_GT(p[1], p[0] + 60) << "along " << along;
             EXPECT_GT(p[1], p[2] + 60) << "along " << along;
@@ -138,7 +144,7 @@ TEST_F(ViewFromAbove, ShowsEachCopyWhereTheSceneHasItWithTheOutlineTheAvoidedBox
         const bool nearAnother = std::any_of(copies.begin(), copies.end(), [&copy](const Spot& other) {
             return &other != &copy && std::hypot(other.x - copy.x, other.z - copy.z - 2.2) < 3;
         });
-        if (!nearAnother) {
+        if (!nearAnother && !onTheOutline(copy.x, copy.z + 2.2)) {
             EXPECT_LT(beside[1], beside[0] + 60) << "the crate reaches past its short side";
         }
     }
