@@ -11,6 +11,7 @@
 #include "engine/system/ChildProcess.h"
 
 #include <algorithm>
+#include <deque>
 #include <memory>
 
 namespace scatterwright {
@@ -38,15 +39,16 @@ RunError DensityRefusal(const PlacementOptions& placement, std::size_t placed, s
                              + " draws each. Lighten the map.");
 }
 
-RunError AvoidRefusal(const PlacementOptions& placement, std::size_t placed, std::size_t copies)
+RunError AvoidRefusal(const PlacementOptions& placement, std::size_t placed, std::size_t copies, int draws)
 {
     std::string names;
     for (const std::string& name : placement.avoid)
         names += (names.empty() ? "" : ", ") + name;
     return FieldRunError(RunField::Avoid, RunProblem::CopiesDoNotFit, std::to_string(placed),
                          "Only " + std::to_string(placed) + " of the " + std::to_string(copies)
-                             + " copies found a place away from " + names
-                             + ". Make the area box larger, or the "
+                             + " copies found a place away from " + names + ", after "
+                             + std::to_string(draws)
+                             + " draws each. Make the area box larger, or the "
                                "margin or the number of copies smaller.");
 }
 
@@ -57,6 +59,25 @@ RunError ApartRefusal(const PlacementOptions& placement, std::size_t fitted, std
                              + " copies fit in the area box kept " + ShortestDecimal(placement.apart)
                              + " apart. Make the box larger, or the distance or the "
                                "number of copies smaller.");
+}
+
+// The objects measured in the same start as the placer's first questions,
+// and the keep-apart distance measured from them.
+std::optional<RunError> TakeMeasured(PlacerInputs& in, const ProbeResult& result)
+{
+    if (!in.measureAlong)
+        return std::nullopt;
+    auto measured = in.measureAlong->take(result);
+    if (auto* refusal = std::get_if<RunError>(&measured))
+        return *refusal;
+    for (MeasuredObject& object : std::get<std::vector<MeasuredObject>>(measured))
+        if (!in.objects.find(object.name))
+            in.objects.add(std::move(object));
+    if (in.measureApart)
+        in.placement.apart = MeasuredApartDistance(in.objects.find(in.reference)->extent,
+                                                   StaysUpright(in.settings.RandomObjectRotation, in.placement.turn));
+    in.measureAlong.reset();
+    return std::nullopt;
 }
 
 // Upright copies stand side by side: only their distance across the ground tells whether they touch.
@@ -113,11 +134,10 @@ private:
 // Copies in the area box, or on its floor.
 class BoxPlacer final {
 public:
-    BoxPlacer(PlacerInputs& inputs, std::vector<PlacedCopy>& copies, const ApartSizes& sizes)
+    BoxPlacer(PlacerInputs& inputs, std::vector<PlacedCopy>& copies)
         : m_in(inputs),
           m_draws(inputs),
-          m_copies(copies),
-          m_sizes(sizes)
+          m_copies(copies)
     {}
 
     std::optional<RunError> place()
@@ -125,6 +145,7 @@ public:
         if (!m_in.placement.avoid.empty())
             if (auto refusal = avoidPlaces())
                 return refusal;
+        m_sizes.emplace(m_in.settings, m_in.placement, m_in.objects, m_in.reference);
         if (m_in.placement.keepsApart())
             return keepApart();
         return std::nullopt;
@@ -151,22 +172,42 @@ private:
         std::vector<CopyPlace> places;
         places.reserve(m_copies.size());
         for (std::size_t i = 0; i < m_copies.size(); ++i)
-            places.push_back({m_sizes.of(m_copies[i]), positionOf(i)});
+            places.push_back({m_sizes->of(m_copies[i]), positionOf(i)});
         std::vector<CopyPlace> standing;
         for (const StandingCopy& copy : m_in.standing)
-            standing.push_back({m_sizes.of(copy, m_in.placement.apart), copy.position});
+            standing.push_back({m_sizes->of(copy, m_in.placement.apart), copy.position});
         const auto fitted = KeepCopiesApart(
-            places, m_in.placement.apart, [this](std::size_t i) { return redraw(i); }, m_sizes.measure(), standing,
+            places, m_in.placement.apart, [this](std::size_t i) { return redraw(i); }, m_sizes->measure(), standing,
             m_in.cancel);
         if (m_draws.cancelled())
             return CancelledBeforeWriting(RunField::KeepApart);
         if (m_densityGaveUp)
             return DensityRefusal(m_in.placement, m_copies.size() - 1, m_copies.size());
         if (m_avoidGaveUp)
-            return AvoidRefusal(m_in.placement, m_copies.size() - 1, m_copies.size());
+            return AvoidRefusal(m_in.placement, m_copies.size() - 1, m_copies.size(), kMaxDensityDraws);
         if (fitted)
             return ApartRefusal(m_in.placement, *fitted, m_copies.size());
         return std::nullopt;
+    }
+
+    // A redraw of a copy's place as the run's sequence gives it: x, y and z,
+    // then as many draws as the density map asks for; kept false when the map
+    // refused every draw.
+    struct Redrawn {
+        CopyValues at;
+        bool kept = true;
+    };
+    Redrawn drawAgain(const CopyValues& from)
+    {
+        if (!m_ahead.empty()) {
+            Redrawn next = m_ahead.front();
+            m_ahead.pop_front();
+            return next;
+        }
+        Redrawn next{from, true};
+        m_draws.drawPosition(next.at);
+        next.kept = m_draws.placeByDensity(next.at);
+        return next;
     }
 
     // A new position for copy i, drawn as the first was: x, y, z, with y
@@ -174,14 +215,13 @@ private:
     // draws, and then as many as the density map asks for.
     Position redraw(std::size_t i)
     {
-        CopyValues at = m_copies[i].values;
         // POV-Ray answered for the places it was asked about; a place drawn
         // now keeps out of the avoided objects' boxes, grown by the margin.
         for (int draw = 0; draw < kMaxDensityDraws && !m_draws.cancelled(); ++draw) {
-            m_draws.drawPosition(at);
-            if (!m_draws.placeByDensity(at))
+            const Redrawn next = drawAgain(m_copies[i].values);
+            if (!next.kept)
                 m_densityGaveUp = !m_draws.cancelled();
-            moveTo(i, at);
+            moveTo(i, next.at);
             if (!WithinReach(m_avoidReach, positionOf(i)))
                 return positionOf(i);
         }
@@ -189,15 +229,112 @@ private:
         return positionOf(i);
     }
 
-    // Rounds of one POV-Ray start each: every copy's place asked about, then
-    // the places of those refused drawn again and asked about, until none is.
-    std::optional<RunError> avoidPlaces()
+    // One start of POV-Ray for the places, and for the objects still to measure.
+    std::variant<AvoidedPlaces, RunError> ask(const std::vector<Position>& places)
     {
         ProbeTools tools;
         tools.povray = m_in.paths.povray;
         tools.cancel = m_in.cancel;
         tools.task = "finding the places to avoid";
-        const ProbeScene scene = MeasureRequestFor(m_in.settings, m_in.paths).scene();
+        Probe probe(MeasureRequestFor(m_in.settings, m_in.paths).scene());
+        if (m_in.measureAlong)
+            m_in.measureAlong->ask(probe);
+        const AvoidQuestions asked =
+            AskAvoidQuestions(probe, m_in.placement.avoid, m_in.placement.avoidMargin, places);
+        const ProbeResult result = probe.run(tools);
+        if (auto refusal = TakeMeasured(m_in, result))
+            return *refusal;
+        auto answer = std::holds_alternative<ProbeFailure>(result)
+                          ? std::variant<AvoidedPlaces, ProbeFailure>(std::get<ProbeFailure>(result))
+                          : AvoidAnswers(std::get<ProbeAnswers>(result), asked);
+        if (auto* failure = std::get_if<ProbeFailure>(&answer))
+            return failure->fault == ProbeFault::Cancelled
+                       ? CancelledBeforeWriting(RunField::Avoid)
+                       : FieldRunError(RunField::Avoid, RunProblem::NotAskedOfPovray, "", failure->message);
+        return std::get<AvoidedPlaces>(std::move(answer));
+    }
+
+    static Position PlaceOf(const CopyValues& at)
+    {
+        return {static_cast<double>(at.x), static_cast<double>(at.y), static_cast<double>(at.z)};
+    }
+
+    // Redraws drawn ahead, up to count, ending early at one the density map refused: who takes it ends the run.
+    void drawSpares(std::size_t count, std::vector<Redrawn>& spares)
+    {
+        for (std::size_t k = 0; k < count && !m_draws.cancelled(); ++k) {
+            Redrawn next{m_copies.front().values, true};
+            m_draws.drawPosition(next.at);
+            next.kept = m_draws.placeByDensity(next.at);
+            spares.push_back(next);
+            if (!next.kept)
+                return;
+        }
+    }
+
+    // Every copy's place asked about in one start of POV-Ray, with a quarter
+    // as many redraws drawn ahead: the rounds of redraws that places refused
+    // take are decided from those answers, as rounds of a start each would
+    // decide them. Only when the redraws ahead run out does a further start
+    // ask about as many again as were drawn before, so that even a run with no
+    // place to give takes a few starts until its rounds are spent.
+    std::optional<RunError> avoidPlaces()
+    {
+        if (m_in.placement.onFloor)
+            return avoidRoundByRound();
+        std::vector<Redrawn> spares;
+        drawSpares(m_copies.size() / 4 + 64, spares);
+        std::vector<Position> places;
+        for (std::size_t i = 0; i < m_copies.size(); ++i)
+            places.push_back(positionOf(i));
+        for (const Redrawn& spare : spares)
+            places.push_back(PlaceOf(spare.at));
+        auto first = ask(places);
+        if (auto* refusal = std::get_if<RunError>(&first))
+            return *refusal;
+        const AvoidedPlaces& avoided = std::get<AvoidedPlaces>(first);
+        m_avoidReach = avoided.reach;
+        const auto copies = static_cast<std::ptrdiff_t>(m_copies.size());
+        const std::vector<bool> copiesRefused(avoided.refused.begin(), avoided.refused.begin() + copies);
+        std::vector<bool> sparesRefused(avoided.refused.begin() + copies, avoided.refused.end());
+        for (;;) {
+            const AvoidRounds rounds = DecideAvoidRounds(copiesRefused, sparesRefused, kMaxAvoidRounds);
+            for (std::size_t i = 0; i < m_copies.size(); ++i)
+                if (rounds.spareOf[i] && !spares[*rounds.spareOf[i]].kept)
+                    return m_draws.cancelled() ? CancelledBeforeWriting(RunField::Avoid)
+                                               : DensityRefusal(m_in.placement, i, m_copies.size());
+            if (!rounds.ranOut) {
+                for (std::size_t i = 0; i < m_copies.size(); ++i)
+                    if (rounds.spareOf[i])
+                        moveTo(i, spares[*rounds.spareOf[i]].at);
+                // The redraws left over are the run's next ones, which keeping apart takes first.
+                m_ahead.assign(spares.begin() + static_cast<std::ptrdiff_t>(rounds.sparesUsed), spares.end());
+                if (rounds.unplaced > 0)
+                    return AvoidRefusal(m_in.placement, m_copies.size() - rounds.unplaced, m_copies.size(),
+                                        kMaxAvoidRounds);
+                return std::nullopt;
+            }
+            if (m_draws.cancelled())
+                return CancelledBeforeWriting(RunField::Avoid);
+            const std::size_t before = spares.size();
+            drawSpares(before, spares);
+            std::vector<Position> more;
+            for (std::size_t k = before; k < spares.size(); ++k)
+                more.push_back(PlaceOf(spares[k].at));
+            auto answer = ask(more);
+            if (auto* refusal = std::get_if<RunError>(&answer))
+                return *refusal;
+            const std::vector<bool>& refused = std::get<AvoidedPlaces>(answer).refused;
+            sparesRefused.insert(sparesRefused.end(), refused.begin(), refused.end());
+        }
+    }
+
+    // Rounds of one POV-Ray start each: every copy's place asked about, then
+    // the places of those refused drawn again and asked about, until none is.
+    // Copies on the floor keep their own heights, so that a redraw's place is
+    // known only once a copy takes it.
+    std::optional<RunError> avoidRoundByRound()
+    {
         std::vector<std::size_t> asked(m_copies.size());
         for (std::size_t i = 0; i < asked.size(); ++i)
             asked[i] = i;
@@ -205,11 +342,9 @@ private:
             std::vector<Position> places;
             for (const std::size_t i : asked)
                 places.push_back(positionOf(i));
-            auto answer = AskAvoidedPlaces(scene, m_in.placement.avoid, m_in.placement.avoidMargin, places, tools);
-            if (auto* failure = std::get_if<ProbeFailure>(&answer))
-                return failure->fault == ProbeFault::Cancelled
-                           ? CancelledBeforeWriting(RunField::Avoid)
-                           : FieldRunError(RunField::Avoid, RunProblem::NotAskedOfPovray, "", failure->message);
+            auto answer = ask(places);
+            if (auto* refusal = std::get_if<RunError>(&answer))
+                return *refusal;
             const AvoidedPlaces& avoided = std::get<AvoidedPlaces>(answer);
             m_avoidReach = avoided.reach;
             std::vector<std::size_t> refused;
@@ -227,15 +362,18 @@ private:
             asked = std::move(refused);
         }
         if (!asked.empty())
-            return AvoidRefusal(m_in.placement, m_copies.size() - asked.size(), m_copies.size());
+            return AvoidRefusal(m_in.placement, m_copies.size() - asked.size(), m_copies.size(), kMaxAvoidRounds);
         return std::nullopt;
     }
 
     PlacerInputs& m_in;
     PlaceDraws m_draws;
     std::vector<PlacedCopy>& m_copies;
-    const ApartSizes& m_sizes;
+    // Made once the objects are measured, which may be with the first places to avoid.
+    std::optional<ApartSizes> m_sizes;
     std::vector<ObjectExtent> m_avoidReach;
+    // Redraws drawn ahead and not taken, the first that keeping apart takes.
+    std::deque<Redrawn> m_ahead;
     bool m_densityGaveUp = false;
     bool m_avoidGaveUp = false;
 };
@@ -268,7 +406,9 @@ public:
         const GroundPoints ahead = stream.drawFirst(m_copies.size() / 4 + 64);
         first.insert(first.end(), ahead.begin(), ahead.end());
         GroundHits hits;
-        auto measured = m_probe.measure(first, hits);
+        auto measured = m_probe.measure(
+            first, hits, [this](Probe& probe) { if (m_in.measureAlong) m_in.measureAlong->ask(probe); },
+            [this](const ProbeResult& result) { return TakeMeasured(m_in, result); });
         if (auto* refusal = std::get_if<RunError>(&measured))
             return *refusal;
         if (!m_in.objects.find(m_in.settings.ObjectName))
@@ -409,8 +549,7 @@ std::variant<std::vector<PlacedCopy>, RunError> PlaceEveryCopy(PlacerInputs& inp
                                                                        : copy.values.variety.object);
             copy.pose.standAtHeight(RestingHeight(copy.pose, *object, inputs.settings.AreaY1));
         }
-    const ApartSizes sizes(inputs.settings, inputs.placement, inputs.objects, inputs.reference);
-    BoxPlacer placer(inputs, copies, sizes);
+    BoxPlacer placer(inputs, copies);
     if (auto refusal = placer.place())
         return *refusal;
     return copies;

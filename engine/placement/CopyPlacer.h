@@ -24,7 +24,8 @@ class CancelToken;
 struct PlacerInputs {
     const ReplicationSettings& settings;
     const ColorTable& colors;
-    const PlacementOptions& placement;
+    // The distance is set here when it is measured along with the first places.
+    PlacementOptions& placement;
     RandomSource& source;
     const RunPaths& paths;
     const CancelToken* cancel;
@@ -36,6 +37,11 @@ struct PlacerInputs {
     // What the scene already holds, for a run appended to it that keeps apart.
     std::vector<StandingCopy> standing;
     const std::optional<DensityMap>& density;
+    // Objects measured in the placer's first start of POV-Ray, which asks
+    // about the copies' places too; none when they were measured before.
+    std::optional<MeasuringAlong> measureAlong = std::nullopt;
+    // Whether the keep-apart distance is the one measured from the reference object.
+    bool measureApart = false;
 };
 
 // Every copy drawn in order and placed; a refusal when they cannot all be

@@ -215,7 +215,14 @@ std::variant<CopyPlan, RunError> PlanCopies(const RunRequest& request, const Can
 
     std::vector<StandingCopy> standing = CopiesThere(settings, request.placement.keepsApart() || request.measureApart);
     const PovrayQuestions questions = Questions(settings, request.placement, request.measureApart, standing);
-    auto measured = MeasureBeforePlacing(request, questions, cancel);
+    // Copies standing on an object, and copies kept away from objects in the
+    // box, start POV-Ray to ask about their places: the objects are measured
+    // in that start, so that the run starts POV-Ray once. Copies on the floor
+    // need their heights, and so their objects, before their places are asked about.
+    const bool measureAlong =
+        !questions.measure.empty()
+        && (request.placement.standsOnObject() || (!request.placement.avoid.empty() && !request.placement.onFloor));
+    auto measured = measureAlong ? MeasuredObjects() : MeasureBeforePlacing(request, questions, cancel);
     if (auto* refusal = std::get_if<RunError>(&measured))
         return *refusal;
     MeasuredObjects& objects = std::get<MeasuredObjects>(measured);
@@ -224,7 +231,7 @@ std::variant<CopyPlan, RunError> PlanCopies(const RunRequest& request, const Can
     // Copies without random rotation stand as upright as copies turned about
     // Y alone. Leaning copies and copies turned to their surface are kept by
     // how far each one reaches out, so the distance is the upright one.
-    if (request.measureApart)
+    if (request.measureApart && !measureAlong)
         placement.apart = MeasuredApartDistance(objects.find(ReferenceObject(settings))->extent,
                                                 StaysUpright(settings.RandomObjectRotation, placement.turn));
 
@@ -260,9 +267,17 @@ std::variant<CopyPlan, RunError> PlanCopies(const RunRequest& request, const Can
     PlacerInputs inputs{draws->settings,     draws->colors, placement, *draws->source,
                         request.paths,       cancel,        objects,   ReferenceObject(settings),
                         std::move(standing), densityMap};
+    if (measureAlong) {
+        inputs.measureAlong.emplace(questions.measure, questions.surfacePoints,
+                                    MeasuringField(settings, request.placement, request.measureApart));
+        inputs.measureApart = request.measureApart;
+    }
     auto placed = PlaceEveryCopy(inputs);
     if (auto* refusal = std::get_if<RunError>(&placed))
         return *refusal;
+    // The distance may have been measured along with the first places.
+    plan.written.comment = PlacementComment(placement, VarietyRecord(settings.Variety));
+    plan.apart = placement.apart;
     auto copies = std::make_shared<const std::vector<PlacedCopy>>(std::get<std::vector<PlacedCopy>>(std::move(placed)));
     if (view.frame)
         plan.written.camera =

@@ -56,51 +56,61 @@ const MeasuredObject* MeasuredObjects::find(std::string_view name) const
     return nullptr;
 }
 
+MeasuringAlong::MeasuringAlong(std::vector<std::string> names, bool surface, RunField field)
+    : m_names(std::move(names)),
+      m_surface(surface),
+      m_field(field)
+{}
+
+void MeasuringAlong::ask(Probe& probe)
+{
+    // Each extent with its real lowest and highest points, as the floor rule takes them.
+    for (const std::string& name : m_names) {
+        Asked asked{AskStandingQuestions(probe, name), 0, 0};
+        if (m_surface) {
+            asked.cloud = probe.ask(SurfacePointsQuestion(name));
+            asked.extremes = probe.ask(LowestPointQuestion(name, ExtremeDirections()));
+        }
+        m_asked.push_back(asked);
+    }
+}
+
+std::variant<std::vector<MeasuredObject>, RunError> MeasuringAlong::take(const ProbeResult& result) const
+{
+    if (const auto* failure = std::get_if<ProbeFailure>(&result)) {
+        if (failure->fault == ProbeFault::Cancelled)
+            return CancelledBeforeWriting(m_field);
+        for (std::size_t i = 0; i < m_asked.size(); ++i)
+            if (MeasureFailureOf(*failure, m_asked[i].standing.extent, m_names[i]).fault == MeasureFault::NotDeclared)
+                return FieldRunError(m_field, RunProblem::NotDeclared, m_names[i]);
+        return FieldRunError(m_field, RunProblem::NotMeasured, "", failure->message);
+    }
+    const ProbeAnswers& answers = std::get<ProbeAnswers>(result);
+    std::vector<MeasuredObject> measured;
+    for (std::size_t i = 0; i < m_asked.size(); ++i) {
+        const Measurement extent = StandingAnswer(answers, m_asked[i].standing, m_names[i]);
+        if (const auto* failure = std::get_if<MeasureFailure>(&extent))
+            return FieldRunError(m_field, RunProblem::NotMeasured, "", failure->message);
+        measured.emplace_back(m_names[i], std::get<ObjectExtent>(extent),
+                              m_surface ? SurfaceOf(answers, m_asked[i].cloud, m_asked[i].extremes)
+                                        : std::vector<Position>{});
+    }
+    return measured;
+}
+
 std::variant<std::vector<MeasuredObject>, RunError> MeasureObjects(const ReplicationSettings& settings,
                                                                    const RunPaths& paths, const CancelToken* cancel,
                                                                    const std::vector<std::string>& names, bool surface,
                                                                    RunField field)
 {
     Probe probe(MeasureRequestFor(settings, paths).scene());
-    // Each extent with its real lowest and highest points, as the floor rule takes them.
-    struct Asked {
-        StandingQuestions standing;
-        std::size_t cloud = 0;
-        std::size_t extremes = 0;
-    };
-    std::vector<Asked> questions;
-    for (const std::string& name : names) {
-        Asked asked{AskStandingQuestions(probe, name)};
-        if (surface) {
-            asked.cloud = probe.ask(SurfacePointsQuestion(name));
-            asked.extremes = probe.ask(LowestPointQuestion(name, ExtremeDirections()));
-        }
-        questions.push_back(asked);
-    }
+    MeasuringAlong along(names, surface, field);
+    along.ask(probe);
     ProbeTools tools;
     tools.povray = paths.povray;
     tools.cancel = cancel;
     tools.task = names.size() == 1 ? MeasuringTask(names.front()) : "measuring the objects of the mix";
-    const ProbeResult result = probe.run(tools);
-    if (const auto* failure = std::get_if<ProbeFailure>(&result)) {
-        if (failure->fault == ProbeFault::Cancelled)
-            return CancelledBeforeWriting(field);
-        for (std::size_t i = 0; i < names.size(); ++i)
-            if (MeasureFailureOf(*failure, questions[i].standing.extent, names[i]).fault == MeasureFault::NotDeclared)
-                return FieldRunError(field, RunProblem::NotDeclared, names[i]);
-        return FieldRunError(field, RunProblem::NotMeasured, "", failure->message);
-    }
-    const ProbeAnswers& answers = std::get<ProbeAnswers>(result);
-    std::vector<MeasuredObject> measured;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        const Measurement extent = StandingAnswer(answers, questions[i].standing, names[i]);
-        if (const auto* failure = std::get_if<MeasureFailure>(&extent))
-            return FieldRunError(field, RunProblem::NotMeasured, "", failure->message);
-        measured.emplace_back(names[i], std::get<ObjectExtent>(extent),
-                              surface ? SurfaceOf(answers, questions[i].cloud, questions[i].extremes)
-                                      : std::vector<Position>{});
-    }
-    return measured;
+    return along.take(probe.run(tools));
 }
 
 RunError MeasuringRefusal(const MeasureFailure& failure, RunField field)

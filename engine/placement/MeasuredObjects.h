@@ -4,6 +4,8 @@
 // copies that lean and rest, points of its surface.
 
 #include "engine/povray/ObjectMeasure.h"
+#include "engine/povray/ObjectSurface.h"
+#include "engine/povray/Probe.h"
 #include "engine/run/Position.h"
 #include "engine/run/ReplicationRun.h"
 #include "engine/run/RunError.h"
@@ -44,6 +46,29 @@ public:
 
 private:
     std::vector<MeasuredObject> m_objects;
+};
+
+// Objects measured in a start of POV-Ray that asks other questions too, such
+// as the places of copies, so that a run starts POV-Ray once.
+class MeasuringAlong final {
+public:
+    // Refusals name field; with surface, each object's surface points are measured too.
+    MeasuringAlong(std::vector<std::string> names, bool surface, RunField field);
+
+    void ask(Probe& probe);
+    // The objects from the start's outcome, or the refusal, which names an object the scene does not declare.
+    std::variant<std::vector<MeasuredObject>, RunError> take(const ProbeResult& result) const;
+
+private:
+    struct Asked {
+        StandingQuestions standing;
+        std::size_t cloud = 0;
+        std::size_t extremes = 0;
+    };
+    std::vector<std::string> m_names;
+    bool m_surface;
+    RunField m_field;
+    std::vector<Asked> m_asked;
 };
 
 // The objects measured in one POV-Ray start, which also finds an object the

@@ -176,52 +176,93 @@ ObjectExtent Grown(const ProbeRows& rows, double by)
 
 }  // namespace
 
-std::variant<AvoidedPlaces, ProbeFailure> AskAvoidedPlaces(const ProbeScene& scene,
-                                                           const std::vector<std::string>& names, double margin,
-                                                           const std::vector<Position>& places, const ProbeTools& tools)
+AvoidQuestions AskAvoidQuestions(Probe& probe, const std::vector<std::string>& names, double margin,
+                                 const std::vector<Position>& places)
 {
-    Probe probe(scene);
-    std::vector<std::size_t> extents;
+    AvoidQuestions asked;
+    asked.margin = margin;
+    asked.places = places;
     for (const std::string& name : names)
-        extents.push_back(probe.ask(ExtentQuestion(name)));
-    const std::size_t tested = places.empty() ? 0 : probe.ask(PlacesQuestion(names, margin, places));
-    const std::vector<Turn> turns = margin > 0 ? AvoidTurns() : std::vector<Turn>();
-    std::vector<std::size_t> turnedBoxes;
-    if (margin > 0 && !places.empty())
+        asked.extents.push_back(probe.ask(ExtentQuestion(name)));
+    if (places.empty())
+        return asked;
+    asked.tested = probe.ask(PlacesQuestion(names, margin, places));
+    if (margin > 0)
         for (const std::string& name : names)
-            turnedBoxes.push_back(probe.ask(TurnedBoxesQuestion(name, turns)));
-    ProbeResult result = probe.run(tools);
-    if (auto* failure = std::get_if<ProbeFailure>(&result))
-        return *failure;
-    const ProbeAnswers& answers = std::get<ProbeAnswers>(result);
+            asked.turnedBoxes.push_back(probe.ask(TurnedBoxesQuestion(name, AvoidTurns())));
+    return asked;
+}
+
+std::variant<AvoidedPlaces, ProbeFailure> AvoidAnswers(const ProbeAnswers& answers, const AvoidQuestions& asked)
+{
     AvoidedPlaces avoided;
-    for (const std::size_t extent : extents) {
+    for (const std::size_t extent : asked.extents) {
         if (answers[extent].size() != 1)
             return ProbeFailure{ProbeFault::Unanswered,
                                 "POV-Ray did not report the size of an object to avoid.",
                                 {},
                                 {},
                                 {}};
-        avoided.reach.push_back(Grown(answers[extent], margin * kAvoidReach));
+        avoided.reach.push_back(Grown(answers[extent], asked.margin * kAvoidReach));
     }
-    if (!places.empty()) {
-        if (answers[tested].size() != places.size())
-            return ProbeFailure{ProbeFault::Unanswered,
-                                "POV-Ray did not answer for every place of a copy.",
-                                {},
-                                {},
-                                {}};
-        std::vector<TurnedBoxes> thin;
-        for (const std::size_t question : turnedBoxes)
-            if (auto boxes = TurnedBoxes::IfThin(turns, answers[question], margin))
-                thin.push_back(std::move(*boxes));
-        for (std::size_t i = 0; i < places.size(); ++i)
-            avoided.refused.push_back(answers[tested][i][0] != 0
-                                      || std::any_of(thin.begin(), thin.end(), [&](const TurnedBoxes& boxes) {
-                                             return boxes.mayBeWithin(places[i], margin);
-                                         }));
-    }
+    if (asked.places.empty())
+        return avoided;
+    if (answers[asked.tested].size() != asked.places.size())
+        return ProbeFailure{ProbeFault::Unanswered,
+                            "POV-Ray did not answer for every place of a copy.",
+                            {},
+                            {},
+                            {}};
+    const std::vector<Turn> turns = AvoidTurns();
+    std::vector<TurnedBoxes> thin;
+    for (const std::size_t question : asked.turnedBoxes)
+        if (auto boxes = TurnedBoxes::IfThin(turns, answers[question], asked.margin))
+            thin.push_back(std::move(*boxes));
+    for (std::size_t i = 0; i < asked.places.size(); ++i)
+        avoided.refused.push_back(answers[asked.tested][i][0] != 0
+                                  || std::any_of(thin.begin(), thin.end(), [&](const TurnedBoxes& boxes) {
+                                         return boxes.mayBeWithin(asked.places[i], asked.margin);
+                                     }));
     return avoided;
+}
+
+std::variant<AvoidedPlaces, ProbeFailure> AskAvoidedPlaces(const ProbeScene& scene,
+                                                           const std::vector<std::string>& names, double margin,
+                                                           const std::vector<Position>& places, const ProbeTools& tools)
+{
+    Probe probe(scene);
+    const AvoidQuestions asked = AskAvoidQuestions(probe, names, margin, places);
+    ProbeResult result = probe.run(tools);
+    if (auto* failure = std::get_if<ProbeFailure>(&result))
+        return *failure;
+    return AvoidAnswers(std::get<ProbeAnswers>(result), asked);
+}
+
+AvoidRounds DecideAvoidRounds(const std::vector<bool>& copiesRefused, const std::vector<bool>& sparesRefused,
+                              int mostRounds)
+{
+    AvoidRounds rounds;
+    rounds.spareOf.assign(copiesRefused.size(), std::nullopt);
+    std::vector<std::size_t> refused;
+    for (std::size_t i = 0; i < copiesRefused.size(); ++i)
+        if (copiesRefused[i])
+            refused.push_back(i);
+    // Round after round, each refused copy in order takes the next spare place, as its redraw would.
+    for (rounds.rounds = 0; !refused.empty() && rounds.rounds < mostRounds; ++rounds.rounds) {
+        std::vector<std::size_t> again;
+        for (const std::size_t copy : refused) {
+            if (rounds.sparesUsed == sparesRefused.size()) {
+                rounds.ranOut = true;
+                return rounds;
+            }
+            rounds.spareOf[copy] = rounds.sparesUsed;
+            if (sparesRefused[rounds.sparesUsed++])
+                again.push_back(copy);
+        }
+        refused = std::move(again);
+    }
+    rounds.unplaced = refused.size();
+    return rounds;
 }
 
 bool WithinReach(const std::vector<ObjectExtent>& reach, const Position& place)

@@ -6,6 +6,7 @@
 #include "engine/povray/Probe.h"
 #include "engine/run/Position.h"
 
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -39,11 +40,42 @@ struct AvoidedPlaces {
     std::vector<ObjectExtent> reach;
 };
 
+// The questions about places to avoid, asked in a probe with others: each
+// object's box, and whether each place lies in or near any of them.
+struct AvoidQuestions {
+    double margin = 0;
+    std::vector<Position> places;
+    std::vector<std::size_t> extents;
+    std::size_t tested = 0;
+    std::vector<std::size_t> turnedBoxes;
+};
+AvoidQuestions AskAvoidQuestions(Probe& probe, const std::vector<std::string>& names, double margin,
+                                 const std::vector<Position>& places);
+std::variant<AvoidedPlaces, ProbeFailure> AvoidAnswers(const ProbeAnswers& answers, const AvoidQuestions& asked);
+
 // Asks POV-Ray, in one start, about every place for every object named.
 std::variant<AvoidedPlaces, ProbeFailure> AskAvoidedPlaces(const ProbeScene& scene,
                                                            const std::vector<std::string>& names, double margin,
                                                            const std::vector<Position>& places,
                                                            const ProbeTools& tools);
+
+// The rounds of redraws that places refused take, decided from answers given
+// ahead: the copies' own places, then spare places drawn as the redraws draw
+// them. Round after round, each refused copy in order takes the next spare, as
+// a start of POV-Ray per round would have had it; so the copies come out as
+// they would have, from one start.
+struct AvoidRounds {
+    // The spare each copy ends at; none for a copy whose own place was taken.
+    std::vector<std::optional<std::size_t>> spareOf;
+    std::size_t sparesUsed = 0;
+    int rounds = 0;
+    // The spares ran out with copies still refused: more must be asked for.
+    bool ranOut = false;
+    // Copies still refused after the most rounds.
+    std::size_t unplaced = 0;
+};
+AvoidRounds DecideAvoidRounds(const std::vector<bool>& copiesRefused, const std::vector<bool>& sparesRefused,
+                              int mostRounds);
 
 // Whether a place lies within any of the boxes, the test that needs no POV-Ray.
 bool WithinReach(const std::vector<ObjectExtent>& reach, const Position& place);

@@ -56,9 +56,12 @@ RunError GroundProbe::refusal(const ProbeFailure& failure, std::optional<std::si
     return FieldRunError(field, RunProblem::NotMeasured, "", measured.message);
 }
 
-std::variant<ObjectExtent, RunError> GroundProbe::measure(const GroundPoints& first, GroundHits& hits) const
+std::variant<ObjectExtent, RunError>
+GroundProbe::measure(const GroundPoints& first, GroundHits& hits, const std::function<void(Probe&)>& askAlong,
+                     const std::function<std::optional<RunError>(const ProbeResult&)>& takeAlong) const
 {
     Probe probe(m_scene);
+    askAlong(probe);
     const StandingQuestions standing = AskStandingQuestions(probe, m_object);
     std::optional<std::size_t> declared, below;
     if (!m_target.empty()) {
@@ -66,6 +69,11 @@ std::variant<ObjectExtent, RunError> GroundProbe::measure(const GroundPoints& fi
         below = probe.ask(SurfaceBelowQuestion(m_target, first, m_normals));
     }
     const ProbeResult result = probe.run(m_tools);
+    if (const auto* failure = std::get_if<ProbeFailure>(&result))
+        if (MeasureFailureOf(*failure, standing.extent, m_object).fault == MeasureFault::NotDeclared)
+            return refusal(*failure, standing.extent);
+    if (auto refused = takeAlong(result))
+        return *refused;
     if (const auto* failure = std::get_if<ProbeFailure>(&result))
         return refusal(*failure, standing.extent);
     const ProbeAnswers& answers = std::get<ProbeAnswers>(result);

@@ -9,6 +9,7 @@
 #include "engine/run/RunError.h"
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <variant>
@@ -29,7 +30,11 @@ public:
     GroundProbe(const ReplicationSettings& settings, const PlacementOptions& placement, const RunPaths& paths,
                 const CancelToken* cancel);
 
-    std::variant<ObjectExtent, RunError> measure(const GroundPoints& first, GroundHits& hits) const;
+    // askAlong adds questions of the caller's to the same start, and takeAlong
+    // reads their answers, or refuses the run from its outcome.
+    std::variant<ObjectExtent, RunError>
+    measure(const GroundPoints& first, GroundHits& hits, const std::function<void(Probe&)>& askAlong,
+            const std::function<std::optional<RunError>(const ProbeResult&)>& takeAlong) const;
     // One further start of POV-Ray for more traces onto the object stood on.
     std::optional<RunError> trace(const GroundPoints& points, GroundHits& hits) const;
 
