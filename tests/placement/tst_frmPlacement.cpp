@@ -4,12 +4,14 @@
 
 #include "gui/placement/frmPlacement.h"
 #include "engine/system/ChildProcess.h"
+#include "gui/shell/FileDialogs.h"
 #include "gui/shell/MessageBox.h"
 #include "tests/support/ModalAnswer.h"
 #include "tests/support/NamedControl.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -106,6 +108,34 @@ private slots:
         QVERIFY(dialog.edit(options));
         QCOMPARE(options, (PlacementOptions{4294967295u, {false, true, false}, 3.25, true, "dunes.png"}));
         QVERIFY(MsgBoxSeam::shown().empty());
+    }
+
+    // Browse asks for a picture in the working folder, from the name in the
+    // box; a name chosen goes in the box, a cancelled question leaves it.
+    void browseFillsInTheDensityMapChosen()
+    {
+        frmPlacement dialog(nullptr);
+        PlacementOptions options;
+        options.densityMap = "maps/light.png";
+        FileDialogSeam::activate();
+        const QString chosen = QDir::current().absoluteFilePath(QStringLiteral("dunes.png"));
+        FileDialogSeam::setNextFileName(chosen);
+        WhenShown(dialog, [&] {
+            Press(&dialog, "cmdChooseDensityMap");
+            QCOMPARE(Box(&dialog, "DensityMap")->text(), chosen);
+            Press(&dialog, "cmdChooseDensityMap");  // nothing queued: answered as cancelled
+            QCOMPARE(Box(&dialog, "DensityMap")->text(), chosen);
+            Press(&dialog, "cmdOK");
+        });
+        QVERIFY(dialog.edit(options));
+        const std::vector<FileQuestion> asked = FileDialogSeam::asked();
+        FileDialogSeam::deactivate();
+        QCOMPARE(options.densityMap, chosen.toStdString());
+        QCOMPARE(asked.size(), std::size_t{2});
+        QCOMPARE(asked[0].title, QStringLiteral("Density map"));
+        QVERIFY(!asked[0].saving);
+        QCOMPARE(asked[0].start, QDir::current().absoluteFilePath(QStringLiteral("maps/light.png")));
+        QCOMPARE(asked[1].start, chosen);
     }
 
     void refusesBadValuesNamingTheField_data()
