@@ -9,6 +9,7 @@
 #include "engine/system/PlainFile.h"
 
 #include <charconv>
+#include <cmath>
 #include <fcntl.h>
 #include <filesystem>
 #include <set>
@@ -187,7 +188,9 @@ std::optional<ObjectExtent> ExtentOf(std::string_view text)
     double values[6];
     for (double& value : values) {
         const auto read = std::from_chars(text.data(), text.data() + text.size(), value);
-        if (read.ec != std::errc{} || read.ptr == text.data() + text.size() || *read.ptr != ' ')
+        // POV-Ray's extents are finite: anything else is no measurement.
+        if (read.ec != std::errc{} || read.ptr == text.data() + text.size() || *read.ptr != ' '
+            || !std::isfinite(value))
             return std::nullopt;
         text.remove_prefix(static_cast<std::size_t>(read.ptr - text.data()) + 1);
     }
