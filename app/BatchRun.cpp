@@ -78,7 +78,9 @@ std::optional<std::string> SaveRunRecipe(const BatchRequest& request, const Plac
     recipe.placement = placement;
     recipe.variety = request.variety;
     recipe.measureApart = request.measureApart;
-    if (auto failed = SaveRecipe(recipe, request.saveRecipe))
+    if (auto failed = SaveRecipe(recipe, request.saveRecipe, {{"the basic scene text", request.basicScene},
+                                                             {"the colour catalogue", request.catalogue},
+                                                             {"the recipe read", request.recipe}}))
         return "--save-recipe " + failed->message;
     return std::nullopt;
 }

@@ -256,12 +256,13 @@ std::optional<UsageProblem> RunShapeProblem(const OptionParser& parser, const Op
 std::optional<UsageProblem> RecipeShapeProblem(const OptionParser& parser, const Options& options,
                                                const ReplicationForm& form, const PlacementForm& placement)
 {
+    const std::string recipe = parser.value(options.recipe) + ": ";
     if (!parser.isSet(options.create) && !parser.isSet(options.append) && form.SelectedFile.empty())
-        return UsageProblem{"the recipe names no scene file: give --create SCENE or --append SCENE."};
+        return UsageProblem{recipe + "the recipe names no scene file: give --create SCENE or --append SCENE."};
     if (!parser.isSet(options.object) && !parser.isSet(options.mix) && form.ObjectName.empty())
-        return UsageProblem{"the recipe names no object: give --object NAME or --mix NAME:WEIGHT,...."};
+        return UsageProblem{recipe + "the recipe names no object: give --object NAME or --mix NAME:WEIGHT,...."};
     if (!parser.isSet(options.copies) && form.Replications.empty())
-        return UsageProblem{"the recipe gives no number of copies: give --copies N."};
+        return UsageProblem{recipe + "the recipe gives no number of copies: give --copies N."};
     for (const CommandLineOption* surface : {&options.align, &options.maxSlope, &options.heights})
         if (parser.isSet(*surface) && !placement.onObject)
             return UsageProblem{Dashed(*surface)
@@ -423,7 +424,11 @@ CommandLineRequest ReadRun(const OptionParser& parser, const Options& options)
         return *problem;
     BatchRequest request;
     if (parser.isSet(options.recipe)) {
-        auto recipe = ReadRecipe(parser.value(options.recipe));
+        // A scene the command line names itself may lie anywhere; one the recipe names must lie beside it.
+        const bool sceneGiven = parser.isSet(options.create) || parser.isSet(options.append);
+        request.recipe = parser.value(options.recipe);
+        auto recipe = ReadRecipe(request.recipe,
+                                 sceneGiven ? SceneOutsideRecipe::Overridden : SceneOutsideRecipe::Refuse);
         if (auto* refused = std::get_if<RecipeProblem>(&recipe))
             return RecipeRefused{refused->message};
         const Recipe& read = std::get<Recipe>(recipe);
@@ -435,6 +440,8 @@ CommandLineRequest ReadRun(const OptionParser& parser, const Options& options)
     if (auto problem = ReadForm(parser, options, request.form, request.numbersGiven))
         return *problem;
     ReadPlacementAndFiles(parser, options, request);
+    if (parser.isSet(options.saveRecipe) && request.saveRecipe.empty())
+        return UsageProblem{"--save-recipe needs the name of the recipe file to write."};
     if (auto problem = ReadVarietyForm(parser, options, request))
         return *problem;
     if (auto problem = ReadStandOn(parser, options, request.placement))

@@ -28,6 +28,8 @@ struct BatchRequest {
     std::string basicScene = "Basic.dat";
     // --save-recipe: where the run's recipe is written once every value is checked.
     std::string saveRecipe;
+    // --recipe: the recipe read, which --save-recipe never replaces.
+    std::string recipe;
     // --dry-run: everything is checked, and the recipe saved, but no run is made.
     bool dryRun = false;
     // --no-cache: the object is measured and the catalogue listed afresh, and nothing is kept.

@@ -1,6 +1,8 @@
 #include "engine/recipe/Recipe.h"
 
+#include "engine/povray/IncludeSearch.h"
 #include "engine/recipe/RecipeKeys.h"
+#include "engine/run/RunError.h"
 #include "engine/system/DurableFile.h"
 #include "engine/system/FileDescriptor.h"
 #include "engine/system/PlainFile.h"
@@ -10,7 +12,11 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <optional>
+#include <vector>
 #include <fcntl.h>
 #include <sstream>
 #include <unistd.h>
@@ -37,6 +43,147 @@ std::optional<std::string> ReadBytes(const std::string& path, std::string& bytes
 }
 
 std::uint32_t LineOf(const toml::node& node) { return node.source().begin.line; }
+
+// How deep the text nests, found before toml++ parses it, whose parser recurses
+// once a level: each table header's or key's dotted part, and each array or
+// inline table, counts one. Strings and comments are passed over.
+class NestingScan final {
+public:
+    // The deepest nesting of text, and the line where it first goes deeper than limit.
+    int scan(std::string_view text, int limit)
+    {
+        for (m_at = 0; m_at < text.size(); ++m_at) {
+            const char c = text[m_at];
+            if (c == '\n') {
+                ++m_line;
+                if (m_opened.empty())
+                    startKey();
+            } else if (c == '#') {
+                while (m_at + 1 < text.size() && text[m_at + 1] != '\n')
+                    ++m_at;
+            } else if (c == '"' || c == '\'') {
+                skipString(text, c);
+            } else if (c == '[' || c == '{') {
+                if (c == '[' && m_inKey && m_opened.empty())
+                    m_header = true;
+                m_opened.push_back(c);
+                m_inKey = c == '{' || m_header;
+            } else if (c == ']' || c == '}') {
+                if (!m_opened.empty())
+                    m_opened.pop_back();
+                if (m_opened.empty() && m_header)
+                    m_header = false;
+                m_inKey = false;
+            } else if (c == '.' && m_inKey) {
+                ++m_dots;
+            } else if (c == '=') {
+                m_inKey = false;
+                m_dots = 0;
+            } else if (c == ',' && !m_opened.empty() && m_opened.back() == '{') {
+                startKey();
+            }
+            const int depth = static_cast<int>(m_opened.size()) + m_dots;
+            if (depth > m_deepest) {
+                m_deepest = depth;
+                if (depth > limit && !m_tooDeepLine)
+                    m_tooDeepLine = m_line;
+            }
+        }
+        return m_deepest;
+    }
+
+    std::uint32_t tooDeepLine() const { return m_tooDeepLine.value_or(m_line); }
+
+private:
+    void startKey()
+    {
+        m_inKey = true;
+        m_dots = 0;
+    }
+
+    // Moves past the string that starts at m_at, one line or three quotes long.
+    void skipString(std::string_view text, char quote)
+    {
+        const std::string triple(3, quote);
+        const bool multiline = text.substr(m_at, 3) == triple;
+        m_at += multiline ? 3 : 1;
+        for (; m_at < text.size(); ++m_at) {
+            const char c = text[m_at];
+            if (c == '\n') {
+                ++m_line;
+                if (!multiline)
+                    return;
+            }
+            if (c == '\\' && quote == '"') {
+                ++m_at;
+                continue;
+            }
+            if (c == quote && (!multiline || text.substr(m_at, 3) == triple)) {
+                if (multiline)
+                    m_at += 2;
+                return;
+            }
+        }
+    }
+
+    std::size_t m_at = 0;
+    std::uint32_t m_line = 1;
+    std::vector<char> m_opened;
+    bool m_inKey = true;
+    bool m_header = false;
+    int m_dots = 0;
+    int m_deepest = 0;
+    std::optional<std::uint32_t> m_tooDeepLine;
+};
+
+// A name or path holds no control character; a texture may break its lines.
+std::optional<RecipeProblem> ControlCharacterIn(const std::string& path, const std::string& key, const toml::node& node)
+{
+    if (const toml::table* table = node.as_table()) {
+        for (auto&& [name, value] : *table)
+            if (auto found = ControlCharacterIn(path, key.empty() ? std::string(name.str()) : key, value))
+                return found;
+    } else if (const toml::array* array = node.as_array()) {
+        for (const toml::node& element : *array)
+            if (auto found = ControlCharacterIn(path, key, element))
+                return found;
+    } else if (const auto* text = node.as_string()) {
+        const bool texture = key == "look.texture";
+        for (const unsigned char c : text->get()) {
+            if ((c >= 0x20 && c != 0x7f) || (texture && (c == '\t' || c == '\n' || c == '\r')))
+                continue;
+            char code[8];
+            std::snprintf(code, sizeof code, "U+%04X", c);
+            return AtLine(path, LineOf(node),
+                          key + " holds the control character " + code + ", which no name or text of a recipe may hold.");
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<RecipeProblem> ControlCharacters(const std::string& path, const toml::table& document)
+{
+    for (auto&& [sectionName, section] : document) {
+        if (const toml::table* keys = section.as_table()) {
+            for (auto&& [name, value] : *keys)
+                if (auto found = ControlCharacterIn(path, std::string(sectionName.str()) + "." + std::string(name.str()), value))
+                    return found;
+        }
+    }
+    return std::nullopt;
+}
+
+// A scene named by a full path or through ".." lies outside the recipe's folder.
+bool OutsideTheFolder(const std::string& scene)
+{
+    const std::filesystem::path name(scene);
+    if (name.is_absolute())
+        return true;
+    for (const auto& part : name)
+        if (part == "..")
+            return true;
+    return false;
+}
 
 // The keys of one section, or the top level's format, each checked against the table of keys.
 std::optional<RecipeProblem> ReadSection(const std::string& path, const std::string& section, const toml::table& table,
@@ -87,26 +234,80 @@ std::optional<RecipeProblem> ReadTables(const std::string& path, const toml::tab
     return std::nullopt;
 }
 
+// Whether two names are one file: the same file when both exist, else the same name in full.
+bool SameFile(const std::string& one, const std::string& other)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    if (fs::exists(one, error) && fs::exists(other, error))
+        return fs::equivalent(one, other, error);
+    const fs::path a = fs::absolute(one, error).lexically_normal();
+    const fs::path b = fs::absolute(other, error).lexically_normal();
+    return a == b;
+}
+
+// Which of the files a run reads or writes path is, in the user's words; nothing when none.
+std::optional<std::string> FileOfTheRun(const Recipe& recipe, const std::string& path,
+                                        const std::vector<RunFile>& runFiles)
+{
+    const ReplicationForm& form = recipe.form;
+    std::vector<std::pair<std::string, std::string>> used;
+    if (!form.SelectedFile.empty())
+        used.push_back({"the scene file", form.SelectedFile});
+    if (form.CreateMode && !form.IncludeFileName.empty())
+        if (auto include = FindIncludeFile(form.IncludeFileName, SceneFolderOf(form.SelectedFile)))
+            used.push_back({"the include file", *include});
+    if (!recipe.placement.densityMap.empty())
+        used.push_back({"the density map", recipe.placement.densityMap});
+    for (const RunFile& file : runFiles)
+        if (!file.path.empty())
+            used.push_back({file.what, file.path});
+    for (const auto& [what, file] : used)
+        if (SameFile(path, file))
+            return what + " " + InDoubleQuotes(file);
+    return std::nullopt;
+}
+
 }  // namespace
 
-std::variant<Recipe, RecipeProblem> ReadRecipe(const std::string& path)
+std::variant<Recipe, RecipeProblem> ReadRecipe(const std::string& path, SceneOutsideRecipe outside)
 {
     std::string bytes;
     if (auto why = ReadBytes(path, bytes))
         return InFile(path, "the recipe cannot be read: " + *why + ".");
+    if (bytes.size() > kMostRecipeBytes)
+        return InFile(path, "the recipe holds " + std::to_string(bytes.size()) + " bytes, more than the "
+                                + std::to_string(kMostRecipeBytes) + " a recipe may hold.");
     if (!IsWellFormedUtf8(bytes))
         return InFile(path, "the recipe is not UTF-8 text, which TOML needs.");
+    NestingScan nesting;
+    if (nesting.scan(bytes, kDeepestRecipeNesting) > kDeepestRecipeNesting)
+        return AtLine(path, nesting.tooDeepLine(),
+                      "the recipe nests its keys, tables or arrays more than " + std::to_string(kDeepestRecipeNesting)
+                          + " deep, more than any recipe needs.");
     toml::table document;
     try {
         document = toml::parse(bytes, std::string_view(path));
     } catch (const toml::parse_error& error) {
         return AtLine(path, error.source().begin.line, "not TOML: " + std::string(error.description()) + ".");
     }
+    if (auto found = ControlCharacters(path, document))
+        return *found;
     Recipe recipe;
     RecipeContext context{RecipeFolder(path)};
     ReadLines lines;
     if (auto wrong = ReadTables(path, document, context, recipe, lines))
         return *wrong;
+    if (const toml::node* scene = document.at_path("scene.file").node(); scene && scene->is_string()
+        && OutsideTheFolder(scene->as_string()->get())) {
+        if (outside == SceneOutsideRecipe::Refuse)
+            return AtLine(path, LineOf(*scene),
+                          "scene.file " + InDoubleQuotes(scene->as_string()->get())
+                              + " lies outside the recipe's folder, where a recipe may not write; name the scene "
+                                "file on the command line beside --recipe, or give a name in the recipe's folder.");
+        if (outside == SceneOutsideRecipe::Cleared)
+            recipe.form.SelectedFile.clear();
+    }
     if (auto refused = CheckRecipeValues(recipe, lines)) {
         if (refused->line)
             return AtLine(path, *refused->line, refused->message);
@@ -140,8 +341,17 @@ std::variant<std::string, RecipeProblem> RecipeText(const Recipe& recipe, const 
     return text.str();
 }
 
-std::optional<RecipeProblem> SaveRecipe(const Recipe& recipe, const std::string& path)
+std::optional<RecipeProblem> SaveRecipe(const Recipe& recipe, const std::string& path,
+                                        const std::vector<RunFile>& runFiles)
 {
+    if (path.empty())
+        return RecipeProblem{"needs the name of the recipe file to write."};
+    if (auto used = FileOfTheRun(recipe, path, runFiles))
+        return InFile(path, "the recipe would be saved over " + *used + ", which the run uses; give the recipe a "
+                                                                      "name of its own.");
+    // Saved only as a recipe that reads back.
+    if (auto loose = LooseRecipeNumbers(recipe))
+        return InFile(path, *loose);
     auto text = RecipeText(recipe, path);
     if (auto* wrong = std::get_if<RecipeProblem>(&text))
         return *wrong;

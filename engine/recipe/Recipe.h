@@ -6,8 +6,10 @@
 #include "engine/run/ReplicationSettings.h"
 #include "engine/run/VarietyOptions.h"
 
+#include <cstddef>
 #include <string>
 #include <variant>
+#include <vector>
 
 namespace scatterwright {
 
@@ -32,10 +34,27 @@ struct RecipeProblem {
     std::string message;
 };
 
+// The most a recipe file may hold, and the deepest its keys, tables and
+// arrays may nest; a larger or deeper file is refused before it is parsed.
+inline constexpr std::size_t kMostRecipeBytes = 256 * 1024;
+inline constexpr int kDeepestRecipeNesting = 16;
+
+// What becomes of a recipe's scene file that lies outside the recipe's
+// folder (named by a full path or through ".."): a recipe is made to be
+// shared, and must not write wherever it likes.
+enum class SceneOutsideRecipe {
+    Refuse,
+    // The command line names the scene itself beside --recipe.
+    Overridden,
+    // The window leaves the scene file for its user to pick.
+    Cleared,
+};
+
 // Reads the recipe at path. Paths in it that are relative are taken from the
 // recipe's folder. Every value is checked as the run would check it, so a
 // recipe that is read is one a run can take.
-std::variant<Recipe, RecipeProblem> ReadRecipe(const std::string& path);
+std::variant<Recipe, RecipeProblem> ReadRecipe(const std::string& path,
+                                               SceneOutsideRecipe outside = SceneOutsideRecipe::Refuse);
 
 // The text of the recipe as it would be saved at path: a comment line for
 // each section, the format version, only the settings that differ from their
@@ -44,7 +63,14 @@ std::variant<Recipe, RecipeProblem> ReadRecipe(const std::string& path);
 std::variant<std::string, RecipeProblem> RecipeText(const Recipe& recipe, const std::string& path);
 
 // Writes RecipeText to path whole or not at all: an existing file is replaced
-// only once the new one is complete.
-std::optional<RecipeProblem> SaveRecipe(const Recipe& recipe, const std::string& path);
+// only once the new one is complete. Refused when path is a file the run
+// reads or writes: the recipe's scene file, its include file and density map,
+// or one of runFiles (Basic.dat, the catalogue, the recipe read).
+struct RunFile {
+    std::string what;  // "the colour catalogue", as the refusal names it
+    std::string path;
+};
+std::optional<RecipeProblem> SaveRecipe(const Recipe& recipe, const std::string& path,
+                                        const std::vector<RunFile>& runFiles = {});
 
 }  // namespace scatterwright

@@ -804,6 +804,19 @@ const RecipeKey* FindRecipeKey(std::string_view section, std::string_view name)
 
 std::string KeyPath(const RecipeKey& key) { return std::string(key.section) + "." + std::string(key.name); }
 
+std::optional<std::string> LooseRecipeNumbers(const Recipe& recipe)
+{
+    VarietyOptions variety;
+    if (ReadVariety(recipe.variety, variety))
+        return std::nullopt;
+    std::vector<RunField> fields{RunField::MinObjectSize, RunField::MaxObjectSize};
+    if (!recipe.form.Replications.empty())
+        fields.push_back(RunField::Replications);
+    if (const auto loose = CheckStrictNumbers(recipe.form, fields, variety))
+        return Describe(*loose, RecipeNamer({}));
+    return std::nullopt;
+}
+
 std::optional<ValueRefusal> CheckRecipeValues(const Recipe& recipe, const ReadLines& lines)
 {
     // Stand-ins for what the command line may add; the run checks what it is given.
@@ -817,6 +830,16 @@ std::optional<ValueRefusal> CheckRecipeValues(const Recipe& recipe, const ReadLi
     VarietyOptions variety;
     if (const auto refused = ReadVariety(recipe.variety, variety))
         return Refused(*refused, lines);
+    // The copies and sizes a recipe gives are read as strictly as --copies and
+    // --sizes read them; the area keeps the window's decimals.
+    std::vector<RunField> given;
+    for (const ReadLine& read : lines)
+        for (const RecipeField& filled : read.key->fields)
+            if (filled.field == RunField::Replications || filled.field == RunField::MinObjectSize
+                || filled.field == RunField::MaxObjectSize)
+                given.push_back(filled.field);
+    if (const auto loose = CheckStrictNumbers(recipe.form, given, variety))
+        return Refused(*loose, lines);
     ReplicationSettings settings;
     if (const auto refused = ReadSettings(form, variety, settings))
         return Refused(*refused, lines);

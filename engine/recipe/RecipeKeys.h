@@ -74,4 +74,8 @@ struct ValueRefusal {
 // scene file or the number of copies, which the command line may give.
 std::optional<ValueRefusal> CheckRecipeValues(const Recipe& recipe, const ReadLines& lines);
 
+// Copies and sizes that a recipe would not read back, as --copies and --sizes
+// read them: whole numbers, the sizes with decimals only where size_decimals allows.
+std::optional<std::string> LooseRecipeNumbers(const Recipe& recipe);
+
 }  // namespace scatterwright

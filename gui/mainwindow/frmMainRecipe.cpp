@@ -67,13 +67,14 @@ void frmMain::SaveRecipe_Click()
     recipe.form = form;
     recipe.placement = FormOf(m_placement);
     recipe.variety = FormOf(m_variety);
-    if (const auto failed = scatterwright::SaveRecipe(recipe, TextToPath(chosen)))
+    if (const auto failed = scatterwright::SaveRecipe(recipe, TextToPath(chosen), {{"the basic scene text", m_paths.basicScene}, {"the colour catalogue", m_paths.catalogue}}))
         MsgBox(Text(failed->message), kRecipeErrorStyle, QStringLiteral("Save Recipe"));
 }
 
 void frmMain::openRecipe(const std::string& path)
 {
-    auto read = ReadRecipe(path);
+    // A scene the recipe names outside its folder is left for the user to pick.
+    auto read = ReadRecipe(path, SceneOutsideRecipe::Cleared);
     if (const auto* refused = std::get_if<RecipeProblem>(&read)) {
         MsgBox(Text(refused->message), kRecipeErrorStyle, QStringLiteral("Open Recipe"));
         return;

@@ -41,6 +41,9 @@ private slots:
     void densityMapIsReadFromTheRecipesFolder();
     void recipeStandsCopiesOnAnObjectAsTheOptionsDo();
     void whereCopiesStandIsOneChoiceOfRecipeAndOptions();
+    void aRecipeIsNeverSavedOverAFileTheRunUses_data();
+    void aRecipeIsNeverSavedOverAFileTheRunUses();
+    void aRecipeWritesOnlyBesideItself();
 
 private:
     Finished run(const QStringList& arguments) { return RunWithoutDisplay(kProgram, arguments, m_folder->path()); }
@@ -149,11 +152,85 @@ void tst_RecipeCommandLine::recipeWithoutWhatARunNeeds()
     write("r.toml", "[scene]\nobject = \"Ring\"\n");
     const Finished noScene = run(Arguments("--recipe r.toml --copies 2"));
     QCOMPARE(noScene.status, 2);
-    QVERIFY2(noScene.err.contains("--create SCENE or --append SCENE"), noScene.err.constData());
+    QVERIFY2(noScene.err.startsWith("scatterwright: r.toml: the recipe names no scene file: give --create SCENE or "
+                                    "--append SCENE."),
+             noScene.err.constData());
     const Finished noCopies = run(Arguments("--recipe r.toml --create s.pov"));
     QCOMPARE(noCopies.status, 2);
     QVERIFY2(noCopies.err.contains("--copies N"), noCopies.err.constData());
     QVERIFY(!QFile::exists(file("s.pov")));
+}
+
+void tst_RecipeCommandLine::aRecipeIsNeverSavedOverAFileTheRunUses_data()
+{
+    QTest::addColumn<QString>("arguments");
+    QTest::addColumn<QString>("saved");  // the file the recipe would replace
+    QTest::addColumn<QString>("over");   // as the refusal names it
+
+    QTest::newRow("the appended scene") << "--append scene.pov --object Ring --copies 5" << "scene.pov"
+                                        << "the scene file \"scene.pov\"";
+    QTest::newRow("the scene to create") << "--create new.pov --include ring.inc --object Ring --copies 5"
+                                         << "./new.pov" << "the scene file \"new.pov\"";
+    QTest::newRow("the include") << "--create new.pov --include ring.inc --object Ring --copies 5" << "ring.inc"
+                                 << "the include file";
+    QTest::newRow("Basic.dat") << "--create new.pov --include ring.inc --object Ring --copies 5" << "Basic.dat"
+                               << "the basic scene text \"Basic.dat\"";
+    QTest::newRow("the catalogue") << "--create new.pov --include ring.inc --object Ring --copies 5" << "Colors.mdb"
+                                   << "the colour catalogue \"Colors.mdb\"";
+    QTest::newRow("the density map") << "--create new.pov --include ring.inc --object Ring --copies 5 --density map.png"
+                                     << "map.png" << "the density map \"map.png\"";
+    QTest::newRow("the recipe read") << "--recipe r.toml" << "r.toml" << "the recipe read \"r.toml\"";
+}
+
+void tst_RecipeCommandLine::aRecipeIsNeverSavedOverAFileTheRunUses()
+{
+    QFETCH(QString, arguments);
+    QFETCH(QString, saved);
+    QFETCH(QString, over);
+    write("ring.inc", "#declare Ring = torus { 1, 0.25 }\n");
+    write("scene.pov", "#include \"ring.inc\"\r\n");
+    write("r.toml", "[scene]\nmode = \"create\"\nfile = \"new.pov\"\ninclude = \"ring.inc\"\nobject = \"Ring\"\n"
+                    "copies = 3\n");
+    QImage map(2, 2, QImage::Format_Grayscale8);
+    map.fill(255);
+    QVERIFY(map.save(file("map.png")));
+    const QByteArray before = FileContent(m_folder->filePath(saved));
+    const Finished refused = run(arguments.split(QLatin1Char(' ')) + QStringList{QStringLiteral("--save-recipe"), saved});
+    QCOMPARE(refused.status, 1);
+    QVERIFY2(refused.err.startsWith(("scatterwright: --save-recipe " + saved + ": the recipe would be saved over " + over)
+                                        .toUtf8()),
+             refused.err.constData());
+    QVERIFY2(refused.err.endsWith(", which the run uses; give the recipe a name of its own.\n"), refused.err.constData());
+    QCOMPARE(FileContent(m_folder->filePath(saved)), before);
+    QVERIFY(!QFile::exists(file("new.pov")));
+    QCOMPARE(FileContent(file("scene.pov")), QByteArray("#include \"ring.inc\"\r\n"));
+
+    const Finished unnamed = run(Arguments("--append scene.pov --object Ring --copies 5 --save-recipe="));
+    QCOMPARE(unnamed.status, 2);
+    QVERIFY2(unnamed.err.startsWith("scatterwright: --save-recipe needs the name of the recipe file to write.\n"),
+             unnamed.err.constData());
+    QCOMPARE(FileContent(file("scene.pov")), QByteArray("#include \"ring.inc\"\r\n"));
+}
+
+void tst_RecipeCommandLine::aRecipeWritesOnlyBesideItself()
+{
+    QVERIFY(QDir(m_folder->path()).mkdir(QStringLiteral("shared")));
+    write("victim.txt", "the user's own\n");
+    write("shared/r.toml", "[scene]\nmode = \"append\"\nfile = \"../victim.txt\"\nobject = \"Ring\"\ncopies = 2\n"
+                           "[look]\ntexture = \"}\\necho evil\\n{\"\n");
+    const Finished refused = run(Arguments("--recipe shared/r.toml"));
+    QCOMPARE(refused.status, 1);
+    QCOMPARE(refused.err, QByteArray("scatterwright: shared/r.toml:3: scene.file \"../victim.txt\" lies outside the "
+                                     "recipe's folder, where a recipe may not write; name the scene file on the "
+                                     "command line beside --recipe, or give a name in the recipe's folder.\n"));
+    QCOMPARE(FileContent(file("victim.txt")), QByteArray("the user's own\n"));
+    // Named by the user beside --recipe, a scene may lie anywhere.
+    write("shared/plain.toml", "[scene]\nmode = \"append\"\nfile = \"../mine.pov\"\nobject = \"Ring\"\ncopies = 2\n");
+    QCOMPARE(run(Arguments("--recipe shared/plain.toml")).status, 1);
+    const Finished named = run(Arguments("--recipe shared/plain.toml --append mine.pov"));
+    QCOMPARE(named.err, QByteArray());
+    QCOMPARE(named.status, 0);
+    QCOMPARE(FileContent(file("mine.pov")).count("object { Ring"), 2);
 }
 
 void tst_RecipeCommandLine::helpNamesTheRecipeOptions()

@@ -314,12 +314,16 @@ TEST_F(RecipeFiles, PathsBelowTheRecipesFolderAreRelativeToIt)
     EXPECT_EQ(toml::parse_file("kept/below.toml")["scene"]["file"].value<std::string>(), "scenes/out.pov");
     EXPECT_EQ(fs::path(Read("kept/below.toml").form.SelectedFile), fs::path("kept/scenes/out.pov"));
 
-    // From elsewhere the path is named in full, so that it reads back as the same file.
+    // From elsewhere the path is named in full, so that it reads back as the same
+    // file where the user names the scene; otherwise the recipe is refused.
     recipe.form.SelectedFile = "out.pov";
     ASSERT_EQ(SaveRecipe(recipe, "kept/outside.toml"), std::nullopt);
     EXPECT_EQ(toml::parse_file("kept/outside.toml")["scene"]["file"].value<std::string>(),
               (m_folder / "out.pov").string());
-    EXPECT_EQ(fs::path(Read("kept/outside.toml").form.SelectedFile), m_folder / "out.pov");
+    const auto overridden = ReadRecipe("kept/outside.toml", SceneOutsideRecipe::Overridden);
+    ASSERT_TRUE(std::holds_alternative<Recipe>(overridden));
+    EXPECT_EQ(fs::path(std::get<Recipe>(overridden).form.SelectedFile), m_folder / "out.pov");
+    EXPECT_NE(Problem("kept/outside.toml").find("lies outside the recipe's folder"), std::string::npos);
 }
 
 TEST_F(RecipeFiles, TextThatIsNotUtf8IsRefusedAndTheOldRecipeStays)
@@ -362,7 +366,7 @@ INSTANTIATE_TEST_SUITE_P(
         Fault{"too few numbers", "[area]\nfrom = [1, 2]\n",
               "2: area.from must be 3 numbers in brackets, such as [0, 0, 0]."},
         Fault{"out of range, in the option's words", "[scene]\nobject = \"Ring\"\ncopies = 40000\n",
-              "3: scene.copies: \"40000\" is not a whole number from -32768 to 32767."},
+              "3: scene.copies: \"40000\" is not a whole number from 1 to 32767."},
         Fault{"limits drawing outside 16 bits", "[area]\nfrom = [-40000, 0, 0]\nto = [100, 1, 1]\n",
               "2: area.from X: \"-40000\" with area.to X \"100\" gives values outside -32768 to 32767."},
         Fault{"name POV-Ray cannot take", "[scene]\n\n\nobject = \"2 Rings\"\n",
@@ -423,7 +427,104 @@ INSTANTIATE_TEST_SUITE_P(
         Fault{"an object and places to avoid", "[placement]\navoid = [\"House\"]\non = \"Land\"\n",
               "2: placement.avoid and placement.on exclude each other."},
         Fault{"mode", "[scene]\nmode = \"replace\"\n", "2: scene.mode must be \"create\" or \"append\"."},
-        Fault{"section as a value", "scene = 3\n", "1: scene must be a section, [scene], holding its keys."}));
+        Fault{"section as a value", "scene = 3\n", "1: scene must be a section, [scene], holding its keys."},
+        Fault{"scene above the recipe's folder", "[scene]\nmode = \"append\"\nfile = \"../victim.txt\"\n",
+              "3: scene.file \"../victim.txt\" lies outside the recipe's folder, where a recipe may not write; name "
+              "the scene file on the command line beside --recipe, or give a name in the recipe's folder."},
+        Fault{"scene by its full path", "[scene]\nfile = \"/tmp/scene.pov\"\n",
+              "2: scene.file \"/tmp/scene.pov\" lies outside the recipe's folder, where a recipe may not write; name "
+              "the scene file on the command line beside --recipe, or give a name in the recipe's folder."},
+        Fault{"NUL in the scene's name", "[scene]\nfile = \"nul.pov\\u0000evil\"\n",
+              "2: scene.file holds the control character U+0000, which no name or text of a recipe may hold."},
+        Fault{"NUL in the density map's name", "[placement]\ndensity_map = \"m.png\\u0000x\"\n",
+              "2: placement.density_map holds the control character U+0000, which no name or text of a recipe may "
+              "hold."},
+        Fault{"a line break in an object of the mix",
+              "[variety]\nmix = [{ object = \"Tree\\nX\", weight = 1 }]\n",
+              "2: variety.mix holds the control character U+000A, which no name or text of a recipe may hold."},
+        Fault{"sizes with decimals the recipe does not allow", "[look]\nsizes = [1.5, 3]\n",
+              "2: look.sizes MIN: \"1.5\" is not a whole number from -32768 to 32767."},
+        Fault{"no copies", "[scene]\ncopies = 0\n", "2: scene.copies: \"0\" is not a whole number from 1 to 32767."},
+        Fault{"fewer than no copies", "[scene]\n\ncopies = -1\n",
+              "3: scene.copies: \"-1\" is not a whole number from 1 to 32767."},
+        Fault{"arrays nested 17 deep", "[placement]\nseed = 1\nx = [[[[[[[[[[[[[[[[[1]]]]]]]]]]]]]]]]]\n",
+              "3: the recipe nests its keys, tables or arrays more than 16 deep, more than any recipe needs."}));
+
+// What toml++ would recurse into once a level, tens of thousands deep.
+TEST_F(RecipeFiles, KeysNestedBeyondTheLimitAreRefusedBeforeTheyAreParsed)
+{
+    std::string dotted, header = "[";
+    for (int part = 0; part < 35000; ++part)
+        dotted += "a.";
+    for (int part = 0; part < 50000; ++part)
+        header += "a.";
+    const std::string expected =
+        "the recipe nests its keys, tables or arrays more than 16 deep, more than any recipe needs.";
+    WriteFileBytes("dotted.toml", "format = 1\n" + dotted + "a = 1\n");
+    EXPECT_EQ(Problem("dotted.toml"), "dotted.toml:2: " + expected);
+    WriteFileBytes("header.toml", header + "a]\nb = 1\n");
+    EXPECT_EQ(Problem("header.toml"), "header.toml:1: " + expected);
+    // Dots in strings, comments and numbers are not keys: this recipe is read.
+    WriteFileBytes("dots.toml", "# a.b.c.d.e.f.g.h.i.j.k.l.m.n.o.p.q.r\n[scene]\nobject = \"Ring\"\n[look]\n"
+                                "texture = \"a.b.c.d.e.f.g.h.i.j.k.l.m.n.o.p.q.r.s\"\n[area]\nfrom = [0.5, 1.25, 2.5]\n");
+    const auto read = ReadRecipe("dots.toml");
+    EXPECT_TRUE(std::holds_alternative<Recipe>(read)) << Problem("dots.toml");
+    WriteFileBytes("large.toml", "format = 1\n" + std::string(300 * 1024, '#'));
+    EXPECT_EQ(Problem("large.toml"),
+              "large.toml: the recipe holds " + std::to_string(11 + 300 * 1024) + " bytes, more than the 262144 a recipe may hold.");
+}
+
+TEST_F(RecipeFiles, ASceneOutsideTheFolderIsTakenWhereTheUserNamesTheScene)
+{
+    WriteFileBytes("outside.toml", "[scene]\nmode = \"append\"\nfile = \"../victim.txt\"\nobject = \"Ring\"\n");
+    const auto overridden = ReadRecipe("outside.toml", SceneOutsideRecipe::Overridden);
+    ASSERT_TRUE(std::holds_alternative<Recipe>(overridden));
+    EXPECT_EQ(std::get<Recipe>(overridden).form.SelectedFile, "../victim.txt");
+    const auto cleared = ReadRecipe("outside.toml", SceneOutsideRecipe::Cleared);
+    ASSERT_TRUE(std::holds_alternative<Recipe>(cleared));
+    EXPECT_EQ(std::get<Recipe>(cleared).form.SelectedFile, "");
+    EXPECT_EQ(std::get<Recipe>(cleared).form.ObjectName, "Ring");
+}
+
+TEST_F(RecipeFiles, ARecipeIsNeverSavedOverAFileTheRunUses)
+{
+    Recipe recipe = EverySetting();
+    recipe.form.IncludeFileName = "ring.inc";
+    WriteFileBytes("ring.inc", "#declare Ring = torus { 1, 0.25 }\n");
+    WriteFileBytes("Colors.mdb", "catalogue");
+    WriteFileBytes("read.toml", "[scene]\n");
+    fs::create_directory("sub");
+    const std::vector<RunFile> runFiles = {{"the basic scene text", "Basic.dat"},
+                                           {"the colour catalogue", "Colors.mdb"},
+                                           {"the recipe read", "read.toml"}};
+    struct Case {
+        std::string path;
+        std::string over;
+    };
+    const Case cases[] = {
+        {"scene.pov", "the scene file \"scene.pov\""},  // not there yet: a Create run's
+        {"./sub/../scene.pov", "the scene file \"scene.pov\""},
+        {"ring.inc", "the include file \"" + (m_folder / "ring.inc").string() + "\""},
+        {"maps/forest.png", "the density map \"maps/forest.png\""},
+        {"Basic.dat", "the basic scene text \"Basic.dat\""},
+        {(m_folder / "Colors.mdb").string(), "the colour catalogue \"Colors.mdb\""},
+        {"read.toml", "the recipe read \"read.toml\""},
+    };
+    ASSERT_EQ(recipe.placement.densityMap, "maps/forest.png");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const std::string before = fs::exists(c.path) ? ReadFileBytes(c.path) : "";
+        const auto refused = SaveRecipe(recipe, c.path, runFiles);
+        ASSERT_TRUE(refused);
+        EXPECT_EQ(refused->message, c.path + ": the recipe would be saved over " + c.over
+                                        + ", which the run uses; give the recipe a name of its own.");
+        EXPECT_EQ(fs::exists(c.path) ? ReadFileBytes(c.path) : "", before);
+    }
+    const auto unnamed = SaveRecipe(recipe, "", runFiles);
+    ASSERT_TRUE(unnamed);
+    EXPECT_EQ(unnamed->message, "needs the name of the recipe file to write.");
+    EXPECT_EQ(SaveRecipe(recipe, "own.toml", runFiles), std::nullopt);
+}
 
 TEST_F(RecipeFiles, TextThatIsNotTomlIsRefusedWithItsLine)
 {

@@ -34,6 +34,8 @@ texture = """finish { phong 1 }
 normal { bumps 0.3 }"""
 color = "Red"
 sizes = [0.5, 2]
+[variety]
+size_decimals = 1
 [area]
 from = [-20, 0, -20]
 to = [20, 4, 20]
@@ -232,7 +234,7 @@ void tst_RecipeWindowOnX::recipeThatCannotBeReadChangesNothing()
     QCOMPARE(MsgBoxSeam::shown().front().title, QStringLiteral("Open Recipe"));
     QCOMPARE(MsgBoxSeam::shown().front().text,
              file("bad.toml")
-                 + QStringLiteral(":3: scene.copies: \"70000\" is not a whole number from -32768 to 32767."));
+                 + QStringLiteral(":3: scene.copies: \"70000\" is not a whole number from 1 to 32767."));
     QCOMPARE(copies->text(), QStringLiteral("12"));
 }
 
