@@ -103,6 +103,15 @@ struct Options {
     const CommandLineOption frame = Option("frame",
                                             "Writes a camera after the basic scene text that sees every copy whole, "
                                             "looking as the scene's camera does (with --create).");
+    const CommandLineOption inView =
+        CommandLineOption({"in-view"},
+                          "Places every copy where the camera sees at least part of it, its picture widened by "
+                          "MARGIN of its width on each side (default 0.1).",
+                          "MARGIN", true);
+    const CommandLineOption thin = Option("thin-with-distance",
+                                          "Keeps fewer copies far from the camera: every one nearer than NEAR, none "
+                                          "beyond FAR, evenly fewer between.",
+                                          "NEAR,FAR");
     const CommandLineOption camera = Option("camera",
                                              "The camera the camera options use in place of the scene's: where it "
                                              "stands, where it looks, its angle; writes nothing itself.",
@@ -146,7 +155,7 @@ struct Options {
         return {&include,      &object,  &copies, &texture, &color,   &sizes,       &noRandomSizes, &noRotation,
                 &area,         &seed,    &turn,   &apart,   &onFloor, &density,     &on,            &align,
                 &maxSlope,     &heights, &sizeDecimals,     &stretch, &lean,        &mix,           &colors,
-                &avoid,        &avoidMargin,      &frame,   &camera,  &aspect,      &catalogue,     &basic,
+                &avoid,        &avoidMargin,      &frame,   &inView,  &thin,    &camera,  &aspect,      &catalogue,     &basic,
                 &saveRecipe,   &dryRun,  &noCache};
     }
 };
@@ -340,6 +349,13 @@ std::optional<UsageProblem> ReadStandOn(const OptionParser& parser, const Option
         form.heightFrom = (*heights)[0];
         form.heightTo = (*heights)[1];
     }
+    if (parser.isSet(options.thin)) {
+        const auto distances = Parts(parser, options.thin, 2);
+        if (!distances)
+            return UsageProblem{"--thin-with-distance takes two distances, NEAR,FAR."};
+        form.view.thinNear = (*distances)[0];
+        form.view.thinFar = (*distances)[1];
+    }
     return std::nullopt;
 }
 
@@ -366,6 +382,11 @@ void ReadPlacementAndFiles(const OptionParser& parser, const Options& options, B
         request.placement.avoidMargin = parser.value(options.avoidMargin);
     if (parser.isSet(options.frame))
         request.placement.view.frame = true;
+    if (parser.isSet(options.inView)) {
+        request.placement.view.inView = true;
+        if (!parser.value(options.inView).empty())
+            request.placement.view.inViewMargin = parser.value(options.inView);
+    }
     if (parser.isSet(options.camera))
         request.placement.view.camera = parser.value(options.camera);
     if (parser.isSet(options.aspect))

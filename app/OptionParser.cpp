@@ -25,7 +25,7 @@ std::string NamesColumn(const CommandLineOption& option)
         dashed.push_back(Dashed(name));
     std::string column = Joined(dashed, ", ");
     if (!option.valueName().empty())
-        column += " <" + option.valueName() + ">";
+        column += option.valueOptional() ? " [<" + option.valueName() + ">]" : " <" + option.valueName() + ">";
     return column;
 }
 
@@ -127,6 +127,11 @@ bool OptionParser::readOption(std::string_view name, const std::string& argument
     }
     if (assign != std::string::npos) {
         values.push_back(argument.substr(assign + 1));
+        return true;
+    }
+    if (m_options[static_cast<std::size_t>(index)]->valueOptional()) {
+        if (next < arguments.size() && !arguments[next].starts_with('-'))
+            values.push_back(arguments[next++]);
         return true;
     }
     if (next == arguments.size()) {

@@ -17,8 +17,12 @@ namespace scatterwright {
 // when it takes one.
 class CommandLineOption final {
 public:
-    CommandLineOption(std::vector<std::string> names, std::string description, std::string valueName = {})
-        : m_names(std::move(names)), m_description(std::move(description)), m_valueName(std::move(valueName))
+    CommandLineOption(std::vector<std::string> names, std::string description, std::string valueName = {},
+                      bool valueOptional = false)
+        : m_names(std::move(names)),
+          m_description(std::move(description)),
+          m_valueName(std::move(valueName)),
+          m_valueOptional(valueOptional)
     {
     }
 
@@ -26,12 +30,15 @@ public:
     const std::string& description() const { return m_description; }
     // Empty for an option that takes no value.
     const std::string& valueName() const { return m_valueName; }
+    // A value that may be left out: given with "=", or as the next argument when that is no option.
+    bool valueOptional() const { return m_valueOptional; }
     bool hasName(std::string_view name) const;
 
 private:
     std::vector<std::string> m_names;
     std::string m_description;
     std::string m_valueName;
+    bool m_valueOptional = false;
 };
 
 class OptionParser final {

@@ -5,6 +5,8 @@
 #include "engine/placement/KeepApartGrid.h"
 #include "engine/placement/KeepCopiesApart.h"
 #include "engine/placement/PlacesToAvoid.h"
+#include "engine/placement/RunCamera.h"
+#include "engine/run/SpaceVector.h"
 #include "engine/placement/SurfaceStand.h"
 #include "engine/povray/ObjectSurface.h"
 #include "engine/run/DecimalText.h"
@@ -32,6 +34,17 @@ double Fraction(double value, double lower, double upper)
 
 RunError DensityRefusal(const PlacementOptions& placement, std::size_t placed, std::size_t copies)
 {
+    if (placement.densityMap.empty()) {
+        const bool inView = placement.view.inViewMargin.has_value();
+        return FieldRunError(inView ? RunField::InViewMargin : RunField::ThinFar, RunProblem::CopiesDoNotFit,
+                             std::to_string(placed),
+                             "Only " + std::to_string(placed) + " of the " + std::to_string(copies)
+                                 + " copies found a place "
+                                 + (inView ? "the camera sees and " : "")
+                                 + (placement.view.thin ? "that thinning with the distance from the camera kept" : "")
+                                 + ", after " + std::to_string(kMaxDensityDraws)
+                                 + " draws each. Turn the camera towards the area box, or thin out farther away.");
+    }
     return FieldRunError(RunField::DensityMap, RunProblem::CopiesDoNotFit, std::to_string(placed),
                          "Only " + std::to_string(placed) + " of the " + std::to_string(copies)
                              + " copies found a place that the density map \"" + placement.densityMap
@@ -89,7 +102,14 @@ Position Measured(const Position& position, ApartMeasure measure)
 // The draws of a copy's place: x, y and z, then as many as the density map asks for.
 class PlaceDraws final {
 public:
-    PlaceDraws(const PlacerInputs& inputs) : m_in(inputs) {}
+    PlaceDraws(const PlacerInputs& inputs) : m_in(inputs)
+    {
+        const ViewOptions& view = inputs.placement.view;
+        if (inputs.camera && view.inViewMargin)
+            m_view.emplace(*inputs.camera, *view.inViewMargin);
+        if (inputs.camera)
+            m_thin = view.thin;
+    }
 
     void drawPosition(CopyValues& copy) const
     {
@@ -99,26 +119,53 @@ public:
         copy.z = RandInt(m_in.source, s.AreaZ1, s.AreaZ2);
     }
 
+    // One draw after the copy's own keeps its place by the density map's
+    // chance times that of thinning with its distance from the camera; a
+    // chance of 1 or 0 needs no draw.
     bool keptByDensity(const CopyValues& copy) const
     {
-        if (!m_in.density)
+        if (!m_in.density && !m_thin)
             return true;
         const ReplicationSettings& s = m_in.settings;
-        const double chance =
-            m_in.density->chanceAt(Fraction(copy.x, s.AreaX1, s.AreaX2), Fraction(copy.z, s.AreaZ1, s.AreaZ2));
-        // White always keeps and black never does: neither needs a draw.
+        double chance = 1;
+        if (m_in.density)
+            chance = m_in.density->chanceAt(Fraction(copy.x, s.AreaX1, s.AreaX2), Fraction(copy.z, s.AreaZ1, s.AreaZ2));
+        if (m_thin && chance > 0) {
+            const Position at{static_cast<double>(copy.x), static_cast<double>(copy.y), static_cast<double>(copy.z)};
+            const double distance = Length(at - m_in.camera->location);
+            chance *= std::clamp((m_thin->farthest - distance) / (m_thin->farthest - m_thin->nearest), 0.0, 1.0);
+        }
         return chance >= 1 || (chance > 0 && m_in.source.next() < chance);
     }
 
-    // One draw after the copy's own decides whether the map keeps its place;
-    // a place refused is drawn again, as a copy too close to another is.
-    // False when the map refused every draw, or the run was cancelled.
+    // Whether the copy, posed where it is drawn, lies at least partly in the
+    // camera's widened view; copies standing on an object are asked once they stand.
+    bool seen(const CopyValues& copy) const
+    {
+        if (!m_view || m_in.placement.standsOnObject())
+            return true;
+        CopyPose pose = CopyPose::Of(copy, m_in.settings, m_in.placement.turn);
+        const MeasuredObject& object = objectOf(copy);
+        if (m_in.placement.onFloor)
+            pose.standAtHeight(RestingHeight(pose, object, m_in.settings.AreaY1));
+        return m_view->seesPart(PlacedBox(pose, object.extent));
+    }
+
+    // The same for a copy posed as it stands.
+    bool seenStanding(const PlacedCopy& copy) const
+    {
+        return !m_view || m_view->seesPart(PlacedBox(copy.pose, objectOf(copy.values).extent));
+    }
+
+    // A place the camera does not see, or one the chances refuse, is drawn
+    // again, as a copy too close to another is. False when every draw was
+    // refused, or the run was cancelled.
     bool placeByDensity(CopyValues& copy) const
     {
-        if (!m_in.density)
+        if (!m_in.density && !m_thin && !m_view)
             return true;
         for (int draw = 0; draw < kMaxDensityDraws && !cancelled(); ++draw) {
-            if (keptByDensity(copy))
+            if (seen(copy) && keptByDensity(copy))
                 return true;
             drawPosition(copy);
         }
@@ -128,7 +175,16 @@ public:
     bool cancelled() const { return m_in.cancel && m_in.cancel->IsCancelled(); }
 
 private:
+    const MeasuredObject& objectOf(const CopyValues& copy) const
+    {
+        const MeasuredObject* object = m_in.objects.find(
+            copy.variety.object.empty() ? std::string_view(m_in.settings.ObjectName) : copy.variety.object);
+        return object ? *object : *m_in.objects.find(m_in.settings.ObjectName);
+    }
+
     const PlacerInputs& m_in;
+    std::optional<CameraView> m_view;
+    std::optional<ThinningRange> m_thin;
 };
 
 // Copies in the area box, or on its floor.
@@ -429,7 +485,9 @@ public:
             std::optional<SurfaceHit> hit = hits[i];
             metSurface = metSurface || hit.has_value();
             ++tried;
-            for (int tries = 1; !(findsGround(hit) && standsWithRoom(grid, sizes, copy, lowest, *hit)); ++tries) {
+            for (int tries = 1;
+                 !(findsGround(hit) && standsWithRoom(grid, sizes, copy, lowest, *hit) && m_draws.seenStanding(copy));
+                 ++tries) {
                 if (m_draws.cancelled())
                     return CancelledBeforeWriting(RunField::StandOn);
                 if (tries == kTriesPerCopy)

@@ -3,6 +3,7 @@
 // resting on the floor or on an object, kept where the density map lets them
 // stand, away from the places to avoid, and apart from one another.
 
+#include "engine/placement/CameraView.h"
 #include "engine/placement/DensityMap.h"
 #include "engine/placement/MeasuredObjects.h"
 #include "engine/placement/PlacementOptions.h"
@@ -42,6 +43,9 @@ struct PlacerInputs {
     std::optional<MeasuringAlong> measureAlong = std::nullopt;
     // Whether the keep-apart distance is the one measured from the reference object.
     bool measureApart = false;
+    // The camera that copies must be seen by and are thinned out from, when
+    // the view options ask for either.
+    std::optional<CameraRays> camera{};
 };
 
 // Every copy drawn in order and placed; a refusal when they cannot all be

@@ -6,6 +6,7 @@
 #include "engine/placement/DensityMap.h"
 #include "engine/placement/MeasuredObjects.h"
 #include "engine/placement/RunCamera.h"
+#include "engine/system/Utf8AndBlanks.h"
 #include "engine/placement/StandingCopies.h"
 #include "engine/placement/SurfaceStand.h"
 #include "engine/povray/MeasureCache.h"
@@ -95,7 +96,8 @@ PovrayQuestions Questions(const ReplicationSettings& settings, const PlacementOp
         questions.measure.push_back(entry.object);
     // A camera that sees every copy whole needs each one's box.
     if (questions.measure.empty()
-        && (placement.onFloor || placement.standsOnObject() || measureApart || leansOnGround || placement.view.frame))
+        && (placement.onFloor || placement.standsOnObject() || measureApart || leansOnGround || placement.view.frame
+            || placement.view.inViewMargin))
         questions.measure.push_back(settings.ObjectName);
     // The copies of an earlier run's mix count by their own objects' sizes
     // against that run's first, and this run's by its own.
@@ -126,6 +128,8 @@ RunField MeasuringField(const ReplicationSettings& settings, const PlacementOpti
         return RunField::StandOn;
     if (measureApart)
         return RunField::KeepApart;
+    if (placement.view.inViewMargin)
+        return RunField::InViewMargin;
     return placement.view.frame ? RunField::Frame : RunField::OnFloor;
 }
 
@@ -212,6 +216,16 @@ std::variant<CopyPlan, RunError> PlanCopies(const RunRequest& request, const Can
             return *refusal;
         camera = std::get<std::optional<SceneCamera>>(std::move(found));
     }
+    // A scene without a camera is rendered with POV-Ray's default one.
+    const CameraRays rays = camera ? camera->rays : CameraRays{};
+    if (view.inViewMargin && !CameraView(rays, *view.inViewMargin).seesPart(AreaBox(settings))) {
+        const std::string which = view.camera   ? "the camera given"
+                                  : camera      ? "the camera of " + InDoubleQuotes(settings.CreateMode
+                                                                                        ? request.paths.basicScene
+                                                                                        : settings.SelectedFile)
+                                                : std::string("POV-Ray's default camera, as the scene has none,");
+        return FieldRunError(RunField::InViewMargin, RunProblem::SeesNoArea, "", which);
+    }
 
     std::vector<StandingCopy> standing = CopiesThere(settings, request.placement.keepsApart() || request.measureApart);
     const PovrayQuestions questions = Questions(settings, request.placement, request.measureApart, standing);
@@ -219,9 +233,12 @@ std::variant<CopyPlan, RunError> PlanCopies(const RunRequest& request, const Can
     // box, start POV-Ray to ask about their places: the objects are measured
     // in that start, so that the run starts POV-Ray once. Copies on the floor
     // need their heights, and so their objects, before their places are asked about.
+    // Copies kept in view are judged by their boxes as they are drawn, and so need them first too.
     const bool measureAlong =
         !questions.measure.empty()
-        && (request.placement.standsOnObject() || (!request.placement.avoid.empty() && !request.placement.onFloor));
+        && (request.placement.standsOnObject()
+            || (!request.placement.avoid.empty() && !request.placement.onFloor
+                && !request.placement.view.inViewMargin));
     auto measured = measureAlong ? MeasuredObjects() : MeasureBeforePlacing(request, questions, cancel);
     if (auto* refusal = std::get_if<RunError>(&measured))
         return *refusal;
@@ -255,7 +272,7 @@ std::variant<CopyPlan, RunError> PlanCopies(const RunRequest& request, const Can
     // Nothing needs to see every copy first (a camera that frames them comes
     // before the first): each is drawn as it is written.
     if (!placement.keepsApart() && !placement.onFloor && !placement.standsOnObject() && !densityMap
-        && placement.avoid.empty() && !view.frame) {
+        && placement.avoid.empty() && !view.usesCamera()) {
         plan.drawCopy = [draws](std::int16_t) {
             PlacedCopy copy;
             copy.values = DrawCopy(*draws->source, draws->settings, draws->colors);
@@ -272,6 +289,8 @@ std::variant<CopyPlan, RunError> PlanCopies(const RunRequest& request, const Can
                                     MeasuringField(settings, request.placement, request.measureApart));
         inputs.measureApart = request.measureApart;
     }
+    if (view.usesCamera())
+        inputs.camera = rays;
     auto placed = PlaceEveryCopy(inputs);
     if (auto* refusal = std::get_if<RunError>(&placed))
         return *refusal;

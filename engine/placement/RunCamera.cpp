@@ -53,6 +53,36 @@ std::variant<std::optional<SceneCamera>, RunError> CameraForRun(const Replicatio
     return refusal;
 }
 
+namespace {
+
+// A hair against the box's size, for a box with no thickness along an axis.
+Position Thickened(Position lowest, Position highest)
+{
+    const double size = std::max({highest.x - lowest.x, highest.y - lowest.y, highest.z - lowest.z, 1.0});
+    const double hair = 1e-9 * size;
+    for (auto [low, high] : {std::pair{&lowest.x, &highest.x}, {&lowest.y, &highest.y}, {&lowest.z, &highest.z}})
+        if (*high - *low < hair)
+            *high = *low + hair;
+    return highest;
+}
+
+}  // namespace
+
+SolidBox PlacedBox(const CopyPose& pose, const ObjectExtent& extent)
+{
+    const Position low = extent.lowest;
+    const Position high = Thickened(extent.lowest, extent.highest);
+    const Position corner = pose.placed(low);
+    return {corner,
+            {pose.placed({high.x, low.y, low.z}) - corner, pose.placed({low.x, high.y, low.z}) - corner,
+             pose.placed({low.x, low.y, high.z}) - corner}};
+}
+
+SolidBox AreaBox(const ReplicationSettings& settings)
+{
+    return AxisBox(AreaLowest(settings), Thickened(AreaLowest(settings), AreaHighest(settings)));
+}
+
 std::vector<Ball> FramedBalls(std::span<const PlacedCopy> copies, const MeasuredObjects& objects,
                               const std::string& objectName)
 {

@@ -30,6 +30,13 @@ std::variant<std::optional<SceneCamera>, RunError> CameraForRun(const Replicatio
 std::vector<Ball> FramedBalls(std::span<const PlacedCopy> copies, const MeasuredObjects& objects,
                               const std::string& objectName);
 
+// The copy's measured box as its pose places it; a box flat along an axis is
+// given a hair's thickness there, so that a view can be asked about it.
+SolidBox PlacedBox(const CopyPose& pose, const ObjectExtent& extent);
+
+// The area box the copies are drawn in, as a solid box.
+SolidBox AreaBox(const ReplicationSettings& settings);
+
 // The camera --frame writes: the scene's, or one from the area's front when
 // it has none, moved back to see every ball whole; as lines of its statement.
 std::vector<std::string> FramingCameraLines(const ReplicationSettings& settings,

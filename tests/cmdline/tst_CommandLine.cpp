@@ -343,6 +343,8 @@ void tst_CommandLine::wrongCommandLineExitsWithTwo_data()
     row("on an object and on the floor",
         Create({QStringLiteral("--on"), QStringLiteral("Land"), QStringLiteral("--on-floor")}), "--on-floor");
     row("align without an object", Create({QStringLiteral("--align"), QStringLiteral("1")}), "--align");
+    row("one thinning distance", Create({QStringLiteral("--thin-with-distance"), QStringLiteral("5")}),
+        "--thin-with-distance takes two distances, NEAR,FAR.");
     row("a framing camera for an appended run",
         {QStringLiteral("--append"), QStringLiteral("s.pov"), QStringLiteral("--object"), QStringLiteral("Ring"),
          QStringLiteral("--copies"), QStringLiteral("1"), QStringLiteral("--frame")},
@@ -642,6 +644,14 @@ void tst_CommandLine::refusedValueExitsWithOne_data()
         << QRegularExpression::escape(QStringLiteral("--camera must be six numbers X,Y,Z,LX,LY,LZ (where the camera "
                                                      "stands and where it looks, not the same point) and perhaps an "
                                                      "angle from 0 to 180 degrees: \"1,2,3,4,5\"."));
+    QTest::newRow("a margin of the view that is a word, after --in-view")
+        << Create({QStringLiteral("--in-view"), QStringLiteral("wide")})
+        << QRegularExpression::escape(QStringLiteral(
+               "--in-view must be a share of the picture's width, 0 or more, such as 0.1: \"wide\"."));
+    QTest::newRow("a margin of the view given with =")
+        << Create({QStringLiteral("--in-view=-0.5")})
+        << QRegularExpression::escape(QStringLiteral(
+               "--in-view must be a share of the picture's width, 0 or more, such as 0.1: \"-0.5\"."));
     QTest::newRow("an aspect of one number")
         << Create({QStringLiteral("--aspect"), QStringLiteral("1.5")})
         << QRegularExpression::escape(
