@@ -9,7 +9,8 @@ namespace scatterwright {
 
 bool CopiesAreTipped(const ReplicationSettings& settings, const PlacementOptions& placement)
 {
-    return settings.Variety.lean > 0 || (placement.standsOnObject() && placement.align > 0);
+    return settings.Variety.lean > 0 || (placement.standsOnObject() && placement.align > 0)
+           || placement.coversObject();
 }
 
 bool CopiesStandUpright(const ReplicationSettings& settings, const PlacementOptions& placement)
@@ -28,7 +29,9 @@ ApartSizes::ApartSizes(const ReplicationSettings& settings, const PlacementOptio
     // only reaching further out: kept across the ground by their placed box
     // when it was measured, and otherwise in space by their largest scale.
     const MeasuredObject* measured = objects.find(reference);
-    if (CopiesAreTipped(settings, placement) && StaysUpright(settings.RandomObjectRotation, placement.turn) && measured)
+    // Copies over every side of an object face every way: only space tells them apart.
+    if (CopiesAreTipped(settings, placement) && StaysUpright(settings.RandomObjectRotation, placement.turn) && measured
+        && !placement.coversObject())
         m_referenceReach = KeepApartDistance(measured->extent, true) / 2;
     m_measure = m_upright || m_referenceReach > 0 ? ApartMeasure::AcrossTheGround : ApartMeasure::InSpace;
 }

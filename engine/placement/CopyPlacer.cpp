@@ -6,6 +6,7 @@
 #include "engine/placement/KeepCopiesApart.h"
 #include "engine/placement/PlacesToAvoid.h"
 #include "engine/placement/RunCamera.h"
+#include "engine/placement/SurfaceCover.h"
 #include "engine/run/SpaceVector.h"
 #include "engine/placement/SurfaceStand.h"
 #include "engine/povray/ObjectSurface.h"
@@ -593,6 +594,11 @@ std::variant<std::vector<PlacedCopy>, RunError> PlaceEveryCopy(PlacerInputs& inp
                                      : DensityRefusal(inputs.placement, i, count);
         copy.pose = CopyPose::Of(copy.values, inputs.settings, inputs.placement.turn);
         copies.push_back(copy);
+    }
+    if (inputs.placement.coversObject()) {
+        if (auto refusal = CoverObject(inputs, copies))
+            return *refusal;
+        return copies;
     }
     if (inputs.placement.standsOnObject()) {
         ObjectPlacer placer(inputs, copies);

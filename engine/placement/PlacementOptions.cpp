@@ -79,11 +79,13 @@ std::optional<RunError> ReadStandOn(const PlacementForm& form, PlacementOptions&
         return BrokenRule(RunField::StandOnName, form.on,
                           "needs the name of an object declared in the scene, " + std::string(kIdentifierRule));
     read.on = name;
+    read.overEverySide = form.overEverySide;
     if (auto refusal = ReadBounded(RunField::Align, form.align, kAlignRule.low, kAlignRule.high,
                                    std::string(kAlignRule.rule), read.align))
         return refusal;
-    if (auto refusal = ReadBounded(RunField::MaxSlope, form.maxSlope, kMaxSlopeRule.low, kMaxSlopeRule.high,
-                                   std::string(kMaxSlopeRule.rule), read.maxSlope))
+    const NumberRule& slope = form.overEverySide ? kMaxTiltRule : kMaxSlopeRule;
+    if (auto refusal = ReadBounded(RunField::MaxSlope, form.maxSlope, slope.low, slope.high, std::string(slope.rule),
+                                   read.maxSlope))
         return refusal;
     return ReadHeights(form, read);
 }
@@ -220,6 +222,7 @@ PlacementForm FormOf(const PlacementOptions& options)
     form.onFloor = options.onFloor;
     form.onObject = options.standsOnObject();
     form.on = options.on;
+    form.overEverySide = options.overEverySide;
     form.align = ShortestDecimal(options.align);
     form.maxSlope = ShortestDecimal(options.maxSlope);
     if (options.heights) {
@@ -248,7 +251,7 @@ std::string PlacementComment(const PlacementOptions& options, std::string_view m
     if (!options.densityMap.empty())
         settings += " density=\"" + WithControlPictures(options.densityMap) + "\"";
     if (options.standsOnObject()) {
-        settings += " on=" + options.on;
+        settings += (options.overEverySide ? " over=" : " on=") + options.on;
         if (options.align != 0)
             settings += " align=" + ShortestDecimal(options.align);
         if (options.maxSlope != 90)

@@ -34,6 +34,9 @@ struct PlacementOptions {
     // The object the copies stand on, declared in the scene text before them;
     // empty: the copies stand in the area box, or on its floor.
     std::string on{};
+    // The copies cover the object over every side, each turned to its
+    // surface, instead of standing on its top as seen from above.
+    bool overEverySide = false;
     // 0 keeps copies on an object upright; 1 turns their up axis along the
     // surface's normal where they stand; between, a blend of the two.
     double align = 0;
@@ -49,6 +52,7 @@ struct PlacementOptions {
 
     bool keepsApart() const { return apart > 0; }
     bool standsOnObject() const { return !on.empty(); }
+    bool coversObject() const { return standsOnObject() && overEverySide; }
     bool operator==(const PlacementOptions&) const = default;
 };
 
@@ -65,6 +69,8 @@ struct PlacementForm {
     // Standing on an object; the fields below it are read only then.
     bool onObject = false;
     std::string on{};
+    // Over every side of the object instead of on its top.
+    bool overEverySide = false;
     std::string align = "0";
     std::string maxSlope = "90";
     std::string heightFrom{};  // both empty: any height
@@ -86,6 +92,8 @@ struct NumberRule {
 };
 inline constexpr NumberRule kAlignRule{0, 1, "must be a number from 0 (upright) to 1 (along the surface's normal)"};
 inline constexpr NumberRule kMaxSlopeRule{0, 90, "must be an angle from 0 to 90 degrees"};
+// Over every side of an object the normal may point anywhere: 90 keeps to the top and the walls.
+inline constexpr NumberRule kMaxTiltRule{0, 180, "must be an angle from 0 to 180 degrees"};
 
 // Converts and checks the form; options is changed only when every field is good.
 std::optional<RunError> ReadPlacement(const PlacementForm& form, PlacementOptions& options);

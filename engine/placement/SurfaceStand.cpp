@@ -106,9 +106,10 @@ std::array<double, 9> TurnTowards(const Position& normal, double align)
     const double kx = normal.z, kz = -normal.x;
     const double sine = std::hypot(kx, kz);
     const double angle = align * std::atan2(sine, normal.y);
-    if (sine < 1e-12 || angle == 0)
+    if (angle == 0 || (sine < 1e-12 && normal.y > 0))
         return {1, 0, 0, 0, 1, 0, 0, 0, 1};
-    const double ux = kx / sine, uz = kz / sine;  // the unit axis (ux, 0, uz)
+    // A normal straight down turns the copy over about X.
+    const double ux = sine < 1e-12 ? 1 : kx / sine, uz = sine < 1e-12 ? 0 : kz / sine;  // the unit axis (ux, 0, uz)
     const double c = std::cos(angle), s = std::sin(angle), t = 1 - c;
     // Rodrigues' rotation R; row i of POV-Ray's matrix is R applied to the i-th axis.
     const double r[3][3] = {{c + t * ux * ux, -s * uz, t * ux * uz},

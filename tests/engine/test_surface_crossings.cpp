@@ -29,7 +29,7 @@ protected:
     std::vector<SurfaceCrossing> Cross(const char* object, const CrossingsRequest& request) const
     {
         Probe probe(
-            ProbeScene{true, m_folder->file("scene.pov"), "crossing-shapes.inc", m_folder->file("Basic.dat")});
+            ProbeScene{true, m_folder->file("scene.pov"), "crossing-shapes.inc", m_folder->file("Basic.dat"), {}});
         const std::size_t question = probe.ask(SurfaceCrossingsQuestion(object, request));
         const ProbeResult result = probe.run();
         if (const auto* failure = std::get_if<ProbeFailure>(&result)) {

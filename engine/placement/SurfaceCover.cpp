@@ -1,0 +1,234 @@
+#include "engine/placement/SurfaceCover.h"
+
+#include "engine/placement/ApartSizes.h"
+#include "engine/placement/KeepApartGrid.h"
+#include "engine/placement/SurfaceStand.h"
+#include "engine/povray/ObjectSurface.h"
+#include "engine/povray/SurfaceCrossings.h"
+#include "engine/run/DecimalText.h"
+#include "engine/system/ChildProcess.h"
+#include "engine/system/Utf8AndBlanks.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace scatterwright {
+
+namespace {
+
+// An object whose box reaches further than this has no finite surface to cover.
+constexpr double kLargestCoveredSize = 1e6;
+// Crossings one copy may pass over (steeper than the limit, at the wrong
+// height, refused by the density map or too close to another) before the run
+// gives up on it.
+constexpr std::size_t kCrossingsPerCopy = 1000;
+// Starts of POV-Ray for more crossings when the first ones are used up.
+constexpr int kMoreStarts = 4;
+
+// The object's size, or -1 when the scene does not declare it: one row.
+ProbeQuestion SizeQuestion(const std::string& name)
+{
+    ProbeQuestion question;
+    question.sdl = "#ifdef (" + name + ")\r\n  Scatterwright_Probe_Number(vlength(max_extent(" + name
+                   + ") - min_extent(" + name + ")))\r\n#else\r\n  Scatterwright_Probe_Number(-1)\r\n#end";
+    return question;
+}
+
+RunError CoverRefusal(const PlacementOptions& placement, std::string why)
+{
+    return FieldRunError(RunField::StandOn, RunProblem::NotMeasured, placement.on, std::move(why));
+}
+
+RunError TooLittleSurface(const PlacementOptions& placement, std::size_t found, std::size_t copies)
+{
+    std::string limits;
+    if (placement.maxSlope != 180)
+        limits += " no steeper than " + ShortestDecimal(placement.maxSlope) + " degrees";
+    if (placement.heights)
+        limits += std::string(limits.empty() ? "" : ",") + " at heights " + ShortestDecimal(placement.heights->from)
+                  + " to " + ShortestDecimal(placement.heights->to);
+    if (placement.keepsApart())
+        limits += std::string(limits.empty() ? "" : ",") + " kept " + ShortestDecimal(placement.apart) + " apart";
+    return FieldRunError(RunField::StandOn, RunProblem::CopiesDoNotFit, std::to_string(found),
+                         "Only " + std::to_string(found) + " of the " + std::to_string(copies)
+                             + " copies found a place on the surface of " + InDoubleQuotes(placement.on)
+                             + " in the area box" + limits + ". Make the area box cover more of "
+                             + InDoubleQuotes(placement.on) + ", or the number of copies smaller or the limits wider.");
+}
+
+// The crossings of the object's surface inside the area box, asked of
+// POV-Ray a batch at a time: the first batch in the start that also measures
+// the copied object when the run has not measured it yet.
+class CrossingSupply final {
+public:
+    CrossingSupply(PlacerInputs& inputs) : m_in(inputs)
+    {
+        const ReplicationSettings& s = inputs.settings;
+        m_box = {{static_cast<double>(s.AreaX1), static_cast<double>(s.AreaY1), static_cast<double>(s.AreaZ1)},
+                 {static_cast<double>(s.AreaX2), static_cast<double>(s.AreaY2), static_cast<double>(s.AreaZ2)}};
+        m_tools.povray = inputs.paths.povray;
+        m_tools.cancel = inputs.cancel;
+        m_tools.task = "covering " + InDoubleQuotes(inputs.placement.on);
+    }
+
+    const CrossingBox& box() const { return m_box; }
+
+    // The first batch, room for a quarter of the copies passed over once.
+    std::optional<RunError> start(std::size_t copies)
+    {
+        const ProbeScene scene = MeasureRequestFor(m_in.settings, m_in.paths).scene();
+        Probe probe(scene);
+        const std::string& target = m_in.placement.on;
+        const bool measureCopied = !m_in.objects.find(m_in.settings.ObjectName);
+        std::optional<StandingQuestions> standing;
+        if (measureCopied)
+            standing = AskStandingQuestions(probe, m_in.settings.ObjectName);
+        const std::size_t size = probe.ask(SizeQuestion(target));
+        const std::size_t crossings = probe.ask(crossingsQuestion(copies + copies / 4 + 64));
+        const ProbeResult result = probe.run(m_tools);
+        if (const auto* failure = std::get_if<ProbeFailure>(&result)) {
+            if (failure->fault == ProbeFault::Cancelled)
+                return CancelledBeforeWriting(RunField::StandOn);
+            const std::size_t named = standing ? standing->extent : SIZE_MAX;
+            return FieldRunError(RunField::StandOn, RunProblem::NotMeasured, "",
+                                 MeasureFailureOf(*failure, named, m_in.settings.ObjectName).message);
+        }
+        const ProbeAnswers& answers = std::get<ProbeAnswers>(result);
+        if (answers[size].size() != 1 || answers[size][0][0] < 0)
+            return FieldRunError(RunField::StandOn, RunProblem::StandOnNotDeclared, target,
+                                 "The object " + InDoubleQuotes(target)
+                                     + " to cover is not declared in the scene text before the copies.");
+        const double extent = answers[size][0][0];
+        if (!std::isfinite(extent) || extent > kLargestCoveredSize)
+            return CoverRefusal(m_in.placement, "The object " + InDoubleQuotes(target)
+                                                    + " has no finite bounds, so its surface cannot be covered. "
+                                                      "Give it a bounded_by { … } that holds its finite part.");
+        if (standing) {
+            const Measurement measured = StandingAnswer(answers, *standing, m_in.settings.ObjectName);
+            if (const auto* failure = std::get_if<MeasureFailure>(&measured))
+                return FieldRunError(RunField::StandOn, RunProblem::NotMeasured, "", failure->message);
+            m_in.objects.add(MeasuredObject(m_in.settings.ObjectName, std::get<ObjectExtent>(measured)));
+        }
+        m_batch = SurfaceCrossingsAnswer(answers[crossings]);
+        m_wanted = copies + copies / 4 + 64;
+        if (m_batch.empty())
+            return CoverRefusal(m_in.placement, "No random line through " + InDoubleQuotes(target)
+                                                    + " crossed its surface inside the area box. Move the area "
+                                                      "box over "
+                                                    + InDoubleQuotes(target) + ".");
+        return std::nullopt;
+    }
+
+    // The next crossing; a further start of POV-Ray when the batch is used up,
+    // none when those starts found no more.
+    std::variant<std::optional<SurfaceCrossing>, RunError> next()
+    {
+        if (m_next == m_batch.size()) {
+            if (m_starts == kMoreStarts)
+                return std::optional<SurfaceCrossing>();
+            ++m_starts;
+            m_wanted *= 2;
+            Probe probe(MeasureRequestFor(m_in.settings, m_in.paths).scene());
+            const std::size_t crossings = probe.ask(crossingsQuestion(m_wanted));
+            const ProbeResult result = probe.run(m_tools);
+            if (const auto* failure = std::get_if<ProbeFailure>(&result))
+                return failure->fault == ProbeFault::Cancelled
+                           ? CancelledBeforeWriting(RunField::StandOn)
+                           : FieldRunError(RunField::StandOn, RunProblem::NotMeasured, "", failure->message);
+            m_batch = SurfaceCrossingsAnswer(std::get<ProbeAnswers>(result)[crossings]);
+            m_next = 0;
+            if (m_batch.empty())
+                return std::optional<SurfaceCrossing>();
+        }
+        return std::optional<SurfaceCrossing>(m_batch[m_next++]);
+    }
+
+private:
+    ProbeQuestion crossingsQuestion(std::size_t wanted) const
+    {
+        CrossingsRequest request;
+        request.wanted = wanted;
+        // A long thin object meets a line through its bounding sphere about
+        // once in four; an area box over part of it, less often still.
+        request.maxLines = std::max<std::size_t>(20000, 16 * wanted);
+        // The lines' own random stream is seeded from the run's, after every copy's draws.
+        request.seed = static_cast<std::uint32_t>(m_in.source.next() * 4294967296.0);
+        request.box = m_box;
+        ProbeQuestion question = SurfaceCrossingsQuestion(m_in.placement.on, request);
+        question.sdl = "#ifdef (" + m_in.placement.on + ")\r\n" + question.sdl + "#end";
+        return question;
+    }
+
+    PlacerInputs& m_in;
+    CrossingBox m_box;
+    ProbeTools m_tools;
+    std::vector<SurfaceCrossing> m_batch;
+    std::size_t m_next = 0;
+    std::size_t m_wanted = 0;
+    int m_starts = 0;
+};
+
+bool PassesFilters(const PlacerInputs& in, const SurfaceCrossing& crossing)
+{
+    const PlacementOptions& placement = in.placement;
+    // From 0 on a level top to 180 under a level underside.
+    if (SlopeDegrees(crossing.normal) > placement.maxSlope)
+        return false;
+    if (placement.heights && (crossing.point.y < placement.heights->from || crossing.point.y > placement.heights->to))
+        return false;
+    if (!in.density)
+        return true;
+    const ReplicationSettings& s = in.settings;
+    const auto fraction = [](double value, double lower, double upper) {
+        return upper > lower ? (value - lower) / (upper - lower) : 0;
+    };
+    const double chance = in.density->chanceAt(fraction(crossing.point.x, s.AreaX1, s.AreaX2),
+                                               fraction(crossing.point.z, s.AreaZ1, s.AreaZ2));
+    return chance >= 1 || (chance > 0 && in.source.next() < chance);
+}
+
+}  // namespace
+
+std::optional<RunError> CoverObject(PlacerInputs& inputs, std::vector<PlacedCopy>& copies)
+{
+    CrossingSupply supply(inputs);
+    if (auto refusal = supply.start(copies.size()))
+        return refusal;
+    const ApartSizes sizes(inputs.settings, inputs.placement, inputs.objects, inputs.reference);
+    std::optional<KeepApartGrid> grid;
+    if (inputs.placement.keepsApart()) {
+        double largest = 1;
+        for (const PlacedCopy& copy : copies)
+            largest = std::max(largest, sizes.mostOf(copy));
+        grid.emplace(supply.box().lowest, supply.box().highest, inputs.placement.apart, largest, copies.size());
+    }
+    for (std::size_t i = 0; i < copies.size(); ++i) {
+        PlacedCopy& copy = copies[i];
+        const MeasuredObject* object = inputs.objects.find(
+            copy.values.variety.object.empty() ? std::string_view(inputs.settings.ObjectName) : copy.values.variety.object);
+        const double lift = ToFifteenDigits(-copy.pose.lowestShaped(object->restingPoints()));
+        bool placed = false;
+        for (std::size_t tries = 0; tries < kCrossingsPerCopy && !placed; ++tries) {
+            if (inputs.cancel && inputs.cancel->IsCancelled())
+                return CancelledBeforeWriting(RunField::StandOn);
+            auto next = supply.next();
+            if (auto* refusal = std::get_if<RunError>(&next))
+                return *refusal;
+            const auto& crossing = std::get<std::optional<SurfaceCrossing>>(next);
+            if (!crossing)
+                return TooLittleSurface(inputs.placement, i, copies.size());
+            if (!PassesFilters(inputs, *crossing))
+                continue;
+            copy.pose.alignTo(lift == 0 ? 0 : lift, TurnTowards(crossing->normal, inputs.placement.align),
+                              crossing->point);
+            placed = !grid || grid->hasRoomFor(copy.pose.origin(), sizes.of(copy));
+        }
+        if (!placed)
+            return TooLittleSurface(inputs.placement, i, copies.size());
+        if (grid)
+            grid->add(copy.pose.origin(), sizes.of(copy));
+    }
+    return std::nullopt;
+}
+
+}  // namespace scatterwright
