@@ -1,6 +1,7 @@
 #include "app/CommandLine.h"
 
 #include "engine/recipe/Recipe.h"
+#include "engine/run/DecimalText.h"
 #include "engine/system/Utf8AndBlanks.h"
 
 #include "app/OptionParser.h"
@@ -86,16 +87,21 @@ struct Options {
         Option("colors", "Random colours only from names matching these patterns (* and ?).", "PATTERNS");
     const CommandLineOption on =
         Option("on", "Stands every copy on the object OBJECT of the scene, found by POV-Ray's traces.", "OBJECT");
+    const CommandLineOption over = Option("over",
+                                           "Covers every side of the object OBJECT with copies, spread evenly by "
+                                           "area, each turned to the surface where it stands.",
+                                           "OBJECT");
     const CommandLineOption align = Option("align",
                                             "With --on: 0 keeps copies upright (default), 1 along the surface's "
-                                            "normal, between a blend.",
+                                            "normal, between a blend; with --over the default is 1.",
                                             "T");
     const CommandLineOption maxSlope = Option("max-slope",
                                                "With --on: the steepest slope a copy stands on, 0 to 90 degrees "
-                                               "(default 90).",
+                                               "(default 90); with --over, 0 to 180 (default 180).",
                                                "DEG");
     const CommandLineOption heights =
-        Option("heights", "With --on: the surface heights a copy may stand at (default any).", "MIN,MAX");
+        Option("heights", "With --on or --over: the surface heights a copy may stand at (default any).",
+               "MIN,MAX");
     const CommandLineOption avoid =
         Option("avoid", "Objects declared in the scene that no copy stands in or near.", "NAME[,NAME...]");
     const CommandLineOption avoidMargin =
@@ -153,7 +159,7 @@ struct Options {
     std::vector<const CommandLineOption*> runOptions() const
     {
         return {&include,      &object,  &copies, &texture, &color,   &sizes,       &noRandomSizes, &noRotation,
-                &area,         &seed,    &turn,   &apart,   &onFloor, &density,     &on,            &align,
+                &area,         &seed,    &turn,   &apart,   &onFloor, &density,     &on,     &over,         &align,
                 &maxSlope,     &heights, &sizeDecimals,     &stretch, &lean,        &mix,           &colors,
                 &avoid,        &avoidMargin,      &frame,   &inView,  &thin,    &camera,  &aspect,      &catalogue,     &basic,
                 &saveRecipe,   &dryRun,  &noCache};
@@ -248,10 +254,14 @@ std::optional<UsageProblem> RunShapeProblem(const OptionParser& parser, const Op
         return UsageProblem{"--frame goes with --create only: an appended run writes no camera."};
     if (parser.isSet(options.on) && parser.isSet(options.onFloor))
         return UsageProblem{"--on and --on-floor exclude each other: copies stand on an object or on the floor."};
+    if (parser.isSet(options.over) && parser.isSet(options.onFloor))
+        return UsageProblem{"--over and --on-floor exclude each other: copies cover an object or stand on the floor."};
+    if (parser.isSet(options.over) && parser.isSet(options.on))
+        return UsageProblem{"--over and --on exclude each other: copies cover an object or stand on its top."};
     // A recipe may name the object to stand on.
     for (const CommandLineOption* surface : {&options.align, &options.maxSlope, &options.heights})
-        if (parser.isSet(*surface) && !parser.isSet(options.on) && !recipe)
-            return UsageProblem{Dashed(*surface) + " goes with --on OBJECT only."};
+        if (parser.isSet(*surface) && !parser.isSet(options.on) && !parser.isSet(options.over) && !recipe)
+            return UsageProblem{Dashed(*surface) + " goes with --on OBJECT or --over OBJECT only."};
     if (parser.isSet(options.mix) && parser.isSet(options.object))
         return UsageProblem{"--mix and --object exclude each other: the mix's first object is the one to replicate."};
     if (!recipe && !parser.isSet(options.object) && !parser.isSet(options.mix))
@@ -275,7 +285,8 @@ std::optional<UsageProblem> RecipeShapeProblem(const OptionParser& parser, const
     for (const CommandLineOption* surface : {&options.align, &options.maxSlope, &options.heights})
         if (parser.isSet(*surface) && !placement.onObject)
             return UsageProblem{Dashed(*surface)
-                                + " goes with --on OBJECT only: the recipe names no object to stand on."};
+                                + " goes with --on OBJECT or --over OBJECT only: the recipe names no object to "
+                                  "stand on."};
     return std::nullopt;
 }
 
@@ -336,7 +347,19 @@ std::optional<UsageProblem> ReadStandOn(const OptionParser& parser, const Option
     if (parser.isSet(options.on)) {
         form.onObject = true;
         form.on = parser.value(options.on);
+        form.overEverySide = false;
         form.onFloor = false;
+    }
+    if (parser.isSet(options.over)) {
+        form.onObject = true;
+        form.on = parser.value(options.over);
+        form.overEverySide = true;
+        form.onFloor = false;
+        // Copies over every side of an object are turned to its surface, and may face any way.
+        if (!parser.isSet(options.align))
+            form.align = ShortestDecimal(kOverAlign);
+        if (!parser.isSet(options.maxSlope))
+            form.maxSlope = ShortestDecimal(kOverMaxSlope);
     }
     if (parser.isSet(options.align))
         form.align = parser.value(options.align);

@@ -94,6 +94,9 @@ inline constexpr NumberRule kAlignRule{0, 1, "must be a number from 0 (upright) 
 inline constexpr NumberRule kMaxSlopeRule{0, 90, "must be an angle from 0 to 90 degrees"};
 // Over every side of an object the normal may point anywhere: 90 keeps to the top and the walls.
 inline constexpr NumberRule kMaxTiltRule{0, 180, "must be an angle from 0 to 180 degrees"};
+// Copies over every side of an object turn to its surface and may face any way, unless told otherwise.
+inline constexpr double kOverAlign = 1;
+inline constexpr double kOverMaxSlope = 180;
 
 // Converts and checks the form; options is changed only when every field is good.
 std::optional<RunError> ReadPlacement(const PlacementForm& form, PlacementOptions& options);

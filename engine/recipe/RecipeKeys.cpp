@@ -385,12 +385,14 @@ RecipeKey StandOn()
                 const auto name = node.value<std::string>();
                 if (!node.is_string() || !name)
                     return "must be the name of an object in double quotes, such as \"Land\".";
+                if (recipe.placement.overEverySide)
+                    return "and placement.over exclude each other: copies stand on an object's top or cover it.";
                 recipe.placement.onObject = true;
                 recipe.placement.on = *name;
                 return std::nullopt;
             },
             [](const Recipe& recipe, const RecipeContext&, toml::table& table) -> ValueProblem {
-                if (!recipe.placement.onObject)
+                if (!recipe.placement.onObject || recipe.placement.overEverySide)
                     return std::nullopt;
                 if (auto wrong = NotUtf8(recipe.placement.on))
                     return wrong;
@@ -399,31 +401,62 @@ RecipeKey StandOn()
             }};
 }
 
+// The object the copies cover over every side: naming one chooses to cover it.
+RecipeKey Over()
+{
+    return {"placement",
+            "over",
+            {{RunField::StandOn, ""}, {RunField::StandOnName, ""}},
+            [](const toml::node& node, Recipe& recipe, const RecipeContext&) -> ValueProblem {
+                const auto name = node.value<std::string>();
+                if (!node.is_string() || !name)
+                    return "must be the name of an object in double quotes, such as \"Rock\".";
+                if (recipe.placement.onObject && !recipe.placement.overEverySide)
+                    return "and placement.on exclude each other: copies cover an object or stand on its top.";
+                recipe.placement.onObject = true;
+                recipe.placement.overEverySide = true;
+                recipe.placement.on = *name;
+                return std::nullopt;
+            },
+            [](const Recipe& recipe, const RecipeContext&, toml::table& table) -> ValueProblem {
+                if (!recipe.placement.overEverySide)
+                    return std::nullopt;
+                if (auto wrong = NotUtf8(recipe.placement.on))
+                    return wrong;
+                table.insert("over", recipe.placement.on);
+                return std::nullopt;
+            }};
+}
+
 // A number of standing on an object, within its rule's range, written only
 // with the object to stand on and when it differs from byDefault.
 RecipeKey StandOnNumber(std::string_view name, std::string PlacementForm::*member, RunField field,
-                        const NumberRule& rule, double byDefault)
+                        const NumberRule& rule, double byDefault, double byDefaultOver,
+                        const NumberRule& overRule)
 {
     return {"placement",
             name,
             {{field, ""}},
-            [member, rule](const toml::node& node, Recipe& recipe, const RecipeContext&) -> ValueProblem {
+            [member, rule, overRule](const toml::node& node, Recipe& recipe, const RecipeContext&) -> ValueProblem {
                 auto text = NumberText(node);
                 if (!text)
                     return std::string(rule.rule) + ".";
+                // Whether the copies cover the object may come later in the recipe: the
+                // wider range is checked here, the run's own range once every key is read.
                 const double value = *ParseDistance(*text);
-                if (value < rule.low || value > rule.high)
+                if (value < overRule.low || value > overRule.high)
                     return std::string(rule.rule) + ": " + InDoubleQuotes(*text) + ".";
                 recipe.placement.*member = *std::move(text);
                 return std::nullopt;
             },
-            [member, name, byDefault](const Recipe& recipe, const RecipeContext&, toml::table& table) -> ValueProblem {
+            [member, name, byDefault, byDefaultOver](const Recipe& recipe, const RecipeContext&,
+                                                     toml::table& table) -> ValueProblem {
                 if (!recipe.placement.onObject)
                     return std::nullopt;
                 const auto value = ParseDistance(recipe.placement.*member);
                 if (!value)
                     return InDoubleQuotes(recipe.placement.*member) + " is not a number.";
-                if (*value != byDefault)
+                if (*value != (recipe.placement.overEverySide ? byDefaultOver : byDefault))
                     InsertNumber(table, name, *value);
                 return std::nullopt;
             }};
@@ -700,8 +733,10 @@ const std::vector<RecipeKey>& AllKeys()
         KeepApart(),
         Flag("placement", "on_floor", &P::onFloor, {{RunField::OnFloor, ""}}),
         StandOn(),
-        StandOnNumber("align", &P::align, RunField::Align, kAlignRule, 0),
-        StandOnNumber("max_slope", &P::maxSlope, RunField::MaxSlope, kMaxSlopeRule, 90),
+        Over(),
+        StandOnNumber("align", &P::align, RunField::Align, kAlignRule, 0, kOverAlign, kAlignRule),
+        // Over every side of an object a copy may face any way; standing on it, 90 is the most.
+        StandOnNumber("max_slope", &P::maxSlope, RunField::MaxSlope, kMaxSlopeRule, 90, kOverMaxSlope, kMaxTiltRule),
         Heights(),
         Path("placement", "density_map", &P::densityMap, {{RunField::DensityMap, ""}}),
         Avoid(),
@@ -815,6 +850,20 @@ std::optional<std::string> LooseRecipeNumbers(const Recipe& recipe)
     if (const auto loose = CheckStrictNumbers(recipe.form, fields, variety))
         return Describe(*loose, RecipeNamer({}));
     return std::nullopt;
+}
+
+void TakeCoverDefaults(Recipe& recipe, const ReadLines& lines)
+{
+    if (!recipe.placement.overEverySide)
+        return;
+    const auto given = [&lines](std::string_view name) {
+        return std::any_of(lines.begin(), lines.end(),
+                           [name](const ReadLine& read) { return read.key->section == "placement" && read.key->name == name; });
+    };
+    if (!given("align"))
+        recipe.placement.align = ShortestDecimal(kOverAlign);
+    if (!given("max_slope"))
+        recipe.placement.maxSlope = ShortestDecimal(kOverMaxSlope);
 }
 
 std::optional<ValueRefusal> CheckRecipeValues(const Recipe& recipe, const ReadLines& lines)

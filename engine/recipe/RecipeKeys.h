@@ -78,4 +78,8 @@ std::optional<ValueRefusal> CheckRecipeValues(const Recipe& recipe, const ReadLi
 // read them: whole numbers, the sizes with decimals only where size_decimals allows.
 std::optional<std::string> LooseRecipeNumbers(const Recipe& recipe);
 
+// A recipe that covers an object and gives no align or max_slope takes the
+// defaults of covering: turned to the surface, facing any way.
+void TakeCoverDefaults(Recipe& recipe, const ReadLines& lines);
+
 }  // namespace scatterwright

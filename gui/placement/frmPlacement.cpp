@@ -67,6 +67,8 @@ void frmPlacement::createControls()
 
     LabelAlign = DialogLabel(this, "LabelAlign", QStringLiteral("Align to the s&urface"), 120, 2400, 1812);
     Align = DialogTextBox(this, "Align", 2040, 2370, 780);
+    // Over every side instead of on the top: the copies turn to the surface and may face any way.
+    OverEverySide = DialogCheckBox(this, "OverEverySide", QStringLiteral("Over &every side"), 2940, 2400, 1152);
     LabelAlign->setBuddy(Align);
     LabelMaxSlope = DialogLabel(this, "LabelMaxSlope", QStringLiteral("Steepest slo&pe"), 120, 2850, 1812);
     MaxSlope = DialogTextBox(this, "MaxSlope", 2040, 2820, 780);
@@ -107,7 +109,7 @@ void frmPlacement::createControls()
 void frmPlacement::arrangeTabOrder()
 {
     QWidget* const order[] = {Seed,         cmdNewSeed,          TurnX,   TurnY,       TurnZ,    KeepApart,  cmdMeasure,
-                              StandOnFloor, StandOnObject,       StandOn, Align,       MaxSlope, HeightFrom, HeightTo,
+                              StandOnFloor, StandOnObject,       StandOn, Align,       OverEverySide, MaxSlope, HeightFrom, HeightTo,
                               DensityMap,   cmdChooseDensityMap, Avoid,   AvoidMargin, cmdOK,    cmdCancel};
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
@@ -122,6 +124,7 @@ void frmPlacement::connectHandlers()
     connect(StandOnFloor, &QCheckBox::clicked, this, &frmPlacement::StandOnFloor_Click);
     connect(StandOnObject, &QCheckBox::clicked, this, &frmPlacement::StandOnObject_Click);
     connect(StandOnObject, &QCheckBox::toggled, this, &frmPlacement::enableObjectFields);
+    connect(OverEverySide, &QCheckBox::clicked, this, &frmPlacement::OverEverySide_Click);
     // Escape and closing through the window frame cancel as well.
     connect(cmdCancel, &QPushButton::clicked, this, &frmPlacement::reject);
     for (QCheckBox* axis : {TurnX, TurnY, TurnZ})
@@ -151,6 +154,7 @@ PlacementForm frmPlacement::readForm() const
     form.onFloor = StandOnFloor->isChecked();
     form.onObject = StandOnObject->isChecked();
     form.on = StandOn->text().toStdString();
+    form.overEverySide = OverEverySide->isChecked();
     form.align = Align->text().toStdString();
     form.maxSlope = MaxSlope->text().toStdString();
     form.heightFrom = HeightFrom->text().toStdString();
@@ -173,6 +177,7 @@ void frmPlacement::showForm(const PlacementForm& form)
     DensityMap->setText(PathToText(form.densityMap));
     StandOnObject->setChecked(form.onObject);
     StandOn->setText(QString::fromStdString(form.on));
+    OverEverySide->setChecked(form.overEverySide);
     Align->setText(QString::fromStdString(form.align));
     MaxSlope->setText(QString::fromStdString(form.maxSlope));
     HeightFrom->setText(QString::fromStdString(form.heightFrom));
@@ -189,6 +194,18 @@ void frmPlacement::StandOnFloor_Click(bool checked)
         StandOnObject->setChecked(false);
 }
 
+// Align and the steepest slope follow the choice while they hold the other choice's defaults.
+void frmPlacement::OverEverySide_Click(bool checked)
+{
+    const auto follow = [checked](QLineEdit* field, double standing, double covering) {
+        const QString from = QString::fromStdString(ShortestDecimal(checked ? standing : covering));
+        if (field->text().trimmed() == from)
+            field->setText(QString::fromStdString(ShortestDecimal(checked ? covering : standing)));
+    };
+    follow(Align, 0, kOverAlign);
+    follow(MaxSlope, 90, kOverMaxSlope);
+}
+
 void frmPlacement::StandOnObject_Click(bool checked)
 {
     if (checked) {
@@ -200,7 +217,7 @@ void frmPlacement::StandOnObject_Click(bool checked)
 void frmPlacement::enableObjectFields()
 {
     const bool onObject = StandOnObject->isChecked();
-    for (QWidget* field : std::initializer_list<QWidget*>{StandOn, LabelAlign, Align, LabelMaxSlope, MaxSlope,
+    for (QWidget* field : std::initializer_list<QWidget*>{StandOn, LabelAlign, Align, OverEverySide, LabelMaxSlope, MaxSlope,
                                                           LabelHeights, HeightFrom, LabelHeightTo, HeightTo})
         field->setEnabled(onObject);
 }

@@ -71,6 +71,7 @@ private:
     void cmdOK_Click();
     void StandOnFloor_Click(bool checked);
     void StandOnObject_Click(bool checked);
+    void OverEverySide_Click(bool checked);
     void enableObjectFields();
 
     PlacementForm readForm() const;
@@ -93,6 +94,7 @@ private:
     QLineEdit* DensityMap = nullptr;
     QPushButton* cmdChooseDensityMap = nullptr;
     QCheckBox* StandOnObject = nullptr;
+    QCheckBox* OverEverySide = nullptr;
     QLineEdit* StandOn = nullptr;
     QLabel* LabelAlign = nullptr;
     QLineEdit* Align = nullptr;

@@ -45,6 +45,7 @@ class tst_CommandLine final : public QObject {
 private slots:
     void init();
     void leaningCopiesKeepTheUprightMeasuredDistance();
+    void copiesCoverEverySideOfAnObject();
     void helpAndVersion_data();
     void helpAndVersion();
     void wrongCommandLineExitsWithTwo_data();
@@ -222,6 +223,24 @@ void tst_CommandLine::secondRunFindsItsMeasurementOnDisk()
     QCOMPARE(FileContent(file("unkept-again.pov")), FileContent(file("edited.pov")));
 }
 
+// Covering a ring all round: every copy is turned to the surface by a
+// matrix, the record line says how, and the defaults of covering are used.
+void tst_CommandLine::copiesCoverEverySideOfAnObject()
+{
+    writeIncludeFiles();
+    const Finished finished =
+        run({QStringLiteral("--create"), QStringLiteral("s.pov"), QStringLiteral("--include"),
+             QStringLiteral("ring.inc"), QStringLiteral("--object"), QStringLiteral("Ring"), QStringLiteral("--copies"),
+             QStringLiteral("40"), QStringLiteral("--over"), QStringLiteral("Ring"), QStringLiteral("--turn"),
+             QStringLiteral("y"), QStringLiteral("--seed"), QStringLiteral("4"), QStringLiteral("--sizes"),
+             QStringLiteral("0.1,0.2"), QStringLiteral("--size-decimals"), QStringLiteral("1")});
+    QVERIFY2(finished.status == 0, finished.err.constData());
+    const QString scene = QString::fromUtf8(FileContent(file("s.pov")));
+    QCOMPARE(scene.count(QStringLiteral("  matrix < ")), 40);
+    QVERIFY2(scene.contains(QStringLiteral("// Placement: seed=4 turn=y over=Ring align=1 max-slope=180")),
+             qPrintable(scene.left(1200)));
+}
+
 void tst_CommandLine::leaningCopiesKeepTheUprightMeasuredDistance()
 {
     writeIncludeFiles();
@@ -345,6 +364,12 @@ void tst_CommandLine::wrongCommandLineExitsWithTwo_data()
     row("align without an object", Create({QStringLiteral("--align"), QStringLiteral("1")}), "--align");
     row("one thinning distance", Create({QStringLiteral("--thin-with-distance"), QStringLiteral("5")}),
         "--thin-with-distance takes two distances, NEAR,FAR.");
+    row("covering an object and standing on one",
+        Create({QStringLiteral("--over"), QStringLiteral("Rock"), QStringLiteral("--on"), QStringLiteral("Land")}),
+        "--over and --on exclude each other");
+    row("covering an object and standing on the floor",
+        Create({QStringLiteral("--over"), QStringLiteral("Rock"), QStringLiteral("--on-floor")}),
+        "--over and --on-floor exclude each other");
     row("a framing camera for an appended run",
         {QStringLiteral("--append"), QStringLiteral("s.pov"), QStringLiteral("--object"), QStringLiteral("Ring"),
          QStringLiteral("--copies"), QStringLiteral("1"), QStringLiteral("--frame")},

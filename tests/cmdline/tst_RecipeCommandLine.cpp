@@ -312,7 +312,7 @@ void tst_RecipeCommandLine::whereCopiesStandIsOneChoiceOfRecipeAndOptions()
 
     const Finished aligned = run(Arguments("--recipe upright.toml --create c.pov --align 0.5"));
     QCOMPARE(aligned.status, 2);
-    QVERIFY2(aligned.err.contains("--align goes with --on OBJECT only: the recipe names no object to stand on."),
+    QVERIFY2(aligned.err.contains("--align goes with --on OBJECT or --over OBJECT only: the recipe names no object to stand on."),
              aligned.err.constData());
     QVERIFY(!QFile::exists(file("c.pov")));
 }

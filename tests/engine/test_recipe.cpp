@@ -233,6 +233,27 @@ INSTANTIATE_TEST_SUITE_P(
                      },
                      {{"align", "1"}, {"max_slope", "0"}, {"heights", "[ 0, 0 ]"}},
                      {}},
+        // Covering takes align 1 and a slope of 180 as its defaults, standing's 0 and 90 are written.
+        StandingCase{"over every side, its filters at their defaults",
+                     [](Recipe& recipe) {
+                         recipe.placement.onObject = true;
+                         recipe.placement.overEverySide = true;
+                         recipe.placement.on = "Rock";
+                         recipe.placement.align = "1";
+                         recipe.placement.maxSlope = "180";
+                     },
+                     {{"over", "'Rock'"}},
+                     {"on", "align", "max_slope", "heights"}},
+        StandingCase{"over every side, upright and on the top and walls only",
+                     [](Recipe& recipe) {
+                         recipe.placement.onObject = true;
+                         recipe.placement.overEverySide = true;
+                         recipe.placement.on = "Rock";
+                         recipe.placement.align = "0";
+                         recipe.placement.maxSlope = "90";
+                     },
+                     {{"over", "'Rock'"}, {"align", "0"}, {"max_slope", "90"}},
+                     {"on"}},
         StandingCase{"on the floor",
                      [](Recipe& recipe) { recipe.placement.onFloor = true; },
                      {{"on_floor", "true"}},
@@ -264,6 +285,17 @@ TEST_F(RecipeFiles, TheCamerasOptionsRoundTripInTheirSection)
     ASSERT_EQ(SaveRecipe(saved, "aspect.toml"), std::nullopt);
     EXPECT_EQ(Read("aspect.toml"), saved);
     EXPECT_NE(ReadFileBytes("aspect.toml").find("[view]\naspect = '16:9'\n"), std::string::npos);
+}
+
+TEST_F(RecipeFiles, AnObjectToCoverTakesTheDefaultsOfCovering)
+{
+    WriteFileBytes("over.toml", "[placement]\nturn = 'y'\nover = 'Rock'\n");
+    const Recipe read = Read("over.toml");
+    EXPECT_TRUE(read.placement.onObject);
+    EXPECT_TRUE(read.placement.overEverySide);
+    EXPECT_EQ(read.placement.on, "Rock");
+    EXPECT_EQ(read.placement.align, "1");
+    EXPECT_EQ(read.placement.maxSlope, "180");
 }
 
 TEST_F(RecipeFiles, FiltersOfStandingOnAnObjectAreLeftOutWithoutTheObject)
@@ -412,6 +444,10 @@ INSTANTIATE_TEST_SUITE_P(
               "3: placement.align must be a number from 0 (upright) to 1 (along the surface's normal)."},
         Fault{"slope beyond upright", "[placement]\nmax_slope = 95\non = \"Land\"\n",
               "2: placement.max_slope must be an angle from 0 to 90 degrees: \"95\"."},
+        Fault{"covering beyond every side", "[placement]\nover = \"Rock\"\nmax_slope = 190\n",
+              "3: placement.max_slope must be an angle from 0 to 90 degrees: \"190\"."},
+        Fault{"an object to cover and one to stand on", "[placement]\nover = \"Rock\"\non = \"Land\"\n",
+              "2: placement.over and placement.on exclude each other: copies cover an object or stand on its top."},
         Fault{"negative slope", "[placement]\non = \"Land\"\nmax_slope = -0.5\n",
               "3: placement.max_slope must be an angle from 0 to 90 degrees: \"-0.5\"."},
         Fault{"one height", "[placement]\non = \"Land\"\nheights = [3]\n",
