@@ -91,7 +91,21 @@ std::vector<Ball> FramedBalls(std::span<const PlacedCopy> copies, const Measured
     for (const PlacedCopy& copy : copies) {
         const std::string_view name = copy.values.variety.object.empty() ? objectName : copy.values.variety.object;
         const MeasuredObject* object = objects.find(name);
-        balls.push_back({copy.pose.origin(), object ? copy.pose.reachInSpace(object->corners()) : 0});
+        if (!object) {
+            balls.push_back({copy.pose.origin(), 0});
+            continue;
+        }
+        // The ball round the corners of the copy's box as its pose places them.
+        Position centre{};
+        std::vector<Position> corners;
+        for (const Position& corner : object->corners()) {
+            corners.push_back(copy.pose.placed(corner));
+            centre = centre + (1.0 / 8) * corners.back();
+        }
+        double radius = 0;
+        for (const Position& corner : corners)
+            radius = std::max(radius, Length(corner - centre));
+        balls.push_back({centre, radius});
     }
     return balls;
 }

@@ -24,8 +24,8 @@ std::variant<std::optional<SceneCamera>, RunError> CameraForRun(const Replicatio
                                                                 const ViewOptions& view, const RunPaths& paths,
                                                                 RunField asking);
 
-// What a framing camera must see of each copy: a ball round its origin that
-// holds its object's box as the copy's pose places it. A copy of no object
+// What a framing camera must see of each copy: a ball round the corners of
+// its object's box as the copy's pose places them. A copy of no object
 // of the mix is of the object named.
 std::vector<Ball> FramedBalls(std::span<const PlacedCopy> copies, const MeasuredObjects& objects,
                               const std::string& objectName);

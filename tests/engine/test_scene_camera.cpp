@@ -261,12 +261,12 @@ protected:
             EXPECT_TRUE(seen.any) << "copy " << i << " is out of the framed view";
             EXPECT_FALSE(seen.onTheEdge) << "copy " << i << " is cut by the picture's edge";
         }
-        // Together they fill most of the picture one way or the other, framed as balls that hold
-        // each copy however it is turned.
+        // Together they fill most of the picture one way or the other, framed as the balls round
+        // each copy's box as it is placed.
         const auto all = RenderScene(WithCopies(scene, 0, true), kWidth, kHeight, m_folder.string());
         ASSERT_TRUE(all);
         const Seen seen = SeenIn(*all);
-        EXPECT_TRUE(seen.right - seen.left > 0.7 * kWidth || seen.bottom - seen.top > 0.7 * kHeight)
+        EXPECT_TRUE(seen.right - seen.left > 0.78 * kWidth || seen.bottom - seen.top > 0.78 * kHeight)
             << "the copies fill " << seen.right - seen.left << " by " << seen.bottom - seen.top;
     }
 };
