@@ -51,7 +51,8 @@ protected:
             return;
         WriteFileBytes("Basic.dat", std::string("#version 3.7;\n#include \"colors.inc\"\nbackground { rgb 0 }\n")
                                         + kCamera);
-        WriteFileBytes("planks.inc", "#declare Plank = box { <-1, 0, -0.5>, <5, 1, 0.5> }\n");
+        WriteFileBytes("planks.inc", "#declare Plank = box { <-1, 0, -0.5>, <5, 1, 0.5> }\n"
+                                     "#declare Shed = box { <62, 0, 15>, <80, 6, 30> }\n");
     }
 
     static ReplicationSettings Settings(std::int16_t copies)
@@ -128,6 +129,25 @@ TEST_F(CopiesInView, EveryCopyIsSeenAndNoneTheCameraSeesIsTakenForUnseen)
     // The view holds some of the copies of the whole area, not all and not none.
     EXPECT_GT(seen, 3);
     EXPECT_LT(seen, 37);
+}
+
+// With the other placement options: upright on the floor, kept apart, away
+// from a shed in the middle of the view, each copy still lies in view.
+TEST_F(CopiesInView, KeepsEveryCopyInViewBesideTheOtherPlacementOptions)
+{
+    PlacementOptions placement;
+    placement.seed = 5;
+    placement.turn = {false, true, false};
+    placement.onFloor = true;
+    placement.apart = 6;
+    placement.avoid = {"Shed"};
+    placement.avoidMargin = 1;
+    placement.view.inViewMargin = kMargin;
+    placement.view.thin = ThinningRange{40, 160};
+    const std::string scene = PlacedRunText(Settings(12), kColors, placement);
+    ASSERT_NE(scene.find("floor=on"), std::string::npos);
+    for (int i = 1; i <= 12; ++i)
+        EXPECT_TRUE(PovraySees(scene, i)) << "copy " << i << " is out of the widened view";
 }
 
 TEST_F(CopiesInView, AViewOfNoneOfTheAreaIsRefusedNamingTheCamera)
