@@ -293,6 +293,8 @@ private:
         tools.povray = m_in.paths.povray;
         tools.cancel = m_in.cancel;
         tools.task = "finding the places to avoid";
+        // A run that needs more starts than one shares one time limit among them.
+        tools.deadline = m_deadline;
         Probe probe(MeasureRequestFor(m_in.settings, m_in.paths).scene());
         if (m_in.measureAlong)
             m_in.measureAlong->ask(probe);
@@ -426,6 +428,7 @@ private:
     PlacerInputs& m_in;
     PlaceDraws m_draws;
     std::vector<PlacedCopy>& m_copies;
+    const std::chrono::steady_clock::time_point m_deadline = std::chrono::steady_clock::now() + kPovrayTimeLimit;
     // Made once the objects are measured, which may be with the first places to avoid.
     std::optional<ApartSizes> m_sizes;
     std::vector<ObjectExtent> m_avoidReach;

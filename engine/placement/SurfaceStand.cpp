@@ -1,5 +1,6 @@
 #include "engine/placement/SurfaceStand.h"
 
+#include "engine/placement/KeepCopiesApart.h"
 #include "engine/run/DecimalText.h"
 #include "engine/system/Utf8AndBlanks.h"
 
@@ -44,6 +45,7 @@ GroundProbe::GroundProbe(const ReplicationSettings& settings, const PlacementOpt
     m_tools.povray = paths.povray;
     m_tools.cancel = cancel;
     m_tools.task = MeasuringTask(m_object);
+    m_tools.deadline = std::chrono::steady_clock::now() + kPovrayTimeLimit;
 }
 
 RunError GroundProbe::refusal(const ProbeFailure& failure, std::optional<std::size_t> extentQuestion) const
@@ -142,7 +144,8 @@ RunError NoGroundRefusal(std::size_t found, std::size_t copies, const PlacementO
     return FieldRunError(RunField::StandOn, RunProblem::CopiesDoNotFit, std::to_string(found),
                          "Only " + std::to_string(found) + " of the " + std::to_string(copies)
                              + " copies found ground on " + InDoubleQuotes(placement.on) + " in the area box" + limits
-                             + ". Make the area box cover more of " + InDoubleQuotes(placement.on)
+                             + ": copy " + std::to_string(found + 1) + " found none in " + std::to_string(kTriesPerCopy)
+                             + " places tried. Make the area box cover more of " + InDoubleQuotes(placement.on)
                              + ", or the number of copies smaller or the limits wider.");
 }
 

@@ -118,7 +118,7 @@ Measurement MeasureObject(const MeasureRequest& request, const MeasureTools& too
     Probe probe(request.scene());
     const std::size_t extent = probe.ask(ExtentQuestion(request.objectName));
     const ProbeResult result =
-        probe.run({tools.povray, tools.wallClock, tools.cancel, MeasuringTask(request.objectName)});
+        probe.run({tools.povray, tools.wallClock, tools.cancel, MeasuringTask(request.objectName), std::nullopt});
     if (const auto* failure = std::get_if<ProbeFailure>(&result))
         return MeasureFailureOf(*failure, extent, request.objectName);
     return ExtentAnswer(std::get<ProbeAnswers>(result)[extent], request.objectName);

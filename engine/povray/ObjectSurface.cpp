@@ -159,7 +159,7 @@ Measurement MeasureStanding(const MeasureRequest& request, const MeasureTools& t
     Probe probe(request.scene());
     const StandingQuestions questions = AskStandingQuestions(probe, request.objectName);
     const ProbeResult result =
-        probe.run({tools.povray, tools.wallClock, tools.cancel, MeasuringTask(request.objectName)});
+        probe.run({tools.povray, tools.wallClock, tools.cancel, MeasuringTask(request.objectName), std::nullopt});
     if (const auto* failure = std::get_if<ProbeFailure>(&result))
         return MeasureFailureOf(*failure, questions.extent, request.objectName);
     return StandingAnswer(std::get<ProbeAnswers>(result), questions, request.objectName);

@@ -480,8 +480,14 @@ ProbeResult Probe::run(const ProbeTools& tools) const
     ChildCommand command;
     command.argv = povray.arguments();
     command.folder = folder->path();
-    command.limits.wallClock = tools.wallClock;
-    command.limits.cpuSeconds = static_cast<unsigned>((tools.wallClock.count() + 999) / 1000);
+    std::chrono::milliseconds allowed = tools.wallClock;
+    if (tools.deadline) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*tools.deadline
+                                                                                - std::chrono::steady_clock::now());
+        allowed = std::clamp(left, std::chrono::milliseconds(1), tools.wallClock);
+    }
+    command.limits.wallClock = allowed;
+    command.limits.cpuSeconds = static_cast<unsigned>((allowed.count() + 999) / 1000);
     command.limits.mostOutputBytes = std::size_t{1} << 20;
     command.cancel = tools.cancel;
     const ChildOutcome outcome = RunChildProcess(command);

@@ -113,6 +113,9 @@ struct ProbeTools {
     const CancelToken* cancel = nullptr;
     // What the probe is for, as it ends a sentence: "measuring \"Ring\"".
     std::string task = "asking POV-Ray about the scene";
+    // Where a run starts POV-Ray more than once, the time its starts share:
+    // each has what the ones before left of wallClock. None: each has all of it.
+    std::optional<std::chrono::steady_clock::time_point> deadline;
 };
 
 class Probe final {

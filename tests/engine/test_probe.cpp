@@ -369,6 +369,17 @@ TEST_F(ProbeTest, CancelledTimedOutAndMissing)
     EXPECT_EQ(late.fault, ProbeFault::TimedOut);
     EXPECT_EQ(late.message, "POV-Ray did not finish measuring \"Ring\" within its time limit of 2 seconds, so it was stopped.");
 
+    // The time a run's starts share: what earlier starts used is gone, and the message names the run's limit.
+    tools.wallClock = kPovrayTimeLimit;
+    tools.deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(1200);
+    const auto before = std::chrono::steady_clock::now();
+    const ProbeFailure shared = Failure(probe.run(tools));
+    EXPECT_EQ(shared.fault, ProbeFault::TimedOut);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(60));
+    EXPECT_EQ(shared.message,
+              "POV-Ray did not finish measuring \"Ring\" within its time limit of 300 seconds, so it was stopped.");
+    tools.deadline.reset();
+
     tools.povray = m_tools.file("no-such-povray");
     const ProbeFailure missing = Failure(probe.run(tools));
     EXPECT_EQ(missing.fault, ProbeFault::PovrayMissing);

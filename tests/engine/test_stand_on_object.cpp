@@ -309,8 +309,8 @@ TEST_F(StandOnObject, RefusesAnUndeclaredObjectAndTooLittleGround)
     refusal = RunOnce(Settings("Rock", 5), tooHigh);
     ASSERT_TRUE(refusal.has_value());
     EXPECT_EQ(DescribeRun(*refusal, WindowNamer(false)),
-              "Only 0 of the 5 copies found ground on \"Hill\" in the area box at heights 1000 to 2000. Make the "
-              "area box cover more of \"Hill\", or the number of copies smaller or the limits wider. Nothing "
+              "Only 0 of the 5 copies found ground on \"Hill\" in the area box at heights 1000 to 2000: copy 1 "
+              "found none in 1000 places tried. Make the area box cover more of \"Hill\", or the number of copies smaller or the limits wider. Nothing "
               "was written.");
     EXPECT_FALSE(fs::exists("scene.pov"));
 
