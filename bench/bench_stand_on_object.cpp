@@ -1,6 +1,8 @@
 // What standing copies on an object costs: a seeded run of 60 and of 32767
 // rocks on a height_field terrain, every copy's place traced by POV-Ray in
-// the run's starts of it. The ratio of the two is the figure to watch.
+// the run's starts of it; and the same numbers of moss tufts over every side
+// of a rock, each where one of POV-Ray's random lines crossed its surface.
+// The ratio of each pair is the figure to watch.
 // Run: build/bench/bench_stand_on_object --benchmark_enable_random_interleaving=true
 //      --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
 #include "bench/support/BenchmarkMain.h"
@@ -38,6 +40,9 @@ public:
         std::ofstream("Basic.dat", std::ios::binary) << "#version 3.7;\r\n";
         std::ofstream("terrain.inc", std::ios::binary)
             << "#declare Rock = blob { threshold 0.5 sphere { 0, 1, 1 } sphere { <0.6, 0.3, 0>, 0.8, 1 } }\n"
+               "#declare Boulder = blob { threshold 0.5 sphere { 0, 1, 1 } sphere { <0.6, 0.3, 0>, 0.8, 1 }\n"
+               "  sphere { <-0.3, -0.2, 0.5>, 0.7, 1 } scale 5 }\n"
+               "#declare Tuft = cone { 0, 0.05, <0, 0.2, 0>, 0 }\n"
                "#declare Land = height_field { function 256, 256 { 0.5 + 0.3 * sin(x * 9) * cos(y * 7) }\n"
                "  smooth scale <1000, 40, 1000> }\n";
     }
@@ -83,6 +88,39 @@ void BM_StandOnObject(benchmark::State& state)
     }
 }
 BENCHMARK(BM_StandOnObject)->ArgName("copies")->Arg(60)->Arg(32767)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// range(0): the number of copies.
+void BM_CoverObject(benchmark::State& state)
+{
+    const TerrainFolder folder;
+    ReplicationSettings settings;
+    settings.CreateMode = true;
+    settings.SelectedFile = "scene.pov";
+    settings.IncludeFileName = "terrain.inc";
+    settings.ObjectName = "Tuft";
+    settings.Replications = static_cast<std::int16_t>(state.range(0));
+    settings.MaxObjectSize = 2;
+    settings.AreaX1 = settings.AreaY1 = settings.AreaZ1 = -10;
+    settings.AreaX2 = settings.AreaY2 = settings.AreaZ2 = 10;
+    PlacementOptions placement;
+    placement.seed = 1;
+    placement.turn = {false, true, false};
+    placement.on = "Boulder";
+    placement.overEverySide = true;
+    placement.align = kOverAlign;
+    placement.maxSlope = kOverMaxSlope;
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::remove(settings.SelectedFile);
+        state.ResumeTiming();
+        ClockReseededSource unused;
+        RunObserver observer;
+        if (const auto failure = RunReplication(RunRequest(settings, placement, kColors).drawingFrom(unused), observer))
+            FailBenchmark(state,
+                DescribeRun(*failure, [](RunField field) { return std::to_string(static_cast<int>(field)); }).c_str());
+    }
+}
+BENCHMARK(BM_CoverObject)->ArgName("copies")->Arg(60)->Arg(32767)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

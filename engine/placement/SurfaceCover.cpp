@@ -73,9 +73,14 @@ public:
 
     const CrossingBox& box() const { return m_box; }
 
-    // The first batch, room for a quarter of the copies passed over once.
+    // The first batch: one crossing a copy when nothing can pass one over,
+    // and otherwise room for a quarter of the copies passed over once.
     std::optional<RunError> start(std::size_t copies)
     {
+        const PlacementOptions& placement = m_in.placement;
+        const bool passesOver = placement.maxSlope < kOverMaxSlope || placement.heights || m_in.density
+                                || placement.keepsApart();
+        m_wanted = passesOver ? copies + copies / 4 + 64 : copies;
         const ProbeScene scene = MeasureRequestFor(m_in.settings, m_in.paths).scene();
         Probe probe(scene);
         const std::string& target = m_in.placement.on;
@@ -84,7 +89,7 @@ public:
         if (measureCopied)
             standing = AskStandingQuestions(probe, m_in.settings.ObjectName);
         const std::size_t size = probe.ask(SizeQuestion(target));
-        const std::size_t crossings = probe.ask(crossingsQuestion(copies + copies / 4 + 64));
+        const std::size_t crossings = probe.ask(crossingsQuestion(m_wanted));
         const ProbeResult result = probe.run(m_tools);
         if (const auto* failure = std::get_if<ProbeFailure>(&result)) {
             if (failure->fault == ProbeFault::Cancelled)
@@ -110,7 +115,6 @@ public:
             m_in.objects.add(MeasuredObject(m_in.settings.ObjectName, std::get<ObjectExtent>(measured)));
         }
         m_batch = SurfaceCrossingsAnswer(answers[crossings]);
-        m_wanted = copies + copies / 4 + 64;
         if (m_batch.empty())
             return CoverRefusal(m_in.placement, "No random line through " + InDoubleQuotes(target)
                                                     + " crossed its surface inside the area box. Move the area "

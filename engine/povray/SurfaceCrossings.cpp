@@ -10,15 +10,17 @@ namespace scatterwright {
 namespace {
 
 // A crossing's next trace starts a millionth of the sphere's radius past it,
-// so that it finds the next crossing, not the same one again; which side of
-// the surface is outside is asked of inside() ten times as far off it. A
-// line crosses a surface at most 64 times before the question moves on.
+// so that it finds the next crossing, not the same one again. A line starts
+// outside the object, so it enters at its first crossing, leaves at its
+// second and so on: the normal faces against the line where it enters and
+// along it where it leaves, which asks inside() nothing. A line crosses a
+// surface at most 64 times before the question moves on. Points are written
+// to ten decimals, far finer than a copy can be placed by; normals to six.
 constexpr std::string_view kCrossingsSdl = R"sdl(#local SW_Lo = min_extent(OBJECT);
 #local SW_Hi = max_extent(OBJECT);
 #local SW_Centre = (SW_Lo + SW_Hi) / 2;
 #local SW_Radius = vlength(SW_Hi - SW_Lo) / 2 * 1.000001 + 1e-9;
 #local SW_Step = SW_Radius * 1e-6;
-#local SW_Side = SW_Radius * 1e-5;
 #local SW_BoxLo = BOX_LOWEST;
 #local SW_BoxHi = BOX_HIGHEST;
 #local SW_Stream = seed(SEED);
@@ -45,12 +47,12 @@ constexpr std::string_view kCrossingsSdl = R"sdl(#local SW_Lo = min_extent(OBJEC
       #if (vdot(SW_Hit - SW_From, SW_Dir) > SW_Length)
         #break
       #end
-      #if (inside(OBJECT, SW_Hit + SW_Normal * SW_Side) & !inside(OBJECT, SW_Hit - SW_Normal * SW_Side))
+      #if ((vdot(SW_Normal, SW_Dir) > 0) != (mod(SW_Crossings, 2) = 1))
         #local SW_Normal = -SW_Normal;
       #end
       #if (SW_Hit.x >= SW_BoxLo.x & SW_Hit.x <= SW_BoxHi.x & SW_Hit.y >= SW_BoxLo.y & SW_Hit.y <= SW_BoxHi.y & SW_Hit.z >= SW_BoxLo.z & SW_Hit.z <= SW_BoxHi.z)
-        #write (Scatterwright_Probe_Answers, Scatterwright_Probe_Row, " ", vstr(3, SW_Hit, " ", 0, 17), " ",
-                vstr(3, SW_Normal, " ", 0, 17), "\n")
+        #write (Scatterwright_Probe_Answers, Scatterwright_Probe_Row, " ", vstr(3, SW_Hit, " ", 0, 10), " ",
+                vstr(3, SW_Normal, " ", 0, 6), "\n")
         #local SW_Found = SW_Found + 1;
       #end
       #local SW_At = SW_Hit + SW_Dir * SW_Step;

@@ -19,7 +19,8 @@ namespace scatterwright {
 struct SurfaceCrossing {
     Position point;
     // The surface's normal there, of length 1, facing out of the object
-    // (for a surface that encloses nothing, the side the trace saw).
+    // (for a surface that encloses nothing, alternately away from and
+    // towards where its line came from).
     Position normal;
 };
 
