@@ -69,6 +69,8 @@ public:
         m_tools.povray = inputs.paths.povray;
         m_tools.cancel = inputs.cancel;
         m_tools.task = "covering " + InDoubleQuotes(inputs.placement.on);
+        // A run that needs more starts than one shares one time limit among them.
+        m_tools.deadline = std::chrono::steady_clock::now() + kPovrayTimeLimit;
     }
 
     const CrossingBox& box() const { return m_box; }
