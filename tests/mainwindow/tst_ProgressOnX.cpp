@@ -74,7 +74,9 @@ private:
     // Stops the window's process once the scene file has grown past `size`,
     // with the run still under way; false when the run ended first.
     bool stopWhenWritten(QProcess& window, const QString& scene, qint64 size);
-    void checkProgressDisplayShown(const QString& when);
+    // What is missing of the copy number's disc and the caption on the screen; empty when both are shown.
+    QString progressDisplayProblem() const;
+    bool displayShownAfter(QProcess& window, const QString& scene, qint64 size, const QString& when);
 
     std::optional<VirtualDisplay> m_display;
     QRect m_caption;
@@ -105,25 +107,48 @@ bool tst_ProgressOnX::stopWhenWritten(QProcess& window, const QString& scene, qi
     return !Ended(scene);
 }
 
-void tst_ProgressOnX::checkProgressDisplayShown(const QString& when)
+QString tst_ProgressOnX::progressDisplayProblem() const
 {
     const QRect area = m_caption.united(m_disc);
     const QImage shot = m_display->screenshot(area);
-    QVERIFY(!shot.isNull());
+    if (shot.isNull())
+        return QStringLiteral("no screenshot");
     const auto at = [&](const QPoint& global) { return shot.pixel(global - area.topLeft()); };
     // The disc's left, right and bottom, outside the copy number.
     const QPoint centre = m_disc.center();
     for (const QPoint side : {QPoint(m_disc.left() + 4, centre.y()), QPoint(m_disc.right() - 4, centre.y()),
                               QPoint(centre.x(), m_disc.bottom() - 2)})
-        QVERIFY2(at(side) == kYellow, qPrintable(when));
+        if (at(side) != kYellow)
+            return QStringLiteral("the disc is not yellow");
     // The caption: its border, its yellow ground, and dark text on it.
-    QVERIFY2(at(m_caption.topLeft()) == kBlack, qPrintable(when));
-    QVERIFY2(at(m_caption.topLeft() + QPoint(2, 2)) == kYellow, qPrintable(when));
+    if (at(m_caption.topLeft()) != kBlack || at(m_caption.topLeft() + QPoint(2, 2)) != kYellow)
+        return QStringLiteral("the caption has no black border on yellow");
     int textPixels = 0;
     for (int y = m_caption.top() + 2; y < m_caption.bottom() - 1; ++y)
         for (int x = m_caption.left() + 2; x < m_caption.right() - 1; ++x)
             textPixels += qGray(at(QPoint(x, y))) < 96 ? 1 : 0;
-    QVERIFY2(textPixels > 40, qPrintable(QStringLiteral("%1: %2 text pixels").arg(when).arg(textPixels)));
+    if (textPixels <= 40)
+        return QStringLiteral("%1 text pixels in the caption").arg(textPixels);
+    return {};
+}
+
+// The run writes on a thread of its own while the window's thread paints:
+// stopped just as the file grew, the window may not have painted yet. It is
+// let go on and stopped again a little further on, a few times, before the
+// display counts as missing. False, with no failure, when the run ended first.
+bool tst_ProgressOnX::displayShownAfter(QProcess& window, const QString& scene, qint64 size, const QString& when)
+{
+    QString problem;
+    for (int look = 0; look < 8; ++look, size = QFileInfo(scene).size() + 64 * 1024) {
+        if (!stopWhenWritten(window, scene, size))
+            return false;
+        problem = progressDisplayProblem();
+        if (problem.isEmpty())
+            return true;
+        Signal(window, SIGCONT);
+    }
+    [&] { QFAIL(qPrintable(when + QStringLiteral(": ") + problem)); }();
+    return false;
 }
 
 void tst_ProgressOnX::captionAndDiscAreOnScreenWhileTheRunWrites()
@@ -156,18 +181,18 @@ void tst_ProgressOnX::captionAndDiscAreOnScreenWhileTheRunWrites()
 
         window.write("go\n");
         QVERIFY(window.waitForBytesWritten());
-        if (!stopWhenWritten(window, scene, 0))
+        if (!displayShownAfter(window, scene, 0, QStringLiteral("at the first copies"))) {
+            if (QTest::currentTestFailed())
+                return;
             continue;
-        checkProgressDisplayShown(QStringLiteral("at the first copies"));
-        if (QTest::currentTestFailed())
-            return;
+        }
         Signal(window, SIGCONT);
         // A whole run writes about 6.9 MB.
-        if (!stopWhenWritten(window, scene, 6'000'000))
+        if (!displayShownAfter(window, scene, 6'000'000, QStringLiteral("near the last copies"))) {
+            if (QTest::currentTestFailed())
+                return;
             continue;
-        checkProgressDisplayShown(QStringLiteral("near the last copies"));
-        if (QTest::currentTestFailed())
-            return;
+        }
         Signal(window, SIGCONT);
         QVERIFY(window.waitForFinished(30000));
         QCOMPARE(window.exitCode(), 0);
