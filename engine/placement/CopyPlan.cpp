@@ -71,14 +71,31 @@ bool ReadSceneText(const std::string& path, std::string& text)
     return ReadAll(file.descriptor(), text) == 0;
 }
 
-// The copies the scene file already holds, for a run appended to it that keeps apart.
-std::vector<StandingCopy> CopiesThere(const ReplicationSettings& settings, bool keepsApart)
+// The copies the scene file already holds, for a run appended to it that keeps
+// apart. A copy farther out than any scene reaches (a translate of 1e308) is
+// left out, counted in leftOut: no distance can be kept from it in numbers.
+std::vector<StandingCopy> CopiesThere(const ReplicationSettings& settings, bool keepsApart, std::size_t& leftOut)
 {
     std::string scene;
+    leftOut = 0;
     // A scene file that cannot be read is refused by the run itself, naming it.
     if (settings.CreateMode || !keepsApart || !ReadSceneText(settings.SelectedFile, scene))
         return {};
-    return StandingCopies(scene);
+    std::vector<StandingCopy> copies = StandingCopies(scene);
+    leftOut = std::erase_if(copies, [](const StandingCopy& copy) {
+        const auto within = [](double value) { return std::fabs(value) <= kLargestSceneNumber; };
+        return !within(copy.position.x) || !within(copy.position.y) || !within(copy.position.z) || !within(copy.scale);
+    });
+    return copies;
+}
+
+// The line after the placement comment that says which earlier copies were not kept apart from.
+std::string LeftOutLine(std::size_t leftOut)
+{
+    if (leftOut == 0)
+        return "";
+    return "\r\n// Not kept apart from " + std::to_string(leftOut) + (leftOut == 1 ? " earlier copy" : " earlier copies")
+           + " of the scene more than 1000000000 from its origin";
 }
 
 // The object the run's keep-apart distance is given for: the first of the mix, or the one object.
@@ -184,7 +201,9 @@ struct PlanDraws {
 
 PovrayQuestions QuestionsFor(const ReplicationSettings& settings, const PlacementOptions& placement, bool measureApart)
 {
-    return Questions(settings, placement, measureApart, CopiesThere(settings, placement.keepsApart() || measureApart));
+    std::size_t leftOut = 0;
+    return Questions(settings, placement, measureApart,
+                     CopiesThere(settings, placement.keepsApart() || measureApart, leftOut));
 }
 
 std::variant<CopyPlan, RunError> PlanCopies(const RunRequest& request, const CancelToken* cancel)
@@ -227,7 +246,9 @@ std::variant<CopyPlan, RunError> PlanCopies(const RunRequest& request, const Can
         return FieldRunError(RunField::InViewMargin, RunProblem::SeesNoArea, "", which);
     }
 
-    std::vector<StandingCopy> standing = CopiesThere(settings, request.placement.keepsApart() || request.measureApart);
+    std::size_t leftOut = 0;
+    std::vector<StandingCopy> standing =
+        CopiesThere(settings, request.placement.keepsApart() || request.measureApart, leftOut);
     const PovrayQuestions questions = Questions(settings, request.placement, request.measureApart, standing);
     // Copies standing on an object, and copies kept away from objects in the
     // box, start POV-Ray to ask about their places: the objects are measured
@@ -295,7 +316,7 @@ std::variant<CopyPlan, RunError> PlanCopies(const RunRequest& request, const Can
     if (auto* refusal = std::get_if<RunError>(&placed))
         return *refusal;
     // The distance may have been measured along with the first places.
-    plan.written.comment = PlacementComment(placement, VarietyRecord(settings.Variety));
+    plan.written.comment = PlacementComment(placement, VarietyRecord(settings.Variety)) + LeftOutLine(leftOut);
     plan.apart = placement.apart;
     auto copies = std::make_shared<const std::vector<PlacedCopy>>(std::get<std::vector<PlacedCopy>>(std::move(placed)));
     if (view.frame)

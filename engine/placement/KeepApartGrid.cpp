@@ -8,9 +8,12 @@ namespace scatterwright {
 namespace {
 
 // Cells along one axis when the box spans `extent` with cells of `size`.
-std::int64_t CellsAlong(double extent, double size)
+// Cells along one axis when the box spans `extent` with cells of `size`;
+// counted in a double, which cannot overflow however far apart the corners lie.
+double CellsAlong(double extent, double size)
 {
-    return static_cast<std::int64_t>(std::floor(std::max(extent, 0.0) / size)) + 1;
+    const double cells = std::floor(extent / size) + 1;
+    return extent > 0 && std::isfinite(cells) ? cells : extent > 0 ? HUGE_VAL : 1;
 }
 
 }  // namespace
@@ -27,14 +30,21 @@ KeepApartGrid::KeepApartGrid(const Position& lowest, const Position& highest, do
     // About two cells per copy: sparse enough that a cell holds few copies,
     // small enough that an empty region costs little memory.
     const double mostCells = 2.0 * static_cast<double>(copies) + 64;
-    for (;;) {
-        m_cellsX = CellsAlong(extentX, m_cellSize);
-        m_cellsY = CellsAlong(extentY, m_cellSize);
-        m_cellsZ = CellsAlong(extentZ, m_cellSize);
-        if (static_cast<double>(m_cellsX) * static_cast<double>(m_cellsY) * static_cast<double>(m_cellsZ) <= mostCells)
+    double cellsX = 1, cellsY = 1, cellsZ = 1;
+    // A box no finite cell can span is one cell: slow, yet right.
+    while (std::isfinite(m_cellSize)) {
+        cellsX = CellsAlong(extentX, m_cellSize);
+        cellsY = CellsAlong(extentY, m_cellSize);
+        cellsZ = CellsAlong(extentZ, m_cellSize);
+        if (cellsX * cellsY * cellsZ <= mostCells)
             break;
         m_cellSize *= 1.5;
     }
+    if (!std::isfinite(m_cellSize))
+        cellsX = cellsY = cellsZ = 1;
+    m_cellsX = static_cast<std::int64_t>(cellsX);
+    m_cellsY = static_cast<std::int64_t>(cellsY);
+    m_cellsZ = static_cast<std::int64_t>(cellsZ);
     m_firstInCell.assign(static_cast<std::size_t>(m_cellsX * m_cellsY * m_cellsZ), -1);
     m_placed.reserve(copies);
 }

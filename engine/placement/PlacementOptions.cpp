@@ -6,6 +6,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <tuple>
 
 namespace scatterwright {
 
@@ -57,6 +58,10 @@ std::optional<RunError> ReadHeights(const PlacementForm& form, PlacementOptions&
         return refusal;
     if (auto refusal = ReadBounded(RunField::HeightTo, form.heightTo, -HUGE_VAL, HUGE_VAL, rule, range.to))
         return refusal;
+    for (const auto& [field, text, height] : {std::tuple{RunField::HeightFrom, &form.heightFrom, range.from},
+                                              std::tuple{RunField::HeightTo, &form.heightTo, range.to}})
+        if (std::fabs(height) > kLargestSceneNumber)
+            return BrokenRule(field, *text, "is more than 1000000000 from 0, far beyond any scene");
     if (range.from > range.to) {
         RunError reversed = Refusal(RunField::HeightTo, RunProblem::FromAboveTo);
         reversed.text = form.heightTo;
@@ -183,6 +188,8 @@ std::optional<RunError> ReadPlacement(const PlacementForm& form, PlacementOption
         return BrokenRule(RunField::KeepApart, form.apart, "must be a distance in scene units, 0 for none");
     if (*apart < 0)
         return BrokenRule(RunField::KeepApart, form.apart, "cannot be negative");
+    if (*apart > kLargestSceneNumber)
+        return BrokenRule(RunField::KeepApart, form.apart, "is more than 1000000000, far beyond any scene");
     read.apart = *apart == 0 ? 0 : *apart;  // a typed "-0" is no distance either
     read.onFloor = form.onFloor;
     read.densityMap = form.densityMap;
@@ -203,6 +210,8 @@ std::optional<RunError> ReadPlacement(const PlacementForm& form, PlacementOption
     const std::optional<double> margin = ParseDistance(form.avoidMargin);
     if (!margin || *margin < 0)
         return BrokenRule(RunField::AvoidMargin, form.avoidMargin, "must be a distance in scene units, 0 or more");
+    if (*margin > kLargestSceneNumber)
+        return BrokenRule(RunField::AvoidMargin, form.avoidMargin, "is more than 1000000000, far beyond any scene");
     read.avoidMargin = *margin == 0 ? 0 : *margin;
     if (auto refusal = ReadView(form.view, read.view))
         return refusal;

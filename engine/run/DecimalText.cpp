@@ -19,6 +19,11 @@ std::string ShortestDecimal(double value)
     // The fixed form of the largest double has 309 digits before the point.
     char digits[400];
     const auto end = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed).ptr;
+    // POV-Ray refuses a number longer than its tokens ("String too long");
+    // far from 1 the exponent form, which it reads, is short.
+    constexpr std::ptrdiff_t kLongestFixed = 24;
+    if (end - digits > kLongestFixed)
+        return std::string(digits, std::to_chars(digits, digits + sizeof digits, value, std::chars_format::scientific).ptr);
     return std::string(digits, end);
 }
 

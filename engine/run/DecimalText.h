@@ -8,7 +8,9 @@
 namespace scatterwright {
 
 // The shortest plain decimal (no exponent) that reads back as exactly the same
-// double; negative zero is written as "0".
+// double; negative zero is written as "0". A number whose plain form would
+// take more than 24 characters (1e-300) is written with its exponent, which
+// POV-Ray reads as well.
 std::string ShortestDecimal(double value);
 
 // value rounded to that many decimals, halves away from zero, as the nearest double.

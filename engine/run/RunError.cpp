@@ -86,6 +86,7 @@ std::string Describe(const RunError& error, const FieldNamer& namer)
     case RunProblem::DecimalsOutOfRange: return field + "is not a whole number from 0 to 4.";
     case RunProblem::NotANumber: return field + "is not a number.";
     case RunProblem::NotAboveZero: return field + "must be above 0.";
+    case RunProblem::BeyondAnyScene: return field + "is more than 1000000000, far beyond any scene.";
     case RunProblem::BelowMinimum: return field + "is below " + name(error.upperField) + ".";
     case RunProblem::MissingBound:
         return name(error.field) + " is empty: a stretch needs both factors, or neither for none.";

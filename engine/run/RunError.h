@@ -61,6 +61,10 @@ enum class RunField {
     Aspect,  // the picture's width and height
 };
 
+// Numbers above this lie far outside any scene, and their products and sums
+// would overflow: a stretch, a weight, a distance, a margin or a height.
+inline constexpr double kLargestSceneNumber = 1e9;
+
 enum class RunProblem {
     Empty,                    // the field holds nothing
     NotAWholeNumber,          // not a whole number from -32768 to 32767
@@ -82,6 +86,7 @@ enum class RunProblem {
     DecimalsOutOfRange,       // not a whole number from 0 to 4
     NotANumber,               // not a number as a whole
     NotAboveZero,             // a size, factor or weight of 0 or below
+    BeyondAnyScene,           // a number above kLargestSceneNumber
     BelowMinimum,             // an upper limit below its lower limit, named by upperField
     MissingBound,             // one stretch factor without the other
     NoSizeWithDecimals,       // no size of that many decimals lies in the range

@@ -56,6 +56,8 @@ std::optional<RunError> ReadFactor(RunField field, const std::string& text, doub
         return Refusal(field, RunProblem::NotANumber, text);
     if (*value <= 0)
         return Refusal(field, RunProblem::NotAboveZero, text);
+    if (*value > kLargestSceneNumber)
+        return Refusal(field, RunProblem::BeyondAnyScene, text);
     factor = *value;
     return std::nullopt;
 }

@@ -98,3 +98,29 @@ TEST(KeepApartGrid, AllowsExactlyTheBoundAndRefusesJustBelowIt)
 }
 
 }  // namespace
+
+namespace {
+
+// A copy that an earlier scene put at the far end of the doubles spans a box
+// no cell count can hold in whole numbers; the grid stays right, if slower.
+TEST(KeepApartGrid, CornersAsFarApartAsDoublesGoStillAgreeWithBruteForce)
+{
+    for (const double far : {1e308, HUGE_VAL}) {
+        SCOPED_TRACE(far);
+        KeepApartGrid grid({0, 0, 0}, {far, 5, 50}, 2, 1, 20);
+        std::vector<Copy> placed;
+        std::mt19937_64 random(3);
+        for (int i = 0; i < 200; ++i) {
+            const Copy candidate{{static_cast<double>(random() % 20), 0, static_cast<double>(random() % 20)}, 1};
+            const bool room = BruteForceRoom(placed, candidate, 2);
+            ASSERT_EQ(grid.hasRoomFor(candidate.position, 1), room) << i;
+            if (room) {
+                grid.add(candidate.position, 1);
+                placed.push_back(candidate);
+            }
+        }
+        EXPECT_GT(placed.size(), 20u);
+    }
+}
+
+}  // namespace

@@ -2,10 +2,12 @@
 // records them, and the decimal writer both use.
 #include "engine/run/DecimalText.h"
 #include "engine/placement/PlacementOptions.h"
+#include "engine/run/VarietyOptions.h"
 #include "gui/shell/FieldNames.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 
 #include <cmath>
@@ -187,8 +189,8 @@ TEST(FormOf, ShowsTheOptionsSoThatReadingThemBackChangesNothing)
         EXPECT_EQ(ReadPlacement(FormOf(options), read), std::nullopt);
         EXPECT_EQ(read, options);
     }
-    EXPECT_EQ(FormOf({}).seed, "");
-    EXPECT_EQ(FormOf({}).apart, "0");
+    EXPECT_EQ(FormOf(PlacementOptions{}).seed, "");
+    EXPECT_EQ(FormOf(PlacementOptions{}).apart, "0");
 }
 
 TEST(PlacementComment, NamesOnlyTheOptionsAwayFromTheirDefaults)
@@ -312,7 +314,64 @@ TEST(ShortestDecimal, ReadsBackAsTheSameValueWithoutAnExponent)
         EXPECT_EQ(ShortestDecimal(c.value), c.text);
         EXPECT_EQ(std::stod(ShortestDecimal(c.value)), c.value);
     }
-    EXPECT_EQ(ShortestDecimal(std::numeric_limits<double>::max()).size(), 309u);
+    // Its plain form has 309 digits, more than POV-Ray reads in one number.
+    EXPECT_EQ(ShortestDecimal(std::numeric_limits<double>::max()), "1.7976931348623157e+308");
 }
 
 }  // namespace
+
+TEST(ShortestDecimal, WritesWhatPovRayReadsAtEveryMagnitude)
+{
+    struct Case {
+        double value;
+        const char* text;
+    };
+    for (const Case& c : {Case{0.000001, "0.000001"}, Case{123.5, "123.5"}, Case{1e20, "100000000000000000000"},
+                          Case{1e-300, "1e-300"}, Case{2.2e-30, "2.2e-30"}, Case{1e308, "1e+308"},
+                          Case{-1e-300, "-1e-300"}})
+        EXPECT_EQ(ShortestDecimal(c.value), c.text) << c.value;
+}
+
+TEST(NumbersBeyondAnyScene, AreRefusedNamingTheField)
+{
+    struct Case {
+        const char* what;
+        std::function<void(PlacementForm&, VarietyForm&)> set;
+        RunField field;
+    };
+    const Case cases[] = {
+        {"distance", [](PlacementForm& p, VarietyForm&) { p.apart = "1e10"; }, RunField::KeepApart},
+        {"margin", [](PlacementForm& p, VarietyForm&) { p.avoidMargin = "2e9"; }, RunField::AvoidMargin},
+        {"height", [](PlacementForm& p, VarietyForm&) {
+             p.onObject = true;
+             p.on = "Land";
+             p.turn = {false, true, false};
+             p.heightFrom = "-1e300";
+             p.heightTo = "3";
+         }, RunField::HeightFrom},
+        {"stretch", [](PlacementForm&, VarietyForm& v) {
+             v.stretchMin = "1";
+             v.stretchMax = "1e305";
+         }, RunField::StretchMax},
+        {"weight", [](PlacementForm&, VarietyForm& v) { v.mix = {{"Ring", "1e308"}, {"Tree", "1e308"}}; },
+         RunField::MixWeight},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlacementForm placementForm;
+        VarietyForm varietyForm;
+        c.set(placementForm, varietyForm);
+        PlacementOptions placement;
+        VarietyOptions variety;
+        std::optional<RunError> refused = ReadPlacement(placementForm, placement);
+        if (!refused)
+            refused = ReadVariety(varietyForm, variety);
+        ASSERT_TRUE(refused);
+        EXPECT_EQ(refused->field, c.field);
+    }
+    // A billion itself is still a number of some scene.
+    PlacementForm placementForm;
+    placementForm.apart = "1e9";
+    PlacementOptions placement;
+    EXPECT_EQ(ReadPlacement(placementForm, placement), std::nullopt);
+}

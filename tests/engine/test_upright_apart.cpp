@@ -241,6 +241,34 @@ TEST_F(UprightApart, TheSameOriginsInSpaceWouldOverlap)
     EXPECT_GT(overlapping, 0);
 }
 
+TEST_F(UprightApart, AnEarlierCopyBeyondAnySceneIsLeftOutOfKeepingApartWithALine)
+{
+    ReplicationSettings settings = Settings(30);
+    settings.AreaY2 = 0;
+    settings.RandomObjectRotation = false;
+    settings.CreateMode = false;
+    const std::string texture = "  texture { \r\n  pigment { Red }\r\n          }\r\n \r\n";
+    WriteFileBytes("scene.pov", "#include \"post.inc\"\r\n// Post #1\r\nobject { Post\r\n" + texture
+                                    + "  translate < 1e308, 5, 50 >\r\n       }\r\n \r\n// Post #2\r\nobject { Post\r\n"
+                                    + texture + "  translate < 20, 0, 20 >\r\n       }\r\n \r\n");
+    PlacementOptions placement;
+    placement.seed = 4;
+    placement.apart = 6;
+    const std::string scene = Run(settings, placement);
+    EXPECT_NE(scene.find("// Placement: seed=4 apart=6\r\n// Not kept apart from 1 earlier copy of the scene more than "
+                         "1000000000 from its origin\r\n"),
+              std::string::npos)
+        << scene;
+    const std::vector<Copy> copies = Copies(scene);
+    ASSERT_EQ(copies.size(), 32u);
+    // The near earlier copy is still kept apart from, and the new ones from each other.
+    for (std::size_t i = 1; i < copies.size(); ++i)
+        for (std::size_t j = std::max<std::size_t>(i + 1, 2); j < copies.size(); ++j)
+            EXPECT_GE(std::hypot(copies[i].x - copies[j].x, copies[i].z - copies[j].z),
+                      6 * (copies[i].scale + copies[j].scale) / 2)
+                << "copies " << i + 1 << " and " << j + 1;
+}
+
 TEST_F(UprightApart, AnAppendedRunKeepsApartFromTheBlocksThere)
 {
     ReplicationSettings settings = Settings(30);
