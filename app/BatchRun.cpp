@@ -160,20 +160,28 @@ std::optional<std::string> Batch(const BatchRequest& request, const ProgramPaths
     if (!request.saveRecipe.empty())
         if (auto failure = SaveRunRecipe(request, placementForm))
             return failure;
-    if (request.dryRun)
-        return std::nullopt;
     RunRequest run(settings, placement, std::move(colors), paths);
     run.measureApart = request.measureApart;
-    StopWhenCancelled observer(stop);
-    if (const auto failure = RunReplication(run, observer)) {
+    const auto refused = [&](const RunError& failure) {
         FieldNamer namer = CommandLineNamer(settings.CreateMode);
         // --apart auto measures the object, and says so.
         if (request.measureApart)
             namer.name = [createMode = settings.CreateMode](RunField field) {
                 return field == RunField::KeepApart ? std::string("--apart auto") : OptionName(field, createMode);
             };
-        return DescribeRun(*failure, namer);
+        return DescribeRun(failure, namer);
+    };
+    // A dry run plans every copy as the run would, POV-Ray's answers and the
+    // density map included, and writes none.
+    if (request.dryRun) {
+        const auto planned = PlanCopies(run, stop);
+        if (const auto* failure = std::get_if<RunError>(&planned))
+            return refused(*failure);
+        return std::nullopt;
     }
+    StopWhenCancelled observer(stop);
+    if (const auto failure = RunReplication(run, observer))
+        return refused(*failure);
     return std::nullopt;
 }
 

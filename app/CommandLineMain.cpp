@@ -68,6 +68,10 @@ int RunCommandLine(int argc, char** argv, const ProgramPaths& paths)
         std::fprintf(stderr, "scatterwright: %s\n", failure->c_str());
         return EXIT_FAILURE;
     }
+    if (batch.dryRun) {
+        std::puts("Dry run: every value, file and answer of POV-Ray was checked, and no scene was written.");
+        return std::fflush(stdout) == 0 ? EXIT_SUCCESS : EXIT_FAILURE;
+    }
     return EXIT_SUCCESS;
 }
 

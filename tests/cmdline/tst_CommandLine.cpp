@@ -67,6 +67,8 @@ private slots:
     void commandLineLoadsNoWindowLibrary_data();
     void commandLineLoadsNoWindowLibrary();
     void commandLineProgramNeedsNoQt();
+    void dryRunChecksWhatTheRunChecks_data();
+    void dryRunChecksWhatTheRunChecks();
 
 private:
     Finished run(const QStringList& arguments) { return RunWithoutDisplay(kProgram, arguments, m_folder->path()); }
@@ -1067,4 +1069,47 @@ void tst_CommandLine::floorHeightsAreWrittenShort()
 }
 
 QTEST_GUILESS_MAIN(tst_CommandLine)
+
+void tst_CommandLine::dryRunChecksWhatTheRunChecks_data()
+{
+    QTest::addColumn<QString>("options");
+    QTest::addColumn<QString>("message");  // the start of standard error; empty for a dry run that passes
+
+    QTest::newRow("a missing density map") << "--density missing.png"
+                                           << "scatterwright: The density map \"missing.png\" cannot be read";
+    QTest::newRow("a picture too large to read") << "--density bomb.png"
+                                                 << "scatterwright: The density map \"bomb.png\" declares 60000 by "
+                                                    "60000 pixels";
+    QTest::newRow("an object to avoid that is not declared")
+        << "--avoid Nowhere" << "scatterwright: --avoid needs POV-Ray to tell where the copies may go.";
+    QTest::newRow("everything in order") << "--apart auto --avoid Ring" << "";
+}
+
+void tst_CommandLine::dryRunChecksWhatTheRunChecks()
+{
+    QFETCH(QString, options);
+    QFETCH(QString, message);
+    // A header that declares 60000 x 60000 pixels over a few bytes of picture.
+    const QByteArray bomb = QByteArray::fromHex("89504e470d0a1a0a0000000d494844520000ea600000ea600800000000a5b92a9e"
+                                                "0000000b4944415478da63601805a360148c82520ce0160000000049454e44ae426082");
+    QFile picture(file("bomb.png"));
+    QVERIFY(picture.open(QIODevice::WriteOnly) && picture.write(bomb) == bomb.size());
+    picture.close();
+    const Finished dry = run(QStringList{QStringLiteral("--create"), QStringLiteral("new.pov"), QStringLiteral("--include"),
+                                         QStringLiteral("ring.inc"), QStringLiteral("--object"), QStringLiteral("Ring"),
+                                         QStringLiteral("--copies"), QStringLiteral("5"), QStringLiteral("--dry-run")}
+                             + options.split(QLatin1Char(' ')));
+    QVERIFY(!QFile::exists(file("new.pov")));
+    if (message.isEmpty()) {
+        QCOMPARE(dry.err, QByteArray());
+        QCOMPARE(dry.status, 0);
+        QCOMPARE(dry.out,
+                 QByteArray("Dry run: every value, file and answer of POV-Ray was checked, and no scene was written.\n"));
+        return;
+    }
+    QCOMPARE(dry.status, 1);
+    QVERIFY2(dry.err.startsWith(message.toUtf8()), dry.err.constData());
+    QCOMPARE(dry.out, QByteArray());
+}
+
 #include "tst_CommandLine.moc"
