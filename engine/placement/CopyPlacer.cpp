@@ -37,14 +37,17 @@ RunError DensityRefusal(const PlacementOptions& placement, std::size_t placed, s
 {
     if (placement.densityMap.empty()) {
         const bool inView = placement.view.inViewMargin.has_value();
+        const std::string where = inView && placement.view.thin
+                                      ? "the camera sees and thinning with the distance from it kept"
+                                  : inView ? "the camera sees"
+                                           : "that thinning with the distance from the camera kept";
         return FieldRunError(inView ? RunField::InViewMargin : RunField::ThinFar, RunProblem::CopiesDoNotFit,
                              std::to_string(placed),
                              "Only " + std::to_string(placed) + " of the " + std::to_string(copies)
-                                 + " copies found a place "
-                                 + (inView ? "the camera sees and " : "")
-                                 + (placement.view.thin ? "that thinning with the distance from the camera kept" : "")
-                                 + ", after " + std::to_string(kMaxDensityDraws)
-                                 + " draws each. Turn the camera towards the area box, or thin out farther away.");
+                                 + " copies found a place " + where + ", after " + std::to_string(kMaxDensityDraws)
+                                 + " draws each. "
+                                 + (inView ? "Turn the camera towards the area box, or widen the margin."
+                                           : "Thin out farther from the camera, or move it nearer to the area box."));
     }
     return FieldRunError(RunField::DensityMap, RunProblem::CopiesDoNotFit, std::to_string(placed),
                          "Only " + std::to_string(placed) + " of the " + std::to_string(copies)

@@ -679,6 +679,12 @@ void tst_CommandLine::refusedValueExitsWithOne_data()
         << Create({QStringLiteral("--in-view=-0.5")})
         << QRegularExpression::escape(QStringLiteral(
                "--in-view must be a share of the picture's width, 0 or more, such as 0.1: \"-0.5\"."));
+    QTest::newRow("thinning that keeps nothing in the area")
+        << Create({QStringLiteral("--thin-with-distance"), QStringLiteral("1,2")}, QStringLiteral("3"))
+        << QRegularExpression::escape(QStringLiteral(
+               "Only 0 of the 3 copies found a place that thinning with the distance from the camera kept, after "
+               "100000 draws each. Thin out farther from the camera, or move it nearer to the area box. Nothing was "
+               "written."));
     QTest::newRow("an aspect of one number")
         << Create({QStringLiteral("--aspect"), QStringLiteral("1.5")})
         << QRegularExpression::escape(
