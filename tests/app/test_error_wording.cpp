@@ -25,12 +25,6 @@ void StandOnLand(PlacementForm& form)
     form.on = "Land";
 }
 
-// g++ 12 at -O3 warns -Wrestrict inside std::string's assignment of the short
-// literals below, a false positive of its own (GCC bug 105329).
-#pragma GCC diagnostic push
-#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ == 12
-#pragma GCC diagnostic ignored "-Wrestrict"
-#endif
 TEST(ErrorWording, APlacementRefusalNamesTheLabelInTheWindowAndTheOptionOnTheCommandLine)
 {
     const PlacementWording cases[] = {
@@ -92,7 +86,6 @@ TEST(ErrorWording, APlacementRefusalNamesTheLabelInTheWindowAndTheOptionOnTheCom
         EXPECT_EQ(Describe(*refused, CommandLineNamer(true)), c.commandLine);
     }
 }
-#pragma GCC diagnostic pop
 
 TEST(ErrorWording, TheMainWindowNamesItsCaptionsAndTheSceneFileByTheMode)
 {
