@@ -130,8 +130,12 @@ std::optional<std::string> Batch(const BatchRequest& request, const ProgramPaths
     if (const auto loose = CheckStrictNumbers(request.form, request.numbersGiven, variety))
         return Describe(*loose, CommandLineNamer(request.form.CreateMode));
     ReplicationSettings settings;
-    if (const auto invalid = ReadSettings(request.form, variety, settings))
+    if (auto invalid = ReadSettings(request.form, variety, settings)) {
+        // With --mix the object replicated is the mix's first, as the user typed it there.
+        if (!request.variety.mix.empty() && invalid->field == RunField::ObjectName)
+            invalid->field = RunField::MixObject;
         return Describe(*invalid, CommandLineNamer(request.form.CreateMode));
+    }
     PlacementForm placementForm;
     PlacementOptions placement;
     if (auto refused = ReadPlacementOptions(request, placementForm, placement))

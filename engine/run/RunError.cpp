@@ -43,6 +43,20 @@ std::string WhyTheTextureBreaks(std::string_view texture)
     return "cannot stand in the copy's texture block.";
 }
 
+// A value as a message shows it: a long one (a pasted page of patterns) is
+// cut after its first characters, with its length, so the message stays readable.
+std::string ShownValue(std::string_view text)
+{
+    constexpr std::size_t kLongestShown = 300, kShownStart = 200;
+    if (text.size() <= kLongestShown)
+        return WithControlPictures(text);
+    std::size_t cut = kShownStart;
+    // Never inside a character of several bytes.
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+        --cut;
+    return WithControlPictures(text.substr(0, cut)) + "\u2026 (" + std::to_string(text.size()) + " bytes)";
+}
+
 }  // namespace
 
 std::string Describe(const RunError& error, const FieldNamer& namer)
@@ -53,7 +67,7 @@ std::string Describe(const RunError& error, const FieldNamer& namer)
     };
     const std::string told = namer.remedy ? namer.remedy(error) : "";
     const std::string remedy = told.empty() ? "" : ": " + told;
-    const std::string field = name(error.field) + ": \"" + WithControlPictures(error.text) + "\" ";
+    const std::string field = name(error.field) + ": \"" + ShownValue(error.text) + "\" ";
     switch (error.problem) {
     case RunProblem::Empty: return name(error.field) + " is empty: " + WhatToEnter(error.field);
     case RunProblem::NotAWholeNumber: return field + "is not a whole number from -32768 to 32767.";

@@ -415,6 +415,14 @@ void tst_CommandLine::refusedValueExitsWithOne_data()
                                      << QStringLiteral("--copies: \"-5\"") + notCopies;
     QTest::newRow("half a copy") << Create({}, QStringLiteral("2.5"))
                                  << QStringLiteral("--copies: \"2\\.5\"") + notCopies;
+    QTest::newRow("a word of POV-Ray's own first in the mix")
+        << QStringList{QStringLiteral("--create"), QStringLiteral("s.pov"), QStringLiteral("--copies"),
+                       QStringLiteral("1"), QStringLiteral("--mix"), QStringLiteral("sphere:1")}
+        << QStringLiteral("--mix NAME: \"sphere\" is a word of POV-Ray's own, which POV-Ray would read as that word: "
+                          "choose another name\\.");
+    QTest::newRow("a long value shown short")
+        << Create({QStringLiteral("--colors"), QString(100000, QLatin1Char('Q'))})
+        << QStringLiteral("--colors: \"Q{200}\u2026 \\(100000 bytes\\)\" matches no colour of the catalogue\\.");
     QTest::newRow("sizes with letters after them") << Create({QStringLiteral("--sizes"), QStringLiteral("2x,5y")})
                                                    << QStringLiteral("--sizes MIN: \"2x\"") + notWhole;
     QTest::newRow("area limit that is a word")
