@@ -14,6 +14,7 @@
 #include "engine/system/ChildProcess.h"
 
 #include <algorithm>
+#include <cmath>
 #include <deque>
 #include <memory>
 
@@ -95,6 +96,13 @@ std::optional<RunError> TakeMeasured(PlacerInputs& in, const ProbeResult& result
                                                    StaysUpright(in.settings.RandomObjectRotation, in.placement.turn));
     in.measureAlong.reset();
     return std::nullopt;
+}
+
+// How finely a place computed from POV-Ray's answers is kept and written: see PlaceDecimals.
+int PlaceDecimalsOf(const ReplicationSettings& s)
+{
+    return PlaceDecimals(std::max({std::fabs(s.AreaX2 - s.AreaX1), std::fabs(s.AreaY2 - s.AreaY1),
+                                   std::fabs(s.AreaZ2 - s.AreaZ1)}));
 }
 
 // Upright copies stand side by side: only their distance across the ground tells whether they touch.
@@ -450,7 +458,8 @@ public:
         : m_in(inputs),
           m_draws(inputs),
           m_copies(copies),
-          m_probe(inputs.settings, inputs.placement, inputs.paths, inputs.cancel)
+          m_probe(inputs.settings, inputs.placement, inputs.paths, inputs.cancel),
+          m_placeDecimals(PlaceDecimalsOf(inputs.settings))
     {}
 
     std::optional<RunError> place()
@@ -489,7 +498,7 @@ public:
         for (std::size_t i = 0; i < m_copies.size(); ++i) {
             PlacedCopy& copy = m_copies[i];
             const double lowest = copy.pose.lowestShaped(objectOf(copy).restingPoints());
-            std::optional<SurfaceHit> hit = hits[i];
+            std::optional<SurfaceHit> hit = placed(hits[i]);
             metSurface = metSurface || hit.has_value();
             ++tried;
             for (int tries = 1;
@@ -510,7 +519,7 @@ public:
                 copy.values.y = drawn.drawn.values.y;
                 copy.values.z = drawn.drawn.values.z;
                 // A place the density map refuses counts as one without ground.
-                hit = drawn.drawn.kept ? drawn.hit : std::nullopt;
+                hit = drawn.drawn.kept ? placed(drawn.hit) : std::nullopt;
             }
             if (grid)
                 grid->add(Measured(copy.pose.origin(), sizes.measure()), sizes.of(copy));
@@ -527,6 +536,16 @@ private:
         return object ? *object : *m_in.objects.find(m_in.settings.ObjectName);
     }
 
+    double placed(double value) const { return RoundToDecimals(value, m_placeDecimals); }
+
+    // Where a copy would stand on the ground POV-Ray found, without the noise of its answer.
+    std::optional<SurfaceHit> placed(std::optional<SurfaceHit> hit) const
+    {
+        if (hit)
+            hit->point = {placed(hit->point.x), placed(hit->point.y), placed(hit->point.z)};
+        return hit;
+    }
+
     bool findsGround(const std::optional<SurfaceHit>& hit) const
     {
         const PlacementOptions& placement = m_in.placement;
@@ -539,10 +558,10 @@ private:
     bool standsWithRoom(const std::optional<KeepApartGrid>& grid, const ApartSizes& sizes, PlacedCopy& copy,
                         double lowest, const SurfaceHit& hit) const
     {
-        const double lift = ToFifteenDigits(-lowest);
+        const double lift = placed(ToFifteenDigits(-lowest));
         if (m_in.placement.align == 0) {
             copy.pose.moveTo(copy.values.x, copy.values.y, copy.values.z);
-            const double y = ToFifteenDigits(hit.point.y - lowest);
+            const double y = placed(ToFifteenDigits(hit.point.y - lowest));
             copy.pose.standAtHeight(y == 0 ? 0 : y);
         } else {
             copy.pose.alignTo(lift == 0 ? 0 : lift, TurnTowards(hit.normal, m_in.placement.align), hit.point);
@@ -573,6 +592,8 @@ private:
     PlaceDraws m_draws;
     std::vector<PlacedCopy>& m_copies;
     GroundProbe m_probe;
+    // How finely a computed place is kept: see PlaceDecimals.
+    int m_placeDecimals;
 };
 
 }  // namespace
@@ -617,7 +638,8 @@ std::variant<std::vector<PlacedCopy>, RunError> PlaceEveryCopy(PlacerInputs& inp
             const MeasuredObject* object =
                 inputs.objects.find(copy.values.variety.object.empty() ? std::string_view(inputs.settings.ObjectName)
                                                                        : copy.values.variety.object);
-            copy.pose.standAtHeight(RestingHeight(copy.pose, *object, inputs.settings.AreaY1));
+            copy.pose.standAtHeight(
+                RoundToDecimals(RestingHeight(copy.pose, *object, inputs.settings.AreaY1), PlaceDecimalsOf(inputs.settings)));
         }
     BoxPlacer placer(inputs, copies);
     if (auto refusal = placer.place())

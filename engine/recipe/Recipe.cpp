@@ -2,6 +2,7 @@
 
 #include "engine/povray/IncludeSearch.h"
 #include "engine/recipe/RecipeKeys.h"
+#include "engine/run/DecimalText.h"
 #include "engine/run/RunError.h"
 #include "engine/system/DurableFile.h"
 #include "engine/system/FileDescriptor.h"
@@ -10,7 +11,9 @@
 
 #include <toml++/toml.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
@@ -185,6 +188,75 @@ bool OutsideTheFolder(const std::string& scene)
     return false;
 }
 
+// Where toml++ wrote a real number: its line, and its first and past-the-last
+// columns, counted in characters as toml++ counts them.
+struct WrittenReal {
+    std::uint32_t line;
+    std::uint32_t from;
+    std::uint32_t to;
+    double value;
+};
+
+void CollectReals(const toml::node& node, std::vector<WrittenReal>& reals)
+{
+    if (const auto* real = node.as_floating_point()) {
+        if (std::isfinite(real->get()))
+            reals.push_back({node.source().begin.line, node.source().begin.column, node.source().end.column,
+                             real->get()});
+    } else if (const auto* array = node.as_array()) {
+        for (const toml::node& element : *array)
+            CollectReals(element, reals);
+    } else if (const auto* table = node.as_table()) {
+        for (const auto& [key, value] : *table)
+            CollectReals(value, reals);
+    }
+}
+
+// The byte where the column-th character of line starts (columns from 1).
+std::size_t ByteOfColumn(std::string_view line, std::uint32_t column)
+{
+    std::size_t byte = 0;
+    for (std::uint32_t at = 1; at < column && byte < line.size(); ++at) {
+        ++byte;
+        while (byte < line.size() && (static_cast<unsigned char>(line[byte]) & 0xC0) == 0x80)
+            ++byte;
+    }
+    return byte;
+}
+
+// toml++ writes a real with seventeen digits, 0.3 as 0.29999999999999999.
+// Each of them reads back as the same number, so the text is read again and
+// every real written as the shortest decimal that does (0.3), which a person
+// editing the recipe reads as meant.
+std::string WithShortestReals(const std::string& text)
+{
+    std::vector<WrittenReal> reals;
+    try {
+        CollectReals(toml::parse(text), reals);
+    } catch (const toml::parse_error&) {
+        return text;  // never happens to what toml++ wrote, and its digits are right as they stand
+    }
+    // From the last to the first, so that each replacement leaves the places before it as they were.
+    std::sort(reals.begin(), reals.end(), [](const WrittenReal& a, const WrittenReal& b) {
+        return a.line != b.line ? a.line > b.line : a.from > b.from;
+    });
+    std::vector<std::size_t> lineStarts{0};
+    for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1))
+        lineStarts.push_back(at + 1);
+    std::string shortened = text;
+    for (const WrittenReal& real : reals) {
+        const std::size_t start = lineStarts[real.line - 1];
+        const std::string_view line = std::string_view(text).substr(start, text.find('\n', start) - start);
+        const std::size_t from = start + ByteOfColumn(line, real.from);
+        const std::size_t to = start + ByteOfColumn(line, real.to);
+        std::string decimal = ShortestDecimal(real.value);
+        if (decimal.find('.') == std::string::npos)
+            decimal += ".0";  // a real stays a real when read back
+        shortened.replace(from, to - from, decimal);
+    }
+    return shortened;
+}
+
 // The keys of one section, or the top level's format, each checked against the table of keys.
 std::optional<RecipeProblem> ReadSection(const std::string& path, const std::string& section, const toml::table& table,
                                          RecipeContext& context, Recipe& recipe, ReadLines& lines)
@@ -339,7 +411,7 @@ std::variant<std::string, RecipeProblem> RecipeText(const Recipe& recipe, const 
         if (!keys.view().empty())
             text << "\n# " << section.comment << "\n[" << section.name << "]\n" << keys.view();
     }
-    return text.str();
+    return WithShortestReals(text.str());
 }
 
 std::optional<RecipeProblem> SaveRecipe(const Recipe& recipe, const std::string& path,

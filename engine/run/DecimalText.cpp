@@ -1,5 +1,6 @@
 #include "engine/run/DecimalText.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <system_error>
@@ -31,6 +32,13 @@ double RoundToDecimals(double value, int decimals)
 {
     const double scaled = std::round(value * PowerOfTen(decimals)) / PowerOfTen(decimals);
     return scaled == 0 ? 0 : scaled;
+}
+
+int PlaceDecimals(double extent)
+{
+    constexpr double kFinerThanTheExtent = 1e12;
+    const double across = std::isfinite(extent) && extent > 0 ? extent : 1;
+    return std::max(0, static_cast<int>(std::ceil(std::log10(kFinerThanTheExtent / across))));
 }
 
 double RoundUpToThousandths(double value)

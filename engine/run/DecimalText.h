@@ -16,6 +16,13 @@ std::string ShortestDecimal(double value);
 // value rounded to that many decimals, halves away from zero, as the nearest double.
 double RoundToDecimals(double value, int decimals);
 
+// The decimals a place computed in an area of that extent is written with:
+// a trillionth of the extent, far finer than any render shows and coarse
+// enough that the noise of arithmetic and of POV-Ray's answers goes
+// (0.00000000000000016653345 is 0, 3.762908935546868 is 3.7629089355 in an
+// area 100 across). An area without extent counts as 1 across.
+int PlaceDecimals(double extent);
+
 // The smallest number of three decimals that is not below value, as the
 // double nearest it: a measured distance shown whole, and still at least
 // what was measured.

@@ -18,6 +18,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <regex>
 #include <sstream>
 
@@ -322,6 +323,59 @@ TEST_F(RecipeFiles, SettingsAtTheirDefaultsAreLeftOut)
     EXPECT_EQ(document["scene"].as_table()->size(), 1u);
     EXPECT_EQ(document["scene"]["mode"].value<std::string>(), "append");
     EXPECT_EQ(Read("plain.toml"), Recipe{});
+}
+
+// A person edits a recipe: 0.3 is written 0.3, not 0.29999999999999999, and
+// each number still reads back as the same double, on a line of its own or
+// beside others and text.
+TEST_F(RecipeFiles, RealsAreWrittenAsTheShortestDecimalsThatReadBack)
+{
+    Recipe recipe = EverySetting();
+    recipe.form.MinObjectSize = "0.3";
+    recipe.form.MaxObjectSize = "2.7";
+    recipe.form.AreaX1 = "-10.1";
+    recipe.placement.apart = "7.072";
+    recipe.variety.stretchMin = "0.8";
+    recipe.variety.stretchMax = "1.4";
+    recipe.variety.lean = "0.1";
+    recipe.variety.mix = {{"Ring", "0.6"}, {"Bush", "1e-7"}, {"Rock", "0.333333333333333314829616256247"}};
+    ASSERT_EQ(SaveRecipe(recipe, "short.toml"), std::nullopt);
+    const std::string text = ReadFileBytes("short.toml");
+    for (const char* line : {"\nsizes = [ 0.3, 2.7 ]\n", "\nkeep_apart = 7.072\n", "\nstretch = [ 0.8, 1.4 ]\n",
+                             "\nlean = 0.1\n", "\nfrom = [ -10.1, 2, -4 ]\n",
+                             "\nmix = [ { object = 'Ring', weight = 0.6 }, { object = 'Bush', weight = 0.0000001 }, "
+                             "{ object = 'Rock', weight = 0.3333333333333333 } ]\n"})
+        EXPECT_NE(text.find(line), std::string::npos) << "no line " << line << " in\n" << text;
+    EXPECT_EQ(text.find("00000000"), std::string::npos) << text;
+    EXPECT_EQ(text.find("99999999"), std::string::npos) << text;
+    const toml::table document = toml::parse(text);
+    EXPECT_EQ(document["variety"]["mix"][2]["weight"].value<double>(), 1.0 / 3);
+    EXPECT_EQ(document["variety"]["mix"][1]["weight"].value<double>(), 1e-7);
+    EXPECT_EQ(document["look"]["sizes"][0].value<double>(), 0.3);
+    EXPECT_EQ(Read("short.toml").placement.apart, "7.072");
+}
+
+// Every double reads back as itself, whatever its digits.
+TEST_F(RecipeFiles, EveryRealReadsBackExactly)
+{
+    std::mt19937_64 draws(33);
+    std::uniform_real_distribution<double> weights(1e-6, 1e6);
+    Recipe recipe;
+    std::vector<double> written;
+    for (int i = 0; i < 200; ++i) {
+        written.push_back(weights(draws));
+        std::ostringstream weight;
+        weight.precision(17);
+        weight << written.back();
+        recipe.variety.mix.push_back({"Ring" + std::to_string(i), weight.str()});
+    }
+    ASSERT_EQ(SaveRecipe(recipe, "many.toml"), std::nullopt);
+    const toml::table document = toml::parse_file("many.toml");
+    const toml::array* mix = document["variety"]["mix"].as_array();
+    ASSERT_TRUE(mix);
+    ASSERT_EQ(mix->size(), written.size());
+    for (std::size_t i = 0; i < written.size(); ++i)
+        ASSERT_EQ((*mix)[i].as_table()->at("weight").value<double>(), written[i]) << i;
 }
 
 TEST_F(RecipeFiles, EachSectionHasOneCommentLine)

@@ -3,6 +3,7 @@
 // ground straight below its origin, aligned copies' up axes follow the
 // surface's normal, the slope and height limits hold, and the refusals.
 #include "engine/placement/PlacementOptions.h"
+#include "engine/run/DecimalText.h"
 #include "engine/run/RandomSource.h"
 #include "engine/placement/CopyPlan.h"
 #include "engine/system/ChildProcess.h"
@@ -17,6 +18,8 @@
 #include <filesystem>
 #include <fstream>
 #include <numbers>
+#include <ranges>
+#include <regex>
 #include <sstream>
 #include <unistd.h>
 
@@ -37,6 +40,9 @@ constexpr const char* kObjects =
     "#declare Lens = intersection { sphere { 0, 1 } sphere { <1.2, 0, 0>, 1 } }\n"
     // A hill with a steep side: a sphere's cap, 20 high, its rim 41 degrees steep.
     "#declare Hill = intersection { sphere { <50, -60, 50>, 80 } plane { -y, 0 } }\n"
+    // Level at 0.3, which POV-Ray's traces report as 0.30000000000000004.
+    "#declare Crate = box { <-0.5, -1, -0.5>, <0.5, 1, 0.5> }\n"
+    "#declare Shelf = box { <-10, -1, -10>, <110, 0.3, 110> }\n"
     "#declare Land = height_field { function 64, 64 { 0.5 + 0.4 * sin(x * 6) * cos(y * 4) } smooth\n"
     "  scale <100, 10, 100> }\n";
 
@@ -250,6 +256,55 @@ TEST_F(StandOnObject, AlignedCopiesTurnTheirUpAxisTowardsTheNormal)
             EXPECT_NEAR(DegreesBetween(seen[i].up, seen[i].normal), (1 - align) * slope, 2) << "copy " << i + 1;
         }
     }
+}
+
+// The numbers of a place computed from POV-Ray's answers: 0.3, never
+// 0.30000000000000004, and no place written finer than a trillionth of the
+// area box, which no render shows.
+TEST_F(StandOnObject, PlacesAreWrittenWithoutTheNoiseOfTheirArithmetic)
+{
+    for (double align : {0.0, 1.0}) {
+        SCOPED_TRACE(align);
+        ReplicationSettings settings = Settings("Crate", 20);
+        settings.RandomObjectSizes = false;
+        PlacementOptions placement = Upright(3);
+        placement.on = "Shelf";
+        placement.align = align;
+        const std::string scene = Run(settings, placement);
+        // Upright, the crate's origin stands 1 above the shelf; aligned, at the shelf's top after its lift.
+        const std::regex place(align == 0 ? "  translate < -?[0-9]+, 1\\.3, -?[0-9]+ >"
+                                          : "  matrix < 1, 0, 0, 0, 1, 0, 0, 0, 1, -?[0-9]+, 0\\.3, -?[0-9]+ >");
+        std::istringstream lines(scene);
+        int places = 0;
+        for (std::string line; std::getline(lines, line);) {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            if (line.starts_with("  translate < 0, 1, 0 >") && align > 0)
+                continue;  // the lift of the crate's lowest point onto its origin
+            if (!line.starts_with("  translate") && !line.starts_with("  matrix"))
+                continue;
+            ++places;
+            EXPECT_TRUE(std::regex_match(line, place)) << line;
+            for (const std::regex decimals("\\.([0-9]+)"); const auto& match :
+                 std::ranges::subrange(std::sregex_iterator(line.begin(), line.end(), decimals), std::sregex_iterator()))
+                EXPECT_LE(match[1].length(), PlaceDecimals(110)) << line;
+        }
+        EXPECT_EQ(places, 20);
+    }
+}
+
+TEST(PlaceDecimals, AreATrillionthOfTheArea)
+{
+    EXPECT_EQ(PlaceDecimals(100), 10);
+    EXPECT_EQ(PlaceDecimals(110), 10);
+    EXPECT_EQ(PlaceDecimals(1000), 9);
+    EXPECT_EQ(PlaceDecimals(1), 12);
+    EXPECT_EQ(PlaceDecimals(0), 12);
+    EXPECT_EQ(PlaceDecimals(65535), 8);
+    EXPECT_EQ(PlaceDecimals(1e13), 0);
+    EXPECT_EQ(ShortestDecimal(RoundToDecimals(0.1 + 0.2, PlaceDecimals(100))), "0.3");
+    EXPECT_EQ(ShortestDecimal(RoundToDecimals(1.6653345e-16, PlaceDecimals(100))), "0");
+    EXPECT_EQ(ShortestDecimal(RoundToDecimals(3.762908935546868, PlaceDecimals(100))), "3.7629089355");
 }
 
 TEST_F(StandOnObject, TheSlopeAndHeightLimitsHoldForEveryCopy)
