@@ -495,12 +495,18 @@ void frmMain::Preview_Click()
         RunPaths{m_paths.basicScene}, AboveMarks{m_placement.avoid, m_placement.avoidMargin, m_placement.densityMap});
 }
 
-void frmMain::Placement_Click()
+frmPlacement* frmMain::placementWindow()
 {
     if (!m_placementWindow)
         m_placementWindow =
             new frmPlacement([this](const TurnAxes& turn) { return keepApartMeasurement(readForm(), turn); }, this);
-    m_placementWindow->edit(m_placement);
+    return m_placementWindow;
+}
+
+void frmMain::Placement_Click()
+{
+    if (placementWindow()->edit(m_placement))
+        m_apartMeasured = m_apartMeasured && m_placementWindow->holdsMeasuredDistance();
     showWhetherPreviewMatches();
 }
 
@@ -616,7 +622,6 @@ void frmMain::endProgram()
     // written nothing yet: the run is dropped with its POV-Ray and folder.
     BeginProgramEnd();
     cancelPlacing();
-    m_recipeMeasuring.reset();
     const auto windows = QApplication::topLevelWidgets();
     for (QWidget* window : windows)
         window->hide();

@@ -116,6 +116,8 @@ private:
     bool checkOutputFileBeforeReplicateShortcut();
 
     DistanceMeasurement keepApartMeasurement(const ReplicationForm& form, const TurnAxes& turn) const;
+    // The Placement window, loaded on first use and kept, so that it remembers what it measured.
+    frmPlacement* placementWindow();
     // Measures on a worker thread through the window's cache, so that an object
     // measured once costs no second start of POV-Ray while its files stay as they were.
     std::function<Measurement(const CancelToken&)> measuring(const MeasureRequest& request) const;
@@ -199,8 +201,6 @@ private:
     // A Replicate waiting for POV-Ray to measure and trace; ending it ends POV-Ray.
     std::unique_ptr<AsyncTask> m_runPlacing;
     frmReplicating* m_placing = nullptr;
-    // A recipe with keep_apart = "auto" waiting for its distance.
-    std::unique_ptr<AsyncTask> m_recipeMeasuring;
     const CancelToken* m_runStop = nullptr;
     ColorTable m_colorTable;
     // Each with a sequence of its own, so that minimising the window never
@@ -211,6 +211,9 @@ private:
     // How the runs place their copies, from the placement window; they last
     // until the program ends, as the fields of this window do.
     PlacementOptions m_placement;
+    // Keep apart is the object's measured size, as a recipe's keep_apart = "auto"
+    // asked for: saved as "auto" again while it holds the distance measured.
+    bool m_apartMeasured = false;
     // How the copies vary, from the variety window, lasting as the placement does.
     VarietyOptions m_variety;
     // The scatter the preview showed, with the form and placement it was drawn

@@ -4,14 +4,12 @@
 #include "gui/mainwindow/frmMain.h"
 
 #include "gui/shell/FieldNames.h"
-#include "gui/shell/AsyncTask.h"
 #include "gui/shell/FileDialogs.h"
 
 #include "engine/recipe/Recipe.h"
 #include "gui/shell/MessageBox.h"
 #include "gui/shell/PathText.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -67,6 +65,7 @@ void frmMain::SaveRecipe_Click()
     recipe.form = form;
     recipe.placement = FormOf(m_placement);
     recipe.variety = FormOf(m_variety);
+    recipe.measureApart = m_apartMeasured;
     if (const auto failed = scatterwright::SaveRecipe(recipe, TextToPath(chosen), {{"the basic scene text", m_paths.basicScene}, {"the colour catalogue", m_paths.catalogue}}))
         MsgBox(Text(failed->message), kRecipeErrorStyle, QStringLiteral("Save Recipe"));
 }
@@ -91,38 +90,28 @@ void frmMain::openRecipe(const std::string& path)
                QStringLiteral("Open Recipe"));
         return;
     }
-    if (!recipe.measureApart) {
-        showForm(recipe.form);
-        m_placement = placement;
-        m_variety = variety;
-        showWhetherPreviewMatches();
-        return;
+    // The recipe shows at once; keep_apart = "auto" is then measured in the
+    // Placement window, as its Measure does, off the window's thread and with
+    // its Cancel. Closing that window without a distance leaves this one as it was.
+    const ReplicationForm before = readForm();
+    const PlacementOptions placementBefore = m_placement;
+    const VarietyOptions varietyBefore = m_variety;
+    const bool apartMeasuredBefore = m_apartMeasured;
+    showForm(recipe.form);
+    m_placement = placement;
+    m_variety = variety;
+    m_apartMeasured = false;
+    if (recipe.measureApart) {
+        if (placementWindow()->editMeasuringApart(m_placement)) {
+            m_apartMeasured = placementWindow()->holdsMeasuredDistance();
+        } else {
+            showForm(before);
+            m_placement = placementBefore;
+            m_variety = varietyBefore;
+            m_apartMeasured = apartMeasuredBefore;
+        }
     }
-    // keep_apart = "auto" is measured now, as the Measure button would, from
-    // the recipe's own object, off the window's thread; the form shows the
-    // recipe once the distance is in.
-    DistanceMeasurement measurement = keepApartMeasurement(recipe.form, placement.turn);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    m_recipeMeasuring =
-        AsyncTask::RunThenCallback(this, std::move(measurement.measure),
-                                   [this, recipe, placement,
-                                    variety](TaskOutcome<std::variant<double, MeasureFailure>> outcome) mutable {
-                                       const auto measured = outcome.resultOr(MeasuringThrew);
-                                       m_recipeMeasuring.reset();
-                                       QApplication::restoreOverrideCursor();
-                                       if (const auto* failure = std::get_if<MeasureFailure>(&measured)) {
-                                           MsgBox(QStringLiteral(
-                                                      "The recipe keeps copies apart by the object's measured size. ")
-                                                      + Text(failure->message),
-                                                  kRecipeErrorStyle, QStringLiteral("Open Recipe"));
-                                           return;
-                                       }
-                                       placement.apart = std::get<double>(measured);
-                                       showForm(recipe.form);
-                                       m_placement = placement;
-                                       m_variety = variety;
-                                       showWhetherPreviewMatches();
-                                   });
+    showWhetherPreviewMatches();
 }
 
 void frmMain::showForm(const ReplicationForm& form)

@@ -133,16 +133,34 @@ void frmPlacement::connectHandlers()
 
 bool frmPlacement::edit(PlacementOptions& options)
 {
+    return showModally(options, &frmPlacement::measureAgainWhenChanged);
+}
+
+bool frmPlacement::editMeasuringApart(PlacementOptions& options)
+{
+    m_acceptWhenMeasured = true;
+    const bool accepted = showModally(options, &frmPlacement::startMeasuring);
+    m_acceptWhenMeasured = false;
+    return accepted;
+}
+
+bool frmPlacement::showModally(PlacementOptions& options, void (frmPlacement::*onShown)())
+{
     showForm(FormOf(options));
     // The camera's options are the Camera window's, and pass through this one unchanged.
     m_view = ViewFormOf(options.view);
     Seed->setFocus();
     CentreOnScreen(this);
-    QMetaObject::invokeMethod(this, &frmPlacement::measureAgainWhenChanged, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, onShown, Qt::QueuedConnection);
     if (exec() != QDialog::Accepted)
         return false;
     options = m_accepted;
     return true;
+}
+
+bool frmPlacement::holdsMeasuredDistance() const
+{
+    return !m_measuredFor.empty() && KeepApart->text() == m_measuredText;
 }
 
 PlacementForm frmPlacement::readForm() const
@@ -273,6 +291,7 @@ void frmPlacement::measured(const std::string& subject, const std::variant<doubl
     m_measuring.reset();
     showMeasuring(false);
     if (const auto* failure = std::get_if<MeasureFailure>(&result)) {
+        m_acceptWhenMeasured = false;
         MeasureStatus->setText(
             m_measuredFor.empty() ? QString() : QStringLiteral("Measured for ") + PathToText(m_measuredFor) + '.');
         MsgBox(PathToText(failure->message), MsgBoxStyle::Stop, QStringLiteral("Measure"));
@@ -284,6 +303,10 @@ void frmPlacement::measured(const std::string& subject, const std::variant<doubl
     // A measured distance is longer than the box; its leading digits matter most.
     KeepApart->setCursorPosition(0);
     MeasureStatus->setText(QStringLiteral("Measured for ") + PathToText(subject) + '.');
+    if (m_acceptWhenMeasured) {
+        m_acceptWhenMeasured = false;
+        cmdOK_Click();
+    }
 }
 
 void frmPlacement::showMeasuring(bool measuring)
@@ -311,6 +334,7 @@ void frmPlacement::measureAgainWhenChanged()
 void frmPlacement::reject()
 {
     if (m_measuring) {
+        m_acceptWhenMeasured = false;
         m_measuring.reset();
         showMeasuring(false);
         MeasureStatus->setText(QStringLiteral("Measuring was cancelled."));

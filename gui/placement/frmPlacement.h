@@ -51,6 +51,14 @@ public:
     // new values into options and gives true; Cancel leaves them as they were.
     bool edit(PlacementOptions& options);
 
+    // The same, measuring the distance at once as Measure does, and taking the
+    // values by itself once it is measured; a measuring that fails or is
+    // cancelled leaves the dialog open, for a distance typed or Cancel.
+    bool editMeasuringApart(PlacementOptions& options);
+
+    // Whether Keep apart holds the distance last measured, for the object the form names now.
+    bool holdsMeasuredDistance() const;
+
     bool measuring() const { return m_measuring != nullptr; }
 
     // Escape, Cancel and the window frame end a measurement first, and the dialog only when none runs.
@@ -61,6 +69,7 @@ private:
     void arrangeTabOrder();
     void connectHandlers();
 
+    bool showModally(PlacementOptions& options, void (frmPlacement::*onShown)());
     void cmdNewSeed_Click();
     void cmdMeasure_Click();
     void startMeasuring();
@@ -117,6 +126,8 @@ private:
     // empty when the box holds no measured distance.
     std::string m_measuredFor;
     QString m_measuredText;
+    // The measuring editMeasuringApart started: its distance is taken as OK takes it.
+    bool m_acceptWhenMeasured = false;
     PlacementOptions m_accepted;
     ViewForm m_view;
 };

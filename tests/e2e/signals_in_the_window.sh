@@ -8,8 +8,8 @@
 # then dies by the signal, as a desktop session or a shell expects of it.
 #
 # File > Exit (EXIT in place of a signal) does the same wherever the main
-# window takes it, with status 0: while a run or a recipe's object is
-# measured, though not while a dialog is up.
+# window takes it, with status 0: while a run's object is measured, though
+# not while a dialog is up (a recipe's object is measured in Placement).
 #
 # One row is one start of the program: a moment and a signal, or the signal
 # with an "s" (TERMs) for one every 10 ms until the program ends. ROWS (such
@@ -19,7 +19,7 @@
 
 ALL_ROWS="about:TERM about:INT about:HUP message:TERM overwrite:HUP placement:TERM variety:INT density:TERM
   recipe:HUP chooser:TERM help-about:TERM save-picture:HUP measuring:TERM measuring:HUP measuring:EXIT
-  placement-measure:TERM placement-measure:INT recipe-measuring:INT recipe-measuring:EXIT standing:TERM
+  placement-measure:TERM placement-measure:INT recipe-measuring:INT recipe-measuring:HUP standing:TERM
   standing:INT preview:INT preview:INTs measuring:TERMs"
 COPIES=10
 SCENE_NAME=SCATWRT.POV
@@ -139,7 +139,7 @@ reach() {
     wait_window Placement >/dev/null
     key alt+m
     wait_for_povray ;;
-  recipe-measuring) # a recipe that keeps copies apart by the measured object
+  recipe-measuring) # a recipe that keeps copies apart by the measured object, in the Placement window
     key alt+s o
     wait_window "Open Recipe" >/dev/null
     type_text "$FOLDER/slow.toml"

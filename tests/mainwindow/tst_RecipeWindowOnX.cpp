@@ -12,10 +12,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QImage>
+#include <QLabel>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QtTest>
+
+#include <functional>
 
 using namespace scatterwright;
 using namespace scatterwright::testing;
@@ -76,12 +79,17 @@ private slots:
     void openedRecipeRunsAsTheCommandLineRunsIt();
     void recipeStandingOnAnObjectRunsAndSavesAsTheCommandLine();
     void recipeThatCannotBeReadChangesNothing();
+    void measuredDistanceShowsAtOnceRunsAndSavesAsAuto();
+    void cancelledMeasuringLeavesTheWindowAsItWas();
 
 private:
     // Triggers the menu item and answers its file dialog with path.
     void chooseThrough(const char* item, const QString& path);
     QByteArray runProgram(const QStringList& arguments);
     QString file(const char* name) const { return m_folder->filePath(QString::fromLatin1(name)); }
+    // Opens auto.toml, whose keep_apart is "auto", and hands the Placement window
+    // to look as it measures; the window is put away if look leaves it open.
+    void openMeasuring(const std::function<void(QDialog*)>& look);
 
     const TestXServer& m_server;
     std::unique_ptr<TemporaryWorkingDir> m_folder;
@@ -236,6 +244,85 @@ void tst_RecipeWindowOnX::recipeThatCannotBeReadChangesNothing()
              file("bad.toml")
                  + QStringLiteral(":3: scene.copies: \"70000\" is not a whole number from 1 to 32767."));
     QCOMPARE(copies->text(), QStringLiteral("12"));
+}
+
+void tst_RecipeWindowOnX::openMeasuring(const std::function<void(QDialog*)>& look)
+{
+    QByteArray recipe = kRecipe;
+    recipe.replace("keep_apart = 1.5", "keep_apart = 'auto'");
+    recipe.replace("copies = 60", "copies = 30");
+    writeFile(file("auto.toml"), recipe);
+    bool looked = false;
+    WhenModalShown([&](QWidget* modal) {
+        auto* placement = qobject_cast<QDialog*>(modal);
+        QVERIFY2(placement && placement->objectName() == QStringLiteral("frmPlacement"), qPrintable(modal->objectName()));
+        looked = true;
+        look(placement);
+    });
+    chooseThrough("OpenRecipe", file("auto.toml"));
+    QVERIFY(looked);
+}
+
+// keep_apart = "auto": the recipe's values show while POV-Ray measures in the
+// Placement window, which takes the distance by itself; a Replicate writes
+// what the command line writes, and Save Recipe keeps "auto".
+void tst_RecipeWindowOnX::measuredDistanceShowsAtOnceRunsAndSavesAsAuto()
+{
+    control<QLineEdit>(*m_window, "Replications")->setText(QStringLiteral("12"));
+    openMeasuring([this](QDialog* placement) {
+        QCOMPARE(control<QLineEdit>(*m_window, "Replications")->text(), QStringLiteral("30"));
+        QCOMPARE(control<QLineEdit>(*m_window, "ObjectName")->text(), QStringLiteral("Ring"));
+        QVERIFY2(placement->findChild<QLabel*>(QStringLiteral("MeasureStatus"))->text().startsWith(
+                     QStringLiteral("Measuring \"Ring\"")),
+                 qPrintable(placement->findChild<QLabel*>(QStringLiteral("MeasureStatus"))->text()));
+        QVERIFY(!placement->findChild<QPushButton*>(QStringLiteral("cmdOK"))->isEnabled());
+        // It takes the measured distance by itself.
+        QVERIFY(QTest::qWaitFor([placement] { return !placement->isVisible(); }, 60000));
+    });
+    QVERIFY2(MsgBoxSeam::shown().empty(), qPrintable(ShownTexts()));
+    QVERIFY(!QApplication::activeModalWidget());
+
+    control<QPushButton>(*m_window, "cmdReplicate")->click();
+    QVERIFY(WaitForReplicateEnd());
+    QVERIFY2(MsgBoxSeam::shown().size() == 1 && MsgBoxSeam::shown().front().title == QStringLiteral("Status"),
+             qPrintable(ShownTexts()));
+    const QString windowBlocks = Blocks(readFile(file("scene.pov")));
+    QCOMPARE(windowBlocks.count(QStringLiteral("object { Ring")), 30);
+    QVERIFY(QFile::rename(file("scene.pov"), file("window.pov")));
+    QCOMPARE(runProgram({QStringLiteral("--recipe"), file("auto.toml")}), QByteArray());
+    QCOMPARE(Blocks(readFile(file("scene.pov"))), windowBlocks);
+
+    chooseThrough("SaveRecipe", file("saved.toml"));
+    QVERIFY(QFile::remove(file("scene.pov")));
+    QCOMPARE(runProgram({QStringLiteral("--recipe"), QStringLiteral("auto.toml"), QStringLiteral("--save-recipe"),
+                         QStringLiteral("cli.toml"), QStringLiteral("--dry-run")}),
+             QByteArray());
+    const QByteArray saved = readFile(file("saved.toml"));
+    QVERIFY2(saved.contains("\nkeep_apart = 'auto'\n"), saved.constData());
+    QCOMPARE(saved, readFile(file("cli.toml")));
+}
+
+// Escape ends the measuring, and again closes the Placement window: the
+// recipe is not opened, and the main window holds what it held.
+void tst_RecipeWindowOnX::cancelledMeasuringLeavesTheWindowAsItWas()
+{
+    control<QLineEdit>(*m_window, "SelectedFile")->setText(file("mine.pov"));
+    control<QLineEdit>(*m_window, "Replications")->setText(QStringLiteral("12"));
+    control<QLineEdit>(*m_window, "ObjectName")->setText(QStringLiteral("Cone"));
+    openMeasuring([](QDialog* placement) {
+        QTest::keyClick(placement, Qt::Key_Escape);
+        QCOMPARE(placement->findChild<QLabel*>(QStringLiteral("MeasureStatus"))->text(),
+                 QStringLiteral("Measuring was cancelled."));
+        QVERIFY(placement->isVisible());
+        QTest::keyClick(placement, Qt::Key_Escape);
+    });
+    QVERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(control<QLineEdit>(*m_window, "Replications")->text(), QStringLiteral("12"));
+    QCOMPARE(control<QLineEdit>(*m_window, "ObjectName")->text(), QStringLiteral("Cone"));
+    chooseThrough("SaveRecipe", file("saved.toml"));
+    QVERIFY2(MsgBoxSeam::shown().empty(), qPrintable(ShownTexts()));
+    const QByteArray saved = readFile(file("saved.toml"));
+    QVERIFY2(saved.contains("object = 'Cone'") && !saved.contains("keep_apart"), saved.constData());
 }
 
 int main(int argc, char* argv[])
