@@ -61,8 +61,8 @@ void frmPlacement::createControls()
 
     // Neither box checked: the copies stand in the area box.
     StandOnFloor = DialogCheckBox(this, "StandOnFloor", QStringLiteral("Stand on the &floor"), 1320, 1500, 2772);
-    StandOnObject = DialogCheckBox(this, "StandOnObject", QStringLiteral("Stand on an &object"), 120, 1950, 1812);
-    StandOn = DialogTextBox(this, "StandOn", 2040, 1920, 2052);
+    StandOnObject = DialogCheckBox(this, "StandOnObject", QStringLiteral("Stand on an &object"), 120, 1950, 2160);
+    StandOn = DialogTextBox(this, "StandOn", 2280, 1920, 1812);
     StandOn->setPlaceholderText(QStringLiteral("object declared in the scene"));
 
     LabelAlign = DialogLabel(this, "LabelAlign", QStringLiteral("Align to the s&urface"), 120, 2400, 1812);

@@ -131,6 +131,13 @@ void PreviewSession::start(const ReplicationSettings& settings, const SceneRun& 
                                        render->folder, scene);
             if (rendered.sceneFailure)
                 return rendered;
+            QMetaObject::invokeMethod(
+                this,
+                [this, generation] {
+                    if (generation == m_generation)
+                        m_window->showRenderStarted();
+                },
+                Qt::QueuedConnection);
             render->povray.sceneFileName = scene.sceneFileName;
             render->povray.libraryPaths = scene.libraryPaths;
             rendered.result = RenderPreview(render->povray, render->folder.path(), cancel, [&](double share) {

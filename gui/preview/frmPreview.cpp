@@ -181,9 +181,12 @@ void frmPreview::showRendering()
     showSettingsChanged(false);
     cmdSavePicture->setEnabled(false);
     RenderProgress->setValue(0);
-    RenderStatus->setText(QStringLiteral("Rendering…"));
+    // The copies are placed first, which may ask POV-Ray where they stand; the render follows.
+    RenderStatus->setText(QStringLiteral("Placing the copies…"));
     setRendering(true);
 }
+
+void frmPreview::showRenderStarted() { RenderStatus->setText(QStringLiteral("Rendering…")); }
 
 void frmPreview::showProgress(double share)
 {

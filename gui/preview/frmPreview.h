@@ -51,6 +51,8 @@ public:
 
     // A render has started: the old picture goes and the progress bar starts at nothing.
     void showRendering();
+    // The copies are placed and the scene written: POV-Ray renders it now.
+    void showRenderStarted();
     // The share of the picture POV-Ray has rendered, from 0 to 1.
     void showProgress(double share);
     void showPicture(const QImage& picture);

@@ -80,6 +80,8 @@ void frmVariety::createObjectList()
     Objects = PlaceControl(new QTableWidget(0, 2, this), "Objects", 1920, 1470, 2772, 1500);
     Objects->setHorizontalHeaderLabels({QStringLiteral("Object"), QStringLiteral("Weight")});
     Objects->verticalHeader()->hide();
+    // Rows as high as a line of text and its frame, not the style's roomier default.
+    Objects->verticalHeader()->setDefaultSectionSize(Objects->fontMetrics().height() + 6);
     Objects->horizontalHeader()->setSectionResizeMode(kObjectColumn, QHeaderView::Stretch);
     Objects->setSelectionMode(QAbstractItemView::SingleSelection);
     SetPaletteColour(Objects, QPalette::Base, kWhite);
@@ -178,9 +180,15 @@ void frmVariety::Palette_Change()
 {
     const std::vector<std::string> patterns = SplitPatterns(Utf8(Palette->text()));
     const auto all = m_colors.size();
-    PaletteCount->setText(
-        patterns.empty() ? QStringLiteral("all %1 colours").arg(all)
-                         : QStringLiteral("%1 of %2 colours match").arg(PaletteOf(m_colors, patterns).size()).arg(all));
+    if (patterns.empty()) {
+        PaletteCount->setText(QStringLiteral("all %1 colours").arg(all));
+        return;
+    }
+    QString count = QStringLiteral("%1 of %2 colours match").arg(PaletteOf(m_colors, patterns).size()).arg(all);
+    // Said as it is typed, not only at OK, which refuses it.
+    if (const auto nothing = PatternMatchingNothing(m_colors, patterns))
+        count += QStringLiteral("; \"%1\" matches none").arg(QString::fromStdString(*nothing));
+    PaletteCount->setText(count);
 }
 
 std::optional<RunError> frmVariety::paletteRefusal(const VarietyOptions& options) const

@@ -120,8 +120,23 @@ private slots:
             Press(&dialog, "cmdRemoveObject");
             Objects(&dialog)->setCurrentCell(0, 0);
             Press(&dialog, "cmdRemoveObject");
+            Box(&dialog, "Palette")->setText(QStringLiteral("*green, Zzz*"));
+            QCOMPARE(control<QLabel>(dialog, "PaletteCount")->text(),
+                     QStringLiteral("2 of 5 colours match; \"Zzz*\" matches none"));
+            QVERIFY(MsgBoxSeam::shown().empty());
             Box(&dialog, "Palette")->setText(QStringLiteral("*green"));
             QCOMPARE(control<QLabel>(dialog, "PaletteCount")->text(), QStringLiteral("2 of 5 colours match"));
+            // Five rows, nearly all in sight.
+            Press(&dialog, "cmdAddObject");
+            Press(&dialog, "cmdAddObject");
+            QVERIFY2(Objects(&dialog)->viewport()->height() >= 4 * Objects(&dialog)->rowHeight(0),
+                     qPrintable(QStringLiteral("%1 px for rows of %2 px")
+                                    .arg(Objects(&dialog)->viewport()->height())
+                                    .arg(Objects(&dialog)->rowHeight(0))));
+            Objects(&dialog)->setCurrentCell(4, 0);
+            Press(&dialog, "cmdRemoveObject");
+            Objects(&dialog)->setCurrentCell(3, 0);
+            Press(&dialog, "cmdRemoveObject");
             Press(&dialog, "cmdOK");
         });
         QVERIFY(dialog.edit(options, QStringLiteral("Tree")));
