@@ -106,6 +106,11 @@ struct Options {
         Option("avoid", "Objects declared in the scene that no copy stands in or near.", "NAME[,NAME...]");
     const CommandLineOption avoidMargin =
         Option("avoid-margin", "How near to the avoided objects a copy may come (default 0).", "M");
+    const CommandLineOption clusters =
+        Option("clusters",
+               "Gathers the copies in N clusters, each copy about a centre drawn at random, its offsets across "
+               "the ground spread with RADIUS as their standard deviation.",
+               "N,RADIUS");
     const CommandLineOption frame = Option("frame",
                                             "Writes a camera after the basic scene text that sees every copy whole, "
                                             "looking as the scene's camera does (with --create).");
@@ -161,8 +166,8 @@ struct Options {
         return {&include,      &object,  &copies, &texture, &color,   &sizes,       &noRandomSizes, &noRotation,
                 &area,         &seed,    &turn,   &apart,   &onFloor, &density,     &on,     &over,         &align,
                 &maxSlope,     &heights, &sizeDecimals,     &stretch, &lean,        &mix,           &colors,
-                &avoid,        &avoidMargin,      &frame,   &inView,  &thin,    &camera,  &aspect,      &catalogue,     &basic,
-                &saveRecipe,   &dryRun,  &noCache};
+                &avoid,        &avoidMargin,      &clusters, &frame,   &inView,     &thin,          &camera,
+                &aspect,       &catalogue,        &basic,    &saveRecipe,         &dryRun,        &noCache};
     }
 };
 
@@ -340,7 +345,7 @@ std::optional<UsageProblem> ReadForm(const OptionParser& parser, const Options& 
     return std::nullopt;
 }
 
-// The object to stand on and its filters, as the placement window's fields.
+// The object to stand on and its filters, and the clusters, as the placement window's fields.
 std::optional<UsageProblem> ReadStandOn(const OptionParser& parser, const Options& options, PlacementForm& form)
 {
     // Where copies stand is one choice: --on replaces a recipe's floor, as --on-floor replaces its object.
@@ -378,6 +383,13 @@ std::optional<UsageProblem> ReadStandOn(const OptionParser& parser, const Option
             return UsageProblem{"--thin-with-distance takes two distances, NEAR,FAR."};
         form.view.thinNear = (*distances)[0];
         form.view.thinFar = (*distances)[1];
+    }
+    if (parser.isSet(options.clusters)) {
+        const auto clusters = Parts(parser, options.clusters, 2);
+        if (!clusters)
+            return UsageProblem{"--clusters takes two numbers, N,RADIUS."};
+        form.clusterCount = (*clusters)[0];
+        form.clusterRadius = (*clusters)[1];
     }
     return std::nullopt;
 }

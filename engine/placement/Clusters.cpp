@@ -25,4 +25,41 @@ std::array<double, 2> PlaceInCluster(const std::array<double, 2>& centre, double
     return {centre[0] + radius * a, centre[1] + radius * b};
 }
 
+ClusterPlaces::ClusterPlaces(const ClusterOptions& options, std::array<double, 2> lowest,
+                             std::array<double, 2> highest, int decimals)
+    : m_options(options),
+      m_lowest(lowest),
+      m_highest(highest),
+      m_scale(std::pow(10.0, decimals))
+{}
+
+std::optional<std::array<double, 2>> ClusterPlaces::draw(RandomSource& source)
+{
+    if (m_gaveUp || m_centres.empty())
+        return std::nullopt;
+    for (int tries = 0; tries < kMaxClusterDraws; ++tries) {
+        const std::size_t centre = PickCentre(source.next(), m_centres.size());
+        const double u1 = source.next();
+        const double u2 = source.next();
+        const auto [x, z] = PlaceInCluster(m_centres[centre], m_options.radius, u1, u2);
+        const std::array<double, 2> place{rounded(x), rounded(z)};
+        if (inside(place))
+            return place;
+    }
+    m_gaveUp = true;
+    return std::nullopt;
+}
+
+bool ClusterPlaces::inside(const std::array<double, 2>& place) const
+{
+    return place[0] >= m_lowest[0] && place[0] <= m_highest[0] && place[1] >= m_lowest[1]
+           && place[1] <= m_highest[1];
+}
+
+double ClusterPlaces::rounded(double value) const
+{
+    const double place = std::round(value * m_scale) / m_scale;
+    return place == 0 ? 0 : place;  // no "-0" written
+}
+
 }  // namespace scatterwright

@@ -4,9 +4,13 @@
 // centres, at a distance across the ground that follows a normal
 // distribution with the cluster's radius as its standard deviation.
 
+#include "engine/run/RandomSource.h"
+
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <span>
+#include <vector>
 
 namespace scatterwright {
 
@@ -32,5 +36,46 @@ std::size_t PickCentre(double u, std::size_t count);
 // A copy's place across the ground: the centre moved by radius times the
 // normal pair that the two reals give.
 std::array<double, 2> PlaceInCluster(const std::array<double, 2>& centre, double radius, double u1, double u2);
+
+// The tries of one copy's place about a centre before the run gives up on it:
+// a centre inside the area keeps at least a quarter of them, so only a radius
+// far larger than the area runs them out.
+inline constexpr int kMaxClusterDraws = 1000;
+
+// The most clusters a run takes: as many as it can have copies.
+inline constexpr int kMaxClusters = 32767;
+
+// The largest radius a run takes: far wider than any area box, which spans at most 65535.
+inline constexpr double kMaxClusterRadius = 1e6;
+
+// A run's cluster centres across the ground, and the draws of each copy's
+// place about one of them inside the area.
+class ClusterPlaces final {
+public:
+    // The area across the ground, from its lowest to its highest corner;
+    // places are rounded to `decimals` decimals, as the run's positions are.
+    ClusterPlaces(const ClusterOptions& options, std::array<double, 2> lowest, std::array<double, 2> highest,
+                  int decimals);
+
+    void addCentre(const std::array<double, 2>& centre) { m_centres.push_back(centre); }
+    std::span<const std::array<double, 2>> centres() const { return m_centres; }
+
+    // Three draws a try: the centre, then the two of its offset. A place that
+    // falls outside the area is drawn again; nothing when every try fell
+    // outside, and from then on nothing without a draw, since the run ends.
+    std::optional<std::array<double, 2>> draw(RandomSource& source);
+    bool gaveUp() const { return m_gaveUp; }
+
+private:
+    bool inside(const std::array<double, 2>& place) const;
+    double rounded(double value) const;
+
+    ClusterOptions m_options;
+    std::array<double, 2> m_lowest;
+    std::array<double, 2> m_highest;
+    double m_scale;
+    std::vector<std::array<double, 2>> m_centres;
+    bool m_gaveUp = false;
+};
 
 }  // namespace scatterwright

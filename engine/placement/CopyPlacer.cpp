@@ -105,13 +105,24 @@ int PlaceDecimalsOf(const ReplicationSettings& s)
                                    std::fabs(s.AreaZ2 - s.AreaZ1)}));
 }
 
+RunError ClusterRefusal(const PlacementOptions& placement, std::size_t placed, std::size_t copies)
+{
+    return FieldRunError(RunField::ClusterRadius, RunProblem::CopiesDoNotFit, std::to_string(placed),
+                         "Only " + std::to_string(placed) + " of the " + std::to_string(copies)
+                             + " copies found a place in the area box about a centre of their clusters of radius "
+                             + ShortestDecimal(placement.clusters.radius) + ", after "
+                             + std::to_string(kMaxClusterDraws)
+                             + " draws each. Make the radius smaller or the area box larger.");
+}
+
 // Upright copies stand side by side: only their distance across the ground tells whether they touch.
 Position Measured(const Position& position, ApartMeasure measure)
 {
     return measure == ApartMeasure::AcrossTheGround ? Position{position.x, 0, position.z} : position;
 }
 
-// The draws of a copy's place: x, y and z, then as many as the density map asks for.
+// The draws of a copy's place: x, y and z, for copies in clusters the three
+// of a place about a centre, then as many as the density map asks for.
 class PlaceDraws final {
 public:
     PlaceDraws(const PlacerInputs& inputs) : m_in(inputs)
@@ -129,6 +140,20 @@ public:
         copy.x = RandInt(m_in.source, s.AreaX1, s.AreaX2);
         copy.y = RandInt(m_in.source, s.AreaY1, s.AreaY2);
         copy.z = RandInt(m_in.source, s.AreaZ1, s.AreaZ2);
+        gather(copy);
+    }
+
+    // Copies in clusters take their place across the ground about a centre,
+    // with draws after their own; once the clusters give up, the copy keeps
+    // its place and the run ends with their refusal.
+    void gather(CopyValues& copy) const
+    {
+        if (!m_in.clusters)
+            return;
+        if (const auto place = m_in.clusters->draw(m_in.source)) {
+            copy.x = static_cast<decltype(copy.x)>((*place)[0]);
+            copy.z = static_cast<decltype(copy.z)>((*place)[1]);
+        }
     }
 
     // One draw after the copy's own keeps its place by the density map's
@@ -604,11 +629,53 @@ double RestingHeight(const CopyPose& pose, const MeasuredObject& object, double 
     return y == 0 ? 0 : y;
 }
 
+namespace {
+
+// The clusters' centres, each drawn as a copy's place is, by the density map
+// too, before any copy; nothing when the map refused one every draw.
+std::optional<ClusterPlaces> DrawCentres(const PlacerInputs& inputs, const PlaceDraws& draws)
+{
+    const ReplicationSettings& s = inputs.settings;
+    ClusterPlaces clusters(inputs.placement.clusters, {s.AreaX1, s.AreaZ1},
+                           {static_cast<double>(s.AreaX2), static_cast<double>(s.AreaZ2)}, 0);
+    for (int k = 0; k < inputs.placement.clusters.count; ++k) {
+        CopyValues centre;
+        draws.drawPosition(centre);
+        if (!draws.placeByDensity(centre))
+            return std::nullopt;
+        clusters.addCentre({static_cast<double>(centre.x), static_cast<double>(centre.z)});
+    }
+    return clusters;
+}
+
+// The refusal of clusters that gave up on a copy, which comes before what the placing refused after it.
+std::optional<RunError> ClustersGaveUp(const PlacerInputs& inputs, std::size_t copies)
+{
+    if (inputs.clusters && inputs.clusters->gaveUp())
+        return ClusterRefusal(inputs.placement, copies - 1, copies);
+    return std::nullopt;
+}
+
+}  // namespace
+
 std::variant<std::vector<PlacedCopy>, RunError> PlaceEveryCopy(PlacerInputs& inputs)
 {
     const PlaceDraws draws(inputs);
     const CopyDraws copyDraws(inputs.settings, inputs.colors);
     const std::size_t count = static_cast<std::size_t>(std::max<int>(inputs.settings.Replications, 0));
+    std::optional<ClusterPlaces> clusters;
+    if (inputs.placement.clusters.gathers()) {
+        clusters = DrawCentres(inputs, draws);
+        if (!clusters)
+            return draws.cancelled() ? CancelledBeforeWriting(RunField::DensityMap)
+                                     : DensityRefusal(inputs.placement, 0, count);
+        inputs.clusters = &*clusters;
+    }
+    // The clusters are this run's alone.
+    struct Forget {
+        PlacerInputs& inputs;
+        ~Forget() { inputs.clusters = nullptr; }
+    } forget{inputs};
     std::vector<PlacedCopy> copies;
     copies.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
@@ -616,6 +683,9 @@ std::variant<std::vector<PlacedCopy>, RunError> PlaceEveryCopy(PlacerInputs& inp
             return CancelledBeforeWriting(RunField::Replications);
         PlacedCopy copy;
         copy.values = copyDraws.draw(inputs.source);
+        draws.gather(copy.values);
+        if (clusters && clusters->gaveUp())
+            return ClusterRefusal(inputs.placement, i, count);
         if (!draws.placeByDensity(copy.values))
             return draws.cancelled() ? CancelledBeforeWriting(RunField::DensityMap)
                                      : DensityRefusal(inputs.placement, i, count);
@@ -629,7 +699,10 @@ std::variant<std::vector<PlacedCopy>, RunError> PlaceEveryCopy(PlacerInputs& inp
     }
     if (inputs.placement.standsOnObject()) {
         ObjectPlacer placer(inputs, copies);
-        if (auto refusal = placer.place())
+        auto refusal = placer.place();
+        if (auto gaveUp = ClustersGaveUp(inputs, count))
+            return *gaveUp;
+        if (refusal)
             return *refusal;
         return copies;
     }
@@ -642,7 +715,10 @@ std::variant<std::vector<PlacedCopy>, RunError> PlaceEveryCopy(PlacerInputs& inp
                 RoundToDecimals(RestingHeight(copy.pose, *object, inputs.settings.AreaY1), PlaceDecimalsOf(inputs.settings)));
         }
     BoxPlacer placer(inputs, copies);
-    if (auto refusal = placer.place())
+    auto refusal = placer.place();
+    if (auto gaveUp = ClustersGaveUp(inputs, count))
+        return *gaveUp;
+    if (refusal)
         return *refusal;
     return copies;
 }

@@ -4,6 +4,7 @@
 // stand, away from the places to avoid, and apart from one another.
 
 #include "engine/placement/CameraView.h"
+#include "engine/placement/Clusters.h"
 #include "engine/placement/DensityMap.h"
 #include "engine/placement/MeasuredObjects.h"
 #include "engine/placement/PlacementOptions.h"
@@ -46,6 +47,9 @@ struct PlacerInputs {
     // The camera that copies must be seen by and are thinned out from, when
     // the view options ask for either.
     std::optional<CameraRays> camera{};
+    // The clusters every place is drawn about, once the placer has drawn their
+    // centres; none while it draws them, or when the copies spread evenly.
+    ClusterPlaces* clusters = nullptr;
 };
 
 // Every copy drawn in order and placed; a refusal when they cannot all be

@@ -291,9 +291,9 @@ std::variant<CopyPlan, RunError> PlanCopies(const RunRequest& request, const Can
     plan.written.comment = PlacementComment(placement, VarietyRecord(settings.Variety));
     plan.apart = placement.apart;
     // Nothing needs to see every copy first (a camera that frames them comes
-    // before the first): each is drawn as it is written.
+    // before the first, clusters' centres before any copy): each is drawn as it is written.
     if (!placement.keepsApart() && !placement.onFloor && !placement.standsOnObject() && !densityMap
-        && placement.avoid.empty() && !view.usesCamera()) {
+        && placement.avoid.empty() && !view.usesCamera() && !placement.clusters.gathers()) {
         plan.drawCopy = [draws](std::int16_t) {
             PlacedCopy copy;
             copy.values = DrawCopy(*draws->source, draws->settings, draws->colors);

@@ -170,6 +170,28 @@ std::optional<double> ParseDistance(std::string_view text)
     return value;
 }
 
+std::optional<RunError> ReadClusters(std::string_view count, std::string_view radius, ClusterOptions& clusters)
+{
+    if (TrimBlanks(count).empty() && TrimBlanks(radius).empty()) {
+        clusters = {};
+        return std::nullopt;
+    }
+    const std::string_view digits = TrimBlanks(count);
+    int number = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+    if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() || number < 1
+        || number > kMaxClusters)
+        return BrokenRule(RunField::ClusterCount, std::string(count),
+                          "must be a whole number of clusters from 1 to " + std::to_string(kMaxClusters));
+    const std::optional<double> distance = ParseDistance(radius);
+    if (!distance || !(*distance > 0) || *distance > kMaxClusterRadius)
+        return BrokenRule(RunField::ClusterRadius, std::string(radius),
+                          "must be a distance in scene units above 0 and at most "
+                              + ShortestDecimal(kMaxClusterRadius));
+    clusters = ClusterOptions{number, *distance};
+    return std::nullopt;
+}
+
 std::optional<RunError> ReadPlacement(const PlacementForm& form, PlacementOptions& options)
 {
     PlacementOptions read;
@@ -213,6 +235,12 @@ std::optional<RunError> ReadPlacement(const PlacementForm& form, PlacementOption
     if (*margin > kLargestSceneNumber)
         return BrokenRule(RunField::AvoidMargin, form.avoidMargin, "is more than 1000000000, far beyond any scene");
     read.avoidMargin = *margin == 0 ? 0 : *margin;
+    if (auto refusal = ReadClusters(form.clusterCount, form.clusterRadius, read.clusters))
+        return refusal;
+    // Copies over every side stand where random lines cross the surface, which have no centres to gather about.
+    if (read.clusters.gathers() && read.coversObject())
+        return BrokenRule(RunField::ClusterCount, form.clusterCount,
+                          "cannot gather copies over every side of an object, only on its top or in the area box");
     if (auto refusal = ReadView(form.view, read.view))
         return refusal;
 
@@ -242,6 +270,10 @@ PlacementForm FormOf(const PlacementOptions& options)
     for (const std::string& name : options.avoid)
         form.avoid += (form.avoid.empty() ? "" : ", ") + name;
     form.avoidMargin = ShortestDecimal(options.avoidMargin);
+    if (options.clusters.gathers()) {
+        form.clusterCount = std::to_string(options.clusters.count);
+        form.clusterRadius = ShortestDecimal(options.clusters.radius);
+    }
     form.view = ViewFormOf(options.view);
     return form;
 }
@@ -273,6 +305,9 @@ std::string PlacementComment(const PlacementOptions& options, std::string_view m
         settings += (i == 0 ? " avoid=" : ",") + options.avoid[i];
     if (!options.avoid.empty() && options.avoidMargin > 0)
         settings += " avoid-margin=" + ShortestDecimal(options.avoidMargin);
+    if (options.clusters.gathers())
+        settings +=
+            " clusters=" + std::to_string(options.clusters.count) + "," + ShortestDecimal(options.clusters.radius);
     settings += ViewRecord(options.view);
     settings += more;
     return settings.empty() ? "" : "// Placement:" + settings;

@@ -3,6 +3,7 @@
 // random rotation turns about, a distance that keeps copies apart, and where
 // copies stand: in the area box, on its floor, or on an object of the scene.
 
+#include "engine/placement/Clusters.h"
 #include "engine/placement/ViewOptions.h"
 #include "engine/run/RunError.h"
 #include "engine/run/TurnAxes.h"
@@ -47,6 +48,8 @@ struct PlacementOptions {
     // Objects declared before the copies that no copy's origin lies in or nearer to than avoidMargin.
     std::vector<std::string> avoid;
     double avoidMargin = 0;
+    // The clusters the copies gather in; none: spread over the whole area.
+    ClusterOptions clusters{};
     // What the run does with the scene's camera.
     ViewOptions view{};
 
@@ -78,6 +81,9 @@ struct PlacementForm {
     // Names separated by commas.
     std::string avoid;
     std::string avoidMargin = "0";
+    // The clusters' number and radius; both empty: no clusters.
+    std::string clusterCount{};
+    std::string clusterRadius{};
     ViewForm view{};
 
     bool operator==(const PlacementForm&) const = default;
@@ -97,6 +103,10 @@ inline constexpr NumberRule kMaxTiltRule{0, 180, "must be an angle from 0 to 180
 // Copies over every side of an object turn to its surface and may face any way, unless told otherwise.
 inline constexpr double kOverAlign = 1;
 inline constexpr double kOverMaxSlope = 180;
+
+// The clusters' number and radius as typed, both empty for none; clusters is
+// changed only when both are good.
+std::optional<RunError> ReadClusters(std::string_view count, std::string_view radius, ClusterOptions& clusters);
 
 // Converts and checks the form; options is changed only when every field is good.
 std::optional<RunError> ReadPlacement(const PlacementForm& form, PlacementOptions& options);
@@ -126,7 +136,7 @@ std::optional<double> ParseDistance(std::string_view text);
 
 // "// Placement: seed=42 turn=y apart=7.5 floor=on density="map.png"", or
 // with an object to stand on "... on=Land align=0.5 max-slope=20
-// heights=0,8", naming only the options that differ from their defaults,
+// heights=0,8", and " clusters=5,2.5" for copies in clusters, naming only the options that differ from their defaults,
 // then the words of `more` (" lean=10", say); empty when none does.
 std::string PlacementComment(const PlacementOptions& options, std::string_view more = {});
 

@@ -518,6 +518,17 @@ RecipeKey Heights()
                 });
 }
 
+// The clusters' number and radius; none when both are empty.
+RecipeKey Clusters()
+{
+    return Pair("placement", "clusters", {{RunField::ClusterCount, "N"}, {RunField::ClusterRadius, "RADIUS"}},
+                &PlacementForm::clusterCount, &PlacementForm::clusterRadius,
+                {"numbers", "the number of clusters and their radius, such as [5, 2.5]"}, [](const Recipe& recipe) {
+                    return TrimBlanks(recipe.placement.clusterCount).empty()
+                           && TrimBlanks(recipe.placement.clusterRadius).empty();
+                });
+}
+
 // The stretch's two factors.
 RecipeKey Stretch()
 {
@@ -691,7 +702,7 @@ const RecipeSection kSections[] = {
     {"variety", "How the copies differ: decimals of their sizes, stretch, lean, a mix of objects and the palette"},
     {"area", "The box the copies are scattered in, from its lower corner to its upper one"},
     {"placement", "Where the copies go: the seed that repeats them, their turns, distance apart, what they stand on, "
-                  "density and places to avoid"},
+                  "density, places to avoid and clusters"},
     {"view", "What the copies do with the scene's camera: a camera that frames them, copies only where it sees, "
              "fewer far from it"},
 };
@@ -741,6 +752,7 @@ const std::vector<RecipeKey>& AllKeys()
         Path("placement", "density_map", &P::densityMap, {{RunField::DensityMap, ""}}),
         Avoid(),
         Distance("placement", "avoid_margin", &P::avoidMargin, RunField::AvoidMargin),
+        Clusters(),
         Flag("view", "frame", &ViewForm::frame, {{RunField::Frame, ""}}),
         InView(),
         ThinWithDistance(),

@@ -52,6 +52,8 @@ enum class RunField {
     HeightFrom,
     HeightTo,
     AvoidMargin,
+    ClusterCount,   // the number of clusters the copies gather in
+    ClusterRadius,  // the clusters' radius
     // The camera's options.
     Frame,         // a camera written that frames the copies
     InViewMargin,  // copies only where the camera sees them, and the margin its picture is widened by

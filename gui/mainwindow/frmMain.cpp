@@ -26,6 +26,7 @@
 #include "gui/placement/frmPlacement.h"
 #include "gui/variety/frmVariety.h"
 #include "gui/camera/frmCamera.h"
+#include "gui/clusters/frmClusters.h"
 #include "gui/shell/frmInstructions.h"
 
 #include <QApplication>
@@ -117,6 +118,7 @@ void frmMain::connectHandlers()
     connect(Placement, &QAction::triggered, this, &frmMain::Placement_Click);
     connect(Variety, &QAction::triggered, this, &frmMain::Variety_Click);
     connect(Camera, &QAction::triggered, this, &frmMain::Camera_Click);
+    connect(Clusters, &QAction::triggered, this, &frmMain::Clusters_Click);
     connect(Preview, &QAction::triggered, this, &frmMain::Preview_Click);
     connect(OpenRecipe, &QAction::triggered, this, &frmMain::OpenRecipe_Click);
     connect(SaveRecipe, &QAction::triggered, this, &frmMain::SaveRecipe_Click);
@@ -543,6 +545,14 @@ void frmMain::Camera_Click()
     if (!m_cameraWindow)
         m_cameraWindow = new frmCamera(this);
     m_cameraWindow->edit(m_placement.view);
+    showWhetherPreviewMatches();
+}
+
+void frmMain::Clusters_Click()
+{
+    if (!m_clustersWindow)
+        m_clustersWindow = new frmClusters(this);
+    m_clustersWindow->edit(m_placement.clusters);
     showWhetherPreviewMatches();
 }
 

@@ -42,6 +42,7 @@ class frmPlacement;
 class frmReplicating;
 class frmVariety;
 class frmCamera;
+class frmClusters;
 
 class frmMain final : public QMainWindow {
     Q_OBJECT
@@ -104,6 +105,7 @@ private:
     void SaveRecipe_Click();
     void Variety_Click();
     void Camera_Click();
+    void Clusters_Click();
     void Info_Click();
     void About_Click();
     void Form_Resize();
@@ -188,6 +190,7 @@ private:
     QAction* Placement = nullptr;
     QAction* Variety = nullptr;
     QAction* Camera = nullptr;
+    QAction* Clusters = nullptr;
     QAction* Preview = nullptr;
     QAction* OpenRecipe = nullptr;
     QAction* SaveRecipe = nullptr;
@@ -228,6 +231,7 @@ private:
     frmPlacement* m_placementWindow = nullptr;
     frmVariety* m_varietyWindow = nullptr;
     frmCamera* m_cameraWindow = nullptr;
+    frmClusters* m_clustersWindow = nullptr;
     QMetaObject::Connection m_focusTracking;
     QElapsedTimer m_copyNumberPainted;
     std::int16_t m_lastCopy = 0;

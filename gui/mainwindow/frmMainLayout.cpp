@@ -259,6 +259,7 @@ void frmMain::createScatterMenu()
     Placement = menuItem(scatterMenu, "Placement", QStringLiteral("&Placement\u2026"));
     Variety = menuItem(scatterMenu, "Variety", QStringLiteral("Var&iety\u2026"));
     Camera = menuItem(scatterMenu, "Camera", QStringLiteral("&Camera\u2026"));
+    Clusters = menuItem(scatterMenu, "Clusters", QStringLiteral("C&lusters\u2026"));
     scatterMenu->addSeparator();
     OpenRecipe = menuItem(scatterMenu, "OpenRecipe", QStringLiteral("&Open Recipe\u2026"));
     SaveRecipe = menuItem(scatterMenu, "SaveRecipe", QStringLiteral("&Save Recipe\u2026"));

@@ -149,6 +149,8 @@ bool frmPlacement::showModally(PlacementOptions& options, void (frmPlacement::*o
     showForm(FormOf(options));
     // The camera's options are the Camera window's, and pass through this one unchanged.
     m_view = ViewFormOf(options.view);
+    // So are the Clusters window's.
+    m_clusters = options.clusters;
     Seed->setFocus();
     CentreOnScreen(this);
     QMetaObject::invokeMethod(this, onShown, Qt::QueuedConnection);
@@ -181,6 +183,10 @@ PlacementForm frmPlacement::readForm() const
     form.avoid = Avoid->text().toStdString();
     form.avoidMargin = AvoidMargin->text().toStdString();
     form.view = m_view;
+    if (m_clusters.gathers()) {
+        form.clusterCount = std::to_string(m_clusters.count);
+        form.clusterRadius = ShortestDecimal(m_clusters.radius);
+    }
     return form;
 }
 

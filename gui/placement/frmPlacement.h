@@ -130,6 +130,7 @@ private:
     bool m_acceptWhenMeasured = false;
     PlacementOptions m_accepted;
     ViewForm m_view;
+    ClusterOptions m_clusters;
 };
 
 }  // namespace scatterwright

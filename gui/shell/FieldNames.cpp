@@ -23,6 +23,8 @@ std::string PlacementLabel(RunField field)
     case RunField::DensityMap: return "Density map";
     case RunField::Avoid: return "Avoid";
     case RunField::AvoidMargin: return "Margin";
+    case RunField::ClusterCount: return "Clusters";
+    case RunField::ClusterRadius: return "Radius";
     case RunField::Frame: return "Frame the copies";
     case RunField::InViewMargin: return "Only where it sees";
     case RunField::ThinNear:
@@ -95,6 +97,8 @@ std::string WindowFieldName(RunField field, bool createMode)
     case RunField::HeightFrom: return quoted("Heights from");
     case RunField::HeightTo: return quoted("Heights from") + " (to)";
     case RunField::AvoidMargin: return quoted("Margin");
+    case RunField::ClusterCount: return quoted("Clusters");
+    case RunField::ClusterRadius: return quoted("Clusters") + " (Radius)";
     case RunField::Frame: return quoted("Frame the copies");
     case RunField::InViewMargin: return quoted("Only where it sees");
     case RunField::ThinNear: return quoted("Thin out from");

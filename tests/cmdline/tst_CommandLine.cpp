@@ -272,7 +272,7 @@ void tst_CommandLine::helpAndVersion_data()
         ".*--no-rotation.*--area <X1,Y1,Z1,X2,Y2,Z2>.*--seed <N>.*--turn <AXES>.*--apart <D\\|auto>.*--on-floor"
         ".*--on <OBJECT>.*--align <T>.*--max-slope <DEG>.*--heights <MIN,MAX>"
         ".*--size-decimals <N>.*--stretch <MIN,MAX>.*--tilt, --lean <DEG>.*--mix <NAME:WEIGHT,...>"
-        ".*--colors <PATTERNS>.*--catalogue <FILE>.*--basic <FILE>.*$");
+        ".*--colors <PATTERNS>.*--clusters <N,RADIUS>.*--catalogue <FILE>.*--basic <FILE>.*$");
     QTest::newRow("help") << kProgram << QStringList{QStringLiteral("--help")} << everyOption;
     QTest::newRow("-h") << kProgram << QStringList{QStringLiteral("-h")} << everyOption;
     QTest::newRow("help beside a run") << kProgram << Create({QStringLiteral("--help")}) << everyOption;
@@ -342,6 +342,7 @@ void tst_CommandLine::wrongCommandLineExitsWithTwo_data()
     row("one size", Create({QStringLiteral("--sizes"), QStringLiteral("3")}), "--sizes");
     row("three sizes", Create({QStringLiteral("--sizes"), QStringLiteral("1,2,3")}), "--sizes");
     row("five area limits", Create({QStringLiteral("--area"), QStringLiteral("0,0,0,10,10")}), "--area");
+    row("clusters without a radius", Create({QStringLiteral("--clusters"), QStringLiteral("5")}), "--clusters");
     row("create with its name forgotten",
         {QStringLiteral("--create"), QStringLiteral("--object"), QStringLiteral("Tree"), QStringLiteral("--copies"),
          QStringLiteral("1")},
@@ -659,6 +660,18 @@ void tst_CommandLine::refusedValueExitsWithOne_data()
     QTest::newRow("slope beyond 90")
         << Create(onLand + QStringList{QStringLiteral("Land"), QStringLiteral("--max-slope"), QStringLiteral("91")})
         << QRegularExpression::escape(QStringLiteral("--max-slope must be an angle from 0 to 90 degrees: \"91\"."));
+    QTest::newRow("clusters of no whole number")
+        << Create({QStringLiteral("--clusters"), QStringLiteral("2.5,3")})
+        << QRegularExpression::escape(
+               QStringLiteral("--clusters N must be a whole number of clusters from 1 to 32767: \"2.5\"."));
+    QTest::newRow("clusters of no radius")
+        << Create({QStringLiteral("--clusters"), QStringLiteral("4,0")})
+        << QRegularExpression::escape(QStringLiteral(
+               "--clusters RADIUS must be a distance in scene units above 0 and at most 1000000: \"0\"."));
+    QTest::newRow("clusters of an endless radius")
+        << Create({QStringLiteral("--clusters"), QStringLiteral("4,inf")})
+        << QRegularExpression::escape(QStringLiteral(
+               "--clusters RADIUS must be a distance in scene units above 0 and at most 1000000: \"inf\"."));
     QTest::newRow("avoiding objects while standing on one")
         << Create(onLand + QStringList{QStringLiteral("Land"), QStringLiteral("--avoid"), QStringLiteral("House")})
         << QRegularExpression::escape(QStringLiteral("--avoid and --on exclude each other."));
@@ -893,6 +906,15 @@ void tst_CommandLine::runWritesTheWindowsText_data()
                + QRegularExpression::escape(block(1, {}).replace(QStringLiteral("  translate"),
                                                                  QStringLiteral("  scale < 1, 2, 1 >\r\n  translate")))
                + footer;
+    // An area of one point: every place about the centres rounds to it.
+    QTest::newRow("create in clusters recorded")
+        << QStringList{QStringLiteral("--create"), QStringLiteral("s.pov"),      QStringLiteral("--object"),
+                       QStringLiteral("Ring"),     QStringLiteral("--copies"),   QStringLiteral("2"),
+                       QStringLiteral("--clusters"), QStringLiteral("2,0.1")}
+               + fixed
+        << QStringLiteral("s.pov")
+        << basic + QStringLiteral("\r\n") + comment.left(comment.size() - 3)
+               + QStringLiteral("// Placement: clusters=2,0.1\r\n \r\n") + blocks(2) + footer;
     QTest::newRow("create with a basic scene text of its own")
         << QStringList{QStringLiteral("--create"), QStringLiteral("s.pov"),    QStringLiteral("--basic"),
                        QStringLiteral("old.pov"),  QStringLiteral("--object"), QStringLiteral("Ring"),

@@ -171,6 +171,53 @@ TEST(ReadPlacement, RefusesAvoidingObjectsWhileStandingOnOne)
     EXPECT_FALSE(ReadPlacement(form, options).has_value());
 }
 
+TEST(ReadClusters, TakesANumberAndARadiusAndNamesTheOneThatIsWrong)
+{
+    ClusterOptions clusters;
+    EXPECT_EQ(ReadClusters(" 12 ", "2.5", clusters), std::nullopt);
+    EXPECT_EQ(clusters, (ClusterOptions{12, 2.5}));
+    EXPECT_EQ(ReadClusters("", " ", clusters), std::nullopt);
+    EXPECT_FALSE(clusters.gathers()) << "both empty: no clusters";
+    const struct {
+        const char* count;
+        const char* radius;
+        RunField field;
+    } bad[] = {{"0", "2", RunField::ClusterCount},       {"-3", "2", RunField::ClusterCount},
+               {"2.5", "2", RunField::ClusterCount},     {"32768", "2", RunField::ClusterCount},
+               {"", "2", RunField::ClusterCount},        {"4", "", RunField::ClusterRadius},
+               {"4", "0", RunField::ClusterRadius},      {"4", "-1", RunField::ClusterRadius},
+               {"4", "nan", RunField::ClusterRadius},    {"4", "inf", RunField::ClusterRadius},
+               {"4", "1000001", RunField::ClusterRadius}, {"4", "2 m", RunField::ClusterRadius}};
+    for (const auto& c : bad) {
+        SCOPED_TRACE(std::string(c.count) + " and " + c.radius);
+        ClusterOptions kept{3, 1};
+        const auto refusal = ReadClusters(c.count, c.radius, kept);
+        ASSERT_TRUE(refusal.has_value());
+        EXPECT_EQ(refusal->field, c.field);
+        EXPECT_EQ(kept, (ClusterOptions{3, 1})) << "a refused pair keeps the values in use";
+    }
+    ClusterOptions kept;
+    EXPECT_EQ(Describe(*ReadClusters("4", "0", kept), PlacementWindowNamer()),
+              "Radius must be a distance in scene units above 0 and at most 1000000: \"0\".");
+    // The placement form reads them too, and shows them back, recorded in the placement line.
+    PlacementOptions options;
+    options.clusters = {5, 0.25};
+    PlacementOptions read;
+    EXPECT_EQ(ReadPlacement(FormOf(options), read), std::nullopt);
+    EXPECT_EQ(read, options);
+    EXPECT_EQ(PlacementComment(options), "// Placement: clusters=5,0.25");
+    PlacementForm over = FormOf(options);
+    over.onObject = true;
+    over.on = "Rock";
+    over.overEverySide = true;
+    const auto refusal = ReadPlacement(over, read);
+    ASSERT_TRUE(refusal.has_value());
+    EXPECT_EQ(Describe(*refusal, PlacementWindowNamer()),
+              "Clusters cannot gather copies over every side of an object, only on its top or in the area box: \"5\".");
+    over.overEverySide = false;
+    EXPECT_EQ(ReadPlacement(over, read), std::nullopt) << "on the top of an object they gather";
+}
+
 TEST(StaysUpright, WithYAloneOrWithoutRotation)
 {
     EXPECT_TRUE(StaysUpright(true, {false, true, false}));

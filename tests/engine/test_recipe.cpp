@@ -156,6 +156,8 @@ TEST_F(RecipeFiles, MeasuredDistanceAndRandomColoursRoundTrip)
     saved.placement.onFloor = true;
     saved.placement.avoid = "House, Path";
     saved.placement.avoidMargin = "2.5";
+    saved.placement.clusterCount = "12";
+    saved.placement.clusterRadius = "4.5";
     saved.variety.mix = {{"Ring", "5"}, {"Bush", "2.5"}};
     saved.variety.colors = "*Green*, Gold";
     ASSERT_EQ(SaveRecipe(saved, "auto.toml"), std::nullopt);
@@ -163,6 +165,8 @@ TEST_F(RecipeFiles, MeasuredDistanceAndRandomColoursRoundTrip)
     const toml::table document = toml::parse_file("auto.toml");
     EXPECT_EQ(document["placement"]["avoid"][1].value<std::string>(), "Path");
     EXPECT_EQ(document["placement"]["avoid_margin"].value<double>(), 2.5);
+    EXPECT_EQ(document["placement"]["clusters"][0].value<int>(), 12);
+    EXPECT_EQ(document["placement"]["clusters"][1].value<double>(), 4.5);
     EXPECT_EQ(document["variety"]["mix"][1]["object"].value<std::string>(), "Bush");
     EXPECT_EQ(document["variety"]["mix"][1]["weight"].value<double>(), 2.5);
     EXPECT_EQ(document["variety"]["colors"][0].value<std::string>(), "*Green*");
@@ -508,6 +512,11 @@ INSTANTIATE_TEST_SUITE_P(
               "3: placement.heights must be 2 heights in brackets, from and to, such as [0, 8]."},
         Fault{"heights upside down", "[placement]\non = \"Land\"\nheights = [8, 2.5]\n",
               "3: placement.heights from \"8\" must not be above to \"2.5\"."},
+        Fault{"one number of clusters", "[placement]\nclusters = [5]\n",
+              "2: placement.clusters must be 2 numbers in brackets, the number of clusters and their radius, such as "
+              "[5, 2.5]."},
+        Fault{"clusters of no radius", "[placement]\nclusters = [5, 0]\n",
+              "2: placement.clusters RADIUS must be a distance in scene units above 0 and at most 1000000: \"0\"."},
         Fault{"align without an object", "[placement]\nseed = 3\nalign = 0.5\n",
               "3: placement.align goes with placement.on only: name the object the copies stand on."},
         Fault{"heights without an object", "[placement]\nheights = [0, 8]\n",

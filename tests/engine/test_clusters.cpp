@@ -1,0 +1,279 @@
+// Copies in clusters: a copy's offsets from its centre follow the radius
+// (d^2 / 2r^2 follows Exp(1), by Kolmogorov-Smirnov), places stay in the area,
+// a run's copies are far from spread evenly (the Clark-Evans ratio of their
+// nearest neighbours, by brute force), keep their distance pair by pair, and
+// stand on a height field where POV-Ray's own traces find its surface.
+#include "engine/placement/Clusters.h"
+#include "engine/placement/CopyPlan.h"
+#include "engine/placement/PlacementOptions.h"
+#include "engine/run/RandomSource.h"
+#include "engine/system/ChildProcess.h"
+#include "tests/support/FileBytes.h"
+#include "tests/support/OwnFolderTest.h"
+#include "tests/support/RunErrorPrinting.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+using namespace scatterwright;
+namespace fs = std::filesystem;
+
+namespace {
+
+using Point = std::array<double, 2>;
+
+double Distance(const Point& a, const Point& b) { return std::hypot(a[0] - b[0], a[1] - b[1]); }
+
+double NearestDistance(const Point& p, std::span<const Point> others)
+{
+    double nearest = HUGE_VAL;
+    for (const Point& other : others)
+        nearest = std::min(nearest, Distance(p, other));
+    return nearest;
+}
+
+// The largest gap between the sample's empirical distribution and Exp(1)'s.
+double KolmogorovSmirnovAgainstExp1(std::vector<double> sample)
+{
+    std::sort(sample.begin(), sample.end());
+    const double n = static_cast<double>(sample.size());
+    double largest = 0;
+    for (std::size_t i = 0; i < sample.size(); ++i) {
+        const double cdf = 1 - std::exp(-sample[i]);
+        largest = std::max({largest, static_cast<double>(i + 1) / n - cdf, cdf - static_cast<double>(i) / n});
+    }
+    return largest;
+}
+
+// Clark and Evans' ratio: the mean distance to the nearest neighbour, by
+// brute force, over what points spread evenly at random over the area would
+// give, 0.5 / sqrt(density). About 1 for an even scatter, near 0 for clumps.
+double ClarkEvans(const std::vector<Point>& points, double area)
+{
+    double sum = 0;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        double nearest = HUGE_VAL;
+        for (std::size_t j = 0; j < points.size(); ++j)
+            if (j != i)
+                nearest = std::min(nearest, Distance(points[i], points[j]));
+        sum += nearest;
+    }
+    const double n = static_cast<double>(points.size());
+    return (sum / n) / (0.5 / std::sqrt(n / area));
+}
+
+// 1.95 / sqrt(n) is Kolmogorov-Smirnov's bound at the 0.1 % level.
+double KsBound(std::size_t n) { return 1.95 / std::sqrt(static_cast<double>(n)); }
+
+TEST(ClusterPlaces, OffsetsFromTheNearestCentreFollowTheRadius)
+{
+    // Centres far apart in a wide area: each place's nearest centre is its own.
+    SeededSource source(7);
+    const double radius = 10;
+    ClusterPlaces clusters({20, radius}, {0, 0}, {10000, 10000}, 0);
+    for (int k = 0; k < 20; ++k)
+        clusters.addCentre({500 + 9000 * source.next(), 500 + 9000 * source.next()});
+    std::vector<double> scaled;
+    for (int i = 0; i < 3000; ++i) {
+        const auto place = clusters.draw(source);
+        ASSERT_TRUE(place);
+        const double d = NearestDistance(*place, clusters.centres());
+        scaled.push_back(d * d / (2 * radius * radius));
+    }
+    EXPECT_LT(KolmogorovSmirnovAgainstExp1(scaled), KsBound(scaled.size()));
+    // The same places measured as though the radius were a fifth larger are told apart.
+    std::vector<double> wrong(scaled);
+    for (double& x : wrong)
+        x /= 1.2 * 1.2;
+    EXPECT_GT(KolmogorovSmirnovAgainstExp1(wrong), KsBound(wrong.size()));
+}
+
+TEST(ClusterPlaces, PlacesOutsideTheAreaAreDrawnAgainAndRunOutBounded)
+{
+    SeededSource source(3);
+    // A centre in the corner: three draws in four fall outside and are drawn again.
+    ClusterPlaces corner({1, 5}, {0, 0}, {40, 40}, 2);
+    corner.addCentre({0, 0});
+    for (int i = 0; i < 500; ++i) {
+        const auto place = corner.draw(source);
+        ASSERT_TRUE(place);
+        EXPECT_GE((*place)[0], 0);
+        EXPECT_GE((*place)[1], 0);
+        EXPECT_LE((*place)[0], 40);
+        EXPECT_LE((*place)[1], 40);
+        // Rounded to the run's two decimals.
+        EXPECT_NEAR((*place)[0] * 100, std::round((*place)[0] * 100), 1e-6);
+    }
+    EXPECT_FALSE(corner.gaveUp());
+    // An area of no width across a radius far wider: every try falls outside.
+    ClusterPlaces line({1, 1000}, {0, 0}, {0, 100}, 6);
+    line.addCentre({0, 50});
+    EXPECT_EQ(line.draw(source), std::nullopt);
+    EXPECT_TRUE(line.gaveUp());
+    // From then on nothing is drawn: the run ends with the refusal.
+    SeededSource untouched(3), after(3);
+    EXPECT_EQ(line.draw(after), std::nullopt);
+    EXPECT_EQ(after.next(), untouched.next());
+}
+
+const ColorTable kColors = {{"1", "Red"}, {"2", "Gold"}};
+
+class ClusteredRun : public OwnFolderTest {
+protected:
+    void SetUp() override
+    {
+        OwnFolderTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        std::ofstream("Basic.dat", std::ios::binary) << "#version 3.7;\r\n#include \"colors.inc\"";
+        // A peg whose lowest point is its origin; a height field 100 across.
+        std::ofstream("things.inc", std::ios::binary)
+            << "#declare Peg = cone { 0, 0.3, y, 0 }\n"
+               "#declare Land = height_field { function 64, 64 { 0.5 + 0.4 * sin(x * 6) * cos(y * 4) } smooth\n"
+               "  scale <100, 10, 100> }\n";
+    }
+
+    static ReplicationSettings Settings(std::int16_t copies, std::int16_t across)
+    {
+        ReplicationSettings s;
+        s.CreateMode = true;
+        s.SelectedFile = "scene.pov";
+        s.IncludeFileName = "things.inc";
+        s.ObjectName = "Peg";
+        s.Replications = copies;
+        s.RandomObjectColors = false;
+        s.ObjectColor = "Red";
+        s.RandomObjectSizes = false;
+        s.RandomObjectRotation = false;
+        s.AreaX2 = across;
+        s.AreaY2 = 0;
+        s.AreaZ2 = across;
+        return s;
+    }
+
+    static std::string Run(const ReplicationSettings& settings, const PlacementOptions& placement)
+    {
+        fs::remove(settings.SelectedFile);
+        ClockReseededSource clock;
+        RunObserver observer;
+        EXPECT_EQ(RunReplication(RunRequest(settings, placement, kColors).drawingFrom(clock), observer),
+                  std::nullopt);
+        return ReadFileBytes(settings.SelectedFile);
+    }
+
+    // Every copy's translate, x, y and z.
+    static std::vector<Position> Places(const std::string& scene)
+    {
+        std::vector<Position> places;
+        for (std::size_t at = scene.find("  translate < "); at != std::string::npos;
+             at = scene.find("  translate < ", at + 1)) {
+            std::string numbers = scene.substr(at + 14, scene.find('>', at) - at - 14);
+            std::replace(numbers.begin(), numbers.end(), ',', ' ');
+            Position p;
+            std::istringstream(numbers) >> p.x >> p.y >> p.z;
+            places.push_back(p);
+        }
+        return places;
+    }
+
+    static std::vector<Point> AcrossTheGround(const std::vector<Position>& places)
+    {
+        std::vector<Point> points;
+        for (const Position& p : places)
+            points.push_back({p.x, p.z});
+        return points;
+    }
+};
+
+TEST_F(ClusteredRun, CopiesGatherInClumpsInsideTheArea)
+{
+    PlacementOptions even;
+    even.seed = 11;
+    PlacementOptions clumped = even;
+    clumped.clusters = {5, 4};
+    const ReplicationSettings settings = Settings(300, 300);
+    const std::string scene = Run(settings, clumped);
+    EXPECT_NE(scene.find("// Placement: seed=11 clusters=5,4\r\n"), std::string::npos);
+    const std::vector<Position> places = Places(scene);
+    ASSERT_EQ(places.size(), 300u);
+    for (const Position& p : places) {
+        EXPECT_TRUE(p.x >= 0 && p.x <= 300 && p.z >= 0 && p.z <= 300) << p.x << ", " << p.z;
+        EXPECT_EQ(p.y, 0);
+    }
+    const double area = 300.0 * 300.0;
+    EXPECT_LT(ClarkEvans(AcrossTheGround(places), area), 0.3);
+    // The oracle itself: the same run spread evenly is near 1.
+    const double spread = ClarkEvans(AcrossTheGround(Places(Run(settings, even))), area);
+    EXPECT_GT(spread, 0.85);
+    EXPECT_LT(spread, 1.15);
+}
+
+TEST_F(ClusteredRun, ClumpedCopiesKeepApartPairByPairOnTheFloor)
+{
+    ReplicationSettings settings = Settings(120, 200);
+    settings.AreaY1 = 2;
+    settings.AreaY2 = 2;
+    PlacementOptions placement;
+    placement.seed = 4;
+    placement.turn = {false, true, false};
+    placement.onFloor = true;
+    placement.apart = 1.5;
+    placement.clusters = {3, 5};
+    const std::string scene = Run(settings, placement);
+    EXPECT_NE(scene.find("// Placement: seed=4 turn=y apart=1.5 floor=on clusters=3,5\r\n"), std::string::npos);
+    const std::vector<Position> places = Places(scene);
+    ASSERT_EQ(places.size(), 120u);
+    const std::vector<Point> points = AcrossTheGround(places);
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        EXPECT_EQ(places[i].y, 2) << "copy " << i + 1;
+        for (std::size_t j = i + 1; j < points.size(); ++j)
+            ASSERT_GE(Distance(points[i], points[j]), 1.5) << "copies " << i + 1 << " and " << j + 1;
+    }
+    EXPECT_LT(ClarkEvans(points, 200.0 * 200.0), 0.5);
+}
+
+TEST_F(ClusteredRun, ClumpsOnAHeightFieldStandWherePovRayFindsItsSurface)
+{
+    ReplicationSettings settings = Settings(80, 100);
+    settings.AreaY2 = 20;
+    PlacementOptions placement;
+    placement.seed = 9;
+    placement.on = "Land";
+    placement.clusters = {4, 3};
+    const std::string scene = Run(settings, placement);
+    const std::vector<Position> places = Places(scene);
+    ASSERT_EQ(places.size(), 80u);
+    EXPECT_LT(ClarkEvans(AcrossTheGround(places), 100.0 * 100.0), 0.5);
+    // POV-Ray traces the height field straight down at each copy's place.
+    std::string probe = "#include \"things.inc\"\n";
+    for (const Position& p : places)
+        probe += "#declare N = <0, 0, 0>; #declare H = trace(Land, <" + std::to_string(p.x) + ", 100, "
+                 + std::to_string(p.z) + ">, -y, N);\n#debug concat(\"\\nground \", str(H.y, 0, 9), \" \", "
+                 "str(vlength(N), 0, 3), \"\\n\")\n";
+    probe += "#error \"traced\"\n";
+    std::ofstream("traced.pov", std::ios::binary) << probe;
+    ChildCommand command;
+    command.argv = {"povray", "+Itraced.pov", "+W1", "+H1", "-D", "-F"};
+    command.limits.wallClock = std::chrono::seconds(120);
+    const ChildOutcome outcome = RunChildProcess(command);
+    ASSERT_NE(outcome.errorOutput.find("traced"), std::string::npos) << outcome.errorOutput;
+    std::istringstream console(outcome.errorOutput);
+    std::vector<double> ground;
+    for (std::string line; std::getline(console, line);)
+        if (line.starts_with("ground ")) {
+            double y = 0, hit = 0;
+            std::istringstream(line.substr(7)) >> y >> hit;
+            EXPECT_GT(hit, 0) << "no surface below a copy";
+            ground.push_back(y);
+        }
+    ASSERT_EQ(ground.size(), places.size());
+    for (std::size_t i = 0; i < places.size(); ++i)
+        EXPECT_NEAR(places[i].y, ground[i], 1e-4) << "copy " << i + 1 << " at " << places[i].x << ", " << places[i].z;
+}
+
+}  // namespace
