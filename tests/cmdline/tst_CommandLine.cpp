@@ -178,17 +178,25 @@ void tst_CommandLine::secondRunFindsItsMeasurementOnDisk()
         const Finished finished = runCountingStarts(FloorRun(scene));
         QVERIFY2(finished.status == 0, finished.err.constData());
     };
+    // A scene's text without the creation comment, which tells the minute of its run.
+    const auto copies = [this](const char* scene) {
+        QByteArray text = FileContent(file(scene));
+        const qsizetype at = text.indexOf("created by Scatterwright on ");
+        if (at >= 0)
+            text.remove(at, text.indexOf('\r', at) - at);
+        return text;
+    };
     runs("first.pov");
     runs("second.pov");
     QCOMPARE(starts(), 1);
-    const QByteArray written = FileContent(file("first.pov"));
+    const QByteArray written = copies("first.pov");
     QVERIFY(written.contains("floor=on"));
-    QCOMPARE(FileContent(file("second.pov")), written);
+    QCOMPARE(copies("second.pov"), written);
 
     const Finished afresh = runCountingStarts(FloorRun("afresh.pov") << QStringLiteral("--no-cache"));
     QVERIFY2(afresh.status == 0, afresh.err.constData());
     QCOMPARE(starts(), 2);
-    QCOMPARE(FileContent(file("afresh.pov")), written);
+    QCOMPARE(copies("afresh.pov"), written);
 
     // Every entry damaged in its middle: each is measured (and listed) again, and kept whole again.
     const QStringList entries = QDir(cache + QStringLiteral("/scatterwright")).entryList({QStringLiteral("*.entry")});
@@ -202,7 +210,7 @@ void tst_CommandLine::secondRunFindsItsMeasurementOnDisk()
     }
     runs("damaged.pov");
     QCOMPARE(starts(), 3);
-    QCOMPARE(FileContent(file("damaged.pov")), written);
+    QCOMPARE(copies("damaged.pov"), written);
     runs("kept.pov");
     QCOMPARE(starts(), 3);
 
@@ -212,7 +220,7 @@ void tst_CommandLine::secondRunFindsItsMeasurementOnDisk()
     runs("edited.pov");
     QCOMPARE(starts(), 4);
     QVERIFY(FileContent(file("edited.pov")).contains("translate < "));
-    QVERIFY(FileContent(file("edited.pov")) != written);
+    QVERIFY(copies("edited.pov") != written);
 
     // Under a plain file no folder can be made, not even by root.
     QFile plain(file("plain"));
@@ -222,7 +230,7 @@ void tst_CommandLine::secondRunFindsItsMeasurementOnDisk()
     runs("unkept.pov");
     runs("unkept-again.pov");
     QCOMPARE(starts(), 6);
-    QCOMPARE(FileContent(file("unkept-again.pov")), FileContent(file("edited.pov")));
+    QCOMPARE(copies("unkept-again.pov"), copies("edited.pov"));
 }
 
 // Covering a ring all round: every copy is turned to the surface by a
