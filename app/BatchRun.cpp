@@ -67,7 +67,7 @@ std::optional<std::string> ReadPlacementOptions(const BatchRequest& request, Pla
         if (auto refused = ReadTurnLetters(*request.turnLetters, form.turn))
             return refused;
     if (const auto refused = ReadPlacement(form, placement))
-        return Describe(*refused, CommandLineNamer(request.form.CreateMode));
+        return Describe(*refused, CommandLineNamer(request.form.CreateMode, request.leanOption));
     return std::nullopt;
 }
 
@@ -126,15 +126,15 @@ std::optional<std::string> Batch(const BatchRequest& request, const ProgramPaths
 {
     VarietyOptions variety;
     if (const auto invalid = ReadVariety(request.variety, variety))
-        return Describe(*invalid, CommandLineNamer(request.form.CreateMode));
+        return Describe(*invalid, CommandLineNamer(request.form.CreateMode, request.leanOption));
     if (const auto loose = CheckStrictNumbers(request.form, request.numbersGiven, variety))
-        return Describe(*loose, CommandLineNamer(request.form.CreateMode));
+        return Describe(*loose, CommandLineNamer(request.form.CreateMode, request.leanOption));
     ReplicationSettings settings;
     if (auto invalid = ReadSettings(request.form, variety, settings)) {
         // With --mix the object replicated is the mix's first, as the user typed it there.
         if (!request.variety.mix.empty() && invalid->field == RunField::ObjectName)
             invalid->field = RunField::MixObject;
-        return Describe(*invalid, CommandLineNamer(request.form.CreateMode));
+        return Describe(*invalid, CommandLineNamer(request.form.CreateMode, request.leanOption));
     }
     PlacementForm placementForm;
     PlacementOptions placement;
@@ -160,14 +160,14 @@ std::optional<std::string> Batch(const BatchRequest& request, const ProgramPaths
         if (auto failure = ReadCatalogue(programs.lister, colors, paths))
             return failure;
     if (const auto missing = RefuseMissingInput(settings, colors, paths))
-        return Describe(*missing, CommandLineNamer(settings.CreateMode));
+        return Describe(*missing, CommandLineNamer(settings.CreateMode, request.leanOption));
     if (!request.saveRecipe.empty())
         if (auto failure = SaveRunRecipe(request, placementForm))
             return failure;
     RunRequest run(settings, placement, std::move(colors), paths);
     run.measureApart = request.measureApart;
     const auto refused = [&](const RunError& failure) {
-        FieldNamer namer = CommandLineNamer(settings.CreateMode);
+        FieldNamer namer = CommandLineNamer(settings.CreateMode, request.leanOption);
         // --apart auto measures the object, and says so.
         if (request.measureApart)
             namer.name = [createMode = settings.CreateMode](RunField field) {
@@ -243,9 +243,11 @@ std::string OptionName(RunField field, bool createMode)
     return {};
 }
 
-FieldNamer CommandLineNamer(bool createMode)
+FieldNamer CommandLineNamer(bool createMode, const std::string& leanOption)
 {
-    FieldNamer namer([createMode](RunField field) { return OptionName(field, createMode); });
+    FieldNamer namer([createMode, leanOption](RunField field) {
+        return field == RunField::Lean ? leanOption : OptionName(field, createMode);
+    });
     namer.remedy = [createMode](const RunError& error) -> std::string {
         switch (error.problem) {
         case RunProblem::NoAxis: return "give letters from x, y and z";

@@ -27,6 +27,7 @@ std::string OptionName(RunField field, bool createMode);
 
 // The command line's words for the engine's errors: each field named by its
 // option, and what to give on the command line instead.
-FieldNamer CommandLineNamer(bool createMode);
+// The lean is named leanOption, as it was typed.
+FieldNamer CommandLineNamer(bool createMode, const std::string& leanOption = "--lean");
 
 }  // namespace scatterwright

@@ -462,8 +462,12 @@ std::optional<UsageProblem> ReadVarietyForm(const OptionParser& parser, const Op
         variety.stretchMin = (*factors)[0];
         variety.stretchMax = (*factors)[1];
     }
-    if (parser.isSet(options.lean))
+    if (parser.isSet(options.lean)) {
         variety.lean = parser.value(options.lean);
+        for (const std::string& given : parser.optionNames())
+            if (options.lean.hasName(given))
+                request.leanOption = "--" + given;
+    }
     if (parser.isSet(options.mix)) {
         if (auto problem = ReadMixRows(parser.value(options.mix), variety.mix))
             return problem;

@@ -16,6 +16,8 @@ namespace scatterwright {
 // A run without a window. The form holds the texts the main window's boxes
 // would hold for the same values, so that the run reads them the same way.
 struct BatchRequest {
+    // --tilt or --lean, whichever was given last: a message names the option as it was typed.
+    std::string leanOption = "--lean";
     ReplicationForm form;
     PlacementForm placement;
     // The letters of --turn, when given; read with the other values.

@@ -633,7 +633,7 @@ void tst_CommandLine::refusedValueExitsWithOne_data()
     QTest::newRow("stretch the wrong way round") << Create({QStringLiteral("--stretch"), QStringLiteral("2,1")})
                                                  << QStringLiteral("--stretch MAX: \"1\" is below --stretch MIN\\.");
     QTest::newRow("tilt beyond 90") << Create({QStringLiteral("--tilt"), QStringLiteral("95")})
-                                    << QStringLiteral("--lean: \"95\" is not an angle from 0 to 90 degrees\\.");
+                                    << QStringLiteral("--tilt: \"95\" is not an angle from 0 to 90 degrees\\.");
     QTest::newRow("lean turning about three axes")
         << Create({QStringLiteral("--lean"), QStringLiteral("10")})
         << QStringLiteral("--lean leans copies from upright, so it needs --turn Y alone, or no random rotation\\.");
