@@ -66,9 +66,9 @@ void frmPlacement::createControls()
     StandOn->setPlaceholderText(QStringLiteral("object declared in the scene"));
 
     LabelAlign = DialogLabel(this, "LabelAlign", QStringLiteral("Align to the s&urface"), 120, 2400, 1812);
-    Align = DialogTextBox(this, "Align", 2040, 2370, 780);
+    Align = DialogTextBox(this, "Align", 2040, 2370, 600);
     // Over every side instead of on the top: the copies turn to the surface and may face any way.
-    OverEverySide = DialogCheckBox(this, "OverEverySide", QStringLiteral("Over &every side"), 2940, 2400, 1152);
+    OverEverySide = DialogCheckBox(this, "OverEverySide", QStringLiteral("&Every side"), 2700, 2400, 1452);
     LabelAlign->setBuddy(Align);
     LabelMaxSlope = DialogLabel(this, "LabelMaxSlope", QStringLiteral("Steepest slo&pe"), 120, 2850, 1812);
     MaxSlope = DialogTextBox(this, "MaxSlope", 2040, 2820, 780);

@@ -85,8 +85,8 @@ private slots:
             QCOMPARE(Box(&dialog, "DensityMap")->text(), QStringLiteral("maps/light.png"));
             QCOMPARE(dialog.focusWidget(), Box(&dialog, "Seed"));
             // The captions show whole.
-            for (const char* name : {"StandOnFloor", "StandOnObject", "TurnX"})
-                QVERIFY2(Check(&dialog, name)->sizeHint().width() <= Check(&dialog, name)->width(), name);
+            for (QCheckBox* check : dialog.findChildren<QCheckBox*>())
+                QVERIFY2(check->sizeHint().width() <= check->width(), qPrintable(check->objectName()));
             for (QLabel* label : dialog.findChildren<QLabel*>())
                 QVERIFY2(label->wordWrap() || label->sizeHint().width() <= label->width(), qPrintable(label->text()));
             Press(&dialog, "cmdOK");
