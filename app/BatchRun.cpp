@@ -23,7 +23,7 @@ namespace {
 
 // A batch run cannot ask whether to delete the file, as the window does before
 // a Create run, and a second scene behind the first would be no scene at all.
-std::optional<std::string> NewSceneIsFree(const std::string& path)
+std::optional<std::string> NewSceneIsFree(const std::string& path, bool replace)
 {
     std::error_code error;
     const auto status = std::filesystem::symlink_status(path, error);
@@ -32,7 +32,10 @@ std::optional<std::string> NewSceneIsFree(const std::string& path)
     if (std::filesystem::is_directory(status))
         return "--create \"" + path + "\" is a folder: give the name of the scene file to write, such as \""
                + (std::filesystem::path(path) / "scene.pov").string() + "\".";
-    return "--create \"" + path + "\": the file already exists. Delete it first, or add to it with --append.";
+    if (replace)
+        return std::nullopt;
+    return "--create \"" + path
+           + "\": the file already exists. Delete it first, replace it with --replace, or add to it with --append.";
 }
 
 // The window takes any include file, and the user may yet write it; a script
@@ -78,6 +81,7 @@ std::optional<std::string> SaveRunRecipe(const BatchRequest& request, const Plac
     recipe.placement = placement;
     recipe.variety = request.variety;
     recipe.measureApart = request.measureApart;
+    recipe.replace = request.replace;
     if (auto failed = SaveRecipe(recipe, request.saveRecipe, {{"the basic scene text", request.basicScene},
                                                              {"the colour catalogue", request.catalogue},
                                                              {"the recipe read", request.recipe}}))
@@ -122,12 +126,17 @@ private:
     const CancelToken* m_stop;
 };
 
-std::optional<std::string> Batch(const BatchRequest& request, const ProgramPaths& programs, const CancelToken* stop)
+std::optional<std::string> Batch(const BatchRequest& request, const ProgramPaths& programs, const CancelToken* stop,
+                                 std::string& shortfall)
 {
     VarietyOptions variety;
     if (const auto invalid = ReadVariety(request.variety, variety))
         return Describe(*invalid, CommandLineNamer(request.form.CreateMode, request.leanOption));
-    if (const auto loose = CheckStrictNumbers(request.form, request.numbersGiven, variety))
+    PlacementForm placementForm;
+    PlacementOptions placement;
+    if (auto refused = ReadPlacementOptions(request, placementForm, placement))
+        return refused;
+    if (const auto loose = CheckStrictNumbers(request.form, request.numbersGiven, variety, placement.positionDecimals))
         return Describe(*loose, CommandLineNamer(request.form.CreateMode, request.leanOption));
     ReplicationSettings settings;
     if (auto invalid = ReadSettings(request.form, variety, settings)) {
@@ -136,12 +145,8 @@ std::optional<std::string> Batch(const BatchRequest& request, const ProgramPaths
             invalid->field = RunField::MixObject;
         return Describe(*invalid, CommandLineNamer(request.form.CreateMode, request.leanOption));
     }
-    PlacementForm placementForm;
-    PlacementOptions placement;
-    if (auto refused = ReadPlacementOptions(request, placementForm, placement))
-        return refused;
     if (settings.CreateMode)
-        if (auto taken = NewSceneIsFree(settings.SelectedFile))
+        if (auto taken = NewSceneIsFree(settings.SelectedFile, request.replace))
             return taken;
     if (auto missing = IncludeFileIsFound(settings))
         return missing;
@@ -152,6 +157,7 @@ std::optional<std::string> Batch(const BatchRequest& request, const ProgramPaths
     paths.cancel = stop;
     // A second scene behind the first would be no scene at all, and a batch run cannot ask.
     paths.onlyNewScene = true;
+    paths.replaceScene = request.replace;
     if (!request.noCache)
         paths.cacheFolder = UserCacheFolder();
     // A run with one colour for every copy draws nothing from the catalogue.
@@ -184,8 +190,12 @@ std::optional<std::string> Batch(const BatchRequest& request, const ProgramPaths
         return std::nullopt;
     }
     StopWhenCancelled observer(stop);
-    if (const auto failure = RunReplication(run, observer))
+    auto plan = PlanCopies(run, stop);
+    if (const auto* failure = std::get_if<RunError>(&plan))
         return refused(*failure);
+    if (const auto failure = WriteCopies(std::get<CopyPlan>(plan), observer))
+        return refused(*failure);
+    shortfall = std::get<CopyPlan>(plan).shortfall;
     return std::nullopt;
 }
 
@@ -239,6 +249,9 @@ std::string OptionName(RunField field, bool createMode)
     case RunField::ThinFar: return "--thin-with-distance FAR";
     case RunField::Camera: return "--camera";
     case RunField::Aspect: return "--aspect";
+    case RunField::PositionDecimals: return "--position-decimals";
+    case RunField::KeepTexture: return "--keep-texture";
+    case RunField::Textures: return "--textures";
     }
     return {};
 }
@@ -260,10 +273,14 @@ FieldNamer CommandLineNamer(bool createMode, const std::string& leanOption)
     return namer;
 }
 
-std::optional<std::string> RunBatch(const BatchRequest& request, const ProgramPaths& programs, const CancelToken* stop)
+std::optional<std::string> RunBatch(const BatchRequest& request, const ProgramPaths& programs, const CancelToken* stop,
+                                    std::string* shortfall)
 {
-    if (auto failure = Batch(request, programs, stop))
+    std::string fewer;
+    if (auto failure = Batch(request, programs, stop, fewer))
         return OnOneLine(*std::move(failure));
+    if (shortfall)
+        *shortfall = OnOneLine(fewer);
     return std::nullopt;
 }
 

@@ -18,9 +18,10 @@ namespace scatterwright {
 // `programs`. Returns nothing on success, or the one message for standard
 // error, which names the option where the window names its field.
 // A cancelled stop ends the run at its next copy, or its measuring at once,
-// and the run is undone.
+// and the run is undone. A run that wrote as many copies as fit, fewer than
+// asked for, puts the line that says so into shortfall; it is left empty otherwise.
 std::optional<std::string> RunBatch(const BatchRequest& request, const ProgramPaths& programs,
-                                    const CancelToken* stop = nullptr);
+                                    const CancelToken* stop = nullptr, std::string* shortfall = nullptr);
 
 // How the command line names a field: by its option.
 std::string OptionName(RunField field, bool createMode);

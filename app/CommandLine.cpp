@@ -27,7 +27,9 @@ const char* const kDescription =
     "                                     make the run a recipe holds, the options\n"
     "                                     given beside it overriding its values\n"
     "\n"
-    "--copies, --sizes and --area take whole numbers, --copies from 1 to 32767.\n"
+    "--copies takes a whole number from 1 to 32767; --sizes and --area take\n"
+    "decimals as the numbers given show them, or as --size-decimals and\n"
+    "--position-decimals say.\n"
     "On success a run prints nothing; exit status 0 success, 1 a run that\n"
     "failed, 2 a wrong command line.";
 
@@ -138,6 +140,19 @@ struct Options {
     const CommandLineOption dryRun = Option("dry-run", "Checks every value (and saves the recipe) but makes no run.");
     const CommandLineOption noCache =
         Option("no-cache", "Measures the object and reads the catalogue afresh, not from the cache.");
+    const CommandLineOption replace =
+        Option("replace", "With --create: replaces a scene file SCENE that exists, once the new one is complete.");
+    const CommandLineOption positionDecimals =
+        Option("position-decimals",
+               "Decimals of the copies' positions, 0 to 4 (default: as many as --area's most precise limit).", "N");
+    const CommandLineOption asManyAsFit =
+        Option("as-many-as-fit", "Writes the copies that find a place when not all of them do, and says how many.");
+    const CommandLineOption keepTexture =
+        Option("keep-texture", "Writes no texture: every copy keeps the object's own texture.");
+    const CommandLineOption textures = Option("textures",
+                                              "Each copy's texture drawn by weight from these declared textures; "
+                                              "patterns (* and ?) match the scene's texture names.",
+                                              "NAME[:WEIGHT],...");
 
     // The options that take a value, which a forgotten value lets take the next option instead.
     std::vector<const CommandLineOption*> valueOptions() const
@@ -163,11 +178,15 @@ struct Options {
     // The options that only a run uses, each naming the field it fills.
     std::vector<const CommandLineOption*> runOptions() const
     {
-        return {&include,      &object,  &copies, &texture, &color,   &sizes,       &noRandomSizes, &noRotation,
-                &area,         &seed,    &turn,   &apart,   &onFloor, &density,     &on,     &over,         &align,
-                &maxSlope,     &heights, &sizeDecimals,     &stretch, &lean,        &mix,           &colors,
-                &avoid,        &avoidMargin,      &clusters, &frame,   &inView,     &thin,          &camera,
-                &aspect,       &catalogue,        &basic,    &saveRecipe,         &dryRun,        &noCache};
+        return {&include,     &object,        &copies,     &texture,    &color,
+                &sizes,       &noRandomSizes, &noRotation, &area,       &positionDecimals,
+                &seed,        &turn,          &apart,      &onFloor,    &density,
+                &on,          &over,          &align,      &maxSlope,   &heights,
+                &asManyAsFit, &sizeDecimals,  &stretch,    &lean,       &mix,
+                &colors,      &keepTexture,   &textures,   &avoid,      &avoidMargin,
+                &clusters,    &frame,         &inView,     &thin,       &camera,
+                &aspect,      &catalogue,     &basic,      &saveRecipe, &replace,
+                &dryRun,      &noCache};
     }
 };
 
@@ -257,6 +276,8 @@ std::optional<UsageProblem> RunShapeProblem(const OptionParser& parser, const Op
         return UsageProblem{"--include goes with --create only: an appended run writes no include line."};
     if (parser.isSet(options.append) && parser.isSet(options.frame))
         return UsageProblem{"--frame goes with --create only: an appended run writes no camera."};
+    if (parser.isSet(options.append) && parser.isSet(options.replace))
+        return UsageProblem{"--replace goes with --create only: an appended run adds to its scene file."};
     if (parser.isSet(options.on) && parser.isSet(options.onFloor))
         return UsageProblem{"--on and --on-floor exclude each other: copies stand on an object or on the floor."};
     if (parser.isSet(options.over) && parser.isSet(options.onFloor))
@@ -293,6 +314,15 @@ std::optional<UsageProblem> RecipeShapeProblem(const OptionParser& parser, const
                                 + " goes with --on OBJECT or --over OBJECT only: the recipe names no object to "
                                   "stand on."};
     return std::nullopt;
+}
+
+// The decimals of the most precise of the limits given, as a box's text, at most 4.
+std::string DecimalsOfLimits(std::initializer_list<std::string> limits)
+{
+    int most = 0;
+    for (const std::string& limit : limits)
+        most = std::max(most, DecimalsWritten(limit));
+    return std::to_string(std::min(most, 4));
 }
 
 // The main window's fields that options are given for; the rest keep the
@@ -434,6 +464,16 @@ void ReadPlacementAndFiles(const OptionParser& parser, const Options& options, B
         request.saveRecipe = parser.value(options.saveRecipe);
     request.dryRun = parser.isSet(options.dryRun);
     request.noCache = parser.isSet(options.noCache);
+    if (parser.isSet(options.replace))
+        request.replace = true;
+    if (parser.isSet(options.asManyAsFit))
+        request.placement.asManyAsFit = true;
+    if (parser.isSet(options.positionDecimals))
+        request.placement.positionDecimals = parser.value(options.positionDecimals);
+    else if (parser.isSet(options.area) && request.placement.positionDecimals == PlacementForm{}.positionDecimals)
+        request.placement.positionDecimals =
+            DecimalsOfLimits({request.form.AreaX1, request.form.AreaY1, request.form.AreaZ1, request.form.AreaX2,
+                              request.form.AreaY2, request.form.AreaZ2});
 }
 
 // "Tree:5,Bush:3" as the variety window's rows of object and weight.
@@ -475,6 +515,14 @@ std::optional<UsageProblem> ReadVarietyForm(const OptionParser& parser, const Op
     }
     if (parser.isSet(options.colors))
         variety.colors = parser.value(options.colors);
+    if (parser.isSet(options.keepTexture))
+        variety.keepTexture = true;
+    if (parser.isSet(options.textures))
+        variety.textures = parser.value(options.textures);
+    // Sizes written with decimals are drawn with them, unless the decimals are given.
+    if (parser.isSet(options.sizes) && !parser.isSet(options.sizeDecimals)
+        && variety.sizeDecimals == VarietyForm{}.sizeDecimals)
+        variety.sizeDecimals = DecimalsOfLimits({request.form.MinObjectSize, request.form.MaxObjectSize});
     return std::nullopt;
 }
 
@@ -496,6 +544,7 @@ CommandLineRequest ReadRun(const OptionParser& parser, const Options& options)
         request.placement = read.placement;
         request.variety = read.variety;
         request.measureApart = read.measureApart;
+        request.replace = read.replace;
     }
     if (auto problem = ReadForm(parser, options, request.form, request.numbersGiven))
         return *problem;

@@ -36,6 +36,8 @@ struct BatchRequest {
     bool dryRun = false;
     // --no-cache: the object is measured and the catalogue listed afresh, and nothing is kept.
     bool noCache = false;
+    // --replace: a Create run replaces a scene file of its name whole, once the new one is complete.
+    bool replace = false;
     // The numbers given as options, which are read strictly; a recipe's are read by its reader.
     std::vector<RunField> numbersGiven;
 };

@@ -61,7 +61,8 @@ int RunCommandLine(int argc, char** argv, const ProgramPaths& paths)
         return EXIT_FAILURE;
     }
     const BatchRequest& batch = std::get<BatchRequest>(request);
-    const auto failure = RunBatch(batch, paths, &stop.token());
+    std::string shortfall;
+    const auto failure = RunBatch(batch, paths, &stop.token(), &shortfall);
     if (stop.signal() != 0 && failure)
         Stopped(stop.signal(), batch);
     if (failure) {
@@ -72,6 +73,8 @@ int RunCommandLine(int argc, char** argv, const ProgramPaths& paths)
         std::puts("Dry run: every value, file and answer of POV-Ray was checked, and no scene was written.");
         return std::fflush(stdout) == 0 ? EXIT_SUCCESS : EXIT_FAILURE;
     }
+    if (!shortfall.empty())
+        std::printf("scatterwright: %s\n", shortfall.c_str());
     return EXIT_SUCCESS;
 }
 

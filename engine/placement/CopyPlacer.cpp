@@ -12,6 +12,7 @@
 #include "engine/povray/ObjectSurface.h"
 #include "engine/run/DecimalText.h"
 #include "engine/system/ChildProcess.h"
+#include "engine/system/Utf8AndBlanks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -115,6 +116,28 @@ RunError ClusterRefusal(const PlacementOptions& placement, std::size_t placed, s
                              + " draws each. Make the radius smaller or the area box larger.");
 }
 
+std::string DensityReason(const PlacementOptions& placement)
+{
+    return "found no place that the density map " + InDoubleQuotes(placement.densityMap) + " lets them stand in";
+}
+
+std::string AvoidReason(const PlacementOptions& placement)
+{
+    std::string names;
+    for (const std::string& name : placement.avoid)
+        names += (names.empty() ? "" : ", ") + name;
+    return "found no place away from " + names;
+}
+
+// Keeps the copies before the first that found no place, and says why the rest were left out.
+void KeepFirst(std::vector<PlacedCopy>& copies, std::size_t placed, std::string why, std::vector<LeftOut>& leftOut)
+{
+    if (placed >= copies.size())
+        return;
+    leftOut.push_back({copies.size() - placed, std::move(why)});
+    copies.resize(placed);
+}
+
 // Upright copies stand side by side: only their distance across the ground tells whether they touch.
 Position Measured(const Position& position, ApartMeasure measure)
 {
@@ -125,7 +148,14 @@ Position Measured(const Position& position, ApartMeasure measure)
 // of a place about a centre, then as many as the density map asks for.
 class PlaceDraws final {
 public:
-    PlaceDraws(const PlacerInputs& inputs) : m_in(inputs)
+    PlaceDraws(const PlacerInputs& inputs)
+        : m_in(inputs),
+          m_x(inputs.settings.AreaX1, inputs.settings.AreaX2, inputs.settings.AreaX2Exact,
+              inputs.settings.PositionDecimals),
+          m_y(inputs.settings.AreaY1, inputs.settings.AreaY2, inputs.settings.AreaY2Exact,
+              inputs.settings.PositionDecimals),
+          m_z(inputs.settings.AreaZ1, inputs.settings.AreaZ2, inputs.settings.AreaZ2Exact,
+              inputs.settings.PositionDecimals)
     {
         const ViewOptions& view = inputs.placement.view;
         if (inputs.camera && view.inViewMargin)
@@ -136,10 +166,9 @@ public:
 
     void drawPosition(CopyValues& copy) const
     {
-        const ReplicationSettings& s = m_in.settings;
-        copy.x = RandInt(m_in.source, s.AreaX1, s.AreaX2);
-        copy.y = RandInt(m_in.source, s.AreaY1, s.AreaY2);
-        copy.z = RandInt(m_in.source, s.AreaZ1, s.AreaZ2);
+        copy.x = m_x.of(m_in.source.next());
+        copy.y = m_y.of(m_in.source.next());
+        copy.z = m_z.of(m_in.source.next());
         gather(copy);
     }
 
@@ -156,6 +185,10 @@ public:
         }
     }
 
+    // The area box across the ground, as its positions are drawn.
+    Position lowest() const { return {m_x.lowest(), 0, m_z.lowest()}; }
+    Position highest() const { return {m_x.highest(), 0, m_z.highest()}; }
+
     // One draw after the copy's own keeps its place by the density map's
     // chance times that of thinning with its distance from the camera; a
     // chance of 1 or 0 needs no draw.
@@ -163,12 +196,12 @@ public:
     {
         if (!m_in.density && !m_thin)
             return true;
-        const ReplicationSettings& s = m_in.settings;
         double chance = 1;
         if (m_in.density)
-            chance = m_in.density->chanceAt(Fraction(copy.x, s.AreaX1, s.AreaX2), Fraction(copy.z, s.AreaZ1, s.AreaZ2));
+            chance = m_in.density->chanceAt(Fraction(copy.x, m_x.lowest(), m_x.highest()),
+                                            Fraction(copy.z, m_z.lowest(), m_z.highest()));
         if (m_thin && chance > 0) {
-            const Position at{static_cast<double>(copy.x), static_cast<double>(copy.y), static_cast<double>(copy.z)};
+            const Position at{copy.x, copy.y, copy.z};
             const double distance = Length(at - m_in.camera->location);
             chance *= std::clamp((m_thin->farthest - distance) / (m_thin->farthest - m_thin->nearest), 0.0, 1.0);
         }
@@ -222,6 +255,7 @@ private:
     const PlacerInputs& m_in;
     std::optional<CameraView> m_view;
     std::optional<ThinningRange> m_thin;
+    PositionDraw m_x, m_y, m_z;
 };
 
 // Copies in the area box, or on its floor.
@@ -274,6 +308,19 @@ private:
             m_in.cancel);
         if (m_draws.cancelled())
             return CancelledBeforeWriting(RunField::KeepApart);
+        if (m_in.placement.asManyAsFit) {
+            // The copies before the first that found no place, for whichever reason.
+            const std::pair<std::optional<std::size_t>, std::string> gaveUp[] =
+                {{m_densityGaveUp, DensityReason(m_in.placement)},
+                 {m_avoidGaveUp, AvoidReason(m_in.placement)},
+                 {fitted, "found no room in the area box kept " + ShortestDecimal(m_in.placement.apart) + " apart"}};
+            const auto first = std::min_element(std::begin(gaveUp), std::end(gaveUp), [](const auto& a, const auto& b) {
+                return a.first.value_or(SIZE_MAX) < b.first.value_or(SIZE_MAX);
+            });
+            if (first->first)
+                KeepFirst(m_copies, *first->first, first->second, m_in.leftOut);
+            return std::nullopt;
+        }
         if (m_densityGaveUp)
             return DensityRefusal(m_in.placement, m_copies.size() - 1, m_copies.size());
         if (m_avoidGaveUp)
@@ -312,13 +359,14 @@ private:
         // now keeps out of the avoided objects' boxes, grown by the margin.
         for (int draw = 0; draw < kMaxDensityDraws && !m_draws.cancelled(); ++draw) {
             const Redrawn next = drawAgain(m_copies[i].values);
-            if (!next.kept)
-                m_densityGaveUp = !m_draws.cancelled();
+            if (!next.kept && !m_draws.cancelled() && !m_densityGaveUp)
+                m_densityGaveUp = i;
             moveTo(i, next.at);
             if (!WithinReach(m_avoidReach, positionOf(i)))
                 return positionOf(i);
         }
-        m_avoidGaveUp = !m_draws.cancelled();
+        if (!m_draws.cancelled() && !m_avoidGaveUp)
+            m_avoidGaveUp = i;
         return positionOf(i);
     }
 
@@ -433,6 +481,8 @@ private:
         std::vector<std::size_t> asked(m_copies.size());
         for (std::size_t i = 0; i < asked.size(); ++i)
             asked[i] = i;
+        // With as many as fit, the copies the density map leaves no place away from them.
+        std::vector<std::size_t> withoutDensity;
         for (int round = 0; round < kMaxAvoidRounds && !asked.empty(); ++round) {
             std::vector<Position> places;
             for (const std::size_t i : asked)
@@ -448,16 +498,30 @@ private:
                     continue;
                 CopyValues at = m_copies[asked[k]].values;
                 m_draws.drawPosition(at);
-                if (!m_draws.placeByDensity(at))
-                    return m_draws.cancelled() ? CancelledBeforeWriting(RunField::Avoid)
-                                               : DensityRefusal(m_in.placement, asked[k], m_copies.size());
+                const bool kept = m_draws.placeByDensity(at);
+                if (!kept && m_draws.cancelled())
+                    return CancelledBeforeWriting(RunField::Avoid);
+                if (!kept && !m_in.placement.asManyAsFit)
+                    return DensityRefusal(m_in.placement, asked[k], m_copies.size());
+                if (!kept) {
+                    withoutDensity.push_back(asked[k]);
+                    continue;
+                }
                 moveTo(asked[k], at);
                 refused.push_back(asked[k]);
             }
             asked = std::move(refused);
         }
-        if (!asked.empty())
+        if (!asked.empty() && !m_in.placement.asManyAsFit)
             return AvoidRefusal(m_in.placement, m_copies.size() - asked.size(), m_copies.size(), kMaxAvoidRounds);
+        if (!withoutDensity.empty())
+            m_in.leftOut.push_back({withoutDensity.size(), DensityReason(m_in.placement)});
+        if (!asked.empty())
+            m_in.leftOut.push_back({asked.size(), AvoidReason(m_in.placement)});
+        asked.insert(asked.end(), withoutDensity.begin(), withoutDensity.end());
+        std::sort(asked.begin(), asked.end());
+        for (auto i = asked.rbegin(); i != asked.rend(); ++i)
+            m_copies.erase(m_copies.begin() + static_cast<std::ptrdiff_t>(*i));
         return std::nullopt;
     }
 
@@ -470,8 +534,9 @@ private:
     std::vector<ObjectExtent> m_avoidReach;
     // Redraws drawn ahead and not taken, the first that keeping apart takes.
     std::deque<Redrawn> m_ahead;
-    bool m_densityGaveUp = false;
-    bool m_avoidGaveUp = false;
+    // The first copy a redraw gave up on, for want of a place the map or the avoided objects allow.
+    std::optional<std::size_t> m_densityGaveUp;
+    std::optional<std::size_t> m_avoidGaveUp;
 };
 
 // Copies standing on an object: each in turn takes its own position, or else
@@ -531,6 +596,13 @@ public:
                  ++tries) {
                 if (m_draws.cancelled())
                     return CancelledBeforeWriting(RunField::StandOn);
+                if (tries == kTriesPerCopy && m_in.placement.asManyAsFit) {
+                    KeepFirst(m_copies, i,
+                              "found no ground on " + InDoubleQuotes(m_in.placement.on) + " in the area box"
+                                  + GroundLimits(m_in.placement),
+                              m_in.leftOut);
+                    return std::nullopt;
+                }
                 if (tries == kTriesPerCopy)
                     return metSurface ? NoGroundRefusal(i, m_copies.size(), m_in.placement)
                                       : MissedRefusal(tried, m_in.settings, m_in.placement);
@@ -597,9 +669,8 @@ private:
     // The grid over the area box, holding the copies the scene already has.
     void fillGrid(std::optional<KeepApartGrid>& grid, const ApartSizes& sizes) const
     {
-        const ReplicationSettings& s = m_in.settings;
-        const Position lowest{static_cast<double>(s.AreaX1), 0, static_cast<double>(s.AreaZ1)};
-        const Position highest{static_cast<double>(s.AreaX2), 0, static_cast<double>(s.AreaZ2)};
+        const Position lowest = m_draws.lowest();
+        const Position highest = m_draws.highest();
         std::vector<CopyPlace> standing;
         for (const StandingCopy& copy : m_in.standing)
             standing.push_back({sizes.of(copy, m_in.placement.apart), copy.position});
@@ -622,6 +693,17 @@ private:
 };
 
 }  // namespace
+
+std::string ShortfallLine(std::size_t written, std::size_t asked, const std::vector<LeftOut>& leftOut)
+{
+    if (leftOut.empty())
+        return {};
+    std::string line =
+        "Wrote " + std::to_string(written) + " of the " + std::to_string(asked) + " copies, as many as fit:";
+    for (std::size_t i = 0; i < leftOut.size(); ++i)
+        line += (i ? ";" : "") + std::string(" ") + std::to_string(leftOut[i].count) + " " + leftOut[i].why;
+    return line + ".";
+}
 
 double RestingHeight(const CopyPose& pose, const MeasuredObject& object, double groundY)
 {
@@ -686,9 +768,14 @@ std::variant<std::vector<PlacedCopy>, RunError> PlaceEveryCopy(PlacerInputs& inp
         draws.gather(copy.values);
         if (clusters && clusters->gaveUp())
             return ClusterRefusal(inputs.placement, i, count);
-        if (!draws.placeByDensity(copy.values))
-            return draws.cancelled() ? CancelledBeforeWriting(RunField::DensityMap)
-                                     : DensityRefusal(inputs.placement, i, count);
+        if (!draws.placeByDensity(copy.values)) {
+            if (draws.cancelled())
+                return CancelledBeforeWriting(RunField::DensityMap);
+            if (!inputs.placement.asManyAsFit)
+                return DensityRefusal(inputs.placement, i, count);
+            inputs.leftOut.push_back({count - i, DensityReason(inputs.placement)});
+            break;
+        }
         copy.pose = CopyPose::Of(copy.values, inputs.settings, inputs.placement.turn);
         copies.push_back(copy);
     }

@@ -22,6 +22,13 @@ namespace scatterwright {
 
 class CancelToken;
 
+// Copies a run that writes as many as fit leaves out, and why, worded to
+// follow their number: "found no room in the area box kept 7.5 apart".
+struct LeftOut {
+    std::size_t count = 0;
+    std::string why;
+};
+
 // What the placer works from; everything outlives it.
 struct PlacerInputs {
     const ReplicationSettings& settings;
@@ -39,6 +46,8 @@ struct PlacerInputs {
     // What the scene already holds, for a run appended to it that keeps apart.
     std::vector<StandingCopy> standing;
     const std::optional<DensityMap>& density;
+    // With as many as fit: the copies left out, for want of a place; the copies placed before them are kept.
+    std::vector<LeftOut>& leftOut;
     // Objects measured in the placer's first start of POV-Ray, which asks
     // about the copies' places too; none when they were measured before.
     std::optional<MeasuringAlong> measureAlong = std::nullopt;
@@ -52,8 +61,13 @@ struct PlacerInputs {
     ClusterPlaces* clusters = nullptr;
 };
 
+// "Wrote 45 of the 60 copies, as many as fit: 15 found no room in the area box
+// kept 7.5 apart."; empty when no copy was left out.
+std::string ShortfallLine(std::size_t written, std::size_t asked, const std::vector<LeftOut>& leftOut);
+
 // Every copy drawn in order and placed; a refusal when they cannot all be
-// placed, or when the cancel token ends the placing.
+// placed (with as many as fit, those before the first that found no place
+// are kept), or when the cancel token ends the placing.
 std::variant<std::vector<PlacedCopy>, RunError> PlaceEveryCopy(PlacerInputs& inputs);
 
 // The height at which the copy, posed as it is, rests its lowest point on groundY.

@@ -12,11 +12,17 @@
 #include "engine/povray/MeasureCache.h"
 #include "engine/povray/ObjectSurface.h"
 #include "engine/run/ObjectBlock.h"
+#include "engine/povray/DeclaredTextures.h"
+#include "engine/run/DecimalText.h"
+#include "engine/run/PositionDraw.h"
 #include "engine/system/PlainFile.h"
+#include "engine/system/SceneTextRules.h"
+#include "engine/system/Utf8AndBlanks.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <fnmatch.h>
 
 namespace scatterwright {
 
@@ -187,6 +193,56 @@ std::variant<MeasuredObjects, RunError> MeasureBeforePlacing(const RunRequest& r
     return objects;
 }
 
+// Limits closer together than the position decimals can tell apart, such as
+// 0.25 and 0.26 with one decimal, leave no position to draw.
+std::optional<RunError> RefuseAreaWithoutPlaces(const ReplicationSettings& settings)
+{
+    const struct {
+        RunField lowerField;
+        double lower;
+        std::int16_t upper;
+        double upperExact;
+    } limits[] = {{RunField::AreaX1, settings.AreaX1, settings.AreaX2, settings.AreaX2Exact},
+                  {RunField::AreaY1, settings.AreaY1, settings.AreaY2, settings.AreaY2Exact},
+                  {RunField::AreaZ1, settings.AreaZ1, settings.AreaZ2, settings.AreaZ2Exact}};
+    for (const auto& limit : limits)
+        if (!PositionDraw(limit.lower, limit.upper, limit.upperExact, settings.PositionDecimals).hasPlaces())
+            return FieldRunError(limit.lowerField, RunProblem::NoPositionWithDecimals, ShortestDecimal(limit.lower),
+                                 ShortestDecimal(limit.upperExact));
+    return std::nullopt;
+}
+
+// The textures the copies are drawn from: each name given, which the scene
+// text before the copies must declare as a texture, and for each pattern every
+// texture declared there that it matches, with the pattern's weight. A colour
+// that names one, which POV-Ray would refuse in the pigment, is refused too.
+std::variant<std::vector<MixEntry>, RunError> TexturesForRun(const ReplicationSettings& settings, const RunPaths& paths)
+{
+    std::vector<MixEntry> textures;
+    const std::string colour(TrimBlanks(settings.ObjectColor));
+    const bool colourMayBeTexture = !settings.RandomObjectColors && IsPovIdentifier(colour);
+    if (settings.Variety.textures.empty() && !colourMayBeTexture)
+        return textures;
+    const std::set<std::string> declared = DeclaredTextures(MeasureRequestFor(settings, paths).scene());
+    if (colourMayBeTexture && declared.contains(colour))
+        return FieldRunError(RunField::ObjectColor, RunProblem::ColorIsTexture, colour);
+    for (const MixEntry& given : settings.Variety.textures) {
+        if (!IsTexturePattern(given.object)) {
+            if (!declared.contains(given.object))
+                return FieldRunError(RunField::Textures, RunProblem::NotADeclaredTexture, given.object);
+            textures.push_back(given);
+            continue;
+        }
+        const std::size_t before = textures.size();
+        for (const std::string& name : declared)
+            if (fnmatch(given.object.c_str(), name.c_str(), 0) == 0)
+                textures.push_back({name, given.weight});
+        if (textures.size() == before)
+            return FieldRunError(RunField::Textures, RunProblem::MatchesNoTexture, given.object);
+    }
+    return textures;
+}
+
 // What the copies are drawn with, kept by the plan's drawer, which may outlive the request.
 struct PlanDraws {
     ReplicationSettings settings;
@@ -275,6 +331,13 @@ std::variant<CopyPlan, RunError> PlanCopies(const RunRequest& request, const Can
 
     auto draws = std::make_shared<PlanDraws>();
     draws->settings = settings;
+    draws->settings.PositionDecimals = placement.positionDecimals;
+    if (auto refusal = RefuseAreaWithoutPlaces(draws->settings))
+        return *refusal;
+    auto textures = TexturesForRun(settings, request.paths);
+    if (auto* refusal = std::get_if<RunError>(&textures))
+        return *refusal;
+    draws->settings.Textures = std::get<std::vector<MixEntry>>(std::move(textures));
     draws->colors = std::get<ColorTable>(std::move(palette));
     draws->turn = placement.turn;
     if (placement.seed)
@@ -302,9 +365,10 @@ std::variant<CopyPlan, RunError> PlanCopies(const RunRequest& request, const Can
         };
         return plan;
     }
+    std::vector<LeftOut> notFitted;
     PlacerInputs inputs{draws->settings,     draws->colors, placement, *draws->source,
                         request.paths,       cancel,        objects,   ReferenceObject(settings),
-                        std::move(standing), densityMap};
+                        std::move(standing), densityMap,    notFitted};
     if (measureAlong) {
         inputs.measureAlong.emplace(questions.measure, questions.surfacePoints,
                                     MeasuringField(settings, request.placement, request.measureApart));
@@ -319,6 +383,17 @@ std::variant<CopyPlan, RunError> PlanCopies(const RunRequest& request, const Can
     plan.written.comment = PlacementComment(placement, VarietyRecord(settings.Variety)) + LeftOutLine(leftOut);
     plan.apart = placement.apart;
     auto copies = std::make_shared<const std::vector<PlacedCopy>>(std::get<std::vector<PlacedCopy>>(std::move(placed)));
+    if (!notFitted.empty()) {
+        const std::string line =
+            ShortfallLine(copies->size(), static_cast<std::size_t>(settings.Replications), notFitted);
+        // A run with no copy to write refuses as it would without as many as fit.
+        if (copies->empty())
+            return FieldRunError(RunField::Replications, RunProblem::CopiesDoNotFit, "0",
+                                 "None of the " + std::to_string(settings.Replications)
+                                     + " copies found a place: " + line.substr(line.find(": ") + 2));
+        plan.settings.Replications = static_cast<std::int16_t>(copies->size());
+        plan.shortfall = line;
+    }
     if (view.frame)
         plan.written.camera =
             FramingCameraLines(settings, camera, FramedBalls(*copies, objects, settings.ObjectName), view.aspect);

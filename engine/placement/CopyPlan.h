@@ -83,6 +83,10 @@ struct CopyPlan {
     // The keep-apart distance the copies were placed by, measured or given.
     double apart = 0;
     CopyDrawer drawCopy;
+    // With as many as fit, when fewer copies found a place than were asked
+    // for (settings.Replications is then how many did): the line that says so
+    // and why the rest did not.
+    std::string shortfall;
 };
 
 // Every check, draw, measurement, trace and redraw, with nothing written and

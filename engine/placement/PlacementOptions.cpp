@@ -243,6 +243,12 @@ std::optional<RunError> ReadPlacement(const PlacementForm& form, PlacementOption
                           "cannot gather copies over every side of an object, only on its top or in the area box");
     if (auto refusal = ReadView(form.view, read.view))
         return refusal;
+    const std::string_view decimals = TrimBlanks(form.positionDecimals);
+    if (decimals.size() != 1 || decimals[0] < '0' || decimals[0] > '4')
+        return BrokenRule(RunField::PositionDecimals, form.positionDecimals,
+                          "must be a whole number from 0 (whole positions) to 4");
+    read.positionDecimals = decimals[0] - '0';
+    read.asManyAsFit = form.asManyAsFit;
 
     options = read;
     return std::nullopt;
@@ -275,6 +281,8 @@ PlacementForm FormOf(const PlacementOptions& options)
         form.clusterRadius = ShortestDecimal(options.clusters.radius);
     }
     form.view = ViewFormOf(options.view);
+    form.positionDecimals = std::to_string(options.positionDecimals);
+    form.asManyAsFit = options.asManyAsFit;
     return form;
 }
 
@@ -291,6 +299,8 @@ std::string PlacementComment(const PlacementOptions& options, std::string_view m
         settings += " floor=on";
     if (!options.densityMap.empty())
         settings += " density=\"" + WithControlPictures(options.densityMap) + "\"";
+    if (options.positionDecimals != 0)
+        settings += " position-decimals=" + std::to_string(options.positionDecimals);
     if (options.standsOnObject()) {
         settings += (options.overEverySide ? " over=" : " on=") + options.on;
         if (options.align != 0)
@@ -309,6 +319,8 @@ std::string PlacementComment(const PlacementOptions& options, std::string_view m
         settings +=
             " clusters=" + std::to_string(options.clusters.count) + "," + ShortestDecimal(options.clusters.radius);
     settings += ViewRecord(options.view);
+    if (options.asManyAsFit)
+        settings += " as-many-as-fit=on";
     settings += more;
     return settings.empty() ? "" : "// Placement:" + settings;
 }

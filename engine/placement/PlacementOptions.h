@@ -52,6 +52,10 @@ struct PlacementOptions {
     ClusterOptions clusters{};
     // What the run does with the scene's camera.
     ViewOptions view{};
+    // Decimals of the copies' positions in the area box, 0 to 4; 0 draws whole positions.
+    int positionDecimals = 0;
+    // When not every copy finds a place: write those that do, instead of refusing the run.
+    bool asManyAsFit = false;
 
     bool keepsApart() const { return apart > 0; }
     bool standsOnObject() const { return !on.empty(); }
@@ -85,6 +89,8 @@ struct PlacementForm {
     std::string clusterCount{};
     std::string clusterRadius{};
     ViewForm view{};
+    std::string positionDecimals = "0";
+    bool asManyAsFit = false;
 
     bool operator==(const PlacementForm&) const = default;
 };
@@ -134,7 +140,8 @@ std::string TurnLetters(const TurnAxes& turn);
 // A finite number with nothing but blanks around it, read the same in every locale.
 std::optional<double> ParseDistance(std::string_view text);
 
-// "// Placement: seed=42 turn=y apart=7.5 floor=on density="map.png"", or
+// "// Placement: seed=42 turn=y apart=7.5 floor=on density="map.png"
+// position-decimals=2", or
 // with an object to stand on "... on=Land align=0.5 max-slope=20
 // heights=0,8", and " clusters=5,2.5" for copies in clusters, naming only the options that differ from their defaults,
 // then the words of `more` (" lean=10", say); empty when none does.

@@ -131,7 +131,7 @@ RunError MissedRefusal(std::size_t traces, const ReplicationSettings& settings, 
                              + InDoubleQuotes(placement.on) + ".");
 }
 
-RunError NoGroundRefusal(std::size_t found, std::size_t copies, const PlacementOptions& placement)
+std::string GroundLimits(const PlacementOptions& placement)
 {
     std::string limits;
     if (placement.maxSlope != 90)
@@ -141,12 +141,17 @@ RunError NoGroundRefusal(std::size_t found, std::size_t copies, const PlacementO
                   + " to " + ShortestDecimal(placement.heights->to);
     if (placement.keepsApart())
         limits += std::string(limits.empty() ? "" : ",") + " kept " + ShortestDecimal(placement.apart) + " apart";
+    return limits;
+}
+
+RunError NoGroundRefusal(std::size_t found, std::size_t copies, const PlacementOptions& placement)
+{
     return FieldRunError(RunField::StandOn, RunProblem::CopiesDoNotFit, std::to_string(found),
                          "Only " + std::to_string(found) + " of the " + std::to_string(copies)
-                             + " copies found ground on " + InDoubleQuotes(placement.on) + " in the area box" + limits
-                             + ": copy " + std::to_string(found + 1) + " found none in " + std::to_string(kTriesPerCopy)
-                             + " places tried. Make the area box cover more of " + InDoubleQuotes(placement.on)
-                             + ", or the number of copies smaller or the limits wider.");
+                             + " copies found ground on " + InDoubleQuotes(placement.on) + " in the area box"
+                             + GroundLimits(placement) + ": copy " + std::to_string(found + 1) + " found none in "
+                             + std::to_string(kTriesPerCopy) + " places tried. Make the area box cover more of "
+                             + InDoubleQuotes(placement.on) + ", or the number of copies smaller or the limits wider.");
 }
 
 }  // namespace scatterwright

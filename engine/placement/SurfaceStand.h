@@ -58,6 +58,9 @@ RunError CancelledBeforeWriting(RunField field);
 
 // The refusal for a run whose traces, all of them, missed the object to stand on.
 RunError MissedRefusal(std::size_t traces, const ReplicationSettings& settings, const PlacementOptions& placement);
+// The limits the ground a copy stands on must keep, as the refusals word
+// them: " no steeper than 30 degrees, kept 2 apart"; empty for none.
+std::string GroundLimits(const PlacementOptions& placement);
 
 // The refusal for a run whose copies did not all find ground.
 RunError NoGroundRefusal(std::size_t found, std::size_t copies, const PlacementOptions& placement);

@@ -38,6 +38,17 @@ MeasureFault FaultOf(ProbeFault fault)
     return MeasureFault::Failed;
 }
 
+// POV-Ray gives a plane, and an intersection or difference of planes, cones
+// or quadrics such as a chess piece's crown, a box reaching to infinity; a
+// bounded_by in the declaration is what gives it one.
+std::string UnboundedMessage(const std::string& objectName)
+{
+    return "The object " + InDoubleQuotes(objectName)
+           + " has no bounds that POV-Ray can measure; it reaches to infinity, as a plane does, or POV-Ray cannot "
+             "bound the intersection or difference it is made of. Give it a bounded_by { box { <x1, y1, z1>, "
+             "<x2, y2, z2> } } around its visible part where it is declared.";
+}
+
 }  // namespace
 
 MeasureRequest MeasureRequestFor(const ReplicationSettings& settings, const std::string& basicScene)
@@ -94,9 +105,7 @@ Measurement ExtentAnswer(const ProbeRows& rows, const std::string& objectName)
     };
     const ObjectExtent extent{corner(0), corner(3)};
     if (!Bounded(extent))
-        return MeasureFailure{MeasureFault::Failed, "The object " + InDoubleQuotes(objectName)
-                                                        + " has no bounds that POV-Ray can measure; "
-                                                          "it reaches to infinity, as a plane does."};
+        return MeasureFailure{MeasureFault::Failed, UnboundedMessage(objectName)};
     return extent;
 }
 

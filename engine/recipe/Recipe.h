@@ -21,6 +21,8 @@ struct Recipe {
     VarietyForm variety;
     // keep_apart = "auto": the distance is measured from the object, as Measure does.
     bool measureApart = false;
+    // replace = true: a Create run replaces a scene file of its name, as --replace does.
+    bool replace = false;
 
     bool operator==(const Recipe&) const = default;
 };

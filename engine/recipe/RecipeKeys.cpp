@@ -296,6 +296,26 @@ RecipeKey Color()
             }};
 }
 
+// Replacing an existing scene file whole is for a Create run only.
+RecipeKey Replace()
+{
+    return {"scene",
+            "replace",
+            {},
+            [](const toml::node& node, Recipe& recipe, const RecipeContext&) -> ValueProblem {
+                const auto flag = node.value<bool>();
+                if (!node.is_boolean() || !flag)
+                    return "must be true or false.";
+                recipe.replace = *flag;
+                return std::nullopt;
+            },
+            [](const Recipe& recipe, const RecipeContext&, toml::table& table) -> ValueProblem {
+                if (recipe.replace)
+                    table.insert("replace", true);
+                return std::nullopt;
+            }};
+}
+
 RecipeKey Turn()
 {
     return {"placement",
@@ -699,10 +719,12 @@ RecipeKey ThinWithDistance()
 const RecipeSection kSections[] = {
     {"scene", "The scene file written, and the object declared for it that is copied"},
     {"look", "How every copy looks: its texture, its colour, whether it turns and how large it is"},
-    {"variety", "How the copies differ: decimals of their sizes, stretch, lean, a mix of objects and the palette"},
+    {"variety", "How the copies differ: decimals of their sizes, stretch, lean, a mix of objects, the palette and "
+                "their textures"},
     {"area", "The box the copies are scattered in, from its lower corner to its upper one"},
     {"placement", "Where the copies go: the seed that repeats them, their turns, distance apart, what they stand on, "
-                  "density, places to avoid and clusters"},
+                  "density, places to avoid, clusters, the decimals of their positions and whether as many as fit are "
+                  "written"},
     {"view", "What the copies do with the scene's camera: a camera that frames them, copies only where it sees, "
              "fewer far from it"},
 };
@@ -719,6 +741,7 @@ const std::vector<RecipeKey>& AllKeys()
         Text("scene", "include", &F::IncludeFileName, {{RunField::IncludeFileName, ""}}),
         Text("scene", "object", &F::ObjectName, {{RunField::ObjectName, ""}}),
         Whole("scene", "copies", &F::Replications, CopiesNumber, {{RunField::Replications, ""}}),
+        Replace(),
         Text("look", "texture", &F::Texture, {{RunField::Texture, ""}}),
         Color(),
         Flag("look", "random_rotation", &F::RandomObjectRotation),
@@ -731,6 +754,8 @@ const std::vector<RecipeKey>& AllKeys()
         Distance("variety", "lean", &V::lean, RunField::Lean),
         Mix(),
         Colors(),
+        Flag("variety", "keep_texture", &V::keepTexture, {{RunField::KeepTexture, ""}}),
+        Text("variety", "textures", &V::textures, {{RunField::Textures, ""}}),
         Numbers("area", "from",
                 {{&F::AreaX1, RunField::AreaX1, "X"},
                  {&F::AreaY1, RunField::AreaY1, "Y"},
@@ -758,6 +783,8 @@ const std::vector<RecipeKey>& AllKeys()
         ThinWithDistance(),
         Text("view", "camera", &ViewForm::camera, {{RunField::Camera, ""}}),
         Text("view", "aspect", &ViewForm::aspect, {{RunField::Aspect, ""}}),
+        Whole("placement", "position_decimals", &P::positionDecimals, CopiesNumber, {{RunField::PositionDecimals, ""}}),
+        Flag("placement", "as_many_as_fit", &P::asManyAsFit),
     };
     return keys;
 }

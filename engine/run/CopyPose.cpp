@@ -169,10 +169,14 @@ CopyPose CopyPose::Of(const CopyValues& values, const ReplicationSettings& setti
     return pose;
 }
 
-void CopyPose::moveTo(std::int16_t x, std::int16_t y, std::int16_t z)
+void CopyPose::moveTo(double x, double y, double z)
 {
     m_count = m_placing;
-    add(Step(PoseStep::Kind::Translate, kAllWhole, x, y, z));
+    // A position of decimals is written as its shortest decimals, a whole one as ever.
+    const auto whole = [](double v, unsigned bit) {
+        return static_cast<std::int16_t>(v) == v ? static_cast<std::uint16_t>(1u << bit) : std::uint16_t{0};
+    };
+    add(Step(PoseStep::Kind::Translate, static_cast<std::uint16_t>(whole(x, 0) | whole(y, 1) | whole(z, 2)), x, y, z));
 }
 
 void CopyPose::standAtHeight(double height)

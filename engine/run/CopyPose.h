@@ -67,8 +67,8 @@ public:
     // axes in turn, its size, its lean, and last the translate to its drawn position.
     static CopyPose Of(const CopyValues& values, const ReplicationSettings& settings, const TurnAxes& turn);
 
-    // The translate to a new position, in whole numbers, as drawn.
-    void moveTo(std::int16_t x, std::int16_t y, std::int16_t z);
+    // The translate to a new position, as drawn: whole numbers, or with position decimals.
+    void moveTo(double x, double y, double z);
     // The translate's height replaced by one that need not be whole: resting on the floor or on an object.
     void standAtHeight(double height);
     // In place of the translate, a copy turned to the surface it stands on:

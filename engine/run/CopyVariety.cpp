@@ -39,6 +39,7 @@ CopyLean DrawLean(RandomSource& source, double most)
     return lean;
 }
 
+// One entry by weight: a mix's object, or a texture.
 std::string_view DrawObject(RandomSource& source, const std::vector<MixEntry>& mix)
 {
     double total = 0;
@@ -69,6 +70,8 @@ CopyVariety DrawVariety(RandomSource& source, const ReplicationSettings& setting
         variety.lean = DrawLean(source, options.lean);
     if (!options.mix.empty())
         variety.object = DrawObject(source, options.mix);
+    if (!settings.Textures.empty())
+        variety.texture = DrawObject(source, settings.Textures);
     return variety;
 }
 

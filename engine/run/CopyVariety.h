@@ -26,10 +26,12 @@ struct CopyVariety {
     std::optional<CopyLean> lean;
     // A mix: the copy's object, pointing into the settings; empty for the object to replicate.
     std::string_view object;
+    // Textures drawn for the copies: the copy's texture identifier, pointing into the settings.
+    std::string_view texture;
 };
 
 // Draws, in order: the decimal size, the stretch factor, the lean's angle and
-// direction, the object of the mix, each only when its option is on.
+// direction, the object of the mix, the texture, each only when its option is on.
 CopyVariety DrawVariety(RandomSource& source, const ReplicationSettings& settings);
 
 // The scale a copy's width and depth are written with: its decimal size, its

@@ -157,6 +157,28 @@ void WriteStep(BlockText& out, const PoseStep& step, const std::string*& decimal
     out << " >\r\n";
 }
 
+// The copy's pigment with the texture modifiers, as a run has always written
+// it; a texture drawn for it, named, with the modifiers after it; or with the
+// object's own texture kept, no texture block at all.
+void WriteTexture(BlockText& out, const ReplicationSettings& settings, const CopyValues& values)
+{
+    if (settings.Variety.keepTexture) {
+        out << " \r\n";
+        return;
+    }
+    if (!values.variety.texture.empty()) {
+        out << "  texture { " << values.variety.texture;
+        if (!settings.Texture.empty())
+            out << "\r\n" << settings.Texture << "\r\n         ";
+        out << " }\r\n \r\n";
+        return;
+    }
+    out << "  texture { \r\n  pigment { " << values.color << " }\r\n";
+    if (!settings.Texture.empty())
+        out << settings.Texture << "\r\n";
+    out << "          }\r\n \r\n";
+}
+
 }  // namespace
 
 CopyDraws::CopyDraws(const ReplicationSettings& settings, const ColorTable& colors)
@@ -167,9 +189,9 @@ CopyDraws::CopyDraws(const ReplicationSettings& settings, const ColorTable& colo
       m_pause(1000, 5000),
       m_angle(1, 360),
       m_size(settings.MinObjectSize, settings.MaxObjectSize),
-      m_x(settings.AreaX1, settings.AreaX2),
-      m_y(settings.AreaY1, settings.AreaY2),
-      m_z(settings.AreaZ1, settings.AreaZ2)
+      m_x(settings.AreaX1, settings.AreaX2, settings.AreaX2Exact, settings.PositionDecimals),
+      m_y(settings.AreaY1, settings.AreaY2, settings.AreaY2Exact, settings.PositionDecimals),
+      m_z(settings.AreaZ1, settings.AreaZ2, settings.AreaZ2Exact, settings.PositionDecimals)
 {}
 
 CopyValues CopyDraws::draw(RandomSource& source) const
@@ -212,14 +234,11 @@ void WriteObjectBlock(SceneFile& file, const ReplicationSettings& settings, std:
     const std::string_view object = values.variety.object.empty() ? settings.ObjectName : values.variety.object;
     const std::size_t numbers = 3 * pose.steps().size() + 9;
     BlockText out(file, kMostFixedBlockBytes + 2 * object.size() + values.color.size() + settings.Texture.size()
-                            + kMostStepBytes * pose.steps().size() + numbers * BlockText::kMostNumberBytes
-                            + decimals.bytes);
+                            + values.variety.texture.size() + kMostStepBytes * pose.steps().size()
+                            + numbers * BlockText::kMostNumberBytes + decimals.bytes);
     out << "// " << object << " #" << i << "\r\n";
     out << "object { " << object << "\r\n";
-    out << "  texture { \r\n  pigment { " << values.color << " }\r\n";
-    if (!settings.Texture.empty())
-        out << settings.Texture << "\r\n";
-    out << "          }\r\n \r\n";
+    WriteTexture(out, settings, values);
     const std::string* decimal = decimals.texts.data();
     for (const PoseStep& step : pose.steps())
         WriteStep(out, step, decimal);

@@ -5,6 +5,7 @@
 #include "engine/run/CopyPose.h"
 #include "engine/run/CopyVariety.h"
 #include "engine/run/ReplicationSettings.h"
+#include "engine/run/PositionDraw.h"
 #include "engine/run/modCommon.h"
 
 #include <array>
@@ -26,7 +27,8 @@ struct CopyValues {
     std::string_view color;
     std::int16_t rx = 0, ry = 0, rz = 0;
     std::int16_t s = 0;
-    std::int16_t x = 0, y = 0, z = 0;
+    // Whole numbers, unless the settings draw positions with decimals.
+    double x = 0, y = 0, z = 0;
     // Drawn after all of the above.
     CopyVariety variety;
 };
@@ -52,7 +54,8 @@ private:
     const ColorTable& m_colors;
     // How many reals a copy takes before the variety's.
     std::size_t m_reals;
-    RandIntRange m_pause, m_angle, m_size, m_x, m_y, m_z;
+    RandIntRange m_pause, m_angle, m_size;
+    PositionDraw m_x, m_y, m_z;
 };
 
 // One copy's values, drawn as a run draws them.

@@ -162,7 +162,9 @@ std::optional<RunError> WriteScene(const ReplicationSettings& settings, const Wr
     }
 
     SceneFile file;
-    if (!file.open(settings.SelectedFile, settings.CreateMode, settings.CreateMode && paths.onlyNewScene))
+    if (!file.open(settings.SelectedFile, settings.CreateMode,
+                   settings.CreateMode && paths.onlyNewScene && !paths.replaceScene,
+                   settings.CreateMode && paths.replaceScene))
         return file.nameTaken()
                    ? FileError(RunField::SceneFile, settings.SelectedFile, "Cannot create the scene file",
                                file.error() + "; nothing of this run was written")

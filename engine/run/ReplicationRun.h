@@ -49,6 +49,9 @@ struct RunPaths {
     // a file of its name is never added to, not even one that appears while
     // the run reads and measures.
     bool onlyNewScene = false;
+    // A Create run that replaces a file of its name whole, once the new one is
+    // complete, as the command line's --replace does; the old file stays until then.
+    bool replaceScene = false;
     // Where the colour table was read, for the message when it holds no colours.
     std::string catalogue = "Colors.mdb";
     // The cache on disk that the object's measurement is kept in and found

@@ -148,13 +148,15 @@ struct Limits {
     const std::string& upperText;
 };
 
-std::optional<RunError> ReadLimits(const Limits& limits, double& lower, std::int16_t& upper)
+std::optional<RunError> ReadLimits(const Limits& limits, double& lower, std::int16_t& upper, double& upperExact)
 {
-    const auto rounded = RoundToInt16(LeadingNumber(limits.upperText));
+    const double exact = LeadingNumber(limits.upperText);
+    const auto rounded = RoundToInt16(exact);
     if (!rounded)
         return FieldRunError(limits.upperField, RunProblem::NotAWholeNumber, limits.upperText);
     lower = LeadingNumber(limits.lowerText);
     upper = *rounded;
+    upperExact = exact;
     if (!RandIntFitsInt16(lower, upper)) {
         RunError error;
         error.field = limits.lowerField;
@@ -229,6 +231,41 @@ std::optional<RunError> ReadDecimalSizes(const ReplicationForm& form, int decima
     return std::nullopt;
 }
 
+// Whole sizes are drawn from floor(lower) to upper, or from upper + 1 to
+// floor(lower) when the range is reversed; a scale of 0 or below flattens or
+// mirrors a copy, and POV-Ray changes a scale of 0 to 1.
+std::optional<RunError> RefuseSizesReachingZero(const ReplicationForm& form, double lower, std::int16_t upper)
+{
+    if (lower <= upper + 1 && std::floor(lower) <= 0)
+        return SizeRangeError(RunField::MinObjectSize, RunProblem::SizeReachesZero, form);
+    if (lower > upper + 1 && upper + 1 <= 0)
+        return SizeRangeError(RunField::MaxObjectSize, RunProblem::SizeReachesZero, form);
+    return std::nullopt;
+}
+
+// The object's own texture and textures drawn for the copies replace the
+// pigment a run writes; a colour, a palette or texture modifiers given beside
+// the one would never be seen, and a colour beside the other neither.
+std::optional<RunError> RefuseTextureConflicts(const ReplicationSettings& s)
+{
+    const auto conflict = [](RunField field, RunField other) {
+        RunError error = FieldRunError(field, RunProblem::ExcludeEachOther, "");
+        error.upperField = other;
+        return error;
+    };
+    for (const RunField field : {RunField::KeepTexture, RunField::Textures}) {
+        if (field == RunField::KeepTexture ? !s.Variety.keepTexture : s.Variety.textures.empty())
+            continue;
+        if (!s.RandomObjectColors)
+            return conflict(field, RunField::ObjectColor);
+        if (!s.Variety.colors.empty())
+            return conflict(field, RunField::Colors);
+        if (field == RunField::KeepTexture && !s.Texture.empty())
+            return conflict(field, RunField::Texture);
+    }
+    return std::nullopt;
+}
+
 // The mix's first object is the object to replicate, whatever the list named
 // when it was made; it must then stand in the list once.
 std::optional<RunError> ReadMixHead(ReplicationSettings& s)
@@ -278,7 +315,7 @@ std::optional<std::int16_t> WholeTextInt16(std::string_view text)
 }
 
 std::optional<RunError> CheckStrictNumbers(const ReplicationForm& form, const std::vector<RunField>& fields,
-                                           const VarietyOptions& variety)
+                                           const VarietyOptions& variety, int positionDecimals)
 {
     const std::pair<RunField, const std::string&> numbers[] = {{RunField::Replications, form.Replications},
                                                                {RunField::MinObjectSize, form.MinObjectSize},
@@ -296,7 +333,7 @@ std::optional<RunError> CheckStrictNumbers(const ReplicationForm& form, const st
             const auto copies = IsWrittenAsWholeNumber(text) ? WholeTextInt16(text) : std::nullopt;
             if (!copies || *copies < 1)
                 return FieldRunError(field, RunProblem::NotACopyCount, text);
-        } else if (IsSize(field) && variety.sizeDecimals > 0) {
+        } else if ((IsSize(field) && variety.sizeDecimals > 0) || (!IsSize(field) && positionDecimals > 0)) {
             if (!IsWrittenAsDecimalNumber(text))
                 return FieldRunError(field, RunProblem::NotANumber, text);
         } else if (!IsWrittenAsWholeNumber(text)) {
@@ -305,6 +342,15 @@ std::optional<RunError> CheckStrictNumbers(const ReplicationForm& form, const st
         }
     }
     return std::nullopt;
+}
+
+int DecimalsWritten(std::string_view text)
+{
+    text = TrimBlanks(text);
+    const std::size_t point = text.find('.');
+    if (!IsWrittenAsDecimalNumber(text) || point == std::string_view::npos)
+        return 0;
+    return static_cast<int>(text.size() - point - 1);
 }
 
 std::optional<RunError> ReadSettings(const ReplicationForm& form, ReplicationSettings& settings)
@@ -350,19 +396,26 @@ std::optional<RunError> ReadSettings(const ReplicationForm& form, const VarietyO
     } else if (s.RandomObjectSizes) {
         if (auto error =
                 ReadLimits({RunField::MinObjectSize, form.MinObjectSize, RunField::MaxObjectSize, form.MaxObjectSize},
-                           s.MinObjectSize, s.MaxObjectSize))
+                           s.MinObjectSize, s.MaxObjectSize, s.MaxObjectSizeExact))
+            return error;
+        if (auto error = RefuseSizesReachingZero(form, s.MinObjectSize, s.MaxObjectSize))
             return error;
         s.MaxObjectSizeExact = s.MaxObjectSize;
     }
-    if (auto error = ReadLimits({RunField::AreaX1, form.AreaX1, RunField::AreaX2, form.AreaX2}, s.AreaX1, s.AreaX2))
+    if (auto error = ReadLimits({RunField::AreaX1, form.AreaX1, RunField::AreaX2, form.AreaX2}, s.AreaX1, s.AreaX2,
+                                s.AreaX2Exact))
         return error;
-    if (auto error = ReadLimits({RunField::AreaY1, form.AreaY1, RunField::AreaY2, form.AreaY2}, s.AreaY1, s.AreaY2))
+    if (auto error = ReadLimits({RunField::AreaY1, form.AreaY1, RunField::AreaY2, form.AreaY2}, s.AreaY1, s.AreaY2,
+                                s.AreaY2Exact))
         return error;
-    if (auto error = ReadLimits({RunField::AreaZ1, form.AreaZ1, RunField::AreaZ2, form.AreaZ2}, s.AreaZ1, s.AreaZ2))
+    if (auto error = ReadLimits({RunField::AreaZ1, form.AreaZ1, RunField::AreaZ2, form.AreaZ2}, s.AreaZ1, s.AreaZ2,
+                                s.AreaZ2Exact))
         return error;
 
     s.Variety = variety;
     if (auto error = ReadMixHead(s))
+        return error;
+    if (auto error = RefuseTextureConflicts(s))
         return error;
     settings = std::move(s);
     return std::nullopt;

@@ -54,7 +54,15 @@ struct ReplicationSettings {
     // Sizes with decimals read the maximum as it stands; MaxObjectSize keeps
     // it rounded for the whole-size draw every copy still makes.
     double MaxObjectSizeExact = 5;
+    // The area's upper limits as they stand, which positions with decimals are
+    // drawn up to; AreaX2, AreaY2 and AreaZ2 keep them rounded for whole positions.
+    double AreaX2Exact = 100, AreaY2Exact = 25, AreaZ2Exact = 100;
+    // Decimals of the copies' positions, 0 to 4; 0 draws whole positions.
+    int PositionDecimals = 0;
     VarietyOptions Variety;
+    // The variety's textures with their patterns replaced by the texture
+    // identifiers they match, which each copy's texture is drawn from.
+    std::vector<MixEntry> Textures;
 };
 
 // Reads a number from the start of the text, ignoring blanks, tabs and line
@@ -73,9 +81,14 @@ std::optional<std::int16_t> WholeTextInt16(std::string_view text);
 // The command line's stricter reading of the numbers in `fields`: each is a
 // whole number written out as one (a sign, digits, blanks around it), and
 // there is at least one copy; with sizes of decimals, the sizes may have a
-// decimal point. The window keeps its own loose reading in ReadSettings.
+// decimal point, and with positions of decimals the area's limits. The window
+// keeps its own loose reading in ReadSettings.
 std::optional<RunError> CheckStrictNumbers(const ReplicationForm& form, const std::vector<RunField>& fields,
-                                           const VarietyOptions& variety = {});
+                                           const VarietyOptions& variety = {}, int positionDecimals = 0);
+
+// The digits after the decimal point of a number written out, such as 2 for
+// "-2.25"; 0 for a whole number or text that is no number.
+int DecimalsWritten(std::string_view text);
 
 // Converts the form and checks every field the run will use, so that a run
 // that starts cannot fail on its settings.

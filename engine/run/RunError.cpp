@@ -137,6 +137,18 @@ std::string Describe(const RunError& error, const FieldNamer& namer)
                + "or give another with " + setting(RunField::Camera, "X,Y,Z,LX,LY,LZ[,ANGLE]") + ".";
     case RunProblem::CreateModeOnly:
         return name(error.field) + " writes a camera after the basic scene text, so it goes with Create mode only.";
+    case RunProblem::SizeReachesZero:
+        return field + "draws sizes of 0 or below, which flatten or mirror the copies: the sizes must lie above 0.";
+    case RunProblem::NoPositionWithDecimals:
+        return field + "to " + InDoubleQuotes(error.why) + " holds no position with " + name(RunField::PositionDecimals)
+               + ".";
+    case RunProblem::NotADeclaredTexture:
+        return field + "is not a texture that the scene text before the copies declares, as #declare "
+               + WithControlPictures(error.text) + " = texture { ... }.";
+    case RunProblem::MatchesNoTexture:
+        return field + "matches no texture that the scene text before the copies declares.";
+    case RunProblem::ColorIsTexture:
+        return field + "is a texture, which a pigment cannot take: give it as " + name(RunField::Textures) + ".";
     case RunProblem::FileFailed:
     case RunProblem::Cancelled: break;
     }

@@ -61,6 +61,9 @@ enum class RunField {
     ThinFar,
     Camera,  // the camera given in place of the scene's
     Aspect,  // the picture's width and height
+    PositionDecimals,
+    KeepTexture,  // keeping the object's own texture
+    Textures,     // the textures drawn for the copies
 };
 
 // Numbers above this lie far outside any scene, and their products and sums
@@ -107,6 +110,11 @@ enum class RunProblem {
     CameraUnreadable,         // the scene's camera, in file text at line upperText, holds what why names
     SeesNoArea,               // the camera sees none of the area box
     CreateModeOnly,           // an option that writes into the scene head, given to an appended run
+    SizeReachesZero,          // whole sizes whose range draws a size of 0 or below
+    NoPositionWithDecimals,   // no position of the position decimals lies between text and why, the upper limit
+    NotADeclaredTexture,      // a texture named that the scene text before the copies does not declare
+    MatchesNoTexture,         // a pattern of textures that matches none the scene text declares
+    ColorIsTexture,           // the fixed colour names a texture the scene text declares
 };
 
 struct RunError {

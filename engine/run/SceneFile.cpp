@@ -42,8 +42,13 @@ std::string LinkTarget(const std::string& path)
 
 }  // namespace
 
-bool SceneFile::open(const std::string& path, bool createNew, bool onlyNew)
+bool SceneFile::open(const std::string& path, bool createNew, bool onlyNew, bool replace)
 {
+    struct stat named {};
+    if (createNew && replace && ::stat(path.c_str(), &named) == 0 && S_ISREG(named.st_mode)) {
+        m_replaces = true;
+        return openUnnamed(path);
+    }
     if (!openOrCreate(path, createNew))
         return false;
     if (onlyNew && m_placeAt.empty()) {
@@ -214,7 +219,7 @@ bool SceneFile::syncAndPlace()
     }
     if (m_placeAt.empty())
         return true;
-    if (!placeWithoutReplacing())
+    if (m_replaces ? !replaceInPlace() : !placeWithoutReplacing())
         return false;
     m_placed = true;
     if (!m_hiddenName.empty() && ::unlink(m_hiddenName.c_str()) == 0)
@@ -296,6 +301,36 @@ bool SceneFile::syncFolder()
     return true;
 }
 
+// A rename replaces the old file in one step; an unnamed file is given a
+// hidden name beside it first, since only a name can be renamed.
+bool SceneFile::replaceInPlace()
+{
+    if (m_hiddenName.empty()) {
+        const auto slash = m_placeAt.rfind('/');
+        const std::string folder = slash == std::string::npos ? "." : m_placeAt.substr(0, slash);
+        const std::string base = m_placeAt.substr(slash == std::string::npos ? 0 : slash + 1);
+        const std::string unnamed = "/proc/self/fd/" + std::to_string(m_file->descriptor());
+        for (int attempt = 0; attempt < 100 && m_hiddenName.empty(); ++attempt) {
+            const std::string hidden =
+                folder + "/." + base + "." + std::to_string(::getpid()) + "-replace-" + std::to_string(attempt);
+            if (::linkat(AT_FDCWD, unnamed.c_str(), AT_FDCWD, hidden.c_str(), AT_SYMLINK_FOLLOW) == 0)
+                m_hiddenName = hidden;
+            else if (errno != EEXIST)
+                break;
+        }
+        if (m_hiddenName.empty()) {
+            m_error = std::strerror(errno);
+            return false;
+        }
+    }
+    if (::rename(m_hiddenName.c_str(), m_placeAt.c_str()) != 0) {
+        m_error = std::strerror(errno);
+        return false;
+    }
+    m_hiddenName.clear();
+    return true;
+}
+
 bool SceneFile::closeKeepingTheLock()
 {
     m_lockKeeper = OwnedFd(::fcntl(m_file->descriptor(), F_DUPFD_CLOEXEC, 0));
@@ -319,8 +354,10 @@ bool SceneFile::rollBack()
     if (!m_file || (!m_file->isOpen() && !m_lockKeeper.IsOpen()))
         return false;
     bool restored = true;
+    // The old file a replacement took the place of is gone: the run's whole
+    // text, on the disk already, stays even when the close fails.
     if (m_placed)
-        restored = removePlacedFile();
+        restored = !m_replaces && removePlacedFile();
     else if (m_placeAt.empty())
         restored = m_created ? removeCreatedFile() : ::ftruncate(descriptor(), m_lengthBefore) == 0;
     if (!m_hiddenName.empty())

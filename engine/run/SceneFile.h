@@ -25,7 +25,10 @@ public:
     // file that is missing is written in its folder under no name and put in
     // place by close(), which refuses to replace one that appeared meanwhile;
     // with onlyNew too, a file that is there already is refused the same way.
-    bool open(const std::string& path, bool createNew = false, bool onlyNew = false);
+    // With replace instead, a file that is there is replaced whole by the new
+    // one, in one rename once the new one is on the disk: until then, and
+    // after a failed run, the old file stays as it was.
+    bool open(const std::string& path, bool createNew = false, bool onlyNew = false, bool replace = false);
 
     // Text as it is, such as the basic scene text copied in chunks.
     void write(std::string_view text)
@@ -76,6 +79,7 @@ private:
     bool placeWithoutReplacing();
     int renameUnderTheNamesLock();  // 0, or the error
     bool syncFolder();
+    bool replaceInPlace();
     bool closeKeepingTheLock();
     bool removeCreatedFile();
     bool removePlacedFile();
@@ -90,6 +94,8 @@ private:
     // The stand-in name where the file system makes no unnamed files.
     std::string m_hiddenName;
     bool m_placed = false;
+    // The new file goes in place of one of its name, which is then gone.
+    bool m_replaces = false;
     bool m_nameTaken = false;
     // The name the file was created under, after following dangling links.
     std::string m_createdPath;

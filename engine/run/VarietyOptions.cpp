@@ -127,8 +127,46 @@ std::optional<RunError> ReadVariety(const VarietyForm& form, VarietyOptions& opt
     if (auto error = ReadMix(form.mix, read.mix))
         return error;
     read.colors = SplitPatterns(form.colors);
+    read.keepTexture = form.keepTexture;
+    auto textures = ParseTextures(form.textures);
+    if (auto* refusal = std::get_if<RunError>(&textures))
+        return *refusal;
+    read.textures = std::get<std::vector<MixEntry>>(std::move(textures));
+    if (read.keepTexture && !read.textures.empty())
+        return Refusal(RunField::KeepTexture, RunProblem::ExcludeEachOther, "", RunField::Textures);
+    // The palette's colours would never be seen.
+    if (!read.colors.empty() && (read.keepTexture || !read.textures.empty()))
+        return Refusal(read.keepTexture ? RunField::KeepTexture : RunField::Textures, RunProblem::ExcludeEachOther, "",
+                       RunField::Colors);
     options = std::move(read);
     return std::nullopt;
+}
+
+bool IsTexturePattern(std::string_view name) { return name.find_first_of("*?") != std::string_view::npos; }
+
+std::variant<std::vector<MixEntry>, RunError> ParseTextures(std::string_view list)
+{
+    std::vector<MixEntry> textures;
+    for (const std::string& item : SplitPatterns(list)) {
+        const std::size_t colon = item.find(':');
+        MixEntry entry;
+        entry.object = std::string(TrimBlanks(std::string_view(item).substr(0, colon)));
+        // A pattern is a name with * or ? in it; without them, a name POV-Ray can take.
+        std::string letters = entry.object;
+        std::erase_if(letters, [](char c) { return c == '*' || c == '?'; });
+        const bool name = IsTexturePattern(entry.object)
+                              ? letters.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_"
+                                                          "0123456789")
+                                    == std::string::npos
+                              : CheckPovName(entry.object) == PovNameFault::None;
+        if (!name)
+            return Refusal(RunField::Textures, RunProblem::NotAnIdentifier, entry.object);
+        if (colon != std::string::npos)
+            if (auto error = ReadFactor(RunField::Textures, item.substr(colon + 1), entry.weight))
+                return *error;
+        textures.push_back(std::move(entry));
+    }
+    return textures;
 }
 
 std::vector<std::string> SplitPatterns(std::string_view text)
@@ -157,6 +195,10 @@ VarietyForm FormOf(const VarietyOptions& options)
         form.mix.push_back({entry.object, ShortestDecimal(entry.weight)});
     for (const std::string& pattern : options.colors)
         form.colors += (form.colors.empty() ? "" : ", ") + pattern;
+    form.keepTexture = options.keepTexture;
+    for (const MixEntry& entry : options.textures)
+        form.textures += (form.textures.empty() ? "" : ", ") + entry.object
+                         + (entry.weight == 1 ? "" : ":" + ShortestDecimal(entry.weight));
     return form;
 }
 
@@ -178,6 +220,13 @@ std::string VarietyRecord(const VarietyOptions& options)
         record += " colors=";
         for (std::size_t i = 0; i < options.colors.size(); ++i)
             record += (i ? "," : "") + options.colors[i];
+    }
+    if (options.keepTexture)
+        record += " keep-texture=on";
+    if (!options.textures.empty()) {
+        record += " textures=";
+        for (std::size_t i = 0; i < options.textures.size(); ++i)
+            record += (i ? "," : "") + options.textures[i].object + ":" + ShortestDecimal(options.textures[i].weight);
     }
     return record;
 }

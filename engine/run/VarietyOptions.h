@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 namespace scatterwright {
@@ -42,6 +43,12 @@ struct VarietyOptions {
     std::vector<MixEntry> mix;
     // Patterns of colour names, with * and ? and in any case; empty for the whole catalogue.
     std::vector<std::string> colors;
+    // No texture block is written: each copy keeps the object's own texture.
+    bool keepTexture = false;
+    // Each copy's texture drawn by weight from these texture identifiers, in
+    // place of its pigment; a name with * or ? stands for every texture the
+    // scene text declares that it matches, each with its weight.
+    std::vector<MixEntry> textures;
 
     bool operator==(const VarietyOptions&) const = default;
 };
@@ -62,6 +69,9 @@ struct VarietyForm {
     std::vector<MixRow> mix;
     // Patterns separated by commas.
     std::string colors;
+    bool keepTexture = false;
+    // "T_Stone*, T_Gold_3C:2": names or patterns, each with an optional weight, separated by commas.
+    std::string textures;
 
     bool operator==(const VarietyForm&) const = default;
 };
@@ -76,7 +86,16 @@ VarietyForm FormOf(const VarietyOptions& options);
 // The palette's patterns from "a, b,c": blanks around each dropped, empty ones left out.
 std::vector<std::string> SplitPatterns(std::string_view text);
 
-// " decimals=2 stretch=0.8,1.5 lean=10 mix=Tree:5,Bush:3 colors=*Green*,Olive*",
+// The textures of "T_Stone*, T_Gold_3C:2" with their weights, 1 where none is
+// given; nothing, with the refusal, when one is not a name or pattern of a
+// name, or its weight not above 0.
+std::variant<std::vector<MixEntry>, RunError> ParseTextures(std::string_view list);
+
+// Whether a name given for the textures stands for the textures it matches.
+bool IsTexturePattern(std::string_view name);
+
+// " decimals=2 stretch=0.8,1.5 lean=10 mix=Tree:5,Bush:3 colors=*Green*,Olive*
+// keep-texture=on textures=T_Stone*:1,T_Gold:2",
 // naming only the options away from their defaults; empty when none is.
 std::string VarietyRecord(const VarietyOptions& options);
 

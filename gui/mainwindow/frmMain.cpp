@@ -409,7 +409,8 @@ void frmMain::writePlaced(const ReplicationSettings& settings, const std::varian
                QStringLiteral("Replicate"));
         return;
     }
-    m_lastCopy = settings.Replications;
+    // A run that writes as many as fit writes fewer copies than the form asked for.
+    m_lastCopy = std::get<CopyPlan>(plan).settings.Replications;
     // The window offers no way to stop a run once it has started writing; the program's end stops it.
     class Progress final : public RunObserver {
     public:
@@ -434,7 +435,11 @@ void frmMain::writePlaced(const ReplicationSettings& settings, const std::varian
         return;
     }
     QApplication::restoreOverrideCursor();
-    MsgBox(QStringLiteral("Finished Replicating.") + kSecondLine + QStringLiteral("Now render your scene!"),
+    // A run that wrote as many copies as fit says how many it wrote, and why no more.
+    const std::string& shortfall = std::get<CopyPlan>(plan).shortfall;
+    MsgBox(QStringLiteral("Finished Replicating.") + kSecondLine
+               + (shortfall.empty() ? QString() : fromUtf8(shortfall) + QLatin1Char(' '))
+               + QStringLiteral("Now render your scene!"),
            MsgBoxStyle::OkOnly, QStringLiteral("Status"));
     hideProgressDisplay();
 }

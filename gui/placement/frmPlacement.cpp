@@ -26,7 +26,7 @@ namespace scatterwright {
 namespace {
 
 constexpr int kClientWidthTwips = 4212;
-constexpr int kClientHeightTwips = 5652;
+constexpr int kClientHeightTwips = 6552;
 
 }  // namespace
 
@@ -96,21 +96,47 @@ void frmPlacement::createControls()
     AvoidMargin = DialogTextBox(this, "AvoidMargin", 3480, 4140, 612);
     LabelAvoidMargin->setBuddy(AvoidMargin);
 
-    cmdOK = DialogButton(this, "cmdOK", QStringLiteral("OK"), 1800, 4740, 1092, 372);
+    LabelPositionDecimals =
+        DialogLabel(this, "LabelPositionDecimals", QStringLiteral("Position de&cimals"), 120, 4620, 1812);
+    PositionDecimals = DialogTextBox(this, "PositionDecimals", 2040, 4590, 780);
+    LabelPositionDecimals->setBuddy(PositionDecimals);
+    AsManyAsFit = DialogCheckBox(this, "AsManyAsFit", QStringLiteral("&Write as many as fit"), 1320, 5070, 2772);
+
+    cmdOK = DialogButton(this, "cmdOK", QStringLiteral("OK"), 1800, 5640, 1092, 372);
     cmdOK->setDefault(true);
-    cmdCancel = DialogButton(this, "cmdCancel", QStringLiteral("Cancel"), 3000, 4740, 1092, 372);
+    cmdCancel = DialogButton(this, "cmdCancel", QStringLiteral("Cancel"), 3000, 5640, 1092, 372);
 
     // What a measured distance is for, and that POV-Ray is measuring.
-    MeasureStatus = PlaceControl(new QLabel(this), "MeasureStatus", 120, 5220, 3972, 372);
+    MeasureStatus = PlaceControl(new QLabel(this), "MeasureStatus", 120, 6120, 3972, 372);
     MeasureStatus->setWordWrap(true);
     FillBackground(MeasureStatus, kCyan);
 }
 
 void frmPlacement::arrangeTabOrder()
 {
-    QWidget* const order[] = {Seed,         cmdNewSeed,          TurnX,   TurnY,       TurnZ,    KeepApart,  cmdMeasure,
-                              StandOnFloor, StandOnObject,       StandOn, Align,       OverEverySide, MaxSlope, HeightFrom, HeightTo,
-                              DensityMap,   cmdChooseDensityMap, Avoid,   AvoidMargin, cmdOK,    cmdCancel};
+    QWidget* const order[] = {Seed,
+                              cmdNewSeed,
+                              TurnX,
+                              TurnY,
+                              TurnZ,
+                              KeepApart,
+                              cmdMeasure,
+                              StandOnFloor,
+                              StandOnObject,
+                              StandOn,
+                              Align,
+                              OverEverySide,
+                              MaxSlope,
+                              HeightFrom,
+                              HeightTo,
+                              DensityMap,
+                              cmdChooseDensityMap,
+                              Avoid,
+                              AvoidMargin,
+                              PositionDecimals,
+                              AsManyAsFit,
+                              cmdOK,
+                              cmdCancel};
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 }
@@ -187,6 +213,8 @@ PlacementForm frmPlacement::readForm() const
         form.clusterCount = std::to_string(m_clusters.count);
         form.clusterRadius = ShortestDecimal(m_clusters.radius);
     }
+    form.positionDecimals = PositionDecimals->text().toStdString();
+    form.asManyAsFit = AsManyAsFit->isChecked();
     return form;
 }
 
@@ -208,6 +236,8 @@ void frmPlacement::showForm(const PlacementForm& form)
     HeightTo->setText(QString::fromStdString(form.heightTo));
     Avoid->setText(QString::fromStdString(form.avoid));
     AvoidMargin->setText(QString::fromStdString(form.avoidMargin));
+    PositionDecimals->setText(QString::fromStdString(form.positionDecimals));
+    AsManyAsFit->setChecked(form.asManyAsFit);
     enableObjectFields();
 }
 
@@ -260,6 +290,7 @@ QWidget* frmPlacement::controlFor(RunField field) const
     case RunField::HeightTo: return HeightTo;
     case RunField::Avoid: return Avoid;
     case RunField::AvoidMargin: return AvoidMargin;
+    case RunField::PositionDecimals: return PositionDecimals;
     default: return Seed;
     }
 }

@@ -3,7 +3,8 @@
 // rotation turns about, the distance that keeps copies apart (typed or
 // measured from the object), where copies stand: in the area box, on its
 // floor, or on an object of the scene, with the fields that go with that,
-// the density map and the objects to avoid.
+// the density map, the objects to avoid, the decimals of the positions, and
+// whether a run writes as many copies as fit when not all of them do.
 
 #include "engine/povray/ObjectMeasure.h"
 #include "engine/placement/PlacementOptions.h"
@@ -117,6 +118,9 @@ private:
     QLineEdit* Avoid = nullptr;
     QLabel* LabelAvoidMargin = nullptr;
     QLineEdit* AvoidMargin = nullptr;
+    QLabel* LabelPositionDecimals = nullptr;
+    QLineEdit* PositionDecimals = nullptr;
+    QCheckBox* AsManyAsFit = nullptr;
     QPushButton* cmdOK = nullptr;
     QPushButton* cmdCancel = nullptr;
 

@@ -31,6 +31,7 @@ std::string PlacementLabel(RunField field)
     case RunField::ThinFar: return "Thin out";
     case RunField::Camera: return "Camera";
     case RunField::Aspect: return "Aspect";
+    case RunField::PositionDecimals: return "Position decimals";
     default: return WindowFieldName(field, false);
     }
 }
@@ -105,6 +106,9 @@ std::string WindowFieldName(RunField field, bool createMode)
     case RunField::ThinFar: return quoted("Thin out from") + " (to)";
     case RunField::Camera: return quoted("Camera");
     case RunField::Aspect: return quoted("Aspect");
+    case RunField::PositionDecimals: return quoted("Position decimals");
+    case RunField::KeepTexture: return quoted("Keep the object's texture");
+    case RunField::Textures: return quoted("Textures");
     }
     return {};
 }

@@ -10,6 +10,7 @@
 #include "gui/shell/Palette.h"
 #include "gui/shell/WindowGeometry.h"
 
+#include <QCheckBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,7 +23,7 @@ namespace scatterwright {
 namespace {
 
 constexpr int kClientWidthTwips = 6024;
-constexpr int kClientHeightTwips = 4512;
+constexpr int kClientHeightTwips = 5412;
 constexpr int kObjectColumn = 0;
 constexpr int kWeightColumn = 1;
 
@@ -69,9 +70,17 @@ void frmVariety::createControls()
     LabelPalette->setBuddy(Palette);
     PaletteCount = DialogLabel(this, "PaletteCount", QString(), 1920, 3450, 2772);
 
-    cmdOK = DialogButton(this, "cmdOK", QStringLiteral("OK"), 3600, 3996, 1092, 372);
+    // Beside the palette, what takes the place of the copies' colours.
+    LabelTextures = DialogLabel(this, "LabelTextures", QStringLiteral("&Textures"), 120, 3900, 1692);
+    Textures = DialogTextBox(this, "Textures", 1920, 3870, 2772);
+    Textures->setPlaceholderText(QStringLiteral("colours, or textures such as T_Stone*, T_Gold_3C:2"));
+    LabelTextures->setBuddy(Textures);
+    KeepTexture =
+        DialogCheckBox(this, "KeepTexture", QStringLiteral("&Keep the object's own texture"), 1920, 4320, 2772);
+
+    cmdOK = DialogButton(this, "cmdOK", QStringLiteral("OK"), 3600, 4896, 1092, 372);
     cmdOK->setDefault(true);
-    cmdCancel = DialogButton(this, "cmdCancel", QStringLiteral("Cancel"), 4812, 3996, 1092, 372);
+    cmdCancel = DialogButton(this, "cmdCancel", QStringLiteral("Cancel"), 4812, 4896, 1092, 372);
 }
 
 void frmVariety::createObjectList()
@@ -92,8 +101,8 @@ void frmVariety::createObjectList()
 
 void frmVariety::arrangeTabOrder()
 {
-    QWidget* const order[] = {SizeDecimals, StretchMin,      StretchMax, Lean,  Objects,
-                              cmdAddObject, cmdRemoveObject, Palette,    cmdOK, cmdCancel};
+    QWidget* const order[] = {SizeDecimals,    StretchMin, StretchMax, Lean,        Objects, cmdAddObject,
+                              cmdRemoveObject, Palette,    Textures,   KeepTexture, cmdOK,   cmdCancel};
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 }
@@ -143,6 +152,8 @@ void frmVariety::showForm(const VarietyForm& form, const QString& mainObject)
         addObjectRow(FromUtf8(form.mix[i].object), FromUtf8(form.mix[i].weight));
     Palette->setText(FromUtf8(form.colors));
     Palette_Change();
+    Textures->setText(FromUtf8(form.textures));
+    KeepTexture->setChecked(form.keepTexture);
 }
 
 VarietyForm frmVariety::readForm() const
@@ -158,6 +169,8 @@ VarietyForm frmVariety::readForm() const
             form.mix.push_back(
                 {Utf8(Objects->item(row, kObjectColumn)->text()), Utf8(Objects->item(row, kWeightColumn)->text())});
     form.colors = Utf8(Palette->text());
+    form.textures = Utf8(Textures->text());
+    form.keepTexture = KeepTexture->isChecked();
     return form;
 }
 
@@ -212,6 +225,8 @@ QWidget* frmVariety::controlFor(RunField field) const
     case RunField::MixObject:
     case RunField::MixWeight: return Objects;
     case RunField::Colors: return Palette;
+    case RunField::Textures: return Textures;
+    case RunField::KeepTexture: return KeepTexture;
     default: return SizeDecimals;
     }
 }

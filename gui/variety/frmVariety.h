@@ -9,6 +9,7 @@
 
 #include <QDialog>
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -64,6 +65,9 @@ private:
     QLabel* LabelPalette = nullptr;
     QLineEdit* Palette = nullptr;
     QLabel* PaletteCount = nullptr;
+    QLabel* LabelTextures = nullptr;
+    QLineEdit* Textures = nullptr;
+    QCheckBox* KeepTexture = nullptr;
     QPushButton* cmdOK = nullptr;
     QPushButton* cmdCancel = nullptr;
 

@@ -206,7 +206,8 @@ void tst_BatchEndings::twoCreateRunsOfOneNameWriteOneScene()
     const QString refused = QString::fromUtf8((first->exitCode() == 1 ? first : second)->readAllStandardError());
     // Refused when it looks for the name, when it opens the file, or when it puts the file in place.
     QVERIFY2(QRegularExpression(QStringLiteral("^scatterwright: (--create \"new\\.pov\": the file already exists\\. "
-                                               "Delete it first, or add to it with --append\\.|Cannot create the "
+                                               "Delete it first, replace it with --replace, or add to it with "
+                                               "--append\\.|Cannot create the "
                                                "scene file \"new\\.pov\": (the file already exists|another file of "
                                                "that name appeared while the run wrote it); nothing of this run was "
                                                "written\\.)\n$"))

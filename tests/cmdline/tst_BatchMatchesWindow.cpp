@@ -210,7 +210,7 @@ void tst_BatchMatchesWindow::sameText_data()
     seeded.include = QStringLiteral("ring.inc");
     seeded.copies = QStringLiteral("25");
     seeded.texture = QStringLiteral("finish { phong 1 }");
-    seeded.minSize = QStringLiteral("-1");
+    seeded.minSize = QStringLiteral("1");
     seeded.maxSize = QStringLiteral("4");
     seeded.area = {QStringLiteral("-50"), QStringLiteral("0"),  QStringLiteral("-20"),
                    QStringLiteral("50"),  QStringLiteral("10"), QStringLiteral("80")};

@@ -459,7 +459,10 @@ void tst_CommandLine::refusedValueExitsWithOne_data()
     QTest::newRow("area X2") << area("0,0,0,1e9,25,100") << QStringLiteral("--area X2: \"1e9\"") + notWhole;
     QTest::newRow("area Y2") << area("0,0,0,100,-33000,100") << QStringLiteral("--area Y2: \"-33000\"") + notWhole;
     QTest::newRow("area Z2") << area("0,0,0,100,25,32767.5") << QStringLiteral("--area Z2: \"32767.5\"") + notWhole;
-    QTest::newRow("area X1") << area("-32768.5,0,0,100,25,100") << QStringLiteral("--area X1: \"-32768.5\"") + notWhole;
+    // A limit with decimals draws positions with decimals, which must fit as whole ones do.
+    QTest::newRow("area X1")
+        << area("-32768.5,0,0,100,25,100")
+        << QStringLiteral("--area X1: \"-32768.5\" with --area X2 \"100\" gives values outside -32768 to 32767\\.");
     QTest::newRow("area Y1")
         << area("0,-40000,0,100,25,100")
         << QStringLiteral("--area Y1: \"-40000\" with --area Y2 \"25\" gives values outside -32768 to 32767\\.");
@@ -469,8 +472,8 @@ void tst_CommandLine::refusedValueExitsWithOne_data()
     QTest::newRow("scene already there")
         << QStringList{QStringLiteral("--create"), QStringLiteral("old.pov"),  QStringLiteral("--object"),
                        QStringLiteral("Ring"),     QStringLiteral("--copies"), QStringLiteral("1")}
-        << QStringLiteral("--create \"old.pov\": the file already exists\\. Delete it first, or add to it with "
-                          "--append\\.");
+        << QStringLiteral("--create \"old.pov\": the file already exists\\. Delete it first, replace it with "
+                          "--replace, or add to it with --append\\.");
     QTest::newRow("scene in a missing folder")
         << QStringList{QStringLiteral("--append"), QStringLiteral("no/such/folder/s.pov"),
                        QStringLiteral("--object"), QStringLiteral("Ring"),

@@ -425,7 +425,7 @@ TEST(Settings, ConvertsEveryFieldTheRunUses)
 {
     ReplicationForm form = ValidForm();
     form.Replications = " 2.5 ";
-    form.MinObjectSize = "0.5";
+    form.MinObjectSize = "1.5";
     form.MaxObjectSize = "3.5";
     form.AreaX1 = "-1.25";
     form.AreaX2 = "2,7";
@@ -434,7 +434,7 @@ TEST(Settings, ConvertsEveryFieldTheRunUses)
     const auto error = ReadSettings(form, s);
     ASSERT_FALSE(error) << Describe(*error, WindowNamer(false));
     EXPECT_EQ(s.Replications, 2);
-    EXPECT_DOUBLE_EQ(s.MinObjectSize, 0.5);
+    EXPECT_DOUBLE_EQ(s.MinObjectSize, 1.5);
     EXPECT_EQ(s.MaxObjectSize, 4);
     EXPECT_DOUBLE_EQ(s.AreaX1, -1.25);
     EXPECT_EQ(s.AreaX2, 2);

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
+#include <map>
 #include <iterator>
 #include <unistd.h>
 
@@ -216,13 +218,13 @@ TEST(WriteObjectBlock, WritesEveryWholeNumberAsItsDecimalDigits)
         values.color = "Red";
         values.s = v;
         values.x = v;
-        values.y = static_cast<std::int16_t>(-std::max<int>(v, -32767));
+        const int y = -std::max<int>(v, -32767);
+        values.y = y;
         values.z = 7;
         const std::string n = std::to_string(v);
         const std::string text = WrittenBlock(s, v > 0 ? v : 1, values);
         EXPECT_NE(text.find("\r\n  scale < " + n + ", " + n + ", " + n + " >\r\n"), std::string::npos) << text;
-        EXPECT_NE(text.find("\r\n  translate < " + n + ", " + std::to_string(values.y) + ", 7 >\r\n"),
-                  std::string::npos)
+        EXPECT_NE(text.find("\r\n  translate < " + n + ", " + std::to_string(y) + ", 7 >\r\n"), std::string::npos)
             << text;
         EXPECT_EQ(text.rfind("// Ring #" + std::to_string(v > 0 ? v : 1) + "\r\n", 0), 0u) << text;
     }
@@ -273,4 +275,89 @@ TEST(WriteObjectBlock, ABlockLongerThanTheBufferIsWrittenWhole)
     }
     EXPECT_EQ(ReadFileBytes(path), expected);
     std::remove(path);
+}
+
+// Where a copy's texture comes from decides its texture block: the pigment as
+// always, a texture drawn for it with the modifiers after its name, or none
+// at all when it keeps the object's own; positions with decimals are written
+// as their shortest decimals, whole ones as ever.
+TEST(WriteObjectBlock, TexturesAndPositionsWithDecimals)
+{
+    const struct {
+        const char* what;
+        bool keepTexture;
+        const char* texture;  // drawn for the copy; empty for none
+        const char* modifiers;
+        double x, y, z;
+        const char* lines;  // between the object line and the scale line
+        const char* translate;
+    } cases[] = {
+        {"pigment", false, "", "", 3, -2, 0, "  texture { \r\n  pigment { Gold }\r\n          }\r\n \r\n",
+         "  translate < 3, -2, 0 >\r\n"},
+        {"drawn texture", false, "T_Stone8", "", 2.9, 0.66, -2.15, "  texture { T_Stone8 }\r\n \r\n",
+         "  translate < 2.9, 0.66, -2.15 >\r\n"},
+        {"drawn texture with modifiers", false, "T_Stone12", "scale 0.3\r\nfinish { phong 1 }", -0.0001, 0, 32767,
+         "  texture { T_Stone12\r\nscale 0.3\r\nfinish { phong 1 }\r\n          }\r\n \r\n",
+         "  translate < -0.0001, 0, 32767 >\r\n"},
+        {"own texture", true, "", "", -32768, 0.5, -1.25, " \r\n", "  translate < -32768, 0.5, -1.25 >\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ReplicationSettings s = Settings();
+        s.RandomObjectRotation = false;
+        s.Variety.keepTexture = c.keepTexture;
+        s.Texture = c.modifiers;
+        CopyValues values;
+        values.color = "Gold";
+        values.s = 2;
+        values.x = c.x;
+        values.y = c.y;
+        values.z = c.z;
+        values.variety.texture = c.texture;
+        EXPECT_EQ(WrittenBlock(s, 4, values), std::string("// Ring #4\r\nobject { Ring\r\n") + c.lines
+                                                  + "  scale < 2, 2, 2 >\r\n" + c.translate + "       }\r\n \r\n");
+    }
+}
+
+// Positions with decimals take the same draws as whole ones, one per axis,
+// each as likely as any other between the limits; whole limits drawn with
+// decimals of 0 give exactly the whole draws.
+TEST(PositionDraw, EveryPositionOfTheDecimalsEquallyLikely)
+{
+    const struct {
+        double lower;
+        std::int16_t upper;
+        double upperExact;
+        int decimals;
+        std::vector<double> places;
+    } cases[] = {
+        {2.9, 4, 3.7, 1, {2.9, 3, 3.1, 3.2, 3.3, 3.4, 3.5, 3.6, 3.7}},
+        {-2.9, -2, -2.1, 1, {-2.9, -2.8, -2.7, -2.6, -2.5, -2.4, -2.3, -2.2, -2.1}},
+        // Reversed limits, and limits with more decimals than are drawn.
+        {0.26, 0, 0.04, 1, {0.1, 0.2}},
+        {0, 0, 0.02, 2, {0, 0.01, 0.02}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lower);
+        const PositionDraw draw(c.lower, c.upper, c.upperExact, c.decimals);
+        ASSERT_TRUE(draw.hasPlaces());
+        std::map<double, int> counts;
+        constexpr int kDraws = 90000;
+        for (int n = 0; n < kDraws; ++n)
+            ++counts[draw.of((n + 0.5) / kDraws)];
+        std::vector<double> seen;
+        for (const auto& [place, count] : counts) {
+            seen.push_back(place);
+            EXPECT_NEAR(count, kDraws / static_cast<double>(c.places.size()), 1) << place;
+        }
+        EXPECT_EQ(seen, c.places);
+        EXPECT_EQ(draw.of(0), c.places.front());
+        EXPECT_EQ(draw.of(std::nextafter(1.0, 0.0)), c.places.back());
+    }
+    EXPECT_FALSE(PositionDraw(0.25, 0, 0.26, 1).hasPlaces());
+    for (const double lower : {-7.0, 0.0, 3.0})
+        for (int n = 0; n < 1000; ++n) {
+            const double r = n / 1000.0;
+            EXPECT_EQ(PositionDraw(lower, 12, 12, 0).of(r), RandIntOf(r, lower, 12));
+        }
 }

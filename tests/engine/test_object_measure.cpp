@@ -27,7 +27,9 @@ TEST(ExtentAnswer, SaysWhyThereIsNoExtent)
         {"no row", ProbeRows(6, {}), "POV-Ray did not report the size of \"Ring\"."},
         {"two rows", ProbeRows(6, std::vector<double>(12, 1.0)), "POV-Ray did not report the size of \"Ring\"."},
         {"an unbounded object", ProbeRows(6, {-1e10, -1e10, -1e10, 1e10, 0, 1e10}),
-         "The object \"Ring\" has no bounds that POV-Ray can measure; it reaches to infinity, as a plane does."},
+         "The object \"Ring\" has no bounds that POV-Ray can measure; it reaches to infinity, as a plane does, or "
+         "POV-Ray cannot bound the intersection or difference it is made of. Give it a bounded_by { box { <x1, y1, "
+         "z1>, <x2, y2, z2> } } around its visible part where it is declared."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

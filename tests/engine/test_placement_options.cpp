@@ -218,6 +218,31 @@ TEST(ReadClusters, TakesANumberAndARadiusAndNamesTheOneThatIsWrong)
     EXPECT_EQ(ReadPlacement(over, read), std::nullopt) << "on the top of an object they gather";
 }
 
+// Position decimals and as many as fit: read, shown back, and recorded.
+TEST(ReadPlacement, PositionDecimalsAndAsManyAsFit)
+{
+    PlacementForm form;
+    form.positionDecimals = " 3 ";
+    form.asManyAsFit = true;
+    PlacementOptions options;
+    ASSERT_EQ(ReadPlacement(form, options), std::nullopt);
+    EXPECT_EQ(options.positionDecimals, 3);
+    EXPECT_TRUE(options.asManyAsFit);
+    PlacementOptions back;
+    ASSERT_EQ(ReadPlacement(FormOf(options), back), std::nullopt);
+    EXPECT_EQ(back, options);
+    EXPECT_EQ(PlacementComment(options), "// Placement: position-decimals=3 as-many-as-fit=on");
+    for (const char* bad : {"5", "-1", "1.5", "", "two"}) {
+        SCOPED_TRACE(bad);
+        form.positionDecimals = bad;
+        const auto refusal = ReadPlacement(form, options);
+        ASSERT_TRUE(refusal.has_value());
+        EXPECT_EQ(Describe(*refusal, PlacementWindowNamer()),
+                  std::string("Position decimals must be a whole number from 0 (whole positions) to 4: \"") + bad
+                      + "\".");
+    }
+}
+
 TEST(StaysUpright, WithYAloneOrWithoutRotation)
 {
     EXPECT_TRUE(StaysUpright(true, {false, true, false}));

@@ -84,6 +84,9 @@ protected:
         recipe.variety.stretchMin = "0.8";
         recipe.variety.stretchMax = "1.5";
         recipe.variety.lean = "12.5";
+        recipe.placement.positionDecimals = "1";
+        recipe.placement.asManyAsFit = true;
+        recipe.replace = true;
         return recipe;
     }
 
@@ -144,6 +147,28 @@ TEST_F(RecipeFiles, SavedRecipeReadsBackAsTheSameRunBlockForBlock)
     EXPECT_EQ(document["look"]["texture"].value<std::string>(), saved.form.Texture);
     EXPECT_EQ(document["variety"]["stretch"][1].value<double>(), 1.5);
     EXPECT_EQ(document["variety"]["size_decimals"].value<int>(), 2);
+    EXPECT_EQ(document["placement"]["position_decimals"].value<int>(), 1);
+    EXPECT_EQ(document["placement"]["as_many_as_fit"].value<bool>(), true);
+    EXPECT_EQ(document["scene"]["replace"].value<bool>(), true);
+}
+
+// The object's own texture, or textures drawn by weight, in place of the colours.
+TEST_F(RecipeFiles, TexturesRoundTrip)
+{
+    Recipe saved = EverySetting();
+    saved.form.RandomObjectColors = true;
+    saved.form.ObjectColor = "";
+    saved.variety.textures = "T_Stone*, T_Gold_3C:2";
+    ASSERT_EQ(SaveRecipe(saved, "textures.toml"), std::nullopt);
+    EXPECT_EQ(Read("textures.toml"), saved);
+    EXPECT_EQ(toml::parse_file("textures.toml")["variety"]["textures"].value<std::string>(), "T_Stone*, T_Gold_3C:2");
+
+    saved.variety.textures = "";
+    saved.variety.keepTexture = true;
+    saved.form.Texture = "";
+    ASSERT_EQ(SaveRecipe(saved, "kept.toml"), std::nullopt);
+    EXPECT_EQ(Read("kept.toml"), saved);
+    EXPECT_EQ(toml::parse_file("kept.toml")["variety"]["keep_texture"].value<bool>(), true);
 }
 
 TEST_F(RecipeFiles, MeasuredDistanceAndRandomColoursRoundTrip)

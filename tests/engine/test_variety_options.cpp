@@ -126,6 +126,48 @@ TEST(VarietyRecord, NamesOnlyTheOptionsAwayFromTheirDefaults)
     EXPECT_EQ(VarietyRecord(leanOnly), " lean=12.5");
 }
 
+// Textures: names and patterns with their weights, what a name must be, and
+// what they cannot go with; read back from the form they show.
+TEST(ReadVariety, TexturesByNameAndPattern)
+{
+    VarietyForm form;
+    form.textures = " T_Stone*:2, T_Gold_3C ,T_?ilver_3B:0.5 ";
+    VarietyOptions options;
+    ASSERT_EQ(ReadVariety(form, options), std::nullopt);
+    EXPECT_EQ(options.textures, (std::vector<MixEntry>{{"T_Stone*", 2}, {"T_Gold_3C", 1}, {"T_?ilver_3B", 0.5}}));
+    EXPECT_EQ(VarietyRecord(options), " textures=T_Stone*:2,T_Gold_3C:1,T_?ilver_3B:0.5");
+    VarietyOptions back;
+    ASSERT_EQ(ReadVariety(FormOf(options), back), std::nullopt);
+    EXPECT_EQ(back, options);
+
+    const struct {
+        const char* textures;
+        bool keep;
+        const char* colors;
+        const char* message;
+    } refused[] = {
+        {"T-Stone", false, "", "\"Textures\": \"T-Stone\" is not a name POV-Ray can take: it must be "},
+        {"T_Stone*-", false, "", "\"Textures\": \"T_Stone*-\" is not a name POV-Ray can take"},
+        {"texture", false, "", "\"Textures\": \"texture\" is not a name POV-Ray can take"},
+        {"T_Gold:0", false, "", "\"Textures\": \"0\" must be above 0."},
+        {"T_Gold:x", false, "", "\"Textures\": \"x\" is not a number."},
+        {"T_Gold", true, "", "\"Keep the object's texture\" and \"Textures\" exclude each other."},
+        {"T_Gold", false, "*Green*", "\"Textures\" and \"Palette\" exclude each other."},
+        {"", true, "*Green*", "\"Keep the object's texture\" and \"Palette\" exclude each other."},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.textures);
+        VarietyForm bad;
+        bad.textures = c.textures;
+        bad.keepTexture = c.keep;
+        bad.colors = c.colors;
+        const auto refusal = ReadVariety(bad, options);
+        ASSERT_TRUE(refusal.has_value());
+        EXPECT_EQ(Describe(*refusal, WindowNamer(false)).rfind(c.message, 0), 0u)
+            << Describe(*refusal, WindowNamer(false));
+    }
+}
+
 ReplicationForm SizeForm(std::string min, std::string max)
 {
     ReplicationForm form;
@@ -151,7 +193,7 @@ TEST(ReadSettingsWithDecimals, ReadsBothLimitsAsTheyStand)
     EXPECT_EQ(settings.MinObjectSize, 0.5);
     EXPECT_EQ(settings.MaxObjectSizeExact, 2.75);
     // Whole sizes round the maximum, as they always have.
-    ASSERT_EQ(ReadSettings(SizeForm("0.5", "2.75"), WithDecimals(0), settings), std::nullopt);
+    ASSERT_EQ(ReadSettings(SizeForm("1.5", "2.75"), WithDecimals(0), settings), std::nullopt);
     EXPECT_EQ(settings.MaxObjectSize, 3);
     EXPECT_EQ(settings.MaxObjectSizeExact, 3);
     // Without random sizes the limits are not read at all.
@@ -181,6 +223,14 @@ TEST(ReadSettingsWithDecimals, RefusesARangeReachingZeroOrHoldingNoSize)
          "\"Minimum Size\": \"0.001\" with \"Maximum Size\" \"0.004\" leaves no size with \"Size decimals\" to "
          "draw."},
         {"1.21", "1.29", 1, RunField::MinObjectSize, nullptr},
+        // Whole sizes are drawn from the minimum's whole part up: any below 1 can draw a size of 0.
+        {"0", "0", 0, RunField::MinObjectSize,
+         "\"Minimum Size\": \"0\" draws sizes of 0 or below, which flatten or mirror the copies: the sizes must lie "
+         "above 0."},
+        {"0.5", "3", 0, RunField::MinObjectSize, nullptr},
+        {"-2", "3", 0, RunField::MinObjectSize, nullptr},
+        // A reversed range draws from the maximum plus 1 up to the minimum.
+        {"5", "-1", 0, RunField::MaxObjectSize, nullptr},
     };
     for (const BadSizes& c : cases) {
         SCOPED_TRACE(std::string(c.min) + " to " + c.max);
@@ -189,6 +239,54 @@ TEST(ReadSettingsWithDecimals, RefusesARangeReachingZeroOrHoldingNoSize)
         ASSERT_TRUE(refusal.has_value());
         EXPECT_EQ(refusal->field, c.field);
         if (c.message) {
+            EXPECT_EQ(Describe(*refusal, WindowNamer(false)), c.message);
+        }
+    }
+}
+
+// The sizes a whole range can draw, reversed or not, all above 0.
+TEST(ReadSettingsWithDecimals, WholeSizesAboveZeroPass)
+{
+    for (const auto& [min, max] : {std::pair{"1", "1"}, {"1", "5"}, {"5", "0"}, {"1.5", "2"}}) {
+        SCOPED_TRACE(std::string(min) + " to " + max);
+        ReplicationSettings settings;
+        EXPECT_EQ(ReadSettings(SizeForm(min, max), WithDecimals(0), settings), std::nullopt);
+    }
+}
+
+// The object's own texture and textures drawn take the place of the colour:
+// a fixed colour beside either, or modifiers beside the kept texture, would never be seen.
+TEST(ReadSettingsWithTextures, RefusesWhatWouldNeverBeSeen)
+{
+    const struct {
+        bool keep;
+        const char* textures;
+        bool fixedColour;
+        const char* modifiers;
+        const char* message;  // nothing: read
+    } cases[] = {
+        {true, "", false, "", nullptr},
+        {false, "T_Gold", false, "scale 2", nullptr},
+        {true, "", true, "", "\"Keep the object's texture\" and \"Color\" exclude each other."},
+        {true, "", false, "scale 2",
+         "\"Keep the object's texture\" and \"Additional Texture Modifiers\" exclude each other."},
+        {false, "T_Gold", true, "", "\"Textures\" and \"Color\" exclude each other."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message ? c.message : "read");
+        ReplicationForm form = SizeForm("1", "5");
+        form.RandomObjectColors = !c.fixedColour;
+        form.ObjectColor = "Red";
+        form.Texture = c.modifiers;
+        VarietyForm varietyForm;
+        varietyForm.keepTexture = c.keep;
+        varietyForm.textures = c.textures;
+        VarietyOptions variety;
+        ASSERT_EQ(ReadVariety(varietyForm, variety), std::nullopt);
+        ReplicationSettings settings;
+        const auto refusal = ReadSettings(form, variety, settings);
+        ASSERT_EQ(refusal.has_value(), c.message != nullptr);
+        if (refusal) {
             EXPECT_EQ(Describe(*refusal, WindowNamer(false)), c.message);
         }
     }

@@ -477,6 +477,37 @@ private slots:
         QCOMPARE(MsgBoxSeam::shown()[0].text, message);
     }
 
+    // Position decimals and Write as many as fit, read and shown again.
+    void takesPositionDecimalsAndAsManyAsFit()
+    {
+        frmPlacement dialog(nullptr);
+        PlacementOptions options;
+        WhenShown(dialog, [&] {
+            QCOMPARE(Box(&dialog, "PositionDecimals")->text(), QStringLiteral("0"));
+            QVERIFY(!Check(&dialog, "AsManyAsFit")->isChecked());
+            Box(&dialog, "PositionDecimals")->setText(QStringLiteral("9"));
+            Press(&dialog, "cmdOK");
+            QCOMPARE(dialog.focusWidget(), Box(&dialog, "PositionDecimals"));
+            Box(&dialog, "PositionDecimals")->setText(QStringLiteral("2"));
+            Check(&dialog, "AsManyAsFit")->setChecked(true);
+            Press(&dialog, "cmdOK");
+        });
+        QVERIFY(dialog.edit(options));
+        QCOMPARE(options.positionDecimals, 2);
+        QVERIFY(options.asManyAsFit);
+        QCOMPARE(MsgBoxSeam::shown().size(), std::size_t{1});
+        QCOMPARE(MsgBoxSeam::shown()[0].text,
+                 QStringLiteral("Position decimals must be a whole number from 0 (whole positions) to 4: \"9\"."));
+        WhenShown(dialog, [&] {
+            QCOMPARE(Box(&dialog, "PositionDecimals")->text(), QStringLiteral("2"));
+            QVERIFY(Check(&dialog, "AsManyAsFit")->isChecked());
+            Press(&dialog, "cmdCancel");
+        });
+        QVERIFY(!dialog.edit(options));
+        QCOMPARE(Check(&dialog, "AsManyAsFit")->text(), QStringLiteral("&Write as many as fit"));
+        QCOMPARE(control<QLabel>(dialog, "LabelPositionDecimals")->buddy(), Box(&dialog, "PositionDecimals"));
+    }
+
     void accessKeysAndNames()
     {
         frmPlacement dialog(nullptr);

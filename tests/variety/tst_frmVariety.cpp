@@ -9,6 +9,7 @@
 #include "tests/support/NamedControl.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -147,6 +148,38 @@ private slots:
         QCOMPARE(options.colors, std::vector<std::string>{"*green"});
     }
 
+    // The textures beside the palette, and the object's own texture, which excludes them.
+    void takesTexturesOrTheObjectsOwn()
+    {
+        frmVariety dialog(kColors);
+        VarietyOptions options;
+        WhenShown(dialog, [&] {
+            QVERIFY(!control<QCheckBox>(dialog, "KeepTexture")->isChecked());
+            Box(&dialog, "Textures")->setText(QStringLiteral("T_Stone*:2, T_Gold_3C"));
+            control<QCheckBox>(dialog, "KeepTexture")->setChecked(true);
+            Press(&dialog, "cmdOK");
+            QVERIFY(dialog.isVisible());
+            QCOMPARE(dialog.focusWidget(), control<QCheckBox>(dialog, "KeepTexture"));
+            control<QCheckBox>(dialog, "KeepTexture")->setChecked(false);
+            Press(&dialog, "cmdOK");
+        });
+        QVERIFY(dialog.edit(options, QStringLiteral("Rock")));
+        QCOMPARE(options.textures, (std::vector<MixEntry>{{"T_Stone*", 2}, {"T_Gold_3C", 1}}));
+        QCOMPARE(MsgBoxSeam::shown().size(), std::size_t{1});
+        QCOMPARE(MsgBoxSeam::shown()[0].text,
+                 QStringLiteral("\"Keep the object's texture\" and \"Textures\" exclude each other."));
+        // The window opens on the values in use.
+        WhenShown(dialog, [&] {
+            QCOMPARE(Box(&dialog, "Textures")->text(), QStringLiteral("T_Stone*:2, T_Gold_3C"));
+            Box(&dialog, "Textures")->clear();
+            control<QCheckBox>(dialog, "KeepTexture")->setChecked(true);
+            Press(&dialog, "cmdOK");
+        });
+        QVERIFY(dialog.edit(options, QStringLiteral("Rock")));
+        QVERIFY(options.keepTexture);
+        QVERIFY(options.textures.empty());
+    }
+
     void theMainObjectAloneIsNoMix()
     {
         frmVariety dialog(kColors);
@@ -264,10 +297,13 @@ private slots:
                       {"LabelStretch", "Stretch &height"},
                       {"LabelLean", "&Lean up to"},
                       {"LabelObjects", "O&bjects"},
-                      {"LabelPalette", "&Palette"}};
+                      {"LabelPalette", "&Palette"},
+                      {"LabelTextures", "&Textures"}};
         for (const auto& l : labels)
             QCOMPARE(control<QLabel>(dialog, l.name)->text(), QString::fromLatin1(l.caption));
         QCOMPARE(control<QLabel>(dialog, "LabelLean")->buddy(), Box(&dialog, "Lean"));
+        QCOMPARE(control<QLabel>(dialog, "LabelTextures")->buddy(), Box(&dialog, "Textures"));
+        QCOMPARE(control<QCheckBox>(dialog, "KeepTexture")->text(), QStringLiteral("&Keep the object's own texture"));
         QCOMPARE(control<QPushButton>(dialog, "cmdAddObject")->text(), QStringLiteral("&Add"));
         QCOMPARE(control<QPushButton>(dialog, "cmdRemoveObject")->text(), QStringLiteral("&Remove"));
         QVERIFY(control<QPushButton>(dialog, "cmdOK")->isDefault());
