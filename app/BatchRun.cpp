@@ -69,7 +69,7 @@ std::optional<std::string> ReadPlacementOptions(const BatchRequest& request, Pla
     if (request.turnLetters)
         if (auto refused = ReadTurnLetters(*request.turnLetters, form.turn))
             return refused;
-    if (const auto refused = ReadPlacement(form, placement))
+    if (const auto refused = ReadPlacement(form, placement, request.form.RandomObjectRotation))
         return Describe(*refused, CommandLineNamer(request.form.CreateMode, request.leanOption));
     return std::nullopt;
 }

@@ -27,11 +27,11 @@ RunError Refusal(RunField field, RunProblem problem, RunField other = RunField::
     return error;
 }
 
-std::optional<RunError> CheckTurn(const PlacementForm& form)
+std::optional<RunError> CheckTurn(const PlacementForm& form, bool randomRotation)
 {
     if (!form.turn.any())
         return Refusal(RunField::TurnAbout, RunProblem::NoAxis);
-    if (form.onFloor && !form.turn.yAlone())
+    if (form.onFloor && randomRotation && !form.turn.yAlone())
         return Refusal(RunField::OnFloor, RunProblem::FloorNeedsTurnY);
     return std::nullopt;
 }
@@ -192,7 +192,7 @@ std::optional<RunError> ReadClusters(std::string_view count, std::string_view ra
     return std::nullopt;
 }
 
-std::optional<RunError> ReadPlacement(const PlacementForm& form, PlacementOptions& options)
+std::optional<RunError> ReadPlacement(const PlacementForm& form, PlacementOptions& options, bool randomRotation)
 {
     PlacementOptions read;
     if (!TrimBlanks(form.seed).empty()) {
@@ -201,7 +201,7 @@ std::optional<RunError> ReadPlacement(const PlacementForm& form, PlacementOption
             return BrokenRule(RunField::Seed, form.seed,
                               "must be a whole number from 0 to 4294967295, or empty for a new scatter every run");
     }
-    if (auto refusal = CheckTurn(form))
+    if (auto refusal = CheckTurn(form, randomRotation))
         return refusal;
     read.turn = form.turn;
 

@@ -114,8 +114,11 @@ inline constexpr double kOverMaxSlope = 180;
 // changed only when both are good.
 std::optional<RunError> ReadClusters(std::string_view count, std::string_view radius, ClusterOptions& clusters);
 
-// Converts and checks the form; options is changed only when every field is good.
-std::optional<RunError> ReadPlacement(const PlacementForm& form, PlacementOptions& options);
+// Converts and checks the form; options is changed only when every field is
+// good. Copies that are not turned at all (randomRotation false) stand on
+// the floor whatever axes the form names.
+std::optional<RunError> ReadPlacement(const PlacementForm& form, PlacementOptions& options,
+                                      bool randomRotation = true);
 
 // The form that shows options, so that the window opens on the values in use.
 PlacementForm FormOf(const PlacementOptions& options);

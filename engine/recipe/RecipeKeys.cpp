@@ -934,7 +934,7 @@ std::optional<ValueRefusal> CheckRecipeValues(const Recipe& recipe, const ReadLi
     if (auto refused = StandOnWithoutObject(recipe, lines))
         return refused;
     PlacementOptions placement;
-    if (const auto refused = ReadPlacement(recipe.placement, placement))
+    if (const auto refused = ReadPlacement(recipe.placement, placement, recipe.form.RandomObjectRotation))
         return Refused(*refused, lines);
     return std::nullopt;
 }

@@ -80,7 +80,7 @@ void frmMain::openRecipe(const std::string& path)
     }
     const Recipe& recipe = std::get<Recipe>(read);
     PlacementOptions placement;
-    if (const auto refused = ReadPlacement(recipe.placement, placement)) {
+    if (const auto refused = ReadPlacement(recipe.placement, placement, recipe.form.RandomObjectRotation)) {
         MsgBox(Text(Describe(*refused, PlacementWindowNamer())), kRecipeErrorStyle, QStringLiteral("Open Recipe"));
         return;
     }

@@ -15,6 +15,7 @@
 #include <QScopeGuard>
 #include <QTimer>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QtTest>
 
 #include <clocale>
@@ -106,6 +107,7 @@ private slots:
     void floorRunMeasuresOffTheWindowsThreadOnce();
     void closingTheWindowWhileMeasuringEndsPovray();
     void standOnObjectTracesOffTheWindowsThreadUntilCancelled();
+    void densityMapPlanningOffTheWindowsThreadEndsAtCancel();
 
 private:
     template <typename Control = QWidget>
@@ -703,6 +705,61 @@ void tst_Replicate::standOnObjectTracesOffTheWindowsThreadUntilCancelled()
     QTRY_VERIFY_WITH_TIMEOUT(!MsgBoxSeam::shown().empty(), 30000);
     QCOMPARE(MsgBoxSeam::shown().back().text, kFinished);
     QCOMPARE(scene("hill.pov").count(QRegularExpression(QStringLiteral("  translate < -?\\d+, 2\\.25, -?\\d+ >"))), 3);
+}
+
+// 32767 copies on a density map black but for three pixels take seconds of
+// draws (about 3300 a copy) and no POV-Ray: the window's loop turns and it
+// repaints meanwhile, and Cancel ends the planning at once (the press returns
+// once the planning thread has ended) and writes nothing. Three pixels in ten
+// thousand, so that no copy runs out of its 100 000 draws: one would in
+// e^-30 of its tries.
+void tst_Replicate::densityMapPlanningOffTheWindowsThreadEndsAtCancel()
+{
+    const SeamedMessages messages;
+    QImage map(100, 100, QImage::Format_Grayscale8);
+    map.fill(Qt::black);
+    for (int x = 50; x < 53; ++x)
+        map.setPixelColor(x, 50, Qt::white);
+    const QString mapFile = m_folder->filePath(QStringLiteral("black.png"));
+    QVERIFY(map.save(mapFile));
+    placement([&mapFile](QWidget* window) {
+        typeInto(control<QLineEdit>(*window, "DensityMap"), mapFile);
+        QTest::mouseClick(control(*window, "cmdOK"), Qt::LeftButton);
+    });
+    type("SelectedFile", QStringLiteral("dense.pov"));
+    type("ObjectName", QStringLiteral("Tree"));
+    type("Replications", QStringLiteral("32767"));
+
+    int turns = 0;
+    QTimer ticking;
+    connect(&ticking, &QTimer::timeout, &ticking, [&turns] { ++turns; });
+    ticking.start(20);
+    QWidget* client = m_window->centralWidget();
+    PaintCounter painting(client);
+    startReplicate();
+    auto* placing = m_window->findChild<QWidget*>(QStringLiteral("frmReplicating"));
+    QVERIFY(placing);
+    QTRY_VERIFY(placing->isVisible());
+    const int turnsBefore = turns;
+    const int paintsBefore = painting.paints;
+    client->update();
+    QTest::qWait(500);
+    QVERIFY2(turns - turnsBefore >= 10, qPrintable(QString::number(turns - turnsBefore)));
+    QVERIFY(painting.paints > paintsBefore);
+    // Still drawing places: nothing has been written.
+    QVERIFY2(QApplication::overrideCursor(),
+             qPrintable(MsgBoxSeam::shown().empty() ? QStringLiteral("the run ended") : MsgBoxSeam::shown().back().text));
+    QVERIFY(!QFile::exists(m_folder->filePath(QStringLiteral("dense.pov"))));
+
+    QElapsedTimer cancelling;
+    cancelling.start();
+    QTest::mouseClick(control(*placing, "cmdCancel"), Qt::LeftButton);
+    QVERIFY2(cancelling.elapsed() < 500, qPrintable(QString::number(cancelling.elapsed())));
+    QVERIFY(!placing->isVisible());
+    QVERIFY(!QApplication::overrideCursor());
+    QTest::qWait(100);
+    QVERIFY(!QFile::exists(m_folder->filePath(QStringLiteral("dense.pov"))));
+    QVERIFY(MsgBoxSeam::shown().empty());
 }
 
 QTEST_MAIN(tst_Replicate)
