@@ -25,10 +25,14 @@ constexpr int kUsageError = 2;
 
 // A run a signal stopped was undone, as a failed one is; the program then
 // dies by the signal, so that the shell or make that started it stops too.
-[[noreturn]] void Stopped(int signal, const BatchRequest& batch)
+// The run's own message says when the scene could not be put back (another
+// program cut it short meanwhile), and then so does this one.
+[[noreturn]] void Stopped(int signal, const BatchRequest& batch, const std::string& failure)
 {
     const std::string& scene = batch.form.SelectedFile;
-    const std::string left = batch.form.CreateMode && ::access(scene.c_str(), F_OK) != 0
+    const std::string left = failure.find("could not be put back as it was") != std::string::npos
+                                 ? "\"" + scene + "\" could not be put back as it was"
+                             : batch.form.CreateMode && ::access(scene.c_str(), F_OK) != 0
                                  ? "\"" + scene + "\" was not created"
                                  : "\"" + scene + "\" was left as it was";
     std::fprintf(stderr, "scatterwright: stopped by %s: the run was undone, and %s.\n", SignalName(signal).c_str(),
@@ -64,7 +68,7 @@ int RunCommandLine(int argc, char** argv, const ProgramPaths& paths)
     std::string shortfall;
     const auto failure = RunBatch(batch, paths, &stop.token(), &shortfall);
     if (stop.signal() != 0 && failure)
-        Stopped(stop.signal(), batch);
+        Stopped(stop.signal(), batch, *failure);
     if (failure) {
         std::fprintf(stderr, "scatterwright: %s\n", failure->c_str());
         return EXIT_FAILURE;
