@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <regex>
 
 namespace scatterwright {
 
@@ -47,6 +49,27 @@ std::string UnboundedMessage(const std::string& objectName)
            + " has no bounds that POV-Ray can measure; it reaches to infinity, as a plane does, or POV-Ray cannot "
              "bound the intersection or difference it is made of. Give it a bounded_by { box { <x1, y1, z1>, "
              "<x2, y2, z2> } } around its visible part where it is declared.";
+}
+
+// What POV-Ray took a name for when it stood in min_extent( ) and was no
+// object, in POV-Ray's own words: "Expected ')', texture identifier found
+// instead" (a float's and a vector's read "float function 'float identifier'"),
+// or, for a macro, the '(' its call lacks: "Expected '(', ) found instead".
+std::optional<std::string> NonObjectKind(const std::string& povrayWords)
+{
+    static const std::regex kMacro(R"(Expected '\(',\s+\)\s+found)");
+    static const std::regex kIdentifier(R"(Expected '\)',\s+(?:\w+\s+function\s+')?(\w+)\s+identifier'?\s+found)");
+    if (std::regex_search(povrayWords, kMacro))
+        return "macro";
+    std::smatch kind;
+    if (std::regex_search(povrayWords, kind, kIdentifier))
+        return kind[1].str();
+    return std::nullopt;
+}
+
+std::string WithArticle(const std::string& noun)
+{
+    return (noun.find_first_of("aeiou") == 0 ? "an " : "a ") + noun;
 }
 
 }  // namespace
@@ -116,6 +139,11 @@ MeasureFailure MeasureFailureOf(const ProbeFailure& failure, std::size_t questio
         return MeasureFailure{MeasureFault::NotDeclared,
                               "The object " + InDoubleQuotes(objectName)
                                   + " is not declared in the scene text before the copies, so it cannot be measured."};
+    if (failure.fault == ProbeFault::ParseError && failure.question == question)
+        if (const auto kind = NonObjectKind(failure.povrayWords))
+            return MeasureFailure{MeasureFault::ParseError,
+                                  "POV-Ray reads " + InDoubleQuotes(objectName) + " as " + WithArticle(*kind)
+                                      + ", not an object: an object is needed here."};
     return MeasureFailure{FaultOf(failure.fault), failure.message};
 }
 

@@ -94,7 +94,13 @@ void tst_CommandLine::writeIncludeFiles()
 {
     for (const auto& [name, text] : {std::pair{"ring.inc", "#declare Ring = torus { 1, 0.25 }\n"},
                                      std::pair{"wheel.inc", "#declare Wheel = torus { 1, 0.25 }\n"},
-                                     std::pair{"broken.inc", "#declare Ring = union {\n  cylindr { 0, y, 1 }\n}\n"}}) {
+                                     std::pair{"broken.inc", "#declare Ring = union {\n  cylindr { 0, y, 1 }\n}\n"},
+                                     std::pair{"kinds.inc", "#include \"stones.inc\"\n#include \"shapes.inc\"\n"
+                                                            "#declare Paint = pigment { rgb 1 }\n"
+                                                            "#declare Shine = finish { phong 1 }\n"
+                                                            "#declare Bumps = normal { bumps 0.1 }\n"
+                                                            "#declare Height = 1.5;\n#declare Corner = <1, 2, 3>;\n"
+                                                            "#declare Reddish = rgb <1, 0, 0>;\n"}}) {
         QFile include(file(name));
         QVERIFY(include.open(QIODevice::WriteOnly) && include.write(text) > 0);
     }
@@ -621,6 +627,21 @@ void tst_CommandLine::refusedValueExitsWithOne_data()
                    + QStringLiteral(" needs the object measured\\. The object \"Ring\" is not declared in the scene "
                                     "text before the copies, so it cannot be measured\\. Nothing was written\\.");
     }
+    // A name that is declared as something other than an object is named for what POV-Ray took it for.
+    for (const auto& [name, kind] : {std::pair{"T_Stone1", "a texture"}, std::pair{"Paint", "a pigment"},
+                                     std::pair{"Shine", "a finish"}, std::pair{"Bumps", "a normal"},
+                                     std::pair{"Round_Box", "a macro"}, std::pair{"Height", "a float"},
+                                     std::pair{"Corner", "a vector"}, std::pair{"Reddish", "a colour"}})
+        QTest::addRow("an object that is %s", kind)
+            << QStringList{QStringLiteral("--create"),  QStringLiteral("s.pov"),
+                           QStringLiteral("--object"),  QString::fromLatin1(name),
+                           QStringLiteral("--copies"),  QStringLiteral("1"),
+                           QStringLiteral("--include"), QStringLiteral("kinds.inc"),
+                           QStringLiteral("--on-floor"), QStringLiteral("--turn"),
+                           QStringLiteral("y")}
+            << QStringLiteral("--on-floor needs the object measured\\. POV-Ray reads \"%1\" as %2, not an object: an "
+                              "object is needed here\\. Nothing was written\\.")
+                   .arg(QString::fromLatin1(name), QString::fromLatin1(kind));
     QTest::newRow("size decimals beyond 4") << Create({QStringLiteral("--size-decimals"), QStringLiteral("7")})
                                             << QStringLiteral("--size-decimals: \"7\" is not a whole number from 0 "
                                                               "to 4\\.");

@@ -139,7 +139,7 @@ TEST_F(MeasureTest, EveryFailureHasItsMessage)
         {"a parse error in the include file", "\n#declare Ring = torus { 1 }\n", "Ring", MeasureFault::ParseError,
          "POV-Ray cannot read the scene text for measuring \"Ring\":\nFile "},
         {"a name that is no object", "#declare Ring = 5;\n", "Ring", MeasureFault::ParseError,
-         "POV-Ray cannot read the scene text for measuring \"Ring\":\n"},
+         "POV-Ray reads \"Ring\" as a float, not an object: an object is needed here."},
         {"an unbounded object", "#declare Ring = plane { y, 0 }\n", "Ring", MeasureFault::Failed,
          "The object \"Ring\" has no bounds that POV-Ray can measure"},
         {"no object named", "#declare Ring = torus { 1, 0.25 }\n", "  ", MeasureFault::NothingToMeasure,
