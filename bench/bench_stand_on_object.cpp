@@ -59,6 +59,21 @@ private:
     fs::path m_before;
 };
 
+// Each iteration one whole run into a scene file made afresh.
+void RunEveryIteration(benchmark::State& state, const ReplicationSettings& settings, const PlacementOptions& placement)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::remove(settings.SelectedFile);
+        state.ResumeTiming();
+        ClockReseededSource unused;
+        RunObserver observer;
+        if (const auto failure = RunReplication(RunRequest(settings, placement, kColors).drawingFrom(unused), observer))
+            FailBenchmark(state,
+                DescribeRun(*failure, [](RunField field) { return std::to_string(static_cast<int>(field)); }).c_str());
+    }
+}
+
 // range(0): the number of copies.
 void BM_StandOnObject(benchmark::State& state)
 {
@@ -76,16 +91,7 @@ void BM_StandOnObject(benchmark::State& state)
     placement.seed = 1;
     placement.turn = {false, true, false};
     placement.on = "Land";
-    for (auto _ : state) {
-        state.PauseTiming();
-        fs::remove(settings.SelectedFile);
-        state.ResumeTiming();
-        ClockReseededSource unused;
-        RunObserver observer;
-        if (const auto failure = RunReplication(RunRequest(settings, placement, kColors).drawingFrom(unused), observer))
-            FailBenchmark(state, 
-                DescribeRun(*failure, [](RunField field) { return std::to_string(static_cast<int>(field)); }).c_str());
-    }
+    RunEveryIteration(state, settings, placement);
 }
 BENCHMARK(BM_StandOnObject)->ArgName("copies")->Arg(60)->Arg(32767)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -109,16 +115,7 @@ void BM_CoverObject(benchmark::State& state)
     placement.overEverySide = true;
     placement.align = kOverAlign;
     placement.maxSlope = kOverMaxSlope;
-    for (auto _ : state) {
-        state.PauseTiming();
-        fs::remove(settings.SelectedFile);
-        state.ResumeTiming();
-        ClockReseededSource unused;
-        RunObserver observer;
-        if (const auto failure = RunReplication(RunRequest(settings, placement, kColors).drawingFrom(unused), observer))
-            FailBenchmark(state,
-                DescribeRun(*failure, [](RunField field) { return std::to_string(static_cast<int>(field)); }).c_str());
-    }
+    RunEveryIteration(state, settings, placement);
 }
 BENCHMARK(BM_CoverObject)->ArgName("copies")->Arg(60)->Arg(32767)->Unit(benchmark::kMillisecond)->UseRealTime();
 
