@@ -12,6 +12,7 @@
 #include "engine/system/ChildProcess.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/OwnFolderTest.h"
+#include "tests/support/RedCopies.h"
 #include "tests/support/RunErrorPrinting.h"
 
 #include <gtest/gtest.h>
@@ -142,15 +143,7 @@ protected:
 
     static ReplicationSettings Settings(const std::string& object, std::int16_t copies)
     {
-        ReplicationSettings s;
-        s.CreateMode = true;
-        s.SelectedFile = "scene.pov";
-        s.IncludeFileName = "shapes.inc";
-        s.ObjectName = object;
-        s.Replications = copies;
-        s.RandomObjectColors = false;
-        s.ObjectColor = "Red";
-        return s;
+        return RedCopies(object, copies, "shapes.inc");
     }
 
     static PlacementOptions Upright(std::uint32_t seed)

@@ -9,6 +9,7 @@
 #include "engine/system/ChildProcess.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/OwnFolderTest.h"
+#include "tests/support/RedCopies.h"
 #include "tests/support/RunErrorPrinting.h"
 
 #include <gtest/gtest.h>
@@ -130,14 +131,7 @@ protected:
 
     static ReplicationSettings Settings(const std::string& object, std::int16_t copies)
     {
-        ReplicationSettings s;
-        s.CreateMode = true;
-        s.SelectedFile = "scene.pov";
-        s.IncludeFileName = "things.inc";
-        s.ObjectName = object;
-        s.Replications = copies;
-        s.RandomObjectColors = false;
-        s.ObjectColor = "Red";
+        ReplicationSettings s = RedCopies(object, copies, "things.inc");
         s.MinObjectSize = 1;
         s.MaxObjectSize = 2;
         s.AreaX1 = s.AreaY1 = s.AreaZ1 = -20;

@@ -10,6 +10,7 @@
 #include "gui/shell/FieldNames.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/OwnFolderTest.h"
+#include "tests/support/RedCopies.h"
 #include "tests/support/RunErrorPrinting.h"
 
 #include <gtest/gtest.h>
@@ -152,15 +153,7 @@ protected:
 
     static ReplicationSettings Settings(const std::string& object, std::int16_t copies)
     {
-        ReplicationSettings s;
-        s.CreateMode = true;
-        s.SelectedFile = "scene.pov";
-        s.IncludeFileName = "things.inc";
-        s.ObjectName = object;
-        s.Replications = copies;
-        s.RandomObjectColors = false;
-        s.ObjectColor = "Red";
-        return s;
+        return RedCopies(object, copies, "things.inc");
     }
     static PlacementOptions Upright(std::uint32_t seed)
     {
