@@ -41,18 +41,10 @@ RunError CoverRefusal(const PlacementOptions& placement, std::string why)
 
 RunError TooLittleSurface(const PlacementOptions& placement, std::size_t found, std::size_t copies)
 {
-    std::string limits;
-    if (placement.maxSlope != 180)
-        limits += " no steeper than " + ShortestDecimal(placement.maxSlope) + " degrees";
-    if (placement.heights)
-        limits += std::string(limits.empty() ? "" : ",") + " at heights " + ShortestDecimal(placement.heights->from)
-                  + " to " + ShortestDecimal(placement.heights->to);
-    if (placement.keepsApart())
-        limits += std::string(limits.empty() ? "" : ",") + " kept " + ShortestDecimal(placement.apart) + " apart";
     return FieldRunError(RunField::StandOn, RunProblem::CopiesDoNotFit, std::to_string(found),
                          "Only " + std::to_string(found) + " of the " + std::to_string(copies)
                              + " copies found a place on the surface of " + InDoubleQuotes(placement.on)
-                             + " in the area box" + limits + ". Make the area box cover more of "
+                             + " in the area box" + GroundLimits(placement) + ". Make the area box cover more of "
                              + InDoubleQuotes(placement.on) + ", or the number of copies smaller or the limits wider.");
 }
 

@@ -134,7 +134,7 @@ RunError MissedRefusal(std::size_t traces, const ReplicationSettings& settings, 
 std::string GroundLimits(const PlacementOptions& placement)
 {
     std::string limits;
-    if (placement.maxSlope != 90)
+    if (placement.maxSlope != (placement.coversObject() ? kOverMaxSlope : 90))
         limits += " no steeper than " + ShortestDecimal(placement.maxSlope) + " degrees";
     if (placement.heights)
         limits += std::string(limits.empty() ? "" : ",") + " at heights " + ShortestDecimal(placement.heights->from)
