@@ -714,12 +714,16 @@ double RestingHeight(const CopyPose& pose, const MeasuredObject& object, double 
 namespace {
 
 // The clusters' centres, each drawn as a copy's place is, by the density map
-// too, before any copy; nothing when the map refused one every draw.
+// too, before any copy; nothing when the map refused one every draw. Places
+// about them keep to the area and the decimals the run's positions are drawn
+// with: whole numbers between the area's limits as typed, or with decimals
+// up to its upper limits as they stand.
 std::optional<ClusterPlaces> DrawCentres(const PlacerInputs& inputs, const PlaceDraws& draws)
 {
-    const ReplicationSettings& s = inputs.settings;
-    ClusterPlaces clusters(inputs.placement.clusters, {s.AreaX1, s.AreaZ1},
-                           {static_cast<double>(s.AreaX2), static_cast<double>(s.AreaZ2)}, 0);
+    const Position lowest = draws.lowest();
+    const Position highest = draws.highest();
+    ClusterPlaces clusters(inputs.placement.clusters, {lowest.x, lowest.z}, {highest.x, highest.z},
+                           inputs.settings.PositionDecimals);
     for (int k = 0; k < inputs.placement.clusters.count; ++k) {
         CopyValues centre;
         draws.drawPosition(centre);

@@ -213,6 +213,36 @@ TEST_F(ClusteredRun, CopiesGatherInClumpsInsideTheArea)
     EXPECT_LT(spread, 1.15);
 }
 
+TEST_F(ClusteredRun, ClumpsTakeTheRunsPositionDecimalsInsideAnAreaWithDecimals)
+{
+    // An area box from 0.25 to 40.75 across and 0.5 to 30.35 deep, written with two decimals.
+    ReplicationSettings settings = Settings(300, 41);
+    settings.AreaX1 = 0.25;
+    settings.AreaX2Exact = 40.75;
+    settings.AreaZ1 = 0.5;
+    settings.AreaZ2 = 30;
+    settings.AreaZ2Exact = 30.35;
+    PlacementOptions placement;
+    placement.seed = 21;
+    placement.positionDecimals = 2;
+    placement.clusters = {4, 1.5};
+    const std::string scene = Run(settings, placement);
+    EXPECT_NE(scene.find("// Placement: seed=21 position-decimals=2 clusters=4,1.5\r\n"), std::string::npos);
+    const std::vector<Position> places = Places(scene);
+    ASSERT_EQ(places.size(), 300u);
+    std::size_t whole = 0;
+    for (const Position& p : places) {
+        for (const double value : {p.x, p.z}) {
+            EXPECT_NEAR(value * 100, std::round(value * 100), 1e-6) << value << " has more than two decimals";
+            whole += value == std::round(value) ? 1 : 0;
+        }
+        EXPECT_TRUE(p.x >= 0.25 && p.x <= 40.75 && p.z >= 0.5 && p.z <= 30.35) << p.x << ", " << p.z;
+    }
+    // Places of two decimals are whole about once in a hundred; whole places would be every one.
+    EXPECT_LT(whole, 30u);
+    EXPECT_LT(ClarkEvans(AcrossTheGround(places), 40.5 * 29.85), 0.5);
+}
+
 TEST_F(ClusteredRun, ClumpedCopiesKeepApartPairByPairOnTheFloor)
 {
     ReplicationSettings settings = Settings(120, 200);
