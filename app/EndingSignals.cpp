@@ -93,14 +93,4 @@ void DieBySignal(int signal)
     ::_exit(128 + signal);
 }
 
-std::string SignalName(int signal)
-{
-    switch (signal) {
-    case SIGINT: return "SIGINT";
-    case SIGTERM: return "SIGTERM";
-    case SIGHUP: return "SIGHUP";
-    default: return "signal " + std::to_string(signal);
-    }
-}
-
 }  // namespace scatterwright

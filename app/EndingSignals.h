@@ -41,7 +41,4 @@ const EndingSignals& CatchEndingSignals();
 // and raises it, so that the process ends as if it had never been caught.
 [[noreturn]] void DieBySignal(int signal);
 
-// "SIGTERM", "SIGINT", "SIGHUP".
-std::string SignalName(int signal);
-
 }  // namespace scatterwright

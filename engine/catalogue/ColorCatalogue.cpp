@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <utility>
@@ -247,6 +248,43 @@ std::string CannotRead(const std::string& databasePath, const std::string& reaso
     return "The colour catalogue \"" + databasePath + "\" could not be read: " + reason;
 }
 
+// "1 second", "10 seconds".
+std::string Seconds(long long seconds) {
+    return std::to_string(seconds) + (seconds == 1 ? " second" : " seconds");
+}
+
+// A reader that crashed met a file its library could not make sense of; one
+// stopped by a limit or by another program says nothing about the file, and
+// the user is told what stopped it instead.
+std::string WhyTheReaderWasStopped(int signal, const std::string& listerPath, const CatalogueReaderLimits& limits) {
+    const std::string reader = "its reader " + InDoubleQuotes(listerPath);
+    switch (signal) {
+        case SIGSEGV:
+        case SIGBUS:
+        case SIGABRT:
+        case SIGFPE:
+        case SIGILL:
+        case SIGTRAP:
+        case SIGSYS: return "reading it broke off. The file seems to be damaged.";
+        case SIGXFSZ:
+            return reader + " was stopped by " + SignalName(signal) +
+                   " for writing a file, which it may not do. A setting that makes programs write files of their "
+                   "own, such as LD_DEBUG_OUTPUT, does this: start the program without it.";
+        case SIGXCPU:
+            return reader + " was stopped by " + SignalName(signal) + " when it had used " +
+                   Seconds(limits.cpuSeconds) +
+                   " of processor time, its limit. Reading a colour catalogue takes a fraction of that: check that "
+                   "the file is one, and that the limit set for the shell (ulimit -t) is not lower.";
+        case SIGKILL:
+            return reader + " was killed (" + SignalName(signal) +
+                   "): by the system when memory ran short or past its limit of processor time, or by another "
+                   "program. Try again once other programs have given back their memory.";
+        default:
+            return reader + " was stopped by " + SignalName(signal) +
+                   ", which another program or the system sent it. Try again.";
+    }
+}
+
 // The listing, or the reason in the user's words why there is none; a good
 // listing's text goes to goodListing when one is given.
 LoadedCatalogue ReadCatalogue(const std::string& listerPath, const std::string& databasePath,
@@ -256,18 +294,21 @@ LoadedCatalogue ReadCatalogue(const std::string& listerPath, const std::string& 
         case ChildEnding::NotStarted:
             return {{}, CannotRead(databasePath, "its reader \"" + listerPath + "\" could not be started (" +
                                                      std::strerror(outcome.systemError) + ").")};
-        case ChildEnding::TimedOut: {
-            const auto seconds = (limits.wallClock.count() + 999) / 1000;
-            return {{}, CannotRead(databasePath, "reading it took longer than " + std::to_string(seconds) +
-                                                     (seconds == 1 ? " second." : " seconds.") +
-                                                     " The file may be damaged.")};
-        }
+        case ChildEnding::TimedOut:
+            return {{}, CannotRead(databasePath, "reading it took longer than " +
+                                                     Seconds((limits.wallClock.count() + 999) / 1000) +
+                                                     ", the time its reader is given, so it was stopped. On a machine "
+                                                     "this busy, try again later; otherwise the file may be damaged.")};
         case ChildEnding::TooMuchOutput:
             return {{}, CannotRead(databasePath, "it holds far more data than a colour catalogue does. The file may be damaged.")};
         case ChildEnding::Signalled:
+            return {{}, CannotRead(databasePath, WhyTheReaderWasStopped(outcome.signal, listerPath, limits))};
         case ChildEnding::Cancelled:
+            return {{}, CannotRead(databasePath, "reading it was cancelled.")};
         case ChildEnding::WatchFailed:
-            return {{}, CannotRead(databasePath, "reading it broke off. The file seems to be damaged.")};
+            return {{}, CannotRead(databasePath, "the program could not keep watch over its reader (" +
+                                                     std::string(std::strerror(outcome.systemError)) +
+                                                     "), so it was stopped. Try again.")};
         case ChildEnding::Exited: break;
     }
     auto listing = catalogue_listing::Parse(outcome.output);

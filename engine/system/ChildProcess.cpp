@@ -466,4 +466,11 @@ ChildOutcome RunChildProcess(const ChildCommand& command)
     return child.Watch();
 }
 
+std::string SignalName(int signal)
+{
+    if (const char* abbreviation = ::sigabbrev_np(signal))
+        return std::string("SIG") + abbreviation;
+    return "signal " + std::to_string(signal);
+}
+
 }  // namespace scatterwright

@@ -100,4 +100,8 @@ struct ChildOutcome {
 // holds its output open does not keep the run waiting.
 ChildOutcome RunChildProcess(const ChildCommand& command);
 
+// A signal as the user reads it in a message: "SIGTERM", "SIGXFSZ", or
+// "signal 40" for one without a name.
+std::string SignalName(int signal);
+
 }  // namespace scatterwright

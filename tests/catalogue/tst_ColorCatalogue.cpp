@@ -174,6 +174,7 @@ TEST_F(ColorCatalogueTest, CataloguesThatCrashTheReaderGiveAnError)
         ASSERT_TRUE(loaded.error);
         EXPECT_EQ(loaded.error->rfind("The colour catalogue \"" + entry.path().string() + "\"", 0), 0u)
             << *loaded.error;
+        EXPECT_NE(loaded.error->find("The file seems to be damaged."), std::string::npos) << *loaded.error;
         EXPECT_TRUE(loaded.table.empty());
     }
     EXPECT_GT(files, 0u);
@@ -266,11 +267,13 @@ INSTANTIATE_TEST_SUITE_P(
         ListerCase{"crashes_after_a_complete_listing",
                    "printf 'scatterwright-colors listing 1\\nrow\\t1\\tRed\\nend\\t1\\n'; kill -ABRT $$",
                    "reading it broke off"},
-        ListerCase{"hangs", "exec sleep 30", "took longer than 1 second."},
+        ListerCase{"hangs", "exec sleep 30",
+                   "took longer than 1 second, the time its reader is given, so it was stopped. On a machine this "
+                   "busy, try again later"},
         ListerCase{"hangs_with_the_pipe_open_in_a_grandchild", "sleep 30 & printf 'x'; wait", "took longer than"},
         ListerCase{"hangs_after_a_good_listing_with_its_output_closed",
                    "printf 'scatterwright-colors listing 1\\nend\\t0\\n'; exec >&- 2>&-; sleep 30",
-                   "took longer than 1 second."},
+                   "took longer than 1 second,"},
         ListerCase{"prints_garbage", "echo secret chatter >&2; echo 'Red'; echo 'Green'", "makes no sense"},
         ListerCase{"wrong_count", "printf 'scatterwright-colors listing 1\\nrow\\t1\\tRed\\nend\\t2\\n'",
                    "makes no sense"},
@@ -307,9 +310,75 @@ TEST_F(MisbehavingLister, TheChildRunsUnderTheProcessorTimeLimit)
     CatalogueReaderLimits limits = DefaultCatalogueReaderLimits();
     limits.cpuSeconds = 1;
     limits.wallClock = std::chrono::milliseconds(20000);
-    const Loaded loaded = Load(Catalogue(), Lister("while :; do :; done"), limits);
+    const std::string lister = Lister("while :; do :; done");
+    const Loaded loaded = Load(Catalogue(), lister, limits);
     ASSERT_TRUE(loaded.error);
-    EXPECT_NE(loaded.error->find("reading it broke off"), std::string::npos) << *loaded.error;
+    EXPECT_NE(loaded.error->find("its reader \"" + lister
+                                 + "\" was stopped by SIGXCPU when it had used 1 second of processor time, its limit."),
+              std::string::npos)
+        << *loaded.error;
+    EXPECT_EQ(loaded.error->find("damaged"), std::string::npos) << *loaded.error;
+}
+
+// A reader stopped by its limits or by another program says nothing about the
+// file: the message names what stopped it and what to do, never damage.
+class StoppedListers : public MisbehavingLister, public ::testing::WithParamInterface<ListerCase> {};
+
+TEST_P(StoppedListers, SayWhatStoppedThemAndNotThatTheFileIsDamaged)
+{
+    const ListerCase& test = GetParam();
+    const std::string lister = Lister(test.body);
+    const Loaded loaded = Load(Catalogue(), lister, Quick());
+    ASSERT_TRUE(loaded.error);
+    EXPECT_NE(loaded.error->find("could not be read: its reader \"" + lister + "\" " + test.message),
+              std::string::npos)
+        << *loaded.error;
+    EXPECT_EQ(loaded.error->find("damaged"), std::string::npos) << *loaded.error;
+    EXPECT_TRUE(loaded.table.empty());
+}
+
+// The reader may write no file: the first write past that limit is a real SIGXFSZ.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StoppedListers,
+    ::testing::Values(ListerCase{"writes_a_file",
+                                 "printf 'scatterwright-colors listing 1\\n'; echo chatter >\"$0.log\"",
+                                 "was stopped by SIGXFSZ for writing a file, which it may not do. A setting that "
+                                 "makes programs write files of their own, such as LD_DEBUG_OUTPUT, does this"},
+                      ListerCase{"killed", "printf 'scatterwright-colors listing 1\\n'; kill -KILL $$",
+                                 "was killed (SIGKILL): by the system when memory ran short"},
+                      ListerCase{"terminated", "kill -TERM $$",
+                                 "was stopped by SIGTERM, which another program or the system sent it. Try again."}),
+    [](const auto& testCase) { return testCase.param.label; });
+
+// The shipped lister itself under LD_DEBUG_OUTPUT, where the dynamic linker
+// writes its log to a file before the program starts.
+TEST_F(ColorCatalogueTest, TheRealListerUnderLdDebugOutputIsStoppedByTheFileSizeLimit)
+{
+    struct DebugLog {
+        explicit DebugLog(const std::string& file)
+        {
+            ::setenv("LD_DEBUG", "files", 1);
+            ::setenv("LD_DEBUG_OUTPUT", file.c_str(), 1);
+        }
+        ~DebugLog()
+        {
+            ::unsetenv("LD_DEBUG");
+            ::unsetenv("LD_DEBUG_OUTPUT");
+        }
+        DebugLog(const DebugLog&) = delete;
+        DebugLog& operator=(const DebugLog&) = delete;
+    };
+    Loaded loaded;
+    {
+        const DebugLog log(m_folder.file("ld"));
+        loaded = Load(DataFolder() + "/Colors.mdb");
+    }
+    ASSERT_TRUE(loaded.error);
+    EXPECT_NE(loaded.error->find("its reader \"" + ColorsTool() + "\" was stopped by SIGXFSZ for writing a file"),
+              std::string::npos)
+        << *loaded.error;
+    EXPECT_EQ(loaded.error->find("damaged"), std::string::npos) << *loaded.error;
+    ASSERT_FALSE(Load(DataFolder() + "/Colors.mdb").error) << "the shipped catalogue reads without the setting";
 }
 
 TEST_F(MisbehavingLister, AListerThatCannotStartIsNamed)

@@ -427,6 +427,15 @@ TEST(ChildProcess, TheFileSizeLimitStopsTheChildEvenWhenTheCallerIgnoresTheSigna
     EXPECT_LE(fs::file_size(folder.file("big")), 4u);
 }
 
+TEST(ChildProcess, SignalNamesAreTheShellsOwn)
+{
+    EXPECT_EQ(SignalName(SIGTERM), "SIGTERM");
+    EXPECT_EQ(SignalName(SIGXFSZ), "SIGXFSZ");
+    EXPECT_EQ(SignalName(SIGKILL), "SIGKILL");
+    EXPECT_EQ(SignalName(SIGRTMIN + 3), "signal " + std::to_string(SIGRTMIN + 3));
+    EXPECT_EQ(SignalName(0), "signal 0");
+}
+
 void Ignore(int) {}
 
 TEST(ChildProcess, SignalsToTheCallerDoNotDisturbTheRun)
