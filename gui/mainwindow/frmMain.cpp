@@ -6,6 +6,7 @@
 #include "gui/mainwindow/FileExists.h"
 #include "gui/replicating/frmReplicating.h"
 #include "gui/shell/FieldNames.h"
+#include "gui/shell/FileDialogs.h"
 #include "gui/shell/MessageBox.h"
 #include "gui/shell/PathText.h"
 #include "gui/shell/ProgramEnd.h"
@@ -87,6 +88,7 @@ frmMain::frmMain(ProgramPaths paths) : m_paths(std::move(paths)), m_measureCache
 {
     createControls();
     m_preview = new PreviewSession(this, m_paths.povray);
+    m_preview->window()->setStartFolder([this] { return sceneFolder(); });
     connectHandlers();
 }
 
@@ -229,6 +231,8 @@ QString frmMain::chooseFileFor(const QString& request)
     chooser->setLastGoodDrive(chooser->currentDrive());
     return ChooseFile(request);
 }
+
+QString frmMain::sceneFolder() const { return SceneFolder(SelectedFile->text()); }
 
 void frmMain::focusMoved(QWidget* old, QWidget* now)
 {
@@ -504,9 +508,11 @@ void frmMain::Preview_Click()
 
 frmPlacement* frmMain::placementWindow()
 {
-    if (!m_placementWindow)
+    if (!m_placementWindow) {
         m_placementWindow =
             new frmPlacement([this](const TurnAxes& turn) { return keepApartMeasurement(readForm(), turn); }, this);
+        m_placementWindow->setStartFolder([this] { return sceneFolder(); });
+    }
     return m_placementWindow;
 }
 

@@ -132,6 +132,8 @@ private:
     void writePlaced(const ReplicationSettings& settings, const std::variant<CopyPlan, RunError>& plan);
     // Recipes (frmMainRecipe.cpp).
     QString askRecipeFile(bool saving);
+    // The folder of the scene file named in SelectedFile, where every file dialog opens.
+    QString sceneFolder() const;
     void openRecipe(const std::string& path);
     void showForm(const ReplicationForm& form);
     void pickIncludeFile();

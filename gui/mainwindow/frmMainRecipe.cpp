@@ -28,11 +28,11 @@ QString Text(const std::string& text) { return QString::fromStdString(text); }
 
 QString frmMain::askRecipeFile(bool saving)
 {
-    // Opened on the working folder, where the scenes go, rather than on
-    // whatever folder Qt's dialog last visited in any program.
+    // Opened on the scene's folder, rather than on whatever folder Qt's
+    // dialog last visited in any program.
     FileQuestion question;
     question.title = saving ? QStringLiteral("Save Recipe") : QStringLiteral("Open Recipe");
-    question.start = InWorkingFolder({});
+    question.start = sceneFolder();
     question.filters = {QStringLiteral("Recipes (*.toml)"), QStringLiteral("All files (*)")};
     question.saving = saving;
     if (saving)

@@ -384,7 +384,9 @@ void frmPlacement::cmdChooseDensityMap_Click()
 {
     FileQuestion question;
     question.title = QStringLiteral("Density map");
-    question.start = InWorkingFolder(DensityMap->text());
+    // A map named already is shown where a run reads it from, the working folder.
+    const QString named = DensityMap->text();
+    question.start = named.isEmpty() ? m_startFolder() : InWorkingFolder(named);
     question.filters = {QStringLiteral("PNG pictures (*.png)"), QStringLiteral("All files (*)")};
     const QString chosen = AskForFile(this, question);
     if (!chosen.isEmpty())

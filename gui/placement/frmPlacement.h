@@ -8,6 +8,7 @@
 
 #include "engine/povray/ObjectMeasure.h"
 #include "engine/placement/PlacementOptions.h"
+#include "gui/shell/FileDialogs.h"
 
 #include <QDialog>
 
@@ -61,6 +62,9 @@ public:
     bool holdsMeasuredDistance() const;
 
     bool measuring() const { return m_measuring != nullptr; }
+
+    // Where Browse... opens while the density map box is empty; the working folder until it is set.
+    void setStartFolder(StartFolder folder) { m_startFolder = std::move(folder); }
 
     // Escape, Cancel and the window frame end a measurement first, and the dialog only when none runs.
     void reject() override;
@@ -125,6 +129,7 @@ private:
     QPushButton* cmdCancel = nullptr;
 
     DistanceMeasurer m_measure;
+    StartFolder m_startFolder = [] { return InWorkingFolder({}); };
     std::unique_ptr<AsyncTask> m_measuring;
     // What the distance in the box was measured for, and the text measured;
     // empty when the box holds no measured distance.

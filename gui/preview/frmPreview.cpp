@@ -262,10 +262,10 @@ void frmPreview::showBeside(const QWidget* owner)
 
 void frmPreview::cmdSavePicture_Click()
 {
-    // In the working folder, not wherever the last file dialog of any Qt program was.
+    // Not wherever the last file dialog of any Qt program was.
     FileQuestion question;
     question.title = QStringLiteral("Save Picture");
-    question.start = InWorkingFolder(QStringLiteral("preview.png"));
+    question.start = InFolder(m_startFolder(), QStringLiteral("preview.png"));
     question.filters = {QStringLiteral("PNG pictures (*.png)")};
     question.saving = true;
     QString fileName = AskForFile(this, question);

@@ -2,6 +2,8 @@
 // The preview window: the scene rendered as the next run would write it,
 // with the render's progress, and the picture to keep.
 
+#include "gui/shell/FileDialogs.h"
+
 #include <QImage>
 #include <QWidget>
 
@@ -76,6 +78,8 @@ public:
     bool settingsChanged() const { return m_settingsChanged; }
     // Beside the owner on its screen, or else centred over it, the first time the window is shown.
     void showBeside(const QWidget* owner);
+    // Where Save Picture opens; the working folder until it is set.
+    void setStartFolder(StartFolder folder) { m_startFolder = std::move(folder); }
 
 Q_SIGNALS:
     // The user wants the render in progress ended: by Cancel, by Close or by closing the window.
@@ -110,6 +114,7 @@ private:
     bool m_rendering = false;
     bool m_placed = false;
     bool m_settingsChanged = false;
+    StartFolder m_startFolder = [] { return InWorkingFolder({}); };
     std::optional<std::uint32_t> m_seed;
 };
 

@@ -35,9 +35,19 @@ Seam& seam()
 
 }  // namespace
 
-QString InWorkingFolder(const QString& name)
+QString InWorkingFolder(const QString& name) { return InFolder(QDir::currentPath(), name); }
+
+QString SceneFolder(const QString& sceneFile)
 {
-    return name.isEmpty() ? QDir::currentPath() : QDir::current().absoluteFilePath(name);
+    if (sceneFile.isEmpty())
+        return QDir::currentPath();
+    const QFileInfo folder(QFileInfo(QDir::current(), sceneFile).absolutePath());
+    return folder.isDir() ? folder.absoluteFilePath() : QDir::currentPath();
+}
+
+QString InFolder(const QString& folder, const QString& name)
+{
+    return name.isEmpty() ? folder : QDir(folder).absoluteFilePath(name);
 }
 
 QString AskForFile(QWidget* parent, const FileQuestion& question)

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 class QWidget;
@@ -16,6 +17,18 @@ namespace scatterwright {
 // to the folder it last visited, which Qt remembers in the user's settings
 // across programs and runs.
 QString InWorkingFolder(const QString& name);
+
+// The folder of the scene file named in sceneFile, a name taken from the
+// working folder as a run takes it, while that folder exists; otherwise the
+// working folder. The user's other files for the scene are most likely there.
+QString SceneFolder(const QString& sceneFile);
+
+// name in folder, or the folder itself for an empty name.
+QString InFolder(const QString& folder, const QString& name);
+
+// Where a window's file dialogs open, asked for as each one opens, since the
+// scene named in the main window may change while the window is open.
+using StartFolder = std::function<QString()>;
 
 struct FileQuestion {
     QString title;

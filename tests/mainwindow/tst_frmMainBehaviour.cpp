@@ -10,6 +10,8 @@
 #include "engine/catalogue/ColorCatalogue.h"
 #include "engine/run/modCommon.h"
 #include "tests/support/ScriptedSource.h"
+#include "gui/preview/frmPreview.h"
+#include "gui/shell/FileDialogs.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -82,6 +84,8 @@ private slots:
     void sceneFileCommandsInCreateModeShowInfo();
     void sceneFileCommandsInAppendModeOpenTheChooser();
     void includeFileCommandsOpenTheChooser();
+    void fileDialogsOpenInTheScenesFolder_data();
+    void fileDialogsOpenInTheScenesFolder();
     void aboutIsModalInstructionsAreNot();
     void catalogueFailureStopsTheLoad();
     void catalogueFillsTheColourList();
@@ -238,6 +242,92 @@ void tst_frmMainBehaviour::includeFileCommandsOpenTheChooser()
     QCOMPARE(c<QLineEdit>("IncludeFileName")->text(), QStringLiteral("/objects/rocks.inc"));
 }
 
+void tst_frmMainBehaviour::fileDialogsOpenInTheScenesFolder_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<bool>("appendMode");
+    QTest::addColumn<QString>("scene");
+    QTest::addColumn<QString>("folder");
+    struct Scene {
+        const char* label;
+        bool appendMode;
+        QString scene;   // <elsewhere> and <work> stand for the test's folders
+        QString folder;  // where the dialog is to open
+    };
+    const Scene scenes[] = {
+        {"in another folder", true, QStringLiteral("<elsewhere>/farm.pov"), QStringLiteral("<elsewhere>")},
+        {"named from the working folder", false, QStringLiteral("scenes/farm.pov"), QStringLiteral("<work>/scenes")},
+        {"in a folder that is not there", true, QStringLiteral("<elsewhere>/gone/farm.pov"), QStringLiteral("<work>")},
+        {"named bare", false, QStringLiteral("farm.pov"), QStringLiteral("<work>")},
+    };
+    for (const char* dialog : {"OpenRecipe", "SaveRecipe", "DensityMap", "SavePicture"}) {
+        for (const Scene& scene : scenes)
+            QTest::addRow("%s, scene %s", dialog, scene.label)
+                << QString::fromLatin1(dialog) << scene.appendMode << scene.scene << scene.folder;
+    }
+}
+
+// Every file dialog of the program opens where the scene named in the main
+// window is, as long as that folder is there, and asks again each time: the
+// Placement and preview windows follow a scene named after they were made.
+void tst_frmMainBehaviour::fileDialogsOpenInTheScenesFolder()
+{
+    QFETCH(QString, dialog);
+    QFETCH(bool, appendMode);
+    QFETCH(QString, scene);
+    QFETCH(QString, folder);
+    const SeamedMessages messages;
+    const TemporaryWorkingDir work;
+    const QTemporaryDir elsewhere;
+    QVERIFY(work.entered() && elsewhere.isValid());
+    QVERIFY(QDir(work.path()).mkdir(QStringLiteral("scenes")));
+    const auto placed = [&](QString text) {
+        return text.replace(QStringLiteral("<elsewhere>"), elsewhere.path()).replace(QStringLiteral("<work>"), work.path());
+    };
+    QTest::mouseClick(c(appendMode ? "optAppend" : "optCreate"), Qt::LeftButton);
+    // A form Save Recipe takes.
+    c<QLineEdit>("ObjectName")->setText(QStringLiteral("Rock"));
+    c<QLineEdit>("Replications")->setText(QStringLiteral("5"));
+    // Asked once before the scene is named, so that the windows that ask exist already.
+    const auto ask = [&] {
+        FileDialogSeam::activate();
+        if (dialog == QLatin1String("DensityMap")) {
+            WhenModalShown(FirstLook::AfterAMoment, [](QWidget* placement) {
+                control<QPushButton>(*placement, "cmdChooseDensityMap")->click();
+            });
+            menuItem("Placement")->trigger();
+        } else if (dialog == QLatin1String("SavePicture")) {
+            auto* preview = m_window->findChild<frmPreview*>();
+            QVERIFY(preview);
+            QImage picture(4, 3, QImage::Format_RGB32);
+            picture.fill(Qt::darkGreen);
+            preview->showPicture(picture);
+            control<QPushButton>(*preview, "cmdSavePicture")->click();
+        } else {
+            menuItem(qPrintable(dialog))->trigger();
+        }
+    };
+    c<QLineEdit>("SelectedFile")->setText(QStringLiteral("first.pov"));
+    ask();
+    FileDialogSeam::deactivate();
+    c<QLineEdit>("SelectedFile")->setText(placed(scene));
+    ask();
+    const std::vector<FileQuestion> asked = FileDialogSeam::asked();
+    FileDialogSeam::deactivate();
+    QStringList shown;
+    for (const ShownMessage& message : MsgBoxSeam::shown())
+        shown << message.text;
+    QVERIFY2(shown.isEmpty(), qPrintable(shown.join(QLatin1Char('\n'))));
+    QCOMPARE(asked.size(), std::size_t{1});
+    QFileInfo start(asked.front().start);
+    if (dialog == QLatin1String("SavePicture")) {
+        QCOMPARE(start.fileName(), QStringLiteral("preview.png"));
+        start = QFileInfo(start.absolutePath());
+    }
+    QVERIFY2(start.isAbsolute(), qPrintable(start.filePath()));
+    QCOMPARE(start.canonicalFilePath(), QFileInfo(placed(folder)).canonicalFilePath());
+}
+
 void tst_frmMainBehaviour::aboutIsModalInstructionsAreNot()
 {
     const TemporaryWorkingDir folder;
@@ -324,7 +414,10 @@ void tst_frmMainBehaviour::workingFolderNamedInLatin1()
     delete LoadChooseFile();
 
     QVERIFY(m_window->Form_Load());
-    QCOMPARE(SeamedMessages::titles(), QStringList());
+    QStringList shown;
+    for (const ShownMessage& message : MsgBoxSeam::shown())
+        shown << message.text;
+    QVERIFY2(shown.isEmpty(), qPrintable(shown.join(QLatin1Char('\n'))));
 
     // Chosen in the chooser, which shows the name with a replacement character.
     QStringList listed;
