@@ -111,7 +111,8 @@ struct Options {
     const CommandLineOption clusters =
         Option("clusters",
                "Gathers the copies in N clusters, each copy about a centre drawn at random, its offsets across "
-               "the ground spread with RADIUS as their standard deviation.",
+               "the ground spread with RADIUS as their standard deviation; with --over, centres and copies lie "
+               "on the surface, their distance in space spread alike.",
                "N,RADIUS");
     const CommandLineOption frame = Option("frame",
                                             "Writes a camera after the basic scene text that sees every copy whole, "

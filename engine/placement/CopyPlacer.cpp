@@ -750,7 +750,8 @@ std::variant<std::vector<PlacedCopy>, RunError> PlaceEveryCopy(PlacerInputs& inp
     const CopyDraws copyDraws(inputs.settings, inputs.colors);
     const std::size_t count = static_cast<std::size_t>(std::max<int>(inputs.settings.Replications, 0));
     std::optional<ClusterPlaces> clusters;
-    if (inputs.placement.clusters.gathers()) {
+    // Over every side, the centres and the places about them are found on the surface.
+    if (inputs.placement.clusters.gathers() && !inputs.placement.coversObject()) {
         clusters = DrawCentres(inputs, draws);
         if (!clusters)
             return draws.cancelled() ? CancelledBeforeWriting(RunField::DensityMap)

@@ -57,7 +57,8 @@ struct PlacerInputs {
     // the view options ask for either.
     std::optional<CameraRays> camera{};
     // The clusters every place is drawn about, once the placer has drawn their
-    // centres; none while it draws them, or when the copies spread evenly.
+    // centres; none while it draws them, when the copies spread evenly, or
+    // over every side, where the surface's crossings gather about their own.
     ClusterPlaces* clusters = nullptr;
 };
 

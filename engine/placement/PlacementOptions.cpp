@@ -237,10 +237,6 @@ std::optional<RunError> ReadPlacement(const PlacementForm& form, PlacementOption
     read.avoidMargin = *margin == 0 ? 0 : *margin;
     if (auto refusal = ReadClusters(form.clusterCount, form.clusterRadius, read.clusters))
         return refusal;
-    // Copies over every side stand where random lines cross the surface, which have no centres to gather about.
-    if (read.clusters.gathers() && read.coversObject())
-        return BrokenRule(RunField::ClusterCount, form.clusterCount,
-                          "cannot gather copies over every side of an object, only on its top or in the area box");
     if (auto refusal = ReadView(form.view, read.view))
         return refusal;
     const std::string_view decimals = TrimBlanks(form.positionDecimals);

@@ -3,6 +3,7 @@
 #include "engine/placement/ApartSizes.h"
 #include "engine/placement/KeepApartGrid.h"
 #include "engine/placement/SurfaceStand.h"
+#include "engine/povray/ClusterCrossings.h"
 #include "engine/povray/ObjectSurface.h"
 #include "engine/povray/SurfaceCrossings.h"
 #include "engine/run/DecimalText.h"
@@ -48,6 +49,28 @@ RunError TooLittleSurface(const PlacementOptions& placement, std::size_t found, 
                              + InDoubleQuotes(placement.on) + ", or the number of copies smaller or the limits wider.");
 }
 
+RunError TooFewCentres(const PlacementOptions& placement, std::size_t found)
+{
+    return FieldRunError(RunField::ClusterCount, RunProblem::CopiesDoNotFit, std::to_string(found),
+                         "Only " + std::to_string(found) + " of the " + std::to_string(placement.clusters.count)
+                             + " clusters' centres found a place on the surface of " + InDoubleQuotes(placement.on)
+                             + " in the area box" + GroundLimits(placement) + ". Make the area box cover more of "
+                             + InDoubleQuotes(placement.on) + ", or the limits wider.");
+}
+
+RunError TooLittleSurfaceInClusters(const PlacementOptions& placement, std::size_t found, std::size_t copies,
+                                    std::size_t tries)
+{
+    return FieldRunError(RunField::ClusterRadius, RunProblem::CopiesDoNotFit, std::to_string(found),
+                         "Only " + std::to_string(found) + " of the " + std::to_string(copies)
+                             + " copies found a place on the surface of " + InDoubleQuotes(placement.on)
+                             + " in the area box" + GroundLimits(placement) + " about a centre of their clusters of radius "
+                             + ShortestDecimal(placement.clusters.radius) + ": copy " + std::to_string(found + 1)
+                             + " found none in " + std::to_string(tries)
+                             + " places tried. Make the radius or the area box larger, or the number of copies "
+                               "smaller or the limits wider.");
+}
+
 // The crossings of the object's surface inside the area box, asked of
 // POV-Ray a batch at a time: the first batch in the start that also measures
 // the copied object when the run has not measured it yet.
@@ -83,6 +106,7 @@ public:
         if (measureCopied)
             standing = AskStandingQuestions(probe, m_in.settings.ObjectName);
         const std::size_t size = probe.ask(SizeQuestion(target));
+        const std::size_t centres = gathers() ? probe.ask(centresQuestion()) : 0;
         const std::size_t crossings = probe.ask(crossingsQuestion(m_wanted));
         const ProbeResult result = probe.run(m_tools);
         if (const auto* failure = std::get_if<ProbeFailure>(&result)) {
@@ -108,7 +132,13 @@ public:
                 return FieldRunError(RunField::StandOn, RunProblem::NotMeasured, "", failure->message);
             m_in.objects.add(MeasuredObject(m_in.settings.ObjectName, std::get<ObjectExtent>(measured)));
         }
-        m_batch = SurfaceCrossingsAnswer(answers[crossings]);
+        if (gathers()) {
+            for (const SurfaceCrossing& centre : SurfaceCrossingsAnswer(answers[centres]))
+                m_centres.push_back(centre.point);
+            if (m_centres.size() < static_cast<std::size_t>(placement.clusters.count))
+                return TooFewCentres(placement, m_centres.size());
+        }
+        m_batch = crossingsAnswer(answers[crossings]);
         if (m_batch.empty())
             return CoverRefusal(m_in.placement, "No random line through " + InDoubleQuotes(target)
                                                     + " crossed its surface inside the area box. Move the area "
@@ -133,7 +163,7 @@ public:
                 return failure->fault == ProbeFault::Cancelled
                            ? CancelledBeforeWriting(RunField::StandOn)
                            : FieldRunError(RunField::StandOn, RunProblem::NotMeasured, "", failure->message);
-            m_batch = SurfaceCrossingsAnswer(std::get<ProbeAnswers>(result)[crossings]);
+            m_batch = crossingsAnswer(std::get<ProbeAnswers>(result)[crossings]);
             m_next = 0;
             if (m_batch.empty())
                 return std::optional<SurfaceCrossing>();
@@ -141,26 +171,76 @@ public:
         return std::optional<SurfaceCrossing>(m_batch[m_next++]);
     }
 
+    // Whether the copies gather in clusters, about centres found in the first start.
+    bool gathers() const { return m_in.placement.clusters.gathers(); }
+
 private:
+    // A long thin object meets a line through its bounding sphere about
+    // once in four; an area box over part of it, less often still.
+    static std::size_t MaxLines(std::size_t wanted) { return std::max<std::size_t>(20000, 16 * wanted); }
+
+    // The lines' own random stream is seeded from the run's, after every copy's draws.
+    std::uint32_t seed() const { return static_cast<std::uint32_t>(m_in.source.next() * 4294967296.0); }
+
+    static ProbeQuestion IfDeclared(const std::string& name, ProbeQuestion question)
+    {
+        question.sdl = "#ifdef (" + name + ")\r\n" + question.sdl + "#end";
+        return question;
+    }
+
+    // The clusters' centres, spread over the surface as the copies of an even
+    // cover are, at a slope and height a copy may stand at.
+    ProbeQuestion centresQuestion() const
+    {
+        const PlacementOptions& placement = m_in.placement;
+        ClusterCentresRequest request;
+        request.count = static_cast<std::size_t>(placement.clusters.count);
+        request.maxLines = MaxLines(request.count);
+        request.seed = seed();
+        request.box = m_box;
+        request.limits.maxSlope = placement.maxSlope;
+        if (placement.heights)
+            request.limits.heights = std::pair(placement.heights->from, placement.heights->to);
+        return IfDeclared(placement.on, ClusterCentresQuestion(placement.on, request));
+    }
+
+    // Crossings spread evenly by area, or gathered about the centres: those of
+    // the same start, or after it those the first start found.
     ProbeQuestion crossingsQuestion(std::size_t wanted) const
     {
+        if (gathers()) {
+            GatheredCrossingsRequest request;
+            request.radius = m_in.placement.clusters.radius;
+            request.wanted = wanted;
+            request.maxLines = MaxLines(wanted);
+            request.seed = seed();
+            request.box = m_box;
+            return IfDeclared(m_in.placement.on, GatheredCrossingsQuestion(m_in.placement.on, request, m_centres));
+        }
         CrossingsRequest request;
         request.wanted = wanted;
-        // A long thin object meets a line through its bounding sphere about
-        // once in four; an area box over part of it, less often still.
-        request.maxLines = std::max<std::size_t>(20000, 16 * wanted);
-        // The lines' own random stream is seeded from the run's, after every copy's draws.
-        request.seed = static_cast<std::uint32_t>(m_in.source.next() * 4294967296.0);
+        request.maxLines = MaxLines(wanted);
+        request.seed = seed();
         request.box = m_box;
-        ProbeQuestion question = SurfaceCrossingsQuestion(m_in.placement.on, request);
-        question.sdl = "#ifdef (" + m_in.placement.on + ")\r\n" + question.sdl + "#end";
-        return question;
+        return IfDeclared(m_in.placement.on, SurfaceCrossingsQuestion(m_in.placement.on, request));
+    }
+
+    std::vector<SurfaceCrossing> crossingsAnswer(const ProbeRows& rows) const
+    {
+        if (!gathers())
+            return SurfaceCrossingsAnswer(rows);
+        std::vector<SurfaceCrossing> crossings;
+        for (const GatheredCrossing& gathered : GatheredCrossingsAnswer(rows))
+            crossings.push_back(gathered.crossing);
+        return crossings;
     }
 
     PlacerInputs& m_in;
     CrossingBox m_box;
     ProbeTools m_tools;
     std::vector<SurfaceCrossing> m_batch;
+    // The clusters' centres, once the first start found them.
+    std::vector<Position> m_centres;
     std::size_t m_next = 0;
     std::size_t m_wanted = 0;
     int m_starts = 0;
@@ -200,13 +280,19 @@ std::optional<RunError> CoverObject(PlacerInputs& inputs, std::vector<PlacedCopy
             largest = std::max(largest, sizes.mostOf(copy));
         grid.emplace(supply.box().lowest, supply.box().highest, inputs.placement.apart, largest, copies.size());
     }
+    const auto tooLittle = [&](std::size_t found, std::size_t tries) {
+        return supply.gathers()
+                   ? TooLittleSurfaceInClusters(inputs.placement, found, copies.size(), tries)
+                   : TooLittleSurface(inputs.placement, found, copies.size());
+    };
     for (std::size_t i = 0; i < copies.size(); ++i) {
         PlacedCopy& copy = copies[i];
         const MeasuredObject* object = inputs.objects.find(
             copy.values.variety.object.empty() ? std::string_view(inputs.settings.ObjectName) : copy.values.variety.object);
         const double lift = ToFifteenDigits(-copy.pose.lowestShaped(object->restingPoints()));
         bool placed = false;
-        for (std::size_t tries = 0; tries < kCrossingsPerCopy && !placed; ++tries) {
+        std::size_t tries = 0;
+        for (; tries < kCrossingsPerCopy && !placed; ++tries) {
             if (inputs.cancel && inputs.cancel->IsCancelled())
                 return CancelledBeforeWriting(RunField::StandOn);
             auto next = supply.next();
@@ -214,7 +300,7 @@ std::optional<RunError> CoverObject(PlacerInputs& inputs, std::vector<PlacedCopy
                 return *refusal;
             const auto& crossing = std::get<std::optional<SurfaceCrossing>>(next);
             if (!crossing)
-                return TooLittleSurface(inputs.placement, i, copies.size());
+                return tooLittle(i, tries);
             if (!PassesFilters(inputs, *crossing))
                 continue;
             copy.pose.alignTo(lift == 0 ? 0 : lift, TurnTowards(crossing->normal, inputs.placement.align),
@@ -222,7 +308,7 @@ std::optional<RunError> CoverObject(PlacerInputs& inputs, std::vector<PlacedCopy
             placed = !grid || grid->hasRoomFor(copy.pose.origin(), sizes.of(copy));
         }
         if (!placed)
-            return TooLittleSurface(inputs.placement, i, copies.size());
+            return tooLittle(i, tries);
         if (grid)
             grid->add(copy.pose.origin(), sizes.of(copy));
     }

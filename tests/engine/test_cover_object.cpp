@@ -245,6 +245,103 @@ TEST_F(CoverObject, CopiesKeepApartInSpace)
         }
 }
 
+// Clark and Evans' ratio over a surface: the mean distance in space to the
+// nearest neighbour, by brute force, over what points spread evenly at
+// random over its area would give, 0.5 / sqrt(density). About 1 for an even
+// cover, near 0 for clumps.
+double ClarkEvans(const std::vector<Placed>& placed, double area)
+{
+    double sum = 0;
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+        double nearest = HUGE_VAL;
+        for (std::size_t j = 0; j < placed.size(); ++j) {
+            const Position d{placed[i].origin.x - placed[j].origin.x, placed[i].origin.y - placed[j].origin.y,
+                             placed[i].origin.z - placed[j].origin.z};
+            if (j != i)
+                nearest = std::min(nearest, std::sqrt(Dot(d, d)));
+        }
+        sum += nearest;
+    }
+    const double n = static_cast<double>(placed.size());
+    return (sum / n) / (0.5 / std::sqrt(n / area));
+}
+
+TEST_F(CoverObject, ClustersGatherOverEverySideOnTheSurfaceAlongItsNormal)
+{
+    const ReplicationSettings settings = Settings("Tuft", 400);
+    PlacementOptions clumped = Over("Ball", 12);
+    clumped.clusters = {5, 0.25};
+    const auto placed = Run(settings, clumped, "Ball");
+    ASSERT_EQ(placed.size(), 400u);
+    ExpectOnTheSurfaceAlongItsNormal(placed, 4);
+    EXPECT_NE(ReadFileBytes("scene.pov").find(" clusters=5,0.25\r\n"), std::string::npos);
+    const double area = 4 * std::numbers::pi * 2 * 2;
+    EXPECT_LT(ClarkEvans(placed, area), 0.4);
+    // The oracle itself: the same run spread evenly over the ball is near 1.
+    const double even = ClarkEvans(Run(settings, Over("Ball", 12), "Ball"), area);
+    EXPECT_GT(even, 0.85);
+    EXPECT_LT(even, 1.15);
+}
+
+TEST_F(CoverObject, ClumpedCopiesKeepTheSlopeHeightsAndDistanceAndStayInTheAreaBox)
+{
+    ReplicationSettings settings = Settings("Tuft", 150);
+    settings.RandomObjectSizes = false;
+    settings.AreaX2 = 1;  // the ball's half towards -x
+    PlacementOptions placement = Over("Ball", 7);
+    placement.clusters = {3, 0.4};
+    placement.maxSlope = 90;
+    placement.heights = HeightRange{2, 3.5};
+    placement.apart = 0.1;
+    const auto placed = Run(settings, placement, "Ball");
+    ASSERT_EQ(placed.size(), 150u);
+    ExpectOnTheSurfaceAlongItsNormal(placed, 4);
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+        const Placed& p = placed[i];
+        // A tuft's origin is its lowest point, where it meets the surface.
+        ASSERT_GE(p.up.y, -1e-9) << "copy " << i + 1 << " stands steeper than 90 degrees";
+        ASSERT_TRUE(p.origin.y >= 2 - 1e-9 && p.origin.y <= 3.5 + 1e-9) << p.origin.y;
+        ASSERT_LE(p.origin.x, 1 + 1e-9);
+        for (std::size_t j = i + 1; j < placed.size(); ++j) {
+            const Position d{p.origin.x - placed[j].origin.x, p.origin.y - placed[j].origin.y,
+                             p.origin.z - placed[j].origin.z};
+            ASSERT_GE(std::sqrt(Dot(d, d)), 0.1 - 1e-9) << i + 1 << " and " << j + 1;
+        }
+    }
+}
+
+TEST_F(CoverObject, ClustersThatFindNoRoomAreRefusedSayingWhy)
+{
+    const struct {
+        const char* name;
+        double maxSlope;
+        double apart;
+        RunField field;
+        const char* says;
+    } cases[] = {
+        {"no centre steep enough", 0, 0, RunField::ClusterCount,
+         "Only 0 of the 3 clusters' centres found a place on the surface of \"Ball\" in the area box no steeper "
+         "than 0 degrees."},
+        {"no room about the centres", 180, 0.5, RunField::ClusterRadius,
+         "copies found a place on the surface of \"Ball\" in the area box kept 0.5 apart about a centre of their "
+         "clusters of radius 0.02: copy "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReplicationSettings settings = Settings("Tuft", 60);
+        settings.RandomObjectSizes = false;
+        PlacementOptions placement = Over("Ball", 2);
+        placement.clusters = {3, 0.02};
+        placement.maxSlope = c.maxSlope;
+        placement.apart = c.apart;
+        const auto refusal = RunOnce(settings, placement);
+        ASSERT_TRUE(refusal.has_value());
+        EXPECT_EQ(refusal->field, c.field);
+        EXPECT_NE(refusal->why.find(c.says), std::string::npos) << refusal->why;
+        EXPECT_FALSE(fs::exists("scene.pov"));
+    }
+}
+
 TEST_F(CoverObject, ObjectsThatCannotBeCoveredAreRefusedNamingThem)
 {
     ReplicationSettings outside = Settings("Tuft", 10);

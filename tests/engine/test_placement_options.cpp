@@ -210,12 +210,12 @@ TEST(ReadClusters, TakesANumberAndARadiusAndNamesTheOneThatIsWrong)
     over.onObject = true;
     over.on = "Rock";
     over.overEverySide = true;
-    const auto refusal = ReadPlacement(over, read);
-    ASSERT_TRUE(refusal.has_value());
-    EXPECT_EQ(Describe(*refusal, PlacementWindowNamer()),
-              "Clusters cannot gather copies over every side of an object, only on its top or in the area box: \"5\".");
-    over.overEverySide = false;
-    EXPECT_EQ(ReadPlacement(over, read), std::nullopt) << "on the top of an object they gather";
+    for (const bool everySide : {true, false}) {
+        over.overEverySide = everySide;
+        ASSERT_EQ(ReadPlacement(over, read), std::nullopt) << "they gather over every side and on the top alike";
+        EXPECT_EQ(read.clusters, options.clusters);
+        EXPECT_EQ(read.coversObject(), everySide);
+    }
 }
 
 // Position decimals and as many as fit: read, shown back, and recorded.
