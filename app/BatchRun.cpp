@@ -264,6 +264,7 @@ std::string OptionName(RunField field, bool createMode)
     case RunField::PositionDecimals: return "--position-decimals";
     case RunField::KeepTexture: return "--keep-texture";
     case RunField::Textures: return "--textures";
+    case RunField::UpAxis: return "--up";
     }
     return {};
 }
@@ -277,7 +278,8 @@ FieldNamer CommandLineNamer(bool createMode, const std::string& leanOption)
         switch (error.problem) {
         case RunProblem::NoAxis: return "give letters from x, y and z";
         case RunProblem::FloorNeedsTurnY:
-            return "add " + OptionName(RunField::TurnAbout, createMode) + " y, or leave out "
+            return "add " + OptionName(RunField::TurnAbout, createMode) + " " + (error.text == "z" ? "z" : "y")
+                   + ", or leave out "
                    + OptionName(error.field, createMode);
         default: return {};
         }

@@ -72,7 +72,7 @@ struct Options {
     const CommandLineOption apart =
         Option("apart", "Keeps copies apart by the object's size D, or by its measured size.", "D|auto");
     const CommandLineOption onFloor =
-        Option("on-floor", "Stands every copy on the floor of the box (needs --turn y).");
+        Option("on-floor", "Stands every copy on the floor of the box (needs --turn y, or z with --up z).");
     const CommandLineOption density = Option("density",
                                               "A greyscale PNG over the box's x-z rectangle: copies stand where it is "
                                               "light, none where it is black.",
@@ -82,7 +82,8 @@ struct Options {
     const CommandLineOption stretch =
         Option("stretch", "Stretches each copy's height by a factor drawn from MIN to MAX.", "MIN,MAX");
     const CommandLineOption lean =
-        Option({"tilt", "lean"}, "Leans each copy up to DEG degrees from upright (needs --turn y).", "DEG");
+        Option({"tilt", "lean"}, "Leans each copy up to DEG degrees from upright (needs --turn y, or z with --up z).",
+               "DEG");
     const CommandLineOption mix =
         Option("mix", "Several objects drawn by weight, the first in place of --object.", "NAME:WEIGHT,...");
     const CommandLineOption colors =
@@ -148,6 +149,10 @@ struct Options {
                "Decimals of the copies' positions, 0 to 4 (default: as many as --area's most precise limit).", "N");
     const CommandLineOption asManyAsFit =
         Option("as-many-as-fit", "Writes the copies that find a place when not all of them do, and says how many.");
+    const CommandLineOption up = Option("up",
+                                         "The scene's up axis, y or z (default y): copies stand upright along it and "
+                                         "on the box's lowest side across it, and the objects are modelled so.",
+                                         "AXIS");
     const CommandLineOption keepTexture =
         Option("keep-texture", "Writes no texture: every copy keeps the object's own texture.");
     const CommandLineOption textures = Option("textures",
@@ -181,7 +186,7 @@ struct Options {
     {
         return {&include,     &object,        &copies,     &texture,    &color,
                 &sizes,       &noRandomSizes, &noRotation, &area,       &positionDecimals,
-                &seed,        &turn,          &apart,      &onFloor,    &density,
+                &seed,        &up,            &turn,       &apart,      &onFloor,    &density,
                 &on,          &over,          &align,      &maxSlope,   &heights,
                 &asManyAsFit, &sizeDecimals,  &stretch,    &lean,       &mix,
                 &colors,      &keepTexture,   &textures,   &avoid,      &avoidMargin,
@@ -432,6 +437,8 @@ void ReadPlacementAndFiles(const OptionParser& parser, const Options& options, B
         request.placement.seed = parser.value(options.seed);
     if (parser.isSet(options.turn))
         request.turnLetters = parser.value(options.turn);
+    if (parser.isSet(options.up))
+        request.placement.up = parser.value(options.up);
     if (parser.isSet(options.apart)) {
         request.measureApart = parser.value(options.apart) == "auto";
         request.placement.apart = request.measureApart ? "0" : parser.value(options.apart);

@@ -5,6 +5,7 @@
 #include "engine/placement/CopyPlacer.h"
 #include "engine/placement/DensityMap.h"
 #include "engine/placement/MeasuredObjects.h"
+#include "engine/placement/PlacementFrame.h"
 #include "engine/placement/RunCamera.h"
 #include "engine/system/Utf8AndBlanks.h"
 #include "engine/placement/StandingCopies.h"
@@ -31,19 +32,20 @@ namespace {
 std::optional<RunError> CheckFloor(const ReplicationSettings& settings, const PlacementOptions& placement)
 {
     const bool upright = StaysUpright(settings.RandomObjectRotation, placement.turn);
+    const std::string up(1, settings.Up.letter());
     if (placement.onFloor && !upright)
-        return FieldRunError(RunField::OnFloor, RunProblem::FloorNeedsUpright, "");
+        return FieldRunError(RunField::OnFloor, RunProblem::FloorNeedsUpright, up);
     if (placement.standsOnObject() && !upright)
-        return FieldRunError(RunField::StandOn, RunProblem::FloorNeedsUpright, "");
+        return FieldRunError(RunField::StandOn, RunProblem::FloorNeedsUpright, up);
     return std::nullopt;
 }
 
-// A lean tips copies from upright after their turn about Y, and turns about X
-// or Z would leave no upright to lean from.
+// A lean tips copies from upright after their turn about the up axis, and
+// turns about the others would leave no upright to lean from.
 std::optional<RunError> CheckLean(const ReplicationSettings& settings, const PlacementOptions& placement)
 {
     if (settings.Variety.lean > 0 && settings.RandomObjectRotation && !placement.turn.yAlone())
-        return FieldRunError(RunField::Lean, RunProblem::LeanNeedsUpright, "");
+        return FieldRunError(RunField::Lean, RunProblem::LeanNeedsUpright, std::string(1, settings.Up.letter()));
     return std::nullopt;
 }
 
@@ -262,8 +264,15 @@ PovrayQuestions QuestionsFor(const ReplicationSettings& settings, const Placemen
                      CopiesThere(settings, placement.keepsApart() || measureApart, leftOut));
 }
 
-std::variant<CopyPlan, RunError> PlanCopies(const RunRequest& request, const CancelToken* cancel)
+std::variant<CopyPlan, RunError> PlanCopies(const RunRequest& sceneRequest, const CancelToken* cancel)
 {
+    // Everything is planned in the placement's frame, where up is y; the
+    // placement comment records the options as the scene's frame gives them.
+    const UpAxis up = sceneRequest.placement.up;
+    RunRequest request = sceneRequest;
+    if (auto refusal = SettingsInPlacementFrame(sceneRequest.settings, up, request.settings))
+        return *refusal;
+    request.placement.turn = up.toPlacement(sceneRequest.placement.turn);
     const ReplicationSettings& settings = request.settings;
     if (auto refusal = RefuseMissingInput(settings, request.colors, request.paths))
         return *refusal;
@@ -292,7 +301,7 @@ std::variant<CopyPlan, RunError> PlanCopies(const RunRequest& request, const Can
         camera = std::get<std::optional<SceneCamera>>(std::move(found));
     }
     // A scene without a camera is rendered with POV-Ray's default one.
-    const CameraRays rays = camera ? camera->rays : CameraRays{};
+    const CameraRays rays = camera ? camera->rays : RaysInPlacementFrame(CameraRays{}, up);
     if (view.inViewMargin && !CameraView(rays, *view.inViewMargin).seesPart(AreaBox(settings))) {
         const std::string which = view.camera   ? "the camera given"
                                   : camera      ? "the camera of " + InDoubleQuotes(settings.CreateMode
@@ -305,6 +314,7 @@ std::variant<CopyPlan, RunError> PlanCopies(const RunRequest& request, const Can
     std::size_t leftOut = 0;
     std::vector<StandingCopy> standing =
         CopiesThere(settings, request.placement.keepsApart() || request.measureApart, leftOut);
+    CopiesInPlacementFrame(standing, up);
     const PovrayQuestions questions = Questions(settings, request.placement, request.measureApart, standing);
     // Copies standing on an object, and copies kept away from objects in the
     // box, start POV-Ray to ask about their places: the objects are measured
@@ -332,7 +342,10 @@ std::variant<CopyPlan, RunError> PlanCopies(const RunRequest& request, const Can
     auto draws = std::make_shared<PlanDraws>();
     draws->settings = settings;
     draws->settings.PositionDecimals = placement.positionDecimals;
-    if (auto refusal = RefuseAreaWithoutPlaces(draws->settings))
+    // The limits are named as the scene's frame has them.
+    ReplicationSettings sceneArea = sceneRequest.settings;
+    sceneArea.PositionDecimals = placement.positionDecimals;
+    if (auto refusal = RefuseAreaWithoutPlaces(sceneArea))
         return *refusal;
     auto textures = TexturesForRun(settings, request.paths);
     if (auto* refusal = std::get_if<RunError>(&textures))
@@ -348,10 +361,12 @@ std::variant<CopyPlan, RunError> PlanCopies(const RunRequest& request, const Can
                     : draws->clock ? static_cast<RandomSource*>(&*draws->clock)
                                    : request.source;
 
+    PlacementOptions recorded = sceneRequest.placement;
+    recorded.apart = placement.apart;
     CopyPlan plan;
     plan.settings = settings;
     plan.paths = request.paths;
-    plan.written.comment = PlacementComment(placement, VarietyRecord(settings.Variety));
+    plan.written.comment = PlacementComment(recorded, VarietyRecord(settings.Variety));
     plan.apart = placement.apart;
     // Nothing needs to see every copy first (a camera that frames them comes
     // before the first, clusters' centres before any copy): each is drawn as it is written.
@@ -380,7 +395,8 @@ std::variant<CopyPlan, RunError> PlanCopies(const RunRequest& request, const Can
     if (auto* refusal = std::get_if<RunError>(&placed))
         return *refusal;
     // The distance may have been measured along with the first places.
-    plan.written.comment = PlacementComment(placement, VarietyRecord(settings.Variety)) + LeftOutLine(leftOut);
+    recorded.apart = placement.apart;
+    plan.written.comment = PlacementComment(recorded, VarietyRecord(settings.Variety)) + LeftOutLine(leftOut);
     plan.apart = placement.apart;
     auto copies = std::make_shared<const std::vector<PlacedCopy>>(std::get<std::vector<PlacedCopy>>(std::move(placed)));
     if (!notFitted.empty()) {

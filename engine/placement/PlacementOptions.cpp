@@ -27,12 +27,15 @@ RunError Refusal(RunField field, RunProblem problem, RunField other = RunField::
     return error;
 }
 
-std::optional<RunError> CheckTurn(const PlacementForm& form, bool randomRotation)
+std::optional<RunError> CheckTurn(const PlacementForm& form, UpAxis up, bool randomRotation)
 {
     if (!form.turn.any())
         return Refusal(RunField::TurnAbout, RunProblem::NoAxis);
-    if (form.onFloor && randomRotation && !form.turn.yAlone())
-        return Refusal(RunField::OnFloor, RunProblem::FloorNeedsTurnY);
+    if (form.onFloor && !StaysUpright(randomRotation, form.turn, up)) {
+        RunError refusal = Refusal(RunField::OnFloor, RunProblem::FloorNeedsTurnY);
+        refusal.text = std::string(1, up.letter());
+        return refusal;
+    }
     return std::nullopt;
 }
 
@@ -201,7 +204,11 @@ std::optional<RunError> ReadPlacement(const PlacementForm& form, PlacementOption
             return BrokenRule(RunField::Seed, form.seed,
                               "must be a whole number from 0 to 4294967295, or empty for a new scatter every run");
     }
-    if (auto refusal = CheckTurn(form, randomRotation))
+    const std::optional<UpAxis> up = ParseUpAxis(form.up);
+    if (!up)
+        return BrokenRule(RunField::UpAxis, form.up, "must be y or z");
+    read.up = *up;
+    if (auto refusal = CheckTurn(form, read.up, randomRotation))
         return refusal;
     read.turn = form.turn;
 
@@ -279,6 +286,7 @@ PlacementForm FormOf(const PlacementOptions& options)
     form.view = ViewFormOf(options.view);
     form.positionDecimals = std::to_string(options.positionDecimals);
     form.asManyAsFit = options.asManyAsFit;
+    form.up = std::string(1, options.up.letter());
     return form;
 }
 
@@ -317,6 +325,8 @@ std::string PlacementComment(const PlacementOptions& options, std::string_view m
     settings += ViewRecord(options.view);
     if (options.asManyAsFit)
         settings += " as-many-as-fit=on";
+    if (options.up.z)
+        settings += " up=z";
     settings += more;
     return settings.empty() ? "" : "// Placement:" + settings;
 }

@@ -7,6 +7,7 @@
 #include "engine/placement/ViewOptions.h"
 #include "engine/run/RunError.h"
 #include "engine/run/TurnAxes.h"
+#include "engine/run/UpAxis.h"
 
 #include <cstdint>
 #include <optional>
@@ -56,6 +57,9 @@ struct PlacementOptions {
     int positionDecimals = 0;
     // When not every copy finds a place: write those that do, instead of refusing the run.
     bool asManyAsFit = false;
+    // The scene's up axis, which the objects are modelled along too. The turn
+    // names its axes as the scene has them.
+    UpAxis up{};
 
     bool keepsApart() const { return apart > 0; }
     bool standsOnObject() const { return !on.empty(); }
@@ -63,8 +67,12 @@ struct PlacementOptions {
     bool operator==(const PlacementOptions&) const = default;
 };
 
-// Whether copies stay upright: turned about Y alone, or not turned at all.
-inline bool StaysUpright(bool randomRotation, const TurnAxes& turn) { return !randomRotation || turn.yAlone(); }
+// Whether copies stay upright: turned about the up axis alone, or not turned
+// at all. The placement's own options turn about y for up.
+inline bool StaysUpright(bool randomRotation, const TurnAxes& turn, UpAxis up = {})
+{
+    return !randomRotation || up.toPlacement(turn).yAlone();
+}
 
 // The placement window's contents, unconverted.
 struct PlacementForm {
@@ -91,6 +99,8 @@ struct PlacementForm {
     ViewForm view{};
     std::string positionDecimals = "0";
     bool asManyAsFit = false;
+    // "y" or "z".
+    std::string up = "y";
 
     bool operator==(const PlacementForm&) const = default;
 };
@@ -146,7 +156,7 @@ std::optional<double> ParseDistance(std::string_view text);
 // "// Placement: seed=42 turn=y apart=7.5 floor=on density="map.png"
 // position-decimals=2", or
 // with an object to stand on "... on=Land align=0.5 max-slope=20
-// heights=0,8", and " clusters=5,2.5" for copies in clusters, naming only the options that differ from their defaults,
+// heights=0,8", " up=z" for a scene with z up, and " clusters=5,2.5" for copies in clusters, naming only the options that differ from their defaults,
 // then the words of `more` (" lean=10", say); empty when none does.
 std::string PlacementComment(const PlacementOptions& options, std::string_view more = {});
 

@@ -63,6 +63,7 @@ std::string ObjectTest(const std::string& name, double margin)
 ProbeQuestion PlacesQuestion(const std::vector<std::string>& names, double margin, const std::vector<Position>& places)
 {
     ProbeQuestion question;
+    question.objects = names;
     question.inputsPerRow = 3;
     for (const Position& place : places)
         question.inputs.insert(question.inputs.end(), {place.x, place.y, place.z});
@@ -116,6 +117,7 @@ Position Turned(const Turn& turn, const Position& p) { return {Dot(turn[0], p), 
 ProbeQuestion TurnedBoxesQuestion(const std::string& name, const std::vector<Turn>& turns)
 {
     ProbeQuestion question;
+    question.objects = {name};
     question.numbersPerRow = 6;
     question.inputsPerRow = 9;
     for (const Turn& turn : turns)

@@ -1,5 +1,6 @@
 #include "engine/placement/RunCamera.h"
 
+#include "engine/placement/PlacementFrame.h"
 #include "engine/run/CopyVariety.h"
 #include "engine/run/SpaceVector.h"
 #include "engine/system/PlainFile.h"
@@ -27,9 +28,12 @@ std::variant<std::optional<SceneCamera>, RunError> CameraForRun(const Replicatio
                                                                 RunField asking)
 {
     const double aspect = view.aspect.ratio();
+    const UpAxis up = settings.Up;
+    // A camera given looks at its point with the scene's up as its sky.
     if (view.camera)
-        return std::optional<SceneCamera>(
-            CameraLookingAt(view.camera->location, view.camera->lookAt, view.camera->angle, aspect));
+        return std::optional<SceneCamera>(CameraLookingAt(up.toPlacement(view.camera->location),
+                                                          up.toPlacement(view.camera->lookAt), view.camera->angle,
+                                                          aspect));
     const std::string& path = settings.CreateMode ? paths.basicScene : settings.SelectedFile;
     const RunField file = settings.CreateMode ? RunField::BasicScene : RunField::SceneFile;
     std::string text;
@@ -45,7 +49,11 @@ std::variant<std::optional<SceneCamera>, RunError> CameraForRun(const Replicatio
     const CameraReading reading = ReadLastCamera(text, aspect);
     switch (reading.outcome) {
     case CameraReading::Outcome::None: return std::optional<SceneCamera>();
-    case CameraReading::Outcome::Read: return std::optional<SceneCamera>(reading.camera);
+    case CameraReading::Outcome::Read: {
+        SceneCamera camera = reading.camera;
+        camera.rays = RaysInPlacementFrame(camera.rays, up);
+        return std::optional<SceneCamera>(camera);
+    }
     case CameraReading::Outcome::Unreadable: break;
     }
     RunError refusal = FieldRunError(asking, RunProblem::CameraUnreadable, path, reading.why);
@@ -116,7 +124,11 @@ std::vector<std::string> FramingCameraLines(const ReplicationSettings& settings,
 {
     SceneCamera camera =
         scene ? *scene : CameraFromTheFront(AreaLowest(settings), AreaHighest(settings), aspect.ratio());
-    camera.rays = FramingRays(camera.rays, balls);
+    // Framed in the placement's frame, written in the scene's.
+    const CameraRays framed = FramingRays(camera.rays, balls);
+    const UpAxis up = settings.Up;
+    camera.rays = {up.toScene(framed.location), up.toScene(framed.direction), up.toScene(framed.right),
+                   up.toScene(framed.up)};
     return CameraStatementLines(camera, aspect.ratio());
 }
 

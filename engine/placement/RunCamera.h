@@ -16,10 +16,10 @@
 
 namespace scatterwright {
 
-// The camera the options use: the one given in their place, else the last
-// camera of the scene head (Create mode: the basic scene text) or of the
-// scene file (Append mode); nothing when there is none. A camera that
-// cannot be read is refused for `asking`, naming its file and line.
+// The camera the options use, in the placement's frame: the one given in
+// their place, else the last camera of the scene head (Create mode: the basic
+// scene text) or of the scene file (Append mode); nothing when there is none.
+// A camera that cannot be read is refused for `asking`, naming its file and line.
 std::variant<std::optional<SceneCamera>, RunError> CameraForRun(const ReplicationSettings& settings,
                                                                 const ViewOptions& view, const RunPaths& paths,
                                                                 RunField asking);
@@ -38,7 +38,8 @@ SolidBox PlacedBox(const CopyPose& pose, const ObjectExtent& extent);
 SolidBox AreaBox(const ReplicationSettings& settings);
 
 // The camera --frame writes: the scene's, or one from the area's front when
-// it has none, moved back to see every ball whole; as lines of its statement.
+// it has none, moved back to see every ball whole; as lines of its statement,
+// in the scene's frame. The settings, camera and balls are the placement's.
 std::vector<std::string> FramingCameraLines(const ReplicationSettings& settings,
                                             const std::optional<SceneCamera>& scene, std::span<const Ball> balls,
                                             const PictureAspect& aspect);

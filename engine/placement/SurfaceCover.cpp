@@ -30,6 +30,7 @@ constexpr int kMoreStarts = 4;
 ProbeQuestion SizeQuestion(const std::string& name)
 {
     ProbeQuestion question;
+    question.objects = {name};
     question.sdl = "#ifdef (" + name + ")\r\n  Scatterwright_Probe_Number(vlength(max_extent(" + name
                    + ") - min_extent(" + name + ")))\r\n#else\r\n  Scatterwright_Probe_Number(-1)\r\n#end";
     return question;

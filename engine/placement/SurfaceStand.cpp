@@ -128,13 +128,16 @@ std::array<double, 9> TurnTowards(const Position& normal, double align)
 
 RunError MissedRefusal(std::size_t traces, const ReplicationSettings& settings, const PlacementOptions& placement)
 {
+    // Across the ground as the scene has it: with z up the placement's z is the scene's y turned round.
+    const std::string across = settings.Up.z ? " and y from " + ShortestDecimal(-settings.AreaZ2Exact) + " to "
+                                                   + ShortestDecimal(settings.AreaZ1 == 0 ? 0 : -settings.AreaZ1)
+                                             : " and z from " + ShortestDecimal(settings.AreaZ1) + " to "
+                                                   + ShortestDecimal(settings.AreaZ2);
     return FieldRunError(RunField::StandOn, RunProblem::CopiesDoNotFit, "0",
                          "None of the " + std::to_string(traces) + " places traced straight down onto "
                              + InDoubleQuotes(placement.on) + " met its surface in the area box, at x from "
-                             + ShortestDecimal(settings.AreaX1) + " to " + ShortestDecimal(settings.AreaX2)
-                             + " and z from " + ShortestDecimal(settings.AreaZ1) + " to "
-                             + ShortestDecimal(settings.AreaZ2) + ". Move the area box over "
-                             + InDoubleQuotes(placement.on) + ".");
+                             + ShortestDecimal(settings.AreaX1) + " to " + ShortestDecimal(settings.AreaX2) + across
+                             + ". Move the area box over " + InDoubleQuotes(placement.on) + ".");
 }
 
 std::string GroundLimits(const PlacementOptions& placement)

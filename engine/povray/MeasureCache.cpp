@@ -157,6 +157,9 @@ std::string DiskKeyOf(const MeasureStamp& stamp, const MeasureTools& tools)
     AddKeyField(key, "scene", request.sceneFile);
     AddKeyField(key, "include", request.includeFileName);
     AddKeyField(key, "basic", request.basicScene);
+    // Measured turned so that its up is y, the object has another box.
+    if (request.up.z)
+        AddKeyField(key, "up", "z");
     AddKeyField(key, "povray", ProgramStamp(tools.povray));
     Fnv1a questions;
     questions.take(ExtentQuestion(request.objectName).sdl);

@@ -58,7 +58,9 @@ std::string UnboundedMessage(const std::string& objectName)
 std::optional<std::string> NonObjectKind(const std::string& povrayWords)
 {
     static const std::regex kMacro(R"(Expected '\(',\s+\)\s+found)");
-    static const std::regex kIdentifier(R"(Expected '\)',\s+(?:\w+\s+function\s+')?(\w+)\s+identifier'?\s+found)");
+    // A scene with z up turns the object first, where POV-Ray expects 'object'.
+    static const std::regex kIdentifier(
+        R"(Expected '(?:\)|object)',\s+(?:\w+\s+function\s+')?(\w+)\s+identifier'?\s+found)");
     if (std::regex_search(povrayWords, kMacro))
         return "macro";
     std::smatch kind;
@@ -82,6 +84,7 @@ MeasureRequest MeasureRequestFor(const ReplicationSettings& settings, const std:
     request.includeFileName = settings.IncludeFileName;
     request.objectName = settings.ObjectName;
     request.basicScene = basicScene;
+    request.up = settings.Up;
     return request;
 }
 
@@ -111,6 +114,7 @@ ProbeQuestion ExtentQuestion(std::string_view objectName)
     const std::string name(objectName);
     question.sdl =
         "Scatterwright_Probe_Vector(min_extent(" + name + "))\r\nScatterwright_Probe_Vector(max_extent(" + name + "))";
+    question.objects = {name};
     question.numbersPerRow = 6;
     return question;
 }

@@ -40,8 +40,10 @@ struct MeasureRequest {
     std::string objectName;
     std::string basicScene = "Basic.dat";  // Create mode: the head of the new scene
     std::string includeFolder;             // searched first for include files instead of the scene's folder
+    // The scene's up axis: with z the object is measured turned so that its up is y.
+    UpAxis up{};
 
-    ProbeScene scene() const { return {createMode, sceneFile, includeFileName, basicScene, includeFolder}; }
+    ProbeScene scene() const { return {createMode, sceneFile, includeFileName, basicScene, includeFolder, up}; }
     bool operator==(const MeasureRequest&) const = default;
 };
 

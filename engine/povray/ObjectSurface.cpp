@@ -107,6 +107,7 @@ Position ShortAt(std::span<const double> row, std::size_t first)
 ProbeQuestion LowestPointQuestion(std::string_view objectName, const std::vector<Position>& directions)
 {
     ProbeQuestion question;
+    question.objects = {std::string(objectName)};
     question.sdl = WithObject(kLowestPointSdl, objectName);
     question.numbersPerRow = 4;
     question.inputsPerRow = 3;
@@ -180,6 +181,7 @@ ProbeQuestion SurfaceBelowQuestion(std::string_view objectName, const std::vecto
 {
     ProbeQuestion question;
     const std::string name(objectName);
+    question.objects = {name};
     std::string sdl = WithObject(kSurfaceBelowSdl, name);
     sdl.replace(sdl.find("HIGHEST"), 7, ShortestDecimal(kHighestTraceStart));
     sdl.replace(sdl.find("NORMAL"), 6, normals == SurfaceNormals::Asked ? kNormalSdl : "");

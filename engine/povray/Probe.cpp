@@ -19,6 +19,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <set>
 #include <vector>
 
 namespace scatterwright {
@@ -199,8 +200,24 @@ void WriteInputs(const ProbeQuestion& question, ProbeSceneWriter& writer)
     writer.write("}\r\n");
 }
 
-void WriteQuestions(const std::vector<ProbeQuestion>& questions, ProbeSceneWriter& writer, SceneMap& map)
+// In a scene with z up, the objects the question names are declared again,
+// each turned so that its up is y, once for the whole probe: the questions then
+// ask in the placement's frame. Written among the question's own lines, so that
+// a name that is no object is refused as the question's.
+void WriteObjectTurns(const ProbeQuestion& question, UpAxis up, std::set<std::string>& turned,
+                      ProbeSceneWriter& writer)
 {
+    if (!up.z)
+        return;
+    for (const std::string& name : question.objects)
+        if (turned.insert(name).second)
+            writer.write("#ifdef (" + name + ") #declare " + name + " = object { " + name + " "
+                         + std::string(up.objectTurn()) + " } #end\r\n");
+}
+
+void WriteQuestions(const std::vector<ProbeQuestion>& questions, UpAxis up, ProbeSceneWriter& writer, SceneMap& map)
+{
+    std::set<std::string> turned;
     // The version line makes the functions the questions use known whatever version the head asks for.
     writer.write("\r\n#version 3.7;\r\n");
     writer.write("#fopen Scatterwright_Probe_Answers \"" + std::string(kAnswersFileName) + "\" write\r\n");
@@ -211,6 +228,7 @@ void WriteQuestions(const std::vector<ProbeQuestion>& questions, ProbeSceneWrite
         WriteInputs(questions[i], writer);
         SceneMap::Lines lines;
         lines.first = writer.line();
+        WriteObjectTurns(questions[i], up, turned, writer);
         writer.write(questions[i].sdl);
         writer.write("\r\n");
         lines.last = writer.line() - 1;
@@ -459,7 +477,7 @@ ProbeResult Probe::run(const ProbeTools& tools) const
         ProbeSceneWriter writer(fd.Get());
         if (auto failure = WriteHead(m_scene, writer, map, tools))
             return *failure;
-        WriteQuestions(m_questions, writer, map);
+        WriteQuestions(m_questions, m_scene.up, writer, map);
         int closeError = ::close(fd.Release()) == 0 ? 0 : errno;
         if (writer.error() || closeError)
             return Failure(ProbeFault::Unreadable,

@@ -17,6 +17,8 @@
 // with Scatterwright_Probe_Rows rows, so that thousands of points cost one
 // array in the scene and one loop in the fragment, not a start each.
 
+#include "engine/run/UpAxis.h"
+
 #include <chrono>
 #include <cstddef>
 #include <optional>
@@ -40,6 +42,9 @@ struct ProbeScene {
     std::string basicScene = "Basic.dat";  // Create mode: the head of the new scene
     // Searched first for include files instead of the scene file's folder, when not empty.
     std::string includeFolder;
+    // The scene's up axis: with z, every object a question names is turned
+    // into the placement's frame before the question is asked.
+    UpAxis up{};
 
     // The folder searched first for the files the scene text includes.
     std::string searchFolder() const;
@@ -47,6 +52,9 @@ struct ProbeScene {
 
 struct ProbeQuestion {
     std::string sdl;
+    // The objects of the scene the question asks about, as POV-Ray knows them
+    // by name; in a scene with z up each is turned so that its up is y first.
+    std::vector<std::string> objects;
     std::size_t numbersPerRow = 1;
     // A table of inputs, row after row; empty when the question needs none.
     std::size_t inputsPerRow = 0;

@@ -90,6 +90,7 @@ ProbeQuestion SurfaceCrossingsQuestion(std::string_view objectName, const Crossi
     ReplaceAll(sdl, "\n", "\r\n");
     ProbeQuestion question;
     question.sdl = std::move(sdl);
+    question.objects = {std::string(objectName)};
     question.numbersPerRow = 6;
     return question;
 }

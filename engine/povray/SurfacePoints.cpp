@@ -33,6 +33,7 @@ ProbeQuestion SurfacePointsQuestion(std::string_view objectName)
     const std::string name(objectName);
     const std::string directions = std::to_string(kDirections), side = std::to_string(kGridSide);
     ProbeQuestion question;
+    question.objects = {name};
     question.numbersPerRow = 4;
     question.sdl =
         "#local Scatterwright_Lo = min_extent(" + name

@@ -22,6 +22,8 @@ struct AboveMarks {
     double avoidMargin = 0;
     // A PNG laid over the area's floor, its dark places dark; empty for none.
     std::string densityMap;
+    // The scene's up axis, which "above" is along.
+    UpAxis up{};
     bool operator==(const AboveMarks&) const = default;
 };
 

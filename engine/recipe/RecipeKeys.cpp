@@ -336,6 +336,28 @@ RecipeKey Turn()
             }};
 }
 
+// The scene's up axis, kept as the form holds it: "y" or "z".
+RecipeKey Up()
+{
+    return {"placement",
+            "up",
+            {{RunField::UpAxis, ""}},
+            [](const toml::node& node, Recipe& recipe, const RecipeContext&) -> ValueProblem {
+                const auto letter = node.value<std::string>();
+                const auto up = letter ? ParseUpAxis(*letter) : std::nullopt;
+                if (!node.is_string() || !up)
+                    return "must be \"y\" or \"z\", the scene's up axis.";
+                recipe.placement.up = std::string(1, up->letter());
+                return std::nullopt;
+            },
+            [](const Recipe& recipe, const RecipeContext&, toml::table& table) -> ValueProblem {
+                const auto up = ParseUpAxis(recipe.placement.up);
+                if (up && up->z)
+                    table.insert("up", "z");
+                return std::nullopt;
+            }};
+}
+
 RecipeKey KeepApart()
 {
     return {"placement",
@@ -785,6 +807,7 @@ const std::vector<RecipeKey>& AllKeys()
         Text("view", "aspect", &ViewForm::aspect, {{RunField::Aspect, ""}}),
         Whole("placement", "position_decimals", &P::positionDecimals, CopiesNumber, {{RunField::PositionDecimals, ""}}),
         Flag("placement", "as_many_as_fit", &P::asManyAsFit),
+        Up(),
     };
     return keys;
 }

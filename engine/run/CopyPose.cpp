@@ -99,6 +99,8 @@ Affine Composed(std::span<const PoseStep> steps)
     return affine;
 }
 
+GroundPoint AcrossOf(const Position& p) { return {p.x, p.z}; }
+
 double Cross(const GroundPoint& o, const GroundPoint& a, const GroundPoint& b)
 {
     return (a[0] - o[0]) * (b[1] - o[1]) - (a[1] - o[1]) * (b[0] - o[0]);
@@ -132,6 +134,7 @@ std::vector<GroundPoint> ConvexHull(std::vector<GroundPoint> points)
 CopyPose CopyPose::Of(const CopyValues& values, const ReplicationSettings& settings, const TurnAxes& turn)
 {
     CopyPose pose;
+    pose.m_up = settings.Up;
     const CopyVariety& variety = values.variety;
     // Sizes with decimals and stretched heights are written as their shortest decimals.
     const bool varietyScale = variety.size || variety.stretch;
@@ -199,26 +202,34 @@ void CopyPose::alignTo(double lift, const std::array<double, 9>& turn, const Pos
     add(matrix);
 }
 
+CopyPose::Written CopyPose::written() const
+{
+    Written written;
+    for (const PoseStep& step : steps())
+        written.steps[written.count++] = m_up.toScene(step);
+    return written;
+}
+
 Position CopyPose::placed(const Position& point) const { return Composed(steps())(point); }
 
 Position CopyPose::shaped(const Position& point) const { return Composed(steps().first(m_placing))(point); }
 
-double CopyPose::lowestShaped(std::span<const Position> points, UpAxis up) const
+double CopyPose::lowestShaped(std::span<const Position> points) const
 {
     const Affine shape = Composed(steps().first(m_placing));
     double lowest = std::numeric_limits<double>::infinity();
     for (const Position& point : points)
-        lowest = std::min(lowest, up.heightOf(shape(point)));
+        lowest = std::min(lowest, shape(point).y);
     return lowest;
 }
 
-double CopyPose::reachAcross(std::span<const Position> points, UpAxis up) const
+double CopyPose::reachAcross(std::span<const Position> points) const
 {
     const Affine place = Composed(steps());
-    const GroundPoint centre = up.acrossOf(place({0, 0, 0}));
+    const GroundPoint centre = AcrossOf(place({0, 0, 0}));
     double farthest = 0;
     for (const Position& point : points) {
-        const GroundPoint at = up.acrossOf(place(point));
+        const GroundPoint at = AcrossOf(place(point));
         farthest = std::max(farthest, std::hypot(at[0] - centre[0], at[1] - centre[1]));
     }
     return farthest;
@@ -236,13 +247,13 @@ double CopyPose::reachInSpace(std::span<const Position> points) const
     return farthest;
 }
 
-Footprint CopyPose::footprintOf(std::span<const Position> points, UpAxis up) const
+Footprint CopyPose::footprintOf(std::span<const Position> points) const
 {
     const Affine place = Composed(steps());
     std::vector<GroundPoint> across;
     across.reserve(points.size());
     for (const Position& point : points)
-        across.push_back(up.acrossOf(place(point)));
+        across.push_back(AcrossOf(place(point)));
     Footprint footprint;
     footprint.outline = ConvexHull(std::move(across));
     if (footprint.outline.empty())

@@ -9,6 +9,7 @@
 #include "engine/run/Position.h"
 #include "engine/run/ReplicationSettings.h"
 #include "engine/run/TurnAxes.h"
+#include "engine/run/UpAxis.h"
 
 #include <array>
 #include <cstdint>
@@ -19,25 +20,7 @@ namespace scatterwright {
 
 struct CopyValues;
 
-// The scene's up axis: heights are measured along it, and the ground lies
-// across it. The program's scenes stand on y.
-struct UpAxis {
-    int index = 1;  // 0, 1 or 2: the coordinate heights are taken from
-
-    double heightOf(const Position& p) const { return index == 0 ? p.x : index == 1 ? p.y : p.z; }
-    // The two coordinates across the ground, in the order x, y, z leaves them.
-    std::array<double, 2> acrossOf(const Position& p) const
-    {
-        if (index == 0)
-            return {p.y, p.z};
-        if (index == 1)
-            return {p.x, p.z};
-        return {p.x, p.y};
-    }
-    bool operator==(const UpAxis&) const = default;
-};
-
-// A point across the ground, in the up axis's two other coordinates.
+// A point across the ground: x and z of the placement's frame, where up is y.
 using GroundPoint = std::array<double, 2>;
 
 // The outline the placed copy's points cover across the ground: their convex
@@ -63,8 +46,20 @@ struct PoseStep {
 
 class CopyPose final {
 public:
+    // A stretch, three turns, a size, a lean's three turns; then a translate, or a translate and a matrix.
+    static constexpr std::size_t kMostSteps = 10;
+
+    // The steps as the copy's block writes them, in the scene's own frame.
+    struct Written {
+        std::array<PoseStep, kMostSteps> steps{};
+        std::size_t count = 0;
+        std::span<const PoseStep> all() const { return {steps.data(), count}; }
+    };
+
     // The pose a copy's drawn values give it: its stretch, its turns about the
-    // axes in turn, its size, its lean, and last the translate to its drawn position.
+    // axes in turn, its size, its lean, and last the translate to its drawn
+    // position; all in the placement's frame, which the settings' up axis
+    // turns back into the scene's when the block is written.
     static CopyPose Of(const CopyValues& values, const ReplicationSettings& settings, const TurnAxes& turn);
 
     // The translate to a new position, as drawn: whole numbers, or with position decimals.
@@ -76,7 +71,10 @@ public:
     // numbers (the images of x, y and z) and moved to `at`.
     void alignTo(double lift, const std::array<double, 9>& turn, const Position& at);
 
+    // The steps in the placement's frame, where up is y: what every question about the copy is answered from.
     std::span<const PoseStep> steps() const { return {m_steps.data(), m_count}; }
+    // The same steps in the scene's frame, each turned by the up axis alone.
+    Written written() const;
 
     // The point of the object as the whole transform places it in the scene.
     Position placed(const Position& point) const;
@@ -88,23 +86,23 @@ public:
 
     // The height of the lowest of the points, shaped (before the copy is moved
     // to its place): what resting on a ground must lift the copy by.
-    double lowestShaped(std::span<const Position> points, UpAxis up = {}) const;
+    double lowestShaped(std::span<const Position> points) const;
     // The farthest the placed points reach across the ground from the copy's origin.
-    double reachAcross(std::span<const Position> points, UpAxis up = {}) const;
+    double reachAcross(std::span<const Position> points) const;
     // The farthest the placed points lie from the copy's origin in space.
     double reachInSpace(std::span<const Position> points) const;
-    Footprint footprintOf(std::span<const Position> points, UpAxis up = {}) const;
+    Footprint footprintOf(std::span<const Position> points) const;
     // The box round the placed points: lowest corner, highest corner.
     std::array<Position, 2> extentOf(std::span<const Position> points) const;
 
 private:
     void add(const PoseStep& step) { m_steps[m_count++] = step; }
 
-    // A stretch, three turns, a size, a lean's three turns; then a translate, or a translate and a matrix.
-    std::array<PoseStep, 10> m_steps{};
+    std::array<PoseStep, kMostSteps> m_steps{};
     std::uint8_t m_count = 0;
     // Steps from here on move the shaped copy to its place.
     std::uint8_t m_placing = 0;
+    UpAxis m_up;
 };
 
 // The eight corners of a box given by its lowest and highest corners.

@@ -124,9 +124,9 @@ struct PoseDecimals {
     std::size_t count = 0;
     std::size_t bytes = 0;
 
-    explicit PoseDecimals(const CopyPose& pose)
+    explicit PoseDecimals(std::span<const PoseStep> steps)
     {
-        for (const PoseStep& step : pose.steps())
+        for (const PoseStep& step : steps)
             for (std::size_t i = 0; i < step.count(); ++i)
                 if (!step.isWhole(i)) {
                     texts[count] = ShortestDecimal(step.numbers[i]);
@@ -230,17 +230,18 @@ CopyValues DrawCopy(RandomSource& source, const ReplicationSettings& settings, c
 void WriteObjectBlock(SceneFile& file, const ReplicationSettings& settings, std::int16_t i, const CopyValues& values,
                       const CopyPose& pose)
 {
-    const PoseDecimals decimals(pose);
+    const CopyPose::Written steps = pose.written();
+    const PoseDecimals decimals(steps.all());
     const std::string_view object = values.variety.object.empty() ? settings.ObjectName : values.variety.object;
-    const std::size_t numbers = 3 * pose.steps().size() + 9;
+    const std::size_t numbers = 3 * steps.count + 9;
     BlockText out(file, kMostFixedBlockBytes + 2 * object.size() + values.color.size() + settings.Texture.size()
-                            + values.variety.texture.size() + kMostStepBytes * pose.steps().size()
+                            + values.variety.texture.size() + kMostStepBytes * steps.count
                             + numbers * BlockText::kMostNumberBytes + decimals.bytes);
     out << "// " << object << " #" << i << "\r\n";
     out << "object { " << object << "\r\n";
     WriteTexture(out, settings, values);
     const std::string* decimal = decimals.texts.data();
-    for (const PoseStep& step : pose.steps())
+    for (const PoseStep& step : steps.all())
         WriteStep(out, step, decimal);
     out << "       }\r\n \r\n";
 }

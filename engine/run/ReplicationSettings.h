@@ -2,6 +2,7 @@
 // The parameters of one replication run, read from the texts of the main window's controls.
 
 #include "engine/run/RunError.h"
+#include "engine/run/UpAxis.h"
 #include "engine/run/VarietyOptions.h"
 
 #include <cstdint>
@@ -59,6 +60,10 @@ struct ReplicationSettings {
     double AreaX2Exact = 100, AreaY2Exact = 25, AreaZ2Exact = 100;
     // Decimals of the copies' positions, 0 to 4; 0 draws whole positions.
     int PositionDecimals = 0;
+    // The scene's up axis. A run's own settings hold the area in the
+    // placement's frame, where up is y; the copies' blocks are written back
+    // in the scene's.
+    UpAxis Up;
     VarietyOptions Variety;
     // The variety's textures with their patterns replaced by the texture
     // identifiers they match, which each copy's texture is drawn from.

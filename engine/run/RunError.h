@@ -64,6 +64,7 @@ enum class RunField {
     PositionDecimals,
     KeepTexture,  // keeping the object's own texture
     Textures,     // the textures drawn for the copies
+    UpAxis,       // the scene's up axis
 };
 
 // Numbers above this lie far outside any scene, and their products and sums
@@ -85,7 +86,7 @@ enum class RunProblem {
     BreaksTheTexture,         // text that does not end inside the texture block (CheckTexture says why)
     FileFailed,               // the file could not be opened, read or written
     Cancelled,                // the run was stopped by its observer and undone
-    FloorNeedsUpright,        // standing on the floor with turns about other axes than Y
+    FloorNeedsUpright,        // standing on the floor with turns about other axes than up, whose letter is text
     NotMeasured,              // the object could not be measured; why says why
     CopiesDoNotFit,           // the area box cannot take the copies kept apart; why says how many fit
     DecimalsOutOfRange,       // not a whole number from 0 to 4
@@ -96,7 +97,7 @@ enum class RunProblem {
     MissingBound,             // one stretch factor without the other
     NoSizeWithDecimals,       // no size of that many decimals lies in the range
     LeanOutOfRange,           // not from 0 to 90 degrees
-    LeanNeedsUpright,         // a lean with turns about other axes than Y
+    LeanNeedsUpright,         // a lean with turns about other axes than up, whose letter is text
     NamedTwice,               // an object that stands twice in the mix
     NotDeclared,              // a mix's object the scene text before the copies does not declare
     MatchesNoColor,           // a palette pattern that matches no colour of the catalogue
@@ -104,7 +105,7 @@ enum class RunProblem {
     NotAskedOfPovray,         // POV-Ray could not answer where the copies may go; why says why
     BreaksRule,               // a value the field's rule refuses; why gives the rule, such as "must be a number"
     NoAxis,                   // turning about no axis at all
-    FloorNeedsTurnY,          // standing on the floor while the form turns copies about other axes than Y
+    FloorNeedsTurnY,          // standing on the floor while the form turns copies about other axes than up (text)
     ExcludeEachOther,         // the field and upperField cannot both be set
     FromAboveTo,              // a range whose from, upperText, lies above its to, text
     CameraUnreadable,         // the scene's camera, in file text at line upperText, holds what why names

@@ -503,14 +503,15 @@ void frmMain::Preview_Click()
             RunObserver quiet;
             return RunReplication(request, quiet);
         },
-        RunPaths{m_paths.basicScene}, AboveMarks{m_placement.avoid, m_placement.avoidMargin, m_placement.densityMap});
+        RunPaths{m_paths.basicScene}, AboveMarks{m_placement.avoid, m_placement.avoidMargin, m_placement.densityMap, m_placement.up});
 }
 
 frmPlacement* frmMain::placementWindow()
 {
     if (!m_placementWindow) {
         m_placementWindow =
-            new frmPlacement([this](const TurnAxes& turn) { return keepApartMeasurement(readForm(), turn); }, this);
+            new frmPlacement([this](const TurnAxes& turn, UpAxis up) { return keepApartMeasurement(readForm(), turn, up); },
+                             this);
         m_placementWindow->setStartFolder([this] { return sceneFolder(); });
     }
     return m_placementWindow;
@@ -567,18 +568,20 @@ void frmMain::Clusters_Click()
     showWhetherPreviewMatches();
 }
 
-DistanceMeasurement frmMain::keepApartMeasurement(const ReplicationForm& form, const TurnAxes& turn) const
+DistanceMeasurement frmMain::keepApartMeasurement(const ReplicationForm& form, const TurnAxes& turn, UpAxis up) const
 {
-    const MeasureRequest request = MeasureRequestFor(form, m_paths.basicScene);
+    MeasureRequest request = MeasureRequestFor(form, m_paths.basicScene);
+    // Measured as the run places it, turned so that its up is y.
+    request.up = up;
     // Leaning copies keep the upright distance, each by how far it reaches out as it leans.
-    const bool upright = StaysUpright(form.RandomObjectRotation, turn);
+    const bool upright = StaysUpright(form.RandomObjectRotation, turn, up);
     // What the distance depends on, in the words the dialog shows.
     const std::string declaredIn = request.createMode
                                        ? (request.includeFileName.empty() ? std::string(" in the basic scene text")
                                                                           : " in \"" + request.includeFileName + "\"")
                                        : " in \"" + request.sceneFile + "\"";
     std::string subject = "\"" + request.objectName + "\"" + declaredIn
-                          + (upright ? ", turned about Y alone" : ", turned about any axis");
+                          + (upright ? std::string(", turned about ") + (up.z ? "Z" : "Y") + " alone" : ", turned about any axis");
     auto measure = [work = measuring(request),
                     upright](const CancelToken& cancel) -> std::variant<double, MeasureFailure> {
         const Measurement measured = work(cancel);

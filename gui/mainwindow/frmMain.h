@@ -117,7 +117,7 @@ private:
     void fileBoxDoubleClicked(QObject* box);
     bool checkOutputFileBeforeReplicateShortcut();
 
-    DistanceMeasurement keepApartMeasurement(const ReplicationForm& form, const TurnAxes& turn) const;
+    DistanceMeasurement keepApartMeasurement(const ReplicationForm& form, const TurnAxes& turn, UpAxis up) const;
     // The Placement window, loaded on first use and kept, so that it remembers what it measured.
     frmPlacement* placementWindow();
     // Measures on a worker thread through the window's cache, so that an object

@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -26,7 +27,7 @@ namespace scatterwright {
 namespace {
 
 constexpr int kClientWidthTwips = 4212;
-constexpr int kClientHeightTwips = 6552;
+constexpr int kClientHeightTwips = 7002;
 
 }  // namespace
 
@@ -100,14 +101,19 @@ void frmPlacement::createControls()
         DialogLabel(this, "LabelPositionDecimals", QStringLiteral("Position de&cimals"), 120, 4620, 1812);
     PositionDecimals = DialogTextBox(this, "PositionDecimals", 2040, 4590, 780);
     LabelPositionDecimals->setBuddy(PositionDecimals);
-    AsManyAsFit = DialogCheckBox(this, "AsManyAsFit", QStringLiteral("&Write as many as fit"), 1320, 5070, 2772);
+    // The scene's up axis, which the objects are modelled along too.
+    LabelUpAxis = DialogLabel(this, "LabelUpAxis", QStringLiteral("Up ax&is"), 120, 5070, 1812);
+    UpAxis = PlaceControl(new QComboBox(this), "UpAxis", 2040, 5040, 780, 312);
+    UpAxis->addItems({QStringLiteral("Y"), QStringLiteral("Z")});
+    LabelUpAxis->setBuddy(UpAxis);
+    AsManyAsFit = DialogCheckBox(this, "AsManyAsFit", QStringLiteral("&Write as many as fit"), 1320, 5520, 2772);
 
-    cmdOK = DialogButton(this, "cmdOK", QStringLiteral("OK"), 1800, 5640, 1092, 372);
+    cmdOK = DialogButton(this, "cmdOK", QStringLiteral("OK"), 1800, 6090, 1092, 372);
     cmdOK->setDefault(true);
-    cmdCancel = DialogButton(this, "cmdCancel", QStringLiteral("Cancel"), 3000, 5640, 1092, 372);
+    cmdCancel = DialogButton(this, "cmdCancel", QStringLiteral("Cancel"), 3000, 6090, 1092, 372);
 
     // What a measured distance is for, and that POV-Ray is measuring.
-    MeasureStatus = PlaceControl(new QLabel(this), "MeasureStatus", 120, 6120, 3972, 372);
+    MeasureStatus = PlaceControl(new QLabel(this), "MeasureStatus", 120, 6570, 3972, 372);
     MeasureStatus->setWordWrap(true);
     FillBackground(MeasureStatus, kCyan);
 }
@@ -134,6 +140,7 @@ void frmPlacement::arrangeTabOrder()
                               Avoid,
                               AvoidMargin,
                               PositionDecimals,
+                              UpAxis,
                               AsManyAsFit,
                               cmdOK,
                               cmdCancel};
@@ -155,6 +162,8 @@ void frmPlacement::connectHandlers()
     connect(cmdCancel, &QPushButton::clicked, this, &frmPlacement::reject);
     for (QCheckBox* axis : {TurnX, TurnY, TurnZ})
         connect(axis, &QCheckBox::toggled, this, &frmPlacement::measureAgainWhenChanged);
+    // Upright copies keep apart by their radius about the up axis.
+    connect(UpAxis, &QComboBox::currentIndexChanged, this, &frmPlacement::measureAgainWhenChanged);
 }
 
 bool frmPlacement::edit(PlacementOptions& options)
@@ -215,6 +224,7 @@ PlacementForm frmPlacement::readForm() const
     }
     form.positionDecimals = PositionDecimals->text().toStdString();
     form.asManyAsFit = AsManyAsFit->isChecked();
+    form.up.assign(1, UpAxis->currentIndex() == 1 ? 'z' : 'y');
     return form;
 }
 
@@ -238,6 +248,8 @@ void frmPlacement::showForm(const PlacementForm& form)
     AvoidMargin->setText(QString::fromStdString(form.avoidMargin));
     PositionDecimals->setText(QString::fromStdString(form.positionDecimals));
     AsManyAsFit->setChecked(form.asManyAsFit);
+    const std::optional<scatterwright::UpAxis> up = ParseUpAxis(form.up);
+    UpAxis->setCurrentIndex(up && up->z ? 1 : 0);
     enableObjectFields();
 }
 
@@ -291,6 +303,7 @@ QWidget* frmPlacement::controlFor(RunField field) const
     case RunField::Avoid: return Avoid;
     case RunField::AvoidMargin: return AvoidMargin;
     case RunField::PositionDecimals: return PositionDecimals;
+    case RunField::UpAxis: return UpAxis;
     default: return Seed;
     }
 }
@@ -308,11 +321,16 @@ std::variant<double, MeasureFailure> MeasuringThrew(const std::string& what)
 
 void frmPlacement::cmdMeasure_Click() { startMeasuring(); }
 
+DistanceMeasurement frmPlacement::measurementOf(const PlacementForm& form) const
+{
+    return m_measure(form.turn, ParseUpAxis(form.up).value_or(scatterwright::UpAxis{}));
+}
+
 void frmPlacement::startMeasuring()
 {
     if (!m_measure)
         return;
-    DistanceMeasurement measurement = m_measure(readForm().turn);
+    DistanceMeasurement measurement = measurementOf(readForm());
     const std::string subject = measurement.subject;
     m_measuring = AsyncTask::RunThenCallback(this, std::move(measurement.measure),
                                              [this, subject](TaskOutcome<std::variant<double, MeasureFailure>> result) {
@@ -364,7 +382,7 @@ void frmPlacement::measureAgainWhenChanged()
         MeasureStatus->clear();
         return;
     }
-    if (m_measure(readForm().turn).subject != m_measuredFor)
+    if (measurementOf(readForm()).subject != m_measuredFor)
         startMeasuring();
 }
 

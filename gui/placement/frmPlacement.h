@@ -18,6 +18,7 @@
 #include <variant>
 
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -38,8 +39,9 @@ struct DistanceMeasurement {
 // A measuring whose work threw, told as a failure to measure.
 std::variant<double, MeasureFailure> MeasuringThrew(const std::string& what);
 
-// The measurement of the object the main window names now, for copies turned about these axes.
-using DistanceMeasurer = std::function<DistanceMeasurement(const TurnAxes& turn)>;
+// The measurement of the object the main window names now, for copies turned
+// about these axes in a scene with this up axis.
+using DistanceMeasurer = std::function<DistanceMeasurement(const TurnAxes& turn, UpAxis up)>;
 
 class frmPlacement final : public QDialog {
     Q_OBJECT
@@ -78,6 +80,7 @@ private:
     void cmdNewSeed_Click();
     void cmdMeasure_Click();
     void startMeasuring();
+    DistanceMeasurement measurementOf(const PlacementForm& form) const;
     void measured(const std::string& subject, const std::variant<double, MeasureFailure>& result);
     void showMeasuring(bool measuring);
     void measureAgainWhenChanged();
@@ -124,6 +127,8 @@ private:
     QLineEdit* AvoidMargin = nullptr;
     QLabel* LabelPositionDecimals = nullptr;
     QLineEdit* PositionDecimals = nullptr;
+    QLabel* LabelUpAxis = nullptr;
+    QComboBox* UpAxis = nullptr;
     QCheckBox* AsManyAsFit = nullptr;
     QPushButton* cmdOK = nullptr;
     QPushButton* cmdCancel = nullptr;

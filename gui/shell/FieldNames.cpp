@@ -32,6 +32,7 @@ std::string PlacementLabel(RunField field)
     case RunField::Camera: return "Camera";
     case RunField::Aspect: return "Aspect";
     case RunField::PositionDecimals: return "Position decimals";
+    case RunField::UpAxis: return "Up axis";
     default: return WindowFieldName(field, false);
     }
 }
@@ -49,7 +50,9 @@ std::string PlacementRemedy(const RunError& error)
 {
     switch (error.problem) {
     case RunProblem::NoAxis: return "check X, Y or Z";
-    case RunProblem::FloorNeedsTurnY: return "uncheck X and Z, or uncheck " + PlacementLabel(error.field);
+    case RunProblem::FloorNeedsTurnY:
+        return std::string(error.text == "z" ? "uncheck X and Y" : "uncheck X and Z") + ", or uncheck "
+               + PlacementLabel(error.field);
     default: return {};
     }
 }
@@ -109,6 +112,7 @@ std::string WindowFieldName(RunField field, bool createMode)
     case RunField::PositionDecimals: return quoted("Position decimals");
     case RunField::KeepTexture: return quoted("Keep the object's texture");
     case RunField::Textures: return quoted("Textures");
+    case RunField::UpAxis: return quoted("Up axis");
     }
     return {};
 }

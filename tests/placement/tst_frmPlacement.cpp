@@ -259,7 +259,7 @@ private slots:
     void measureFillsInTheDistanceForTheAxesChecked()
     {
         Answer answer;
-        frmPlacement dialog([&answer](const TurnAxes& turn) {
+        frmPlacement dialog([&answer](const TurnAxes& turn, UpAxis) {
             return DistanceMeasurement{Subject(turn), [&answer, turn](const CancelToken&) {
                                            answer.askedFor = turn;
                                            ++answer.calls;
@@ -286,7 +286,7 @@ private slots:
 
     void measureFailureIsShownAndTheDistanceKept()
     {
-        frmPlacement dialog([](const TurnAxes& turn) {
+        frmPlacement dialog([](const TurnAxes& turn, UpAxis) {
             return DistanceMeasurement{Subject(turn), [](const CancelToken&) {
                                            return std::variant<double, MeasureFailure>(
                                                MeasureFailure{MeasureFault::NotDeclared,
@@ -313,7 +313,7 @@ private slots:
         std::atomic<bool> childEnded{false};
         QElapsedTimer sinceEscape;
         std::atomic<qint64> endedAfter{-1};
-        frmPlacement dialog([&](const TurnAxes& turn) {
+        frmPlacement dialog([&](const TurnAxes& turn, UpAxis) {
             return DistanceMeasurement{Subject(turn), [&](const CancelToken& cancel) {
                                            ChildCommand sleeper;
                                            sleeper.argv = {"sleep", "30"};
@@ -354,7 +354,7 @@ private slots:
     void measuresAgainWhenTheAxesChange()
     {
         std::atomic<int> calls{0};
-        frmPlacement dialog([&](const TurnAxes& turn) {
+        frmPlacement dialog([&](const TurnAxes& turn, UpAxis) {
             return DistanceMeasurement{Subject(turn), [&calls, turn](const CancelToken&) {
                                            ++calls;
                                            return std::variant<double, MeasureFailure>(turn.yAlone() ? 2.0 : 3.0);
