@@ -1,8 +1,10 @@
 // Crossings of random lines with an object's surface, asked of POV-Ray: spread
 // evenly by area over every side (a long box's faces, a sphere's heights, by
 // chi-squared at a fixed seed), on the surface, facing out, and inside the box
-// they are asked for.
+// they are asked for; and, for a seed, the very crossings that a plain loop of
+// rand() and trace() finds, however the question saves POV-Ray's time.
 #include "engine/povray/SurfaceCrossings.h"
+#include "engine/run/DecimalText.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/TestFolder.h"
 
@@ -10,6 +12,11 @@
 
 #include <array>
 #include <cmath>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 using namespace scatterwright;
 
@@ -23,20 +30,33 @@ protected:
         WriteFileBytes(m_folder->file("Basic.dat"), "#version 3.7;\r\n");
         WriteFileBytes(m_folder->file("crossing-shapes.inc"),
                        "#declare Plank = box { <-5, -0.5, -0.5>, <5, 0.5, 0.5> translate <1, 2, 3> }\n"
-                       "#declare Ball = sphere { <1, 2, 3>, 2 }\n");
+                       "#declare Ball = sphere { <1, 2, 3>, 2 }\n"
+                       "#declare Ring = torus { 2, 0.5 rotate <30, 10, 0> }\n"
+                       "#declare Lid = disc { <0, 1, 0>, <0.3, 1, 0.1>, 2 }\n"
+                       "#declare Crate = box { 0, <2, 1, 3> rotate <0, 30, 10> translate <5, 0, 0> }\n"
+                       "#declare Slats = union { #for (I, 0, 39) box { <I / 10, -1, -1>, <I / 10 + 0.05, 1, 1> } "
+                       "#end }\n");
+    }
+
+    // Every question's rows, asked in one start.
+    std::optional<ProbeAnswers> Ask(std::vector<ProbeQuestion> questions) const
+    {
+        Probe probe(
+            ProbeScene{true, m_folder->file("scene.pov"), "crossing-shapes.inc", m_folder->file("Basic.dat"), {}});
+        for (ProbeQuestion& question : questions)
+            probe.ask(std::move(question));
+        ProbeResult result = probe.run();
+        if (const auto* failure = std::get_if<ProbeFailure>(&result)) {
+            ADD_FAILURE() << failure->message;
+            return std::nullopt;
+        }
+        return std::get<ProbeAnswers>(std::move(result));
     }
 
     std::vector<SurfaceCrossing> Cross(const char* object, const CrossingsRequest& request) const
     {
-        Probe probe(
-            ProbeScene{true, m_folder->file("scene.pov"), "crossing-shapes.inc", m_folder->file("Basic.dat"), {}});
-        const std::size_t question = probe.ask(SurfaceCrossingsQuestion(object, request));
-        const ProbeResult result = probe.run();
-        if (const auto* failure = std::get_if<ProbeFailure>(&result)) {
-            ADD_FAILURE() << failure->message;
-            return {};
-        }
-        return SurfaceCrossingsAnswer(std::get<ProbeAnswers>(result)[question]);
+        const auto answers = Ask({SurfaceCrossingsQuestion(object, request)});
+        return answers ? SurfaceCrossingsAnswer((*answers)[0]) : std::vector<SurfaceCrossing>{};
     }
 
     static CrossingsRequest Everywhere(std::size_t wanted)
@@ -127,6 +147,121 @@ TEST_F(SurfaceCrossings, AnObjectOutsideTheBoxGivesNoneAfterTheLinesRunOut)
     request.maxLines = 500;
     request.box = {{50, 50, 50}, {60, 60, 60}};
     EXPECT_TRUE(Cross("Ball", request).empty());
+}
+
+// The crossings as a plain loop finds them, a trace at a time, each line drawn
+// from POV-Ray's stream and every test written out in the parser's own terms:
+// what the question must find for the same seed, number for number.
+constexpr std::string_view kPlainCrossingsLoop = R"sdl(#local Ref_Lo = min_extent(OBJECT);
+#local Ref_Hi = max_extent(OBJECT);
+#local Ref_Centre = (Ref_Lo + Ref_Hi) / 2;
+#local Ref_Radius = vlength(Ref_Hi - Ref_Lo) / 2 * 1.000001 + 1e-9;
+#local Ref_Step = Ref_Radius * 1e-6;
+#local Ref_BoxLo = BOX_LOWEST;
+#local Ref_BoxHi = BOX_HIGHEST;
+#local Ref_Stream = seed(SEED);
+#local Ref_Found = 0;
+#local Ref_Line = 0;
+#while (Ref_Found < WANTED & Ref_Line < MAX_LINES)
+  #local Ref_Z = 2 * rand(Ref_Stream) - 1;
+  #local Ref_A = 2 * pi * rand(Ref_Stream);
+  #local Ref_From = Ref_Centre + Ref_Radius * <sqrt(1 - Ref_Z * Ref_Z) * cos(Ref_A), Ref_Z, sqrt(1 - Ref_Z * Ref_Z) * sin(Ref_A)>;
+  #local Ref_Z = 2 * rand(Ref_Stream) - 1;
+  #local Ref_A = 2 * pi * rand(Ref_Stream);
+  #local Ref_To = Ref_Centre + Ref_Radius * <sqrt(1 - Ref_Z * Ref_Z) * cos(Ref_A), Ref_Z, sqrt(1 - Ref_Z * Ref_Z) * sin(Ref_A)>;
+  #local Ref_Length = vlength(Ref_To - Ref_From);
+  #if (Ref_Length > Ref_Step)
+    #local Ref_Dir = (Ref_To - Ref_From) / Ref_Length;
+    #local Ref_At = Ref_From;
+    #local Ref_Crossings = 0;
+    #while (Ref_Crossings < 64 & Ref_Found < WANTED)
+      #local Ref_Normal = <0, 0, 0>;
+      #local Ref_Hit = trace(OBJECT, Ref_At, Ref_Dir, Ref_Normal);
+      #if (vlength(Ref_Normal) = 0)
+        #break
+      #end
+      #if (vdot(Ref_Hit - Ref_From, Ref_Dir) > Ref_Length)
+        #break
+      #end
+      #if ((vdot(Ref_Normal, Ref_Dir) > 0) != (mod(Ref_Crossings, 2) = 1))
+        #local Ref_Normal = -Ref_Normal;
+      #end
+      #if (Ref_Hit.x >= Ref_BoxLo.x & Ref_Hit.x <= Ref_BoxHi.x & Ref_Hit.y >= Ref_BoxLo.y & Ref_Hit.y <= Ref_BoxHi.y & Ref_Hit.z >= Ref_BoxLo.z & Ref_Hit.z <= Ref_BoxHi.z)
+        #write (Scatterwright_Probe_Answers, Scatterwright_Probe_Row, " ", vstr(3, Ref_Hit, " ", 0, 10), " ",
+                vstr(3, Ref_Normal, " ", 0, 6), "\n")
+        #local Ref_Found = Ref_Found + 1;
+      #end
+      #local Ref_At = Ref_Hit + Ref_Dir * Ref_Step;
+      #local Ref_Crossings = Ref_Crossings + 1;
+    #end
+  #end
+  #local Ref_Line = Ref_Line + 1;
+#end
+)sdl";
+
+ProbeQuestion PlainCrossingsQuestion(const char* object, const CrossingsRequest& request)
+{
+    const auto vector = [](const Position& p) {
+        return "<" + ShortestDecimal(p.x) + ", " + ShortestDecimal(p.y) + ", " + ShortestDecimal(p.z) + ">";
+    };
+    std::string sdl(kPlainCrossingsLoop);
+    for (const auto& [word, by] : {std::pair<std::string_view, std::string>{"BOX_LOWEST", vector(request.box.lowest)},
+                                   {"BOX_HIGHEST", vector(request.box.highest)},
+                                   {"SEED", std::to_string(request.seed)},
+                                   {"MAX_LINES", std::to_string(request.maxLines)},
+                                   {"WANTED", std::to_string(request.wanted)},
+                                   {"OBJECT", object}})
+        for (std::size_t at = sdl.find(word); at != std::string::npos; at = sdl.find(word, at + by.size()))
+            sdl.replace(at, word.size(), by);
+    ProbeQuestion question;
+    question.sdl = std::move(sdl);
+    question.numbersPerRow = 6;
+    return question;
+}
+
+struct SameCrossingsCase {
+    const char* why;
+    const char* object;
+    CrossingsRequest request;
+    // Whether the lines run out before they find the crossings wanted.
+    bool fewer;
+};
+
+// Each case on its own: a box whose sides lie on the area box's (a crossing on
+// the boundary counts, as the parser's <= says); a disc that encloses nothing;
+// a turned torus and a turned crate in part of the box, after their lines'
+// stream was seeded past 2^31; lines that run out at a number that is not a
+// multiple of four, so that the last lines are drawn one at a time; and slats
+// that a line crosses more than 64 times.
+const SameCrossingsCase kSameCrossingsCases[] = {
+    {"sides on the area box", "Plank", {3000, 30000, 17, {{-4, 1.5, 2.5}, {6, 2.5, 3.5}}}, false},
+    {"a surface enclosing nothing", "Lid", {2000, 64000, 5, {{-100, -100, -100}, {100, 100, 100}}}, false},
+    {"part of a torus, seed past 2^31", "Ring", {2000, 64000, 3000000000u, {{-100, 0, -100}, {100, 100, 100}}}, false},
+    {"part of a crate", "Crate", {500, 20000, 4294967295u, {{5, 0, 0}, {6, 1, 1}}}, false},
+    {"lines running out one at a time", "Ball", {1000, 23, 7, {{-100, -100, -100}, {100, 100, 100}}}, true},
+    {"more than 64 crossings a line", "Slats", {3000, 20000, 23, {{-100, -100, -100}, {100, 100, 100}}}, false},
+};
+
+TEST_F(SurfaceCrossings, ForASeedTheCrossingsAreThoseOfAPlainLoopOfTraces)
+{
+    for (const SameCrossingsCase& c : kSameCrossingsCases) {
+        SCOPED_TRACE(c.why);
+        const auto answers =
+            Ask({SurfaceCrossingsQuestion(c.object, c.request), PlainCrossingsQuestion(c.object, c.request)});
+        ASSERT_TRUE(answers);
+        const ProbeRows& asked = (*answers)[0];
+        const ProbeRows& expected = (*answers)[1];
+        if (c.fewer) {
+            EXPECT_GT(expected.size(), 0u);
+            EXPECT_LT(expected.size(), c.request.wanted);
+        } else {
+            EXPECT_EQ(expected.size(), c.request.wanted);
+        }
+        ASSERT_EQ(asked.size(), expected.size());
+        for (std::size_t row = 0; row < asked.size(); ++row)
+            for (std::size_t i = 0; i < 6; ++i)
+                ASSERT_EQ(asked[row][i], expected[row][i]) << "crossing " << row << ", number " << i;
+    }
 }
 
 }  // namespace
