@@ -62,6 +62,18 @@ std::optional<std::string> ReadTurnLetters(const std::string& letters, TurnAxes&
     return std::nullopt;
 }
 
+// The options named as this command line gave them: --tilt or --lean, and
+// --over for the object covered, which the engine knows as the one stood on.
+FieldNamer TypedNamer(const BatchRequest& request)
+{
+    FieldNamer namer = CommandLineNamer(request.form.CreateMode, request.leanOption);
+    if (request.placement.onObject && request.placement.overEverySide)
+        namer.name = [given = namer.name](RunField field) {
+            return field == RunField::StandOn || field == RunField::StandOnName ? std::string("--over") : given(field);
+        };
+    return namer;
+}
+
 std::optional<std::string> ReadPlacementOptions(const BatchRequest& request, PlacementForm& form,
                                                 PlacementOptions& placement)
 {
@@ -70,7 +82,7 @@ std::optional<std::string> ReadPlacementOptions(const BatchRequest& request, Pla
         if (auto refused = ReadTurnLetters(*request.turnLetters, form.turn))
             return refused;
     if (const auto refused = ReadPlacement(form, placement, request.form.RandomObjectRotation))
-        return Describe(*refused, CommandLineNamer(request.form.CreateMode, request.leanOption));
+        return Describe(*refused, TypedNamer(request));
     return std::nullopt;
 }
 
@@ -131,19 +143,19 @@ std::optional<std::string> Batch(const BatchRequest& request, const ProgramPaths
 {
     VarietyOptions variety;
     if (const auto invalid = ReadVariety(request.variety, variety))
-        return Describe(*invalid, CommandLineNamer(request.form.CreateMode, request.leanOption));
+        return Describe(*invalid, TypedNamer(request));
     PlacementForm placementForm;
     PlacementOptions placement;
     if (auto refused = ReadPlacementOptions(request, placementForm, placement))
         return refused;
     if (const auto loose = CheckStrictNumbers(request.form, request.numbersGiven, variety, placement.positionDecimals))
-        return Describe(*loose, CommandLineNamer(request.form.CreateMode, request.leanOption));
+        return Describe(*loose, TypedNamer(request));
     ReplicationSettings settings;
     if (auto invalid = ReadSettings(request.form, variety, settings)) {
         // With --mix the object replicated is the mix's first, as the user typed it there.
         if (!request.variety.mix.empty() && invalid->field == RunField::ObjectName)
             invalid->field = RunField::MixObject;
-        return Describe(*invalid, CommandLineNamer(request.form.CreateMode, request.leanOption));
+        return Describe(*invalid, TypedNamer(request));
     }
     if (settings.CreateMode)
         if (auto taken = NewSceneIsFree(settings.SelectedFile, request.replace))
@@ -166,18 +178,18 @@ std::optional<std::string> Batch(const BatchRequest& request, const ProgramPaths
         if (auto failure = ReadCatalogue(programs.lister, colors, paths))
             return failure;
     if (const auto missing = RefuseMissingInput(settings, colors, paths))
-        return Describe(*missing, CommandLineNamer(settings.CreateMode, request.leanOption));
+        return Describe(*missing, TypedNamer(request));
     if (!request.saveRecipe.empty())
         if (auto failure = SaveRunRecipe(request, placementForm))
             return failure;
     RunRequest run(settings, placement, std::move(colors), paths);
     run.measureApart = request.measureApart;
     const auto refused = [&](const RunError& failure) {
-        FieldNamer namer = CommandLineNamer(settings.CreateMode, request.leanOption);
+        FieldNamer namer = TypedNamer(request);
         // --apart auto measures the object, and says so.
         if (request.measureApart)
-            namer.name = [createMode = settings.CreateMode](RunField field) {
-                return field == RunField::KeepApart ? std::string("--apart auto") : OptionName(field, createMode);
+            namer.name = [typed = namer.name](RunField field) {
+                return field == RunField::KeepApart ? std::string("--apart auto") : typed(field);
             };
         return DescribeRun(failure, namer);
     };

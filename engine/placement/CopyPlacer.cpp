@@ -385,6 +385,8 @@ private:
         const AvoidQuestions asked =
             AskAvoidQuestions(probe, m_in.placement.avoid, m_in.placement.avoidMargin, places);
         const ProbeResult result = probe.run(tools);
+        if (auto refusal = AvoidedNotAnObject(result, asked))
+            return *refusal;
         if (auto refusal = TakeMeasured(m_in, result))
             return *refusal;
         auto answer = std::holds_alternative<ProbeFailure>(result)
@@ -395,6 +397,19 @@ private:
                        ? CancelledBeforeWriting(RunField::Avoid)
                        : FieldRunError(RunField::Avoid, RunProblem::NotAskedOfPovray, "", failure->message);
         return std::get<AvoidedPlaces>(std::move(answer));
+    }
+
+    // An object to avoid that POV-Ray reads as no object at all.
+    std::optional<RunError> AvoidedNotAnObject(const ProbeResult& result, const AvoidQuestions& asked) const
+    {
+        const auto* failure = std::get_if<ProbeFailure>(&result);
+        if (!failure)
+            return std::nullopt;
+        for (std::size_t i = 0; i < asked.extents.size(); ++i)
+            if (auto notAnObject = NotAnObject(*failure, asked.extents[i], m_in.placement.avoid[i]))
+                return FieldRunError(RunField::Avoid, RunProblem::NotAskedOfPovray, m_in.placement.avoid[i],
+                                     *std::move(notAnObject));
+        return std::nullopt;
     }
 
     static Position PlaceOf(const CopyValues& at)

@@ -80,9 +80,13 @@ std::variant<std::vector<MeasuredObject>, RunError> MeasuringAlong::take(const P
     if (const auto* failure = std::get_if<ProbeFailure>(&result)) {
         if (failure->fault == ProbeFault::Cancelled)
             return CancelledBeforeWriting(m_field);
-        for (std::size_t i = 0; i < m_asked.size(); ++i)
-            if (MeasureFailureOf(*failure, m_asked[i].standing.extent, m_names[i]).fault == MeasureFault::NotDeclared)
+        for (std::size_t i = 0; i < m_asked.size(); ++i) {
+            const MeasureFailure measured = MeasureFailureOf(*failure, m_asked[i].standing.extent, m_names[i]);
+            if (measured.fault == MeasureFault::NotDeclared)
                 return FieldRunError(m_field, RunProblem::NotDeclared, m_names[i]);
+            if (auto notAnObject = NotAnObject(*failure, m_asked[i].standing.extent, m_names[i]))
+                return FieldRunError(m_field, RunProblem::NotMeasured, m_names[i], *std::move(notAnObject));
+        }
         return FieldRunError(m_field, RunProblem::NotMeasured, "", failure->message);
     }
     const ProbeAnswers& answers = std::get<ProbeAnswers>(result);

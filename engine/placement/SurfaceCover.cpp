@@ -113,6 +113,8 @@ public:
         if (const auto* failure = std::get_if<ProbeFailure>(&result)) {
             if (failure->fault == ProbeFault::Cancelled)
                 return CancelledBeforeWriting(RunField::StandOn);
+            if (auto notAnObject = NotAnObject(*failure, size, target))
+                return FieldRunError(RunField::StandOn, RunProblem::NotAskedOfPovray, target, *std::move(notAnObject));
             const std::size_t named = standing ? standing->extent : SIZE_MAX;
             return FieldRunError(RunField::StandOn, RunProblem::NotMeasured, "",
                                  MeasureFailureOf(*failure, named, m_in.settings.ObjectName).message);

@@ -71,9 +71,15 @@ GroundProbe::measure(const GroundPoints& first, GroundHits& hits, const std::fun
         below = probe.ask(SurfaceBelowQuestion(m_target, first, m_normals));
     }
     const ProbeResult result = probe.run(m_tools);
-    if (const auto* failure = std::get_if<ProbeFailure>(&result))
+    if (const auto* failure = std::get_if<ProbeFailure>(&result)) {
         if (MeasureFailureOf(*failure, standing.extent, m_object).fault == MeasureFault::NotDeclared)
             return refusal(*failure, standing.extent);
+        if (declared)
+            for (const std::size_t question : {*declared, *below})
+                if (auto notAnObject = NotAnObject(*failure, question, m_target))
+                    return FieldRunError(RunField::StandOn, RunProblem::NotAskedOfPovray, m_target,
+                                         *std::move(notAnObject));
+    }
     if (auto refused = takeAlong(result))
         return *refused;
     if (const auto* failure = std::get_if<ProbeFailure>(&result))

@@ -143,12 +143,20 @@ MeasureFailure MeasureFailureOf(const ProbeFailure& failure, std::size_t questio
         return MeasureFailure{MeasureFault::NotDeclared,
                               "The object " + InDoubleQuotes(objectName)
                                   + " is not declared in the scene text before the copies, so it cannot be measured."};
-    if (failure.fault == ProbeFault::ParseError && failure.question == question)
-        if (const auto kind = NonObjectKind(failure.povrayWords))
-            return MeasureFailure{MeasureFault::ParseError,
-                                  "POV-Ray reads " + InDoubleQuotes(objectName) + " as " + WithArticle(*kind)
-                                      + ", not an object: an object is needed here."};
+    if (auto notAnObject = NotAnObject(failure, question, objectName))
+        return MeasureFailure{MeasureFault::ParseError, *std::move(notAnObject)};
     return MeasureFailure{FaultOf(failure.fault), failure.message};
+}
+
+std::optional<std::string> NotAnObject(const ProbeFailure& failure, std::size_t question, const std::string& name)
+{
+    if (failure.fault != ProbeFault::ParseError || failure.question != question)
+        return std::nullopt;
+    const auto kind = NonObjectKind(failure.povrayWords);
+    if (!kind)
+        return std::nullopt;
+    return "POV-Ray reads " + InDoubleQuotes(name) + " as " + WithArticle(*kind)
+           + ", not an object: an object is needed here.";
 }
 
 Measurement MeasureObject(const MeasureRequest& request, const MeasureTools& tools)

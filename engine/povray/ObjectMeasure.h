@@ -74,6 +74,11 @@ Measurement ExtentAnswer(const ProbeRows& rows, const std::string& objectName);
 // number of the extent question.
 MeasureFailure MeasureFailureOf(const ProbeFailure& failure, std::size_t question, const std::string& objectName);
 
+// When POV-Ray stopped at the question because name, standing in it for an
+// object, is something else (a texture, a macro, a float, ...): the sentence
+// that says what POV-Ray took it for and that an object is needed.
+std::optional<std::string> NotAnObject(const ProbeFailure& failure, std::size_t question, const std::string& name);
+
 // Measures with a probe of its own, in one start of POV-Ray.
 Measurement MeasureObject(const MeasureRequest& request, const MeasureTools& tools = {});
 

@@ -96,6 +96,7 @@ void tst_CommandLine::writeIncludeFiles()
                                      std::pair{"wheel.inc", "#declare Wheel = torus { 1, 0.25 }\n"},
                                      std::pair{"broken.inc", "#declare Ring = union {\n  cylindr { 0, y, 1 }\n}\n"},
                                      std::pair{"kinds.inc", "#include \"stones.inc\"\n#include \"shapes.inc\"\n"
+                                                            "#declare Ring = torus { 1, 0.25 }\n"
                                                             "#declare Paint = pigment { rgb 1 }\n"
                                                             "#declare Shine = finish { phong 1 }\n"
                                                             "#declare Bumps = normal { bumps 0.1 }\n"
@@ -642,6 +643,36 @@ void tst_CommandLine::refusedValueExitsWithOne_data()
             << QStringLiteral("--on-floor needs the object measured\\. POV-Ray reads \"%1\" as %2, not an object: an "
                               "object is needed here\\. Nothing was written\\.")
                    .arg(QString::fromLatin1(name), QString::fromLatin1(kind));
+    // The same for a name that copies stand on, cover, keep out of or mix in, where POV-Ray is asked about it.
+    struct Role {
+        const char* label;
+        QStringList arguments;  // NAME stands for the name that is no object
+        const char* option;
+    };
+    const Role roles[] = {
+        {"stood on", {QStringLiteral("--object"), QStringLiteral("Ring"), QStringLiteral("--on"), QStringLiteral("NAME"),
+                      QStringLiteral("--turn"), QStringLiteral("y")}, "--on needs POV-Ray to tell where the copies may go"},
+        {"covered", {QStringLiteral("--object"), QStringLiteral("Ring"), QStringLiteral("--over"), QStringLiteral("NAME"),
+                     QStringLiteral("--turn"), QStringLiteral("y")}, "--over needs POV-Ray to tell where the copies may go"},
+        {"avoided", {QStringLiteral("--object"), QStringLiteral("Ring"), QStringLiteral("--avoid"),
+                     QStringLiteral("NAME"), QStringLiteral("--apart"), QStringLiteral("auto")},
+         "--avoid needs POV-Ray to tell where the copies may go"},
+        {"mixed in", {QStringLiteral("--mix"), QStringLiteral("Ring:1,NAME:1"), QStringLiteral("--apart"),
+                      QStringLiteral("auto")}, "--mix NAME needs the object measured"},
+    };
+    for (const Role& role : roles)
+        for (const auto& [name, kind] : {std::pair{"T_Stone1", "a texture"}, std::pair{"Round_Box", "a macro"}}) {
+            QStringList arguments{QStringLiteral("--create"), QStringLiteral("s.pov"), QStringLiteral("--copies"),
+                                  QStringLiteral("3"),        QStringLiteral("--include"), QStringLiteral("kinds.inc")};
+            for (const QString& argument : role.arguments)
+                arguments << QString(argument).replace(QStringLiteral("NAME"), QString::fromLatin1(name));
+            QTest::addRow("%s an object that is %s", role.label, kind)
+                << arguments
+                << QRegularExpression::escape(QString::fromLatin1(role.option))
+                       + QStringLiteral("\\. POV-Ray reads \"%1\" as %2, not an object: an object is needed here\\. "
+                                        "Nothing was written\\.")
+                             .arg(QString::fromLatin1(name), QString::fromLatin1(kind));
+        }
     QTest::newRow("size decimals beyond 4") << Create({QStringLiteral("--size-decimals"), QStringLiteral("7")})
                                             << QStringLiteral("--size-decimals: \"7\" is not a whole number from 0 "
                                                               "to 4\\.");
@@ -658,6 +689,11 @@ void tst_CommandLine::refusedValueExitsWithOne_data()
                                                  << QStringLiteral("--stretch MAX: \"1\" is below --stretch MIN\\.");
     QTest::newRow("tilt beyond 90") << Create({QStringLiteral("--tilt"), QStringLiteral("95")})
                                     << QStringLiteral("--tilt: \"95\" is not an angle from 0 to 90 degrees\\.");
+    // Named as typed by the run too, where a measured distance names --apart auto.
+    QTest::newRow("tilt with random turns about every axis, measuring the distance")
+        << Create({QStringLiteral("--include"), QStringLiteral("ring.inc"), QStringLiteral("--tilt"), QStringLiteral("10"),
+                   QStringLiteral("--apart"), QStringLiteral("auto")})
+        << QStringLiteral("--tilt leans copies from upright, so it needs --turn Y alone, or no random rotation\\.");
     QTest::newRow("lean turning about three axes")
         << Create({QStringLiteral("--lean"), QStringLiteral("10")})
         << QStringLiteral("--lean leans copies from upright, so it needs --turn Y alone, or no random rotation\\.");
