@@ -303,7 +303,6 @@ QWidget* frmPlacement::controlFor(RunField field) const
     case RunField::Avoid: return Avoid;
     case RunField::AvoidMargin: return AvoidMargin;
     case RunField::PositionDecimals: return PositionDecimals;
-    case RunField::UpAxis: return UpAxis;
     default: return Seed;
     }
 }

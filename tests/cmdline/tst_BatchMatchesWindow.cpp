@@ -37,6 +37,7 @@ struct RunValues {
     QString turn;
     QString apart;  // "auto": Measure in the window
     bool onFloor = false;
+    bool upZ = false;  // the scene's up axis z in place of y
     // Append mode: the folder the scenes lie in, below the working folder,
     // with a ring.inc of their own beside them that they include.
     QString sceneFolder;
@@ -44,7 +45,7 @@ struct RunValues {
 
     QString scene(const QString& name) const { return sceneFolder.isEmpty() ? name : sceneFolder + '/' + name; }
 
-    bool placed() const { return !seed.isEmpty() || !turn.isEmpty() || !apart.isEmpty() || onFloor; }
+    bool placed() const { return !seed.isEmpty() || !turn.isEmpty() || !apart.isEmpty() || onFloor || upZ; }
 };
 
 // The command line that names the same values.
@@ -76,6 +77,8 @@ QStringList Options(const RunValues& values, const QString& scene)
         options << QStringLiteral("--apart") << values.apart;
     if (values.onFloor)
         options << QStringLiteral("--on-floor");
+    if (values.upZ)
+        options << QStringLiteral("--up") << QStringLiteral("z");
     return options;
 }
 
@@ -156,6 +159,8 @@ void tst_BatchMatchesWindow::choosePlacement(frmMain& window, const RunValues& v
     WhenModalShown([&values, &accepted](QWidget* dialog) {
         typeInto(control<QLineEdit>(*dialog, "Seed"), values.seed);
         const QString turn = values.turn.isEmpty() ? QStringLiteral("xyz") : values.turn;
+        // Chosen first, so that Measure measures about the axis chosen.
+        control<QComboBox>(*dialog, "UpAxis")->setCurrentIndex(values.upZ ? 1 : 0);
         for (const char* axis : {"TurnX", "TurnY", "TurnZ"}) {
             auto* box = control<QCheckBox>(*dialog, axis);
             box->setChecked(turn.contains(QChar::fromLatin1(axis[4]).toLower()));
@@ -237,6 +242,16 @@ void tst_BatchMatchesWindow::sameText_data()
     measured.apart = QStringLiteral("auto");
     measured.onFloor = true;
     QTest::newRow("create, seeded, measured apart, on the floor") << measured;
+
+    // The same in a scene with z up: the ring is measured turned to it, the
+    // floor is the box's lowest z, and the copies turn about z.
+    RunValues measuredZUp = measured;
+    measuredZUp.turn = QStringLiteral("z");
+    measuredZUp.area = {QStringLiteral("0"),   QStringLiteral("0"),   QStringLiteral("-4"),
+                        QStringLiteral("100"), QStringLiteral("100"), QStringLiteral("30")};
+    measuredZUp.upZ = true;
+    measuredZUp.recorded = " floor=on up=z\r\n";
+    QTest::newRow("create, seeded, measured apart, on the floor of a scene with z up") << measuredZUp;
 
     // Append mode measures the scene, whose include lies beside it, not the
     // working folder's ring.inc: upright copies of this ring keep 2 * |(3.5, 3.5)| apart.

@@ -79,11 +79,16 @@ awk "$COPY_FIELDS"'
   END { if (leaning < 10) { print "only " leaning " of 30 copies lean more than 3 degrees"; bad = 1 }; exit bad }' \
   "$WORK/leaning.pov.copies" || fail "a leaning plank does not stand on the terrain along z"
 
-# 2. Upright planks on the terrain, kept 6 apart across x-y: each one's own z is
-# the scene's z, its long side lies level and faces its own way, and no two
-# origins come nearer than 6 across x-y.
+# 2. Upright planks on the terrain, kept 6 apart across x-y, 25 and then 10
+# more appended: each one's own z is the scene's z, its long side lies level
+# and faces its own way, and no two origins, of either run, come nearer than 6
+# across x-y.
 run apart.pov --copies 25 --seed 4 --on Land --apart 6 --area 10,-100,0,90,-20,40
+(cd "$FOLDER" && "$SCATTERWRIGHT" --append apart.pov --object Plank --color Red --no-random-sizes --up z --turn z \
+   --copies 10 --seed 5 --on Land --apart 6 --area 10,-100,0,90,-20,40) >"$WORK/program.out" 2>"$WORK/program.err" \
+  || fail "the appended run failed: $(cat "$WORK/program.err")"
 ask_povray apart.pov Land
+[ "$(wc -l <"$WORK/apart.pov.copies")" -eq 35 ] || fail "POV-Ray did not answer for 35 copies"
 awk "$COPY_FIELDS"'
   { n++; x[n] = $1; y[n] = $2
     if (len($12, $13, $14) == 0) { print "copy " n " has no terrain under its origin"; bad = 1 }
@@ -91,7 +96,7 @@ awk "$COPY_FIELDS"'
     if ($9 > 1e-9 || $9 < -1e-9) { print "copy " n " has its long side out of level"; bad = 1 }
     if ($10 < $15 - 0.041 || $10 > $16 + 0.041) { print "copy " n " is off the surface under it"; bad = 1 }
     facing[sprintf("%.2f %.2f", $7, $8)] = 1 }
-  END { for (f in facing) k++; if (k < 10) { print "only " k " ways faced by 25 copies"; bad = 1 }
+  END { for (f in facing) k++; if (k < 10) { print "only " k " ways faced by 35 copies"; bad = 1 }
         for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++)
           if (sqrt((x[i] - x[j]) ^ 2 + (y[i] - y[j]) ^ 2) < 6 - 1e-9) { print "copies " i " and " j " nearer than 6 across x-y"; bad = 1 }
         exit bad }' "$WORK/apart.pov.copies" || fail "upright planks on the terrain are not upright, level or apart"

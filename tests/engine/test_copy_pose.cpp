@@ -137,6 +137,8 @@ protected:
                " cylinder { <0, 6, -40>, <0, 6, 40>, 8 } }\n"
                "#declare Big = sphere { <0, 2, 0>, 2 }\n"
                "#declare Small = sphere { <0, 0.5, 0>, 0.5 }\n"
+               "#declare CrateZ = box { <-1, -2, 0>, <1, 2, 1.5> }\n"
+               "#declare SlopeZ = box { <-300, -300, -1>, <300, 300, 0> rotate <20, -10, 0> }\n"
                "#declare Crystal = prism { linear_sweep linear_spline 0, 3, 7, <0.6, 0>, <0.3, 0.52>,"
                " <-0.3, 0.52>, <-0.6, 0>, <-0.3, -0.52>, <0.3, -0.52>, <0.6, 0> }\n";
     }
@@ -410,6 +412,54 @@ TEST_F(CopyPoseRun, ThePoseMovesPointsAsPovRayMovesThemByItsLines)
         const auto extent = copy.pose.extentOf(CornersOf({-1, 0, -2}, {1, 1.5, 2}));
         EXPECT_LT(Distance(extent[0], seen[i].lowest), 1e-5);
         EXPECT_LT(Distance(extent[1], seen[i].highest), 1e-5);
+    }
+}
+
+struct UpZPose {
+    const char* name;
+    bool onSlope;  // standing on SlopeZ turned halfway to its normal, or in the box
+    double lean;
+};
+
+// In a scene with z up the pose is built in the placement's frame and its
+// lines written in the scene's: POV-Ray moves a z-up crate's corners by
+// those lines exactly where the pose, turned back, says it does, for a
+// stretch, a size of decimals, a turn about z and a lean, and for the
+// matrix of a copy turned towards a slope's normal.
+TEST_F(CopyPoseRun, ThePoseWrittenForAZUpSceneMovesPointsAsPovRayMovesThem)
+{
+    const UpZPose cases[] = {{"stretched and leaning in the box", false, 50}, {"aligned on a slope", true, 0}};
+    for (const UpZPose& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReplicationSettings settings = Settings("CrateZ", 10);
+        settings.Variety.sizeDecimals = 2;
+        settings.MaxObjectSizeExact = 3;
+        settings.Variety.stretch = StretchRange{0.5, 2};
+        settings.Variety.lean = c.lean;
+        settings.AreaZ1 = -20;
+        PlacementOptions placement;
+        placement.seed = 17;
+        placement.turn = {false, false, true};
+        placement.up = UpAxis::Z();
+        if (c.onSlope) {
+            placement.on = "SlopeZ";
+            placement.align = 0.5;
+        }
+        const std::string scene = Scene(settings, placement);
+        EXPECT_NE(scene.find("up=z"), std::string::npos);
+        EXPECT_EQ(scene.find("rotate < 0, 0, 0 >"), std::string::npos) << "a turn of no angle is written";
+        const std::vector<Position> corners = {{-1, -2, 0}, {1, 2, 1.5}, {1, -2, 0}, {-1, 2, 1.5}};
+        const std::vector<SeenCopy> seen = CopiesAsPovRaySeesThem(scene, corners);
+        ASSERT_EQ(seen.size(), 10u);
+        auto plan = PlanCopies(RunRequest(settings, placement));
+        ASSERT_TRUE(std::holds_alternative<CopyPlan>(plan));
+        const UpAxis up = UpAxis::Z();
+        for (std::size_t i = 0; i < seen.size(); ++i) {
+            const PlacedCopy copy = std::get<CopyPlan>(plan).drawCopy(static_cast<std::int16_t>(i + 1));
+            for (std::size_t k = 0; k < corners.size(); ++k)
+                EXPECT_LT(Distance(up.toScene(copy.pose.placed(up.toPlacement(corners[k]))), seen[i].points[k]), 1e-6)
+                    << "copy " << i + 1 << " corner " << k;
+        }
     }
 }
 

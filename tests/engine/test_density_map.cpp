@@ -118,6 +118,42 @@ TEST_F(DensityMapRun, BlackHalvesStayEmpty)
     EXPECT_GT(rightHalfBelow, 800);
 }
 
+// In a scene with z up the picture lies over the box's x-y rectangle as
+// POV-Ray shows the scene from above with x to the right: its left edge at
+// X1 and its top at Y1, so a black left or top half keeps copies from the
+// low x or the low y, and z, the height, takes no part.
+TEST_F(DensityMapRun, InASceneWithZUpTheMapLiesOverXYAsSeenFromAbove)
+{
+    WritePng("left.png", 2, 1, 1, {0, 255});
+    WritePng("top.png", 1, 2, 1, {0, 255});
+    ReplicationSettings settings = Settings(1000, 100, 0);
+    settings.AreaY2 = 100;
+    settings.AreaY2Exact = 100;
+    settings.AreaZ2 = 30;
+    settings.AreaZ2Exact = 30;
+    for (const char* map : {"left.png", "top.png"}) {
+        SCOPED_TRACE(map);
+        PlacementOptions placement = Mapped(map);
+        placement.up = UpAxis::Z();
+        const std::string scene = Run(settings, placement);
+        const std::regex translate("translate < (-?\\d+), (-?\\d+), (-?\\d+) >");
+        int copies = 0, kept = 0, low = 0;
+        for (auto it = std::sregex_iterator(scene.begin(), scene.end(), translate); it != std::sregex_iterator();
+             ++it) {
+            ++copies;
+            const int x = std::stoi((*it)[1]), y = std::stoi((*it)[2]), z = std::stoi((*it)[3]);
+            const int across = map == std::string("left.png") ? x : y;
+            kept += across >= 50;
+            low += z < 15;
+        }
+        EXPECT_EQ(copies, 1000);
+        EXPECT_EQ(kept, copies);
+        // The height is drawn evenly over 0..30 as ever.
+        EXPECT_GT(low, 400);
+        EXPECT_LT(low, 600);
+    }
+}
+
 // Copies per column of the picture, for an area 0..1000 across that the picture's columns split evenly.
 std::vector<int> CountsPerColumn(const std::vector<Place>& places, int columns)
 {

@@ -218,6 +218,45 @@ TEST(ReadClusters, TakesANumberAndARadiusAndNamesTheOneThatIsWrong)
     }
 }
 
+// The up axis: read in either case, shown back, recorded; anything else is
+// refused naming the field, and upright copies on the floor of a scene with z
+// up need the turn about z, which the refusal names.
+TEST(ReadPlacement, TheUpAxisIsYOrZAndUprightMeansAboutIt)
+{
+    PlacementForm form;
+    form.up = " Z ";
+    form.turn = {false, false, true};
+    form.onFloor = true;
+    PlacementOptions options;
+    ASSERT_EQ(ReadPlacement(form, options), std::nullopt);
+    EXPECT_EQ(options.up, UpAxis::Z());
+    EXPECT_EQ(FormOf(options).up, "z");
+    PlacementOptions back;
+    ASSERT_EQ(ReadPlacement(FormOf(options), back), std::nullopt);
+    EXPECT_EQ(back, options);
+    EXPECT_EQ(PlacementComment(options), "// Placement: turn=z floor=on up=z");
+    EXPECT_EQ(PlacementComment(PlacementOptions{}), "");
+
+    form.turn = {false, true, false};
+    auto refusal = ReadPlacement(form, options);
+    ASSERT_TRUE(refusal.has_value());
+    EXPECT_EQ(Describe(*refusal, PlacementWindowNamer()),
+              "Stand on the floor keeps copies upright, so it needs Turn about Z alone: uncheck X and Y, or uncheck "
+              "Stand on the floor.");
+    form.up = "y";
+    EXPECT_EQ(ReadPlacement(form, options), std::nullopt) << "turning about y alone is upright with y up";
+
+    for (const char* bad : {"x", "", "yz", "up"}) {
+        SCOPED_TRACE(bad);
+        form.up = bad;
+        refusal = ReadPlacement(form, options);
+        ASSERT_TRUE(refusal.has_value());
+        EXPECT_EQ(refusal->field, RunField::UpAxis);
+        EXPECT_EQ(Describe(*refusal, PlacementWindowNamer()),
+                  std::string("Up axis must be y or z: \"") + bad + "\".");
+    }
+}
+
 // Position decimals and as many as fit: read, shown back, and recorded.
 TEST(ReadPlacement, PositionDecimalsAndAsManyAsFit)
 {

@@ -171,6 +171,27 @@ TEST_F(RecipeFiles, TexturesRoundTrip)
     EXPECT_EQ(toml::parse_file("kept.toml")["variety"]["keep_texture"].value<bool>(), true);
 }
 
+// A scene with z up keeps its axis; y, the default, is not written, and any other is refused by key and line.
+TEST_F(RecipeFiles, TheUpAxisRoundTripsAndOnlyYOrZIsTaken)
+{
+    Recipe saved = EverySetting();
+    saved.placement.up = "z";
+    saved.placement.turn = {false, false, true};
+    ASSERT_EQ(SaveRecipe(saved, "up.toml"), std::nullopt);
+    EXPECT_EQ(Read("up.toml"), saved);
+    EXPECT_EQ(toml::parse_file("up.toml")["placement"]["up"].value<std::string>(), "z");
+    EXPECT_NE(Blocks(saved).find("rotate < 0, 0, "), std::string::npos);
+    ASSERT_EQ(SaveRecipe(EverySetting(), "y.toml"), std::nullopt);
+    EXPECT_FALSE(toml::parse_file("y.toml")["placement"]["up"]);
+    WriteFileBytes("Y.toml", "[placement]\nup = 'Y'\n");
+    EXPECT_EQ(Read("Y.toml").placement.up, "y");
+    for (const char* bad : {"[placement]\nup = 'x'\n", "[placement]\nup = 2\n", "[placement]\nup = ''\n"}) {
+        SCOPED_TRACE(bad);
+        WriteFileBytes("bad.toml", bad);
+        EXPECT_EQ(Problem("bad.toml"), "bad.toml:2: placement.up must be \"y\" or \"z\", the scene's up axis.");
+    }
+}
+
 TEST_F(RecipeFiles, MeasuredDistanceAndRandomColoursRoundTrip)
 {
     Recipe saved = EverySetting();

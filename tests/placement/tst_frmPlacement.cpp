@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -506,6 +507,40 @@ private slots:
         QVERIFY(!dialog.edit(options));
         QCOMPARE(Check(&dialog, "AsManyAsFit")->text(), QStringLiteral("&Write as many as fit"));
         QCOMPARE(control<QLabel>(dialog, "LabelPositionDecimals")->buddy(), Box(&dialog, "PositionDecimals"));
+    }
+
+    // Up axis: Y to start with, Z chosen and kept, and the distance measured
+    // again about the axis chosen.
+    void takesTheUpAxis()
+    {
+        std::vector<UpAxis> asked;
+        frmPlacement dialog([&asked](const TurnAxes&, UpAxis up) {
+            asked.push_back(up);
+            return DistanceMeasurement{std::string("\"Ring\" about ") + up.letter(),
+                                       [](const CancelToken&) -> std::variant<double, MeasureFailure> { return 4.0; }};
+        });
+        PlacementOptions options;
+        WhenShown(dialog, [&] {
+            auto* up = control<QComboBox>(dialog, "UpAxis");
+            QCOMPARE(up->currentText(), QStringLiteral("Y"));
+            QCOMPARE(up->count(), 2);
+            Press(&dialog, "cmdMeasure");
+            QTRY_COMPARE_WITH_TIMEOUT(Box(&dialog, "KeepApart")->text(), QStringLiteral("4"), 10000);
+            up->setCurrentIndex(1);
+            QTRY_VERIFY_WITH_TIMEOUT(!asked.empty() && asked.back() == UpAxis::Z(), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(control<QPushButton>(dialog, "cmdOK")->isEnabled(), 10000);
+            Press(&dialog, "cmdOK");
+        });
+        QVERIFY(dialog.edit(options));
+        QCOMPARE(options.up, UpAxis::Z());
+        QVERIFY(asked.front() == UpAxis::Y());
+        WhenShown(dialog, [&] {
+            QCOMPARE(control<QComboBox>(dialog, "UpAxis")->currentText(), QStringLiteral("Z"));
+            Press(&dialog, "cmdCancel");
+        });
+        QVERIFY(!dialog.edit(options));
+        QCOMPARE(control<QLabel>(dialog, "LabelUpAxis")->text(), QStringLiteral("Up ax&is"));
+        QCOMPARE(control<QLabel>(dialog, "LabelUpAxis")->buddy(), control<QComboBox>(dialog, "UpAxis"));
     }
 
     void accessKeysAndNames()
