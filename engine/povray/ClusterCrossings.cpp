@@ -161,7 +161,7 @@ std::string BoundsSdl(const CrossingBox& box, std::uint32_t seed)
     std::string sdl(kBoundsSdl);
     ReplaceAll(sdl, "BOX_LOWEST", VectorText(box.lowest));
     ReplaceAll(sdl, "BOX_HIGHEST", VectorText(box.highest));
-    ReplaceAll(sdl, "SEED", std::to_string(seed));
+    ReplaceAll(sdl, "SEED", PovraySeedText(seed));
     return sdl;
 }
 

@@ -110,6 +110,12 @@ std::string VectorText(const Position& p)
 
 }  // namespace
 
+std::string PovraySeedText(std::uint32_t seed)
+{
+    return std::to_string(seed < 0x80000000u ? static_cast<std::int64_t>(seed)
+                                             : static_cast<std::int64_t>(seed) - 0x100000000);
+}
+
 ProbeQuestion SurfaceCrossingsQuestion(std::string_view objectName, const CrossingsRequest& request)
 {
     const std::size_t wholeTurns = request.maxLines - request.maxLines % kLinesATurn;
@@ -120,7 +126,7 @@ ProbeQuestion SurfaceCrossingsQuestion(std::string_view objectName, const Crossi
     std::string sdl = std::string(kCrossingsHead) + turns + rest;
     ReplaceAll(sdl, "BOX_LOWEST", VectorText(request.box.lowest));
     ReplaceAll(sdl, "BOX_HIGHEST", VectorText(request.box.highest));
-    ReplaceAll(sdl, "SEED", std::to_string(request.seed));
+    ReplaceAll(sdl, "SEED", PovraySeedText(request.seed));
     ReplaceAll(sdl, "WANTED", std::to_string(request.wanted));
     // Last, so that no word of the object's name is taken for one of the others.
     ReplaceAll(sdl, "OBJECT", objectName);

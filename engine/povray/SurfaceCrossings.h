@@ -10,6 +10,7 @@
 #include "engine/run/Position.h"
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -40,6 +41,12 @@ struct CrossingsRequest {
     std::uint32_t seed = 0;
     CrossingBox box;
 };
+
+// The seed as POV-Ray's seed() takes it, a signed 32-bit number: one of 2^31
+// or more as the negative number of the same 32 bits, which starts the
+// stream from the seed itself. Written as it is, every seed from 2^31 on
+// would start it from 2^31, and half of all runs would draw the same lines.
+std::string PovraySeedText(std::uint32_t seed);
 
 // The probe's question whose rows are crossings with objectName inside the
 // box, in the order the lines found them: a point and its outward normal.

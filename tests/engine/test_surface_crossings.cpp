@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -207,7 +208,7 @@ ProbeQuestion PlainCrossingsQuestion(const char* object, const CrossingsRequest&
     std::string sdl(kPlainCrossingsLoop);
     for (const auto& [word, by] : {std::pair<std::string_view, std::string>{"BOX_LOWEST", vector(request.box.lowest)},
                                    {"BOX_HIGHEST", vector(request.box.highest)},
-                                   {"SEED", std::to_string(request.seed)},
+                                   {"SEED", PovraySeedText(request.seed)},
                                    {"MAX_LINES", std::to_string(request.maxLines)},
                                    {"WANTED", std::to_string(request.wanted)},
                                    {"OBJECT", object}})
@@ -241,6 +242,21 @@ const SameCrossingsCase kSameCrossingsCases[] = {
     {"lines running out one at a time", "Ball", {1000, 23, 7, {{-100, -100, -100}, {100, 100, 100}}}, true},
     {"more than 64 crossings a line", "Slats", {3000, 20000, 23, {{-100, -100, -100}, {100, 100, 100}}}, false},
 };
+
+// POV-Ray's seed() takes a signed 32-bit number, and cuts larger ones to 2^31.
+TEST_F(SurfaceCrossings, SeedsFromTwoToThe31OnDrawLinesOfTheirOwn)
+{
+    std::vector<std::vector<SurfaceCrossing>> runs;
+    for (const std::uint32_t seed : {0x80000000u, 3000000000u, 0xFFFFFFFFu, 0x7FFFFFFFu}) {
+        CrossingsRequest request = Everywhere(20);
+        request.seed = seed;
+        runs.push_back(Cross("Ball", request));
+        ASSERT_EQ(runs.back().size(), 20u) << seed;
+    }
+    for (std::size_t a = 0; a < runs.size(); ++a)
+        for (std::size_t b = a + 1; b < runs.size(); ++b)
+            EXPECT_NE(runs[a][0].point.x, runs[b][0].point.x) << "seeds " << a << " and " << b;
+}
 
 TEST_F(SurfaceCrossings, ForASeedTheCrossingsAreThoseOfAPlainLoopOfTraces)
 {
