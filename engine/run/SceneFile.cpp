@@ -73,6 +73,7 @@ bool SceneFile::open(const std::string& path, bool createNew, bool onlyNew, bool
     }
     m_lengthBefore = now.st_size;
     m_end = m_lengthBefore;
+    m_runTextFrom = m_lengthBefore;
     return true;
 }
 
@@ -163,14 +164,30 @@ void SceneFile::flushWholeChunks() { writeOut(m_used - static_cast<std::size_t>(
 void SceneFile::writeOut(std::size_t n)
 {
     if (!failed()) {
-        if (const int error = WriteAll(m_file->descriptor(), std::string_view(m_buffer.data(), n)))
+        if (const int error = WriteAll(m_file->descriptor(), std::string_view(m_buffer.data(), n))) {
             m_error = std::strerror(error);
-        else
+            m_end += static_cast<off_t>(n);
+        } else {
+            noteWhereTheTextLanded(n);
             startWriteBack(n);
-        m_end += static_cast<off_t>(n);
+        }
     }
     std::memmove(m_buffer.data(), m_buffer.data() + n, m_used - n);
     m_used -= n;
+}
+
+// Appended text lands at the file's end as it is at that moment, which is
+// not where this run left it when another program cut the file short
+// meanwhile; the undo must then cut where the run's text begins now.
+void SceneFile::noteWhereTheTextLanded(std::size_t n)
+{
+    const off_t end = ::lseek(m_file->descriptor(), 0, SEEK_CUR);
+    if (end < 0) {
+        m_end += static_cast<off_t>(n);
+        return;
+    }
+    m_end = end;
+    m_runTextFrom = std::min(m_runTextFrom, std::max<off_t>(0, end - static_cast<off_t>(n)));
 }
 
 // The disk gets each chunk while the next is made, so that the sync in
@@ -359,12 +376,24 @@ bool SceneFile::rollBack()
     if (m_placed)
         restored = !m_replaces && removePlacedFile();
     else if (m_placeAt.empty())
-        restored = m_created ? removeCreatedFile() : ::ftruncate(descriptor(), m_lengthBefore) == 0;
+        restored = m_created ? removeCreatedFile() : cutBackTheRunsText();
     if (!m_hiddenName.empty())
         ::unlink(m_hiddenName.c_str());
     m_file.reset();
     m_lockKeeper.Reset();
     return restored;
+}
+
+// The file is cut where the run's text begins, and never lengthened: a file
+// another program cut shorter than it was before the run keeps what that
+// program left, and is reported as not put back.
+bool SceneFile::cutBackTheRunsText()
+{
+    struct stat now {};
+    if (::fstat(descriptor(), &now) != 0)
+        return false;
+    const off_t cut = std::min({m_lengthBefore, m_runTextFrom, now.st_size});
+    return ::ftruncate(descriptor(), cut) == 0 && cut == m_lengthBefore;
 }
 
 // A file put in place whose close failed goes again while its name still

@@ -56,7 +56,7 @@ public:
     bool close();
     // Truncates the file back to its length when the lock was taken, or removes
     // it when open() created it, then closes it; false when the file could not
-    // be put back.
+    // be put back, as when another program cut it shorter meanwhile.
     bool rollBack();
 
     // A new file's name was taken by another file while the run wrote it.
@@ -71,6 +71,7 @@ private:
     void flushWholeChunks();
     // Writes the first n bytes buffered and keeps the rest.
     void writeOut(std::size_t n);
+    void noteWhereTheTextLanded(std::size_t n);
     void startWriteBack(std::size_t n);
     bool openOrCreate(const std::string& path, bool createNew);
     bool openUnnamed(const std::string& path);
@@ -81,6 +82,7 @@ private:
     bool syncFolder();
     bool replaceInPlace();
     bool closeKeepingTheLock();
+    bool cutBackTheRunsText();
     bool removeCreatedFile();
     bool removePlacedFile();
     int descriptor() const { return m_lockKeeper.IsOpen() ? m_lockKeeper.Get() : m_file->descriptor(); }
@@ -106,6 +108,9 @@ private:
     off_t m_lengthBefore = 0;
     // Where the next write lands: the file's length as this run has made it.
     off_t m_end = 0;
+    // Where the run's text begins in the file: m_lengthBefore, or less once
+    // another program has cut the file shorter than that while the run wrote.
+    off_t m_runTextFrom = 0;
     bool m_created = false;
 };
 

@@ -116,6 +116,8 @@ private slots:
     void ctrlCStopsAShellLoopAtItsFirstRun();
     void runUnderNohupGoesOnAfterSIGHUP();
     void killedCreateRunLeavesNoFile();
+    void appendCutShortByAnotherProgramThenStopped_data();
+    void appendCutShortByAnotherProgramThenStopped();
     void createOnEveryFileSystem_data();
     void createOnEveryFileSystem();
     void lateWriteFailureLeavesTheFileAsItWas_data();
@@ -336,6 +338,42 @@ void tst_BatchEndings::killedCreateRunLeavesNoFile()
     run->kill();
     QVERIFY(run->waitForFinished(10000));
     QCOMPARE(run->exitStatus(), QProcess::CrashExit);
+    QCOMPARE(entries(), before);
+}
+
+// Another program cuts the scene short while the run appends to it, and the
+// run is then stopped. Cut below its old length, the file cannot be put back,
+// and the message says so; the undo leaves what the other program left and
+// nothing of the run, without filling the gap. Cut within the run's text
+// alone, the old text is whole and the undo puts the file back exactly.
+void tst_BatchEndings::appendCutShortByAnotherProgramThenStopped_data()
+{
+    QTest::addColumn<int>("cutTo");
+    QTest::addColumn<QString>("left");
+    QTest::newRow("into the old text") << 10 << QStringLiteral("could not be put back as it was");
+    QTest::newRow("to the old text's end") << int(kOldScene.size()) << QStringLiteral("was left as it was");
+}
+
+void tst_BatchEndings::appendCutShortByAnotherProgramThenStopped()
+{
+    QFETCH(int, cutTo);
+    QFETCH(QString, left);
+    const QStringList before = entries();
+    const auto run = start(AppendArguments("32767"), slowWrites());
+    QVERIFY(run->waitForStarted());
+    const qint64 pid = run->processId();
+    QVERIFY(WaitUntil([&] { return WritesIn(pid, m_folder->path()); }));
+    QTest::qSleep(700);  // past the first of the run's writes
+    QVERIFY(QFile::resize(file("old.pov"), cutTo));
+    QTest::qSleep(200);
+    QCOMPARE(::kill(static_cast<pid_t>(pid), SIGTERM), 0);
+    QVERIFY(run->waitForFinished(10000));
+
+    QCOMPARE(run->exitStatus(), QProcess::CrashExit);
+    QCOMPARE(run->exitCode(), SIGTERM);
+    QCOMPARE(QString::fromUtf8(run->readAllStandardError()),
+             QStringLiteral("scatterwright: stopped by SIGTERM: the run was undone, and \"old.pov\" %1.\n").arg(left));
+    QCOMPARE(FileContent(file("old.pov")), kOldScene.left(cutTo));
     QCOMPARE(entries(), before);
 }
 
