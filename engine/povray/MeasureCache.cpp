@@ -1,6 +1,7 @@
 #include "engine/povray/MeasureCache.h"
 
 #include "engine/povray/IncludeSearch.h"
+#include "engine/povray/IncludedFiles.h"
 #include "engine/povray/ObjectSurface.h"
 #include "engine/povray/PovrayCommand.h"
 #include "engine/system/ChunkedCopy.h"
@@ -34,63 +35,6 @@ std::string FoundInclude(const MeasureRequest& request)
         return (fs::path(*standard) / name).string();
     return beside.string();
 }
-
-// The names a text includes by a plain string, `#include "name"`, read piece
-// by piece as the text streams past. A line longer than any include line is
-// dropped unread, so that a huge file takes no more memory than a short one.
-class IncludedNames final {
-public:
-    void take(std::string_view piece)
-    {
-        for (std::size_t end = piece.find('\n'); end != std::string_view::npos; end = piece.find('\n')) {
-            keep(piece.substr(0, end));
-            scan(m_line);
-            m_line.clear();
-            m_overlong = false;
-            piece.remove_prefix(end + 1);
-        }
-        keep(piece);
-    }
-
-    std::vector<std::string> finish()
-    {
-        scan(m_line);
-        return std::move(m_names);
-    }
-
-private:
-    static constexpr std::size_t kLongestLine = 4096;
-
-    void keep(std::string_view part)
-    {
-        if (m_overlong || m_line.size() + part.size() > kLongestLine) {
-            m_overlong = true;
-            m_line.clear();
-            return;
-        }
-        m_line += part;
-    }
-
-    void scan(std::string_view line)
-    {
-        constexpr std::string_view directive = "#include";
-        for (std::size_t at = line.find(directive); at != std::string_view::npos; at = line.find(directive, at)) {
-            at += directive.size();
-            const std::size_t open = line.find_first_not_of(" \t", at);
-            if (open == std::string_view::npos || line[open] != '"')
-                continue;
-            const std::size_t close = line.find('"', open + 1);
-            if (close == std::string_view::npos)
-                return;
-            m_names.emplace_back(line.substr(open + 1, close - open - 1));
-            at = close + 1;
-        }
-    }
-
-    std::string m_line;
-    bool m_overlong = false;
-    std::vector<std::string> m_names;
-};
 
 // The file's stamp, with the names it includes added to included.
 FileStamp StampFileAndIncludes(const std::string& path, std::vector<std::string>& included)

@@ -1,6 +1,7 @@
 #include "engine/recipe/Recipe.h"
 
 #include "engine/povray/IncludeSearch.h"
+#include "engine/povray/IncludedFiles.h"
 #include "engine/recipe/RecipeKeys.h"
 #include "engine/run/DecimalText.h"
 #include "engine/run/RunError.h"
@@ -324,11 +325,20 @@ std::optional<std::string> FileOfTheRun(const Recipe& recipe, const std::string&
 {
     const ReplicationForm& form = recipe.form;
     std::vector<std::pair<std::string, std::string>> used;
+    const std::string sceneFolder = SceneFolderOf(form.SelectedFile);
+    // The text the run reads its objects from: the scene an Append adds to,
+    // or the include file of a Create.
+    std::optional<std::string> read;
     if (!form.SelectedFile.empty())
         used.push_back({"the scene file", form.SelectedFile});
+    if (!form.CreateMode && !form.SelectedFile.empty())
+        read = form.SelectedFile;
     if (form.CreateMode && !form.IncludeFileName.empty())
-        if (auto include = FindIncludeFile(form.IncludeFileName, SceneFolderOf(form.SelectedFile)))
-            used.push_back({"the include file", *include});
+        if ((read = FindIncludeFile(form.IncludeFileName, sceneFolder)))
+            used.push_back({"the include file", *read});
+    if (read)
+        for (std::string& included : FilesIncludedBy(*read, sceneFolder))
+            used.push_back({"a file the scene includes", std::move(included)});
     if (!recipe.placement.densityMap.empty())
         used.push_back({"the density map", recipe.placement.densityMap});
     for (const RunFile& file : runFiles)

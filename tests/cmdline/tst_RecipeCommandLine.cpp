@@ -173,6 +173,10 @@ void tst_RecipeCommandLine::aRecipeIsNeverSavedOverAFileTheRunUses_data()
                                          << "./new.pov" << "the scene file \"new.pov\"";
     QTest::newRow("the include") << "--create new.pov --include ring.inc --object Ring --copies 5" << "ring.inc"
                                  << "the include file";
+    QTest::newRow("a file the appended scene includes")
+        << "--append scene.pov --object Ring --copies 5" << "ring.inc" << "a file the scene includes";
+    QTest::newRow("a file the include includes")
+        << "--create new.pov --include ring.inc --object Ring --copies 5" << "parts.inc" << "a file the scene includes";
     QTest::newRow("Basic.dat") << "--create new.pov --include ring.inc --object Ring --copies 5" << "Basic.dat"
                                << "the basic scene text \"Basic.dat\"";
     QTest::newRow("the catalogue") << "--create new.pov --include ring.inc --object Ring --copies 5" << "Colors.mdb"
@@ -187,7 +191,8 @@ void tst_RecipeCommandLine::aRecipeIsNeverSavedOverAFileTheRunUses()
     QFETCH(QString, arguments);
     QFETCH(QString, saved);
     QFETCH(QString, over);
-    write("ring.inc", "#declare Ring = torus { 1, 0.25 }\n");
+    write("parts.inc", "#declare RingRadius = 1;\n");
+    write("ring.inc", "#include \"parts.inc\"\n#declare Ring = torus { RingRadius, 0.25 }\n");
     write("scene.pov", "#include \"ring.inc\"\r\n");
     write("r.toml", "[scene]\nmode = \"create\"\nfile = \"new.pov\"\ninclude = \"ring.inc\"\nobject = \"Ring\"\n"
                     "copies = 3\n");
