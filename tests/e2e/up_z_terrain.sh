@@ -19,10 +19,12 @@ run() { # scene, options...
 }
 
 # One line per copy, from POV-Ray: its origin, its own z and x, its lowest
-# z, the surface found along -z under its origin with the normal there, and
-# the lowest and highest surface under a 5 x 5 grid over its box.
-ask_povray() { # scene, surface object
-  awk -v surface="$2" '
+# z, the surface found along -z under its origin with the normal there, the
+# lowest and highest surface under a 5 x 5 grid over its box, the surface met
+# along its own -z from 1 above its origin with the normal there, and whether
+# its origin lies inside the object to avoid.
+ask_povray() { # scene, surface object[, object to avoid]
+  awk -v surface="$2" -v avoided="${3:-Plank}" '
     { sub(/\r$/, "") }
     /^object \{ / { name = $3; steps = ""; inside = 1; next }
     inside && /^  (rotate|scale|translate|matrix) / { steps = steps $0 "\n"; next }
@@ -40,7 +42,8 @@ ask_povray() { # scene, surface object
       print "  #if (vlength(M) = 0) #declare Missed = Missed + 1; #else"
       print "    #declare Lowest = min(Lowest, P.z); #declare Highest = max(Highest, P.z); #end"
       print "#end #end"
-      print "#write (Out, vstr(3, O, \" \", 0, 9), \" \", vstr(3, U, \" \", 0, 9), \" \", vstr(3, L, \" \", 0, 9), \" \", str(Low.z, 0, 9), \" \", str(Hit.z, 0, 9), \" \", vstr(3, N, \" \", 0, 9), \" \", str(Lowest, 0, 9), \" \", str(Highest, 0, 9), \" \", str(Missed, 0, 0), \"\\n\")" }
+      print "#declare Own = vnormalize(U); #declare K = <0, 0, 0>; #declare Met = trace(" surface ", O + Own, -Own, K);"
+      print "#write (Out, vstr(3, O, \" \", 0, 9), \" \", vstr(3, U, \" \", 0, 9), \" \", vstr(3, L, \" \", 0, 9), \" \", str(Low.z, 0, 9), \" \", str(Hit.z, 0, 9), \" \", vstr(3, N, \" \", 0, 9), \" \", str(Lowest, 0, 9), \" \", str(Highest, 0, 9), \" \", str(Missed, 0, 0), \" \", str(vlength(Met - O), 0, 9), \" \", str(vdot(vnormalize(K + <0, 0, 1e-30>), Own), 0, 9), \" \", str(inside(" avoided ", O), 0, 0), \"\\n\")" }
     BEGIN { print "#include \"upz.inc\"\n#include \"transforms.inc\"\n#fopen Out \"copies.txt\" write" }
     END { print "#fclose Out\n#error \"traced\"" }' "$FOLDER/$1" >"$FOLDER/probe.pov"
   rm -f "$FOLDER/copies.txt"
@@ -51,7 +54,9 @@ ask_povray() { # scene, surface object
 
 # Fields of a line of copies.txt: 1-3 origin, 4-6 own z, 7-9 own x, 10 lowest
 # z, 11 surface z under the origin, 12-14 normal there, 15-16 lowest and
-# highest surface under the box, 17 grid traces that missed.
+# highest surface under the box, 17 grid traces that missed, 18 how far from
+# its origin the surface lies along its own -z, 19 the cosine between its own z
+# and the normal met there, 20 whether its origin is inside the object avoided.
 COPY_FIELDS='function len(a, b, c) { return sqrt(a * a + b * b + c * c) }
   function up_cos() { return $6 / len($4, $5, $6) }
   function normal_cos() { return ($4 * $12 + $5 * $13 + $6 * $14) / len($4, $5, $6) / len($12, $13, $14) }'
@@ -123,6 +128,36 @@ awk "$COPY_FIELDS"'
     if ($10 < $15 - 0.041 || $10 > $16 + 0.041) { print "copy " n " is off the ramp"; bad = 1 } }
   END { if (n != 15) { print n " copies answered"; bad = 1 }; exit bad }' "$WORK/aligned.pov.copies" \
   || fail "planks aligned to the ramp do not stand along its normal"
+
+# 5. On the terrain's slopes of 30 degrees at most and between heights 8 and
+# 20 of its z, the terrain under each origin keeps to both.
+run limited.pov --copies 20 --seed 6 --on Land --max-slope 30 --heights 8,20 --area 10,-100,0,90,-20,40
+ask_povray limited.pov Land
+awk "$COPY_FIELDS"'
+  { n++
+    if ($11 < 8 - 1e-6 || $11 > 20 + 1e-6) { print "copy " n " stands at height " $11; bad = 1 }
+    if ($14 / len($12, $13, $14) < cos(30 * 3.14159265358979 / 180) - 1e-6) { print "copy " n " stands on a slope steeper than 30"; bad = 1 } }
+  END { exit bad }' "$WORK/limited.pov.copies" || fail "a plank stands outside the heights or on too steep a slope along z"
+
+# 6. Over every side of the ramp: each copy stands on its surface, its own z
+# along the normal there, on the top and the sides alike.
+run over.pov --copies 30 --seed 3 --over Ramp --area -70,-70,-30,70,70,30
+ask_povray over.pov Ramp
+awk "$COPY_FIELDS"'
+  { n++
+    if ($18 > 0.001) { print "copy " n " is " $18 " off the surface along its own z"; bad = 1 }
+    if ($19 < 1 - 1e-6) { print "copy " n " is not along the normal: cos " $19; bad = 1 }
+    if ($6 / len($4, $5, $6) < 0.9) sides++ }
+  END { if (sides < 3) { print "only " sides " copies on the ramp'"'"'s sides"; bad = 1 }; exit bad }' \
+  "$WORK/over.pov.copies" || fail "copies over every side of the ramp do not stand on it along its normal"
+
+# 7. On the floor, avoiding a post that stands up along z: no origin inside it.
+printf '#declare Post = box { <20, 20, -1>, <30, 40, 100> }\n' >>"$FOLDER/upz.inc"
+run avoiding.pov --copies 40 --seed 9 --on-floor --avoid Post --area 0,0,0,50,50,0
+ask_povray avoiding.pov Ramp Post
+awk '$20 != 0 { print "copy " NR " stands in the post"; bad = 1 }
+     $1 >= 20 && $1 <= 30 && $2 >= 20 && $2 <= 40 { print "copy " NR " stands in the post by its translate"; bad = 1 }
+     END { exit bad }' "$WORK/avoiding.pov.copies" || fail "a copy stands inside the post avoided"
 
 # Another axis is refused, naming --up, and so is a recipe's.
 (cd "$FOLDER" && "$SCATTERWRIGHT" --create x.pov --include upz.inc --object Plank --copies 2 --color Red --up x) \

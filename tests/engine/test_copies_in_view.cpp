@@ -42,6 +42,17 @@ std::string WidenedCamera()
            + ", 0>\n  look_at <70, 0, 40>\n}\n";
 }
 
+// A camera of a scene with z up, whose sky is z, looking along x over the floor.
+const char* const kCameraZUp = "camera {\n  location <-30, -100, 25>\n  sky <0, 0, 1>\n  look_at <40, -100, 0>\n"
+                               "  right x*image_width/image_height\n  angle 40\n}\n";
+std::string WidenedCameraZUp()
+{
+    std::string widened = WidenedCamera();
+    widened.replace(widened.find("location <60, 25, -30>"), 22, "location <-30, -100, 25>\n  sky <0, 0, 1>");
+    widened.replace(widened.find("look_at <70, 0, 40>"), 19, "look_at <40, -100, 0>");
+    return widened;
+}
+
 class CopiesInView : public OwnFolderTest {
 protected:
     void SetUp() override
@@ -52,6 +63,7 @@ protected:
         WriteFileBytes("Basic.dat", std::string("#version 3.7;\n#include \"colors.inc\"\nbackground { rgb 0 }\n")
                                         + kCamera);
         WriteFileBytes("planks.inc", "#declare Plank = box { <-1, 0, -0.5>, <5, 1, 0.5> }\n"
+                                     "#declare PlankZ = box { <-1, -0.5, 0>, <5, 0.5, 1> }\n"
                                      "#declare Shed = box { <62, 0, 15>, <80, 6, 30> }\n");
     }
 
@@ -77,14 +89,15 @@ protected:
     }
 
     // Whether POV-Ray shows any of copy i of the scene text through the widened camera.
-    static bool PovraySees(const std::string& scene, int i)
+    static bool PovraySees(const std::string& scene, int i, const std::string& object = "Plank",
+                           const std::string& camera = WidenedCamera())
     {
-        const std::size_t start = scene.find("// Plank #" + std::to_string(i) + "\r\n");
-        std::size_t end = scene.find("// Plank #" + std::to_string(i + 1) + "\r\n");
+        const std::size_t start = scene.find("// " + object + " #" + std::to_string(i) + "\r\n");
+        std::size_t end = scene.find("// " + object + " #" + std::to_string(i + 1) + "\r\n");
         if (end == std::string::npos)
             end = scene.find("//  End of Replication");
         const std::string text = "#version 3.7;\n#include \"colors.inc\"\n#include \"planks.inc\"\nbackground { rgb 0 }\n"
-                                 + WidenedCamera() + scene.substr(start, end - start);
+                                 + camera + scene.substr(start, end - start);
         const auto pixels = RenderScene(text, 480, 360, std::filesystem::current_path().string());
         if (!pixels)
             return false;
@@ -148,6 +161,42 @@ TEST_F(CopiesInView, KeepsEveryCopyInViewBesideTheOtherPlacementOptions)
     ASSERT_NE(scene.find("floor=on"), std::string::npos);
     for (int i = 1; i <= 12; ++i)
         EXPECT_TRUE(PovraySees(scene, i)) << "copy " << i << " is out of the widened view";
+}
+
+// A scene with z up and a camera whose sky is z: upright planks on the floor
+// z = 0, turned about z and kept in view, each one in the widened view as
+// POV-Ray renders it; and a framing camera written for them sees all of them.
+TEST_F(CopiesInView, AZUpSceneKeepsItsCopiesInItsCamerasView)
+{
+    WriteFileBytes("Basic.dat", std::string("#version 3.7;\n#include \"colors.inc\"\nbackground { rgb 0 }\n")
+                                    + kCameraZUp);
+    ReplicationSettings settings = Settings(15);
+    settings.ObjectName = "PlankZ";
+    settings.AreaY1 = -200;
+    settings.AreaY2 = 0;
+    settings.AreaY2Exact = 0;
+    settings.AreaZ2 = 0;
+    settings.AreaZ2Exact = 0;
+    PlacementOptions placement;
+    placement.seed = 8;
+    placement.up = UpAxis::Z();
+    placement.turn = {false, false, true};
+    placement.onFloor = true;
+    placement.view.inViewMargin = kMargin;
+    const std::string scene = PlacedRunText(settings, kColors, placement);
+    ASSERT_NE(scene.find("up=z"), std::string::npos);
+    for (int i = 1; i <= 15; ++i)
+        EXPECT_TRUE(PovraySees(scene, i, "PlankZ", WidenedCameraZUp())) << "copy " << i << " is out of the widened view";
+
+    placement.view = {};
+    placement.view.frame = true;
+    const std::string framed = PlacedRunText(settings, kColors, placement);
+    const std::size_t camera = framed.find("// The scatter's camera");
+    ASSERT_NE(camera, std::string::npos);
+    const std::size_t cameraEnd = framed.find("}", camera) + 1;
+    const std::string written = std::regex_replace(framed.substr(camera, cameraEnd - camera), std::regex("\r"), "");
+    for (int i = 1; i <= 15; ++i)
+        EXPECT_TRUE(PovraySees(framed, i, "PlankZ", written)) << "copy " << i << " is out of the framing camera's view";
 }
 
 TEST_F(CopiesInView, AViewOfNoneOfTheAreaIsRefusedNamingTheCamera)
