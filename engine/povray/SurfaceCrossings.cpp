@@ -49,6 +49,7 @@ constexpr std::string_view kCrossingsHead = R"sdl(#local SW_Lo = min_extent(OBJE
 #declare SW_Normal = <0, 0, 0>;
 #local SW_Line = 0;
 #macro SW_Follow()
+  #local SW_Nudge = SW_Dir * SW_Step;
   #declare SW_Crossings = 0;
   #while (SW_Crossings < 64 & SW_Found < WANTED & !(vdot(SW_Hit - SW_From, SW_Dir) > SW_Length))
     #declare SW_Normal = SW_Normal * SW_Facing(vdot(SW_Normal, SW_Dir), SW_Crossings);
@@ -78,7 +79,6 @@ constexpr std::string_view kCrossingsLine = R"sdl(  #local SW_Z = 2 * rand(SW_St
   #local SW_Length = vlength(SW_To - SW_From);
   #if (SW_Length > SW_Step)
     #local SW_Dir = (SW_To - SW_From) / SW_Length;
-    #local SW_Nudge = SW_Dir * SW_Step;
     #declare SW_Hit = trace(OBJECT, SW_From, SW_Dir, SW_Normal);
   #end
   #if (vlength(SW_Normal) != 0) SW_Follow() #end
