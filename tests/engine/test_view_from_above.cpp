@@ -37,7 +37,9 @@ protected:
                                     "camera { location <50, 30, -60> look_at <50, 0, 50> }\n");
         // Crates longer along x than z, so that a view turned or mirrored would show them wrong.
         WriteFileBytes("yard.inc", "#declare Crate = box { <-1.5, 0, -0.75>, <1.5, 2, 0.75> }\n"
-                                   "#declare Shed = box { <12, 0, 62>, <32, 6, 82> }\n");
+                                   "#declare Shed = box { <12, 0, 62>, <32, 6, 82> }\n"
+                                   "#declare CrateZ = box { <-1.5, -0.75, 0>, <1.5, 0.75, 2> }\n"
+                                   "#declare ShedZ = box { <12, 62, 0>, <32, 82, 6> }\n");
         // Black on the left, where x is low; white on the right.
         std::vector<std::uint8_t> grey(64 * 64);
         for (int y = 0; y < 64; ++y)
@@ -178,4 +180,78 @@ TEST_F(ViewFromAbove, ShowsEachCopyWhereTheSceneHasItWithTheOutlineTheAvoidedBox
     ASSERT_GT(blackCount, 0);
     ASSERT_GT(whiteCount, 0);
     EXPECT_LT(black / blackCount + 150, white / whiteCount);
+}
+
+// A scene with z up is seen straight down along -z, as POV-Ray shows it from
+// above with x to the right: y then runs down the picture. Each crate shows
+// where its translate puts it, long along x, none on the map's black left
+// half, and the shed's box in magenta where it stands.
+TEST_F(ViewFromAbove, AZUpSceneIsSeenDownItsZWithYDownThePicture)
+{
+    PlacementOptions placement;
+    placement.seed = 3;
+    placement.up = UpAxis::Z();
+    placement.densityMap = "half.png";
+    ReplicationSettings settings = Settings();
+    settings.ObjectName = "CrateZ";
+    settings.AreaY2 = 100;
+    settings.AreaY2Exact = 100;
+    settings.AreaZ2 = 0;
+    settings.AreaZ2Exact = 0;
+    TemporaryFolder folder = MakeTestFolder();
+    PreviewScene scene;
+    const SceneRun run = [&placement](const ReplicationSettings& previewed, const RunPaths& paths) {
+        ClockReseededSource unused;
+        RunObserver quiet;
+        return RunReplication(RunRequest(previewed, placement, {}, paths).drawingFrom(unused), quiet);
+    };
+    ASSERT_EQ(WritePreviewScene(settings, RunPaths{"Basic.dat"}, run, folder, scene), std::nullopt);
+    const std::string written = ReadFileBytes(folder.file(scene.sceneFileName));
+    const AboveMarks marks{{"ShedZ"}, 0, placement.densityMap, UpAxis::Z()};
+    ASSERT_EQ(WriteViewFromAbove(settings, marks, 4.0 / 3, folder, scene), std::nullopt);
+    PovrayRender render;
+    render.sceneFileName = scene.sceneFileName;
+    render.pictureFileName = "above.png";
+    render.width = kWidth;
+    render.height = kHeight;
+    render.libraryPaths = scene.libraryPaths;
+    CancelToken cancel;
+    const PreviewRenderResult result = RenderPreview(render, folder.path(), cancel, [](double) {});
+    ASSERT_EQ(result.ending, PreviewRenderResult::Ending::Picture) << result.message;
+    const auto pixels = ReadPng(folder.file("above.png"));
+    ASSERT_TRUE(pixels);
+
+    // The floor's point x, y as the picture shows it: the y-up view's mapping with z = -y turned round.
+    const auto colourAt = [&pixels](double x, double y) {
+        const auto [col, row] = PixelOf(x, 100 - y);
+        return pixels->at(col, row);
+    };
+    std::vector<Spot> copies;  // x and y
+    const std::regex translate(R"(translate < (-?\d+), (-?\d+), [-0-9.]+ >)");
+    for (std::sregex_iterator it(written.begin(), written.end(), translate), end; it != end; ++it)
+        copies.push_back({std::stod((*it)[1]), std::stod((*it)[2])});
+    ASSERT_EQ(copies.size(), 14u);
+    const auto inside = [](double x, double y) { return x > 1 && x < 99 && y > 1 && y < 99; };
+    for (const Spot& copy : copies) {
+        SCOPED_TRACE("the copy at x " + std::to_string(copy.x) + ", y " + std::to_string(copy.z));
+        EXPECT_GE(copy.x, 50) << "the map's black half holds no copy";
+        for (const double along : {0.0, -1.2, 1.2}) {
+            if (!inside(copy.x + along, copy.z))
+                continue;
+            const auto p = colourAt(copy.x + along, copy.z);
+            EXPECT_GT(p[1], p[0] + 60) << "along " << along;
+        }
+        const bool nearAnother = std::any_of(copies.begin(), copies.end(), [&copy](const Spot& other) {
+            return &other != &copy && std::hypot(other.x - copy.x, other.z - copy.z - 2.2) < 3;
+        });
+        if (!nearAnother && inside(copy.x, copy.z + 2.2)) {
+            const auto beside = colourAt(copy.x, copy.z + 2.2);
+            EXPECT_LT(beside[1], beside[0] + 60) << "the crate reaches past its short side";
+        }
+    }
+    const auto shed = colourAt(22, 72);
+    EXPECT_GT(shed[0], shed[1] + 60);
+    EXPECT_GT(shed[2], shed[1] + 60);
+    const auto mirrored = colourAt(22, 28);
+    EXPECT_LT(mirrored[2], mirrored[1] + 60) << "the shed shows where y runs up the picture";
 }
