@@ -2,6 +2,7 @@
 
 #include "engine/run/DecimalText.h"
 #include "engine/run/ReplicationRun.h"
+#include "engine/run/RunError.h"
 #include "engine/system/Utf8AndBlanks.h"
 
 #include <algorithm>
@@ -13,16 +14,18 @@ namespace scatterwright {
 
 namespace {
 
-// POV-Ray's bounding box of an unbounded object (a plane, say) reaches 1e10.
-constexpr double kUnbounded = 1e9;
+// POV-Ray's bounding box of an unbounded object (a plane, say) reaches 1e10;
+// a bounded one reaching beyond any scene is told apart from it.
+constexpr double kUnbounded = 1e10;
 
-bool Bounded(const ObjectExtent& extent)
+// The farthest a corner of the extent lies from the origin along an axis; a NaN stands out as unbounded.
+double Reach(const ObjectExtent& extent)
 {
+    double reach = 0;
     for (double v :
          {extent.lowest.x, extent.lowest.y, extent.lowest.z, extent.highest.x, extent.highest.y, extent.highest.z})
-        if (!(std::fabs(v) < kUnbounded))
-            return false;
-    return true;
+        reach = std::isnan(v) ? kUnbounded : std::max(reach, std::fabs(v));
+    return reach;
 }
 
 MeasureFault FaultOf(ProbeFault fault)
@@ -131,8 +134,13 @@ Measurement ExtentAnswer(const ProbeRows& rows, const std::string& objectName)
                         FromSinglePrecision(row[first + 2])};
     };
     const ObjectExtent extent{corner(0), corner(3)};
-    if (!Bounded(extent))
+    const double reach = Reach(extent);
+    if (reach >= kUnbounded)
         return MeasureFailure{MeasureFault::Failed, UnboundedMessage(objectName)};
+    if (reach > kLargestSceneNumber)
+        return MeasureFailure{MeasureFault::Failed, "The object " + InDoubleQuotes(objectName)
+                                                        + " reaches more than 1000000000 from its origin, far beyond "
+                                                          "any scene."};
     return extent;
 }
 

@@ -15,6 +15,10 @@ TEST(ExtentAnswer, ReadsTheRowLowestCornerFirst)
     const Measurement m = ExtentAnswer(ProbeRows(6, {-1.25, -0.25, -1.5, 1.25, 0.25, 1.5}), "Ring");
     ASSERT_TRUE(std::holds_alternative<ObjectExtent>(m));
     EXPECT_EQ(std::get<ObjectExtent>(m), (ObjectExtent{{-1.25, -0.25, -1.5}, {1.25, 0.25, 1.5}}));
+    // As far as any scene reaches, and no farther: a sphere { 0, 1e9 }.
+    const Measurement widest = ExtentAnswer(ProbeRows(6, {-1e9, -1e9, -1e9, 1e9, 1e9, 1e9}), "Ring");
+    ASSERT_TRUE(std::holds_alternative<ObjectExtent>(widest));
+    EXPECT_EQ(std::get<ObjectExtent>(widest).highest.y, 1e9);
 }
 
 TEST(ExtentAnswer, SaysWhyThereIsNoExtent)
@@ -26,6 +30,11 @@ TEST(ExtentAnswer, SaysWhyThereIsNoExtent)
     } cases[] = {
         {"no row", ProbeRows(6, {}), "POV-Ray did not report the size of \"Ring\"."},
         {"two rows", ProbeRows(6, std::vector<double>(12, 1.0)), "POV-Ray did not report the size of \"Ring\"."},
+        // A bounded object beyond any scene is not called unbounded: a sphere { 0, 5e9 }, or one far off.
+        {"an object far beyond any scene", ProbeRows(6, {-5e9, -5e9, -5e9, 5e9, 5e9, 5e9}),
+         "The object \"Ring\" reaches more than 1000000000 from its origin, far beyond any scene."},
+        {"an object far off", ProbeRows(6, {2e9, 0, 0, 2e9 + 2, 1, 1}),
+         "The object \"Ring\" reaches more than 1000000000 from its origin, far beyond any scene."},
         {"an unbounded object", ProbeRows(6, {-1e10, -1e10, -1e10, 1e10, 0, 1e10}),
          "The object \"Ring\" has no bounds that POV-Ray can measure; it reaches to infinity, as a plane does, or "
          "POV-Ray cannot bound the intersection or difference it is made of. Give it a bounded_by { box { <x1, y1, "
