@@ -60,7 +60,8 @@ std::string UnboundedMessage(const std::string& objectName)
 // or, for a macro, the '(' its call lacks: "Expected '(', ) found instead".
 std::optional<std::string> NonObjectKind(const std::string& povrayWords)
 {
-    static const std::regex kMacro(R"(Expected '\(',\s+\)\s+found)");
+    // Turned first in a scene with z up, a macro's name is refused where it is declared again.
+    static const std::regex kMacro(R"(Expected '\(',\s+\)\s+found|Expected 'undeclared identifier',\s+macro)");
     // A scene with z up turns the object first, where POV-Ray expects 'object'.
     static const std::regex kIdentifier(
         R"(Expected '(?:\)|object)',\s+(?:\w+\s+function\s+')?(\w+)\s+identifier'?\s+found)");

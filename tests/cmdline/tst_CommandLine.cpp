@@ -660,19 +660,24 @@ void tst_CommandLine::refusedValueExitsWithOne_data()
         {"mixed in", {QStringLiteral("--mix"), QStringLiteral("Ring:1,NAME:1"), QStringLiteral("--apart"),
                       QStringLiteral("auto")}, "--mix NAME needs the object measured"},
     };
+    // A scene with z up asks about each object turned to it first, where POV-Ray words its refusal otherwise.
     for (const Role& role : roles)
-        for (const auto& [name, kind] : {std::pair{"T_Stone1", "a texture"}, std::pair{"Round_Box", "a macro"}}) {
-            QStringList arguments{QStringLiteral("--create"), QStringLiteral("s.pov"), QStringLiteral("--copies"),
-                                  QStringLiteral("3"),        QStringLiteral("--include"), QStringLiteral("kinds.inc")};
-            for (const QString& argument : role.arguments)
-                arguments << QString(argument).replace(QStringLiteral("NAME"), QString::fromLatin1(name));
-            QTest::addRow("%s an object that is %s", role.label, kind)
-                << arguments
-                << QRegularExpression::escape(QString::fromLatin1(role.option))
-                       + QStringLiteral("\\. POV-Ray reads \"%1\" as %2, not an object: an object is needed here\\. "
-                                        "Nothing was written\\.")
-                             .arg(QString::fromLatin1(name), QString::fromLatin1(kind));
-        }
+        for (const auto& [name, kind] : {std::pair{"T_Stone1", "a texture"}, std::pair{"Round_Box", "a macro"}})
+            for (const char* up : {"y", "z"}) {
+                QStringList arguments{QStringLiteral("--create"), QStringLiteral("s.pov"), QStringLiteral("--copies"),
+                                      QStringLiteral("3"),        QStringLiteral("--include"), QStringLiteral("kinds.inc"),
+                                      QStringLiteral("--up"),     QString::fromLatin1(up)};
+                for (const QString& argument : role.arguments)
+                    arguments << (argument == QLatin1String("y") ? QString::fromLatin1(up)
+                                                                  : QString(argument).replace(QStringLiteral("NAME"),
+                                                                                              QString::fromLatin1(name)));
+                QTest::addRow("%s an object that is %s, %s up", role.label, kind, up)
+                    << arguments
+                    << QRegularExpression::escape(QString::fromLatin1(role.option))
+                           + QStringLiteral("\\. POV-Ray reads \"%1\" as %2, not an object: an object is needed here\\. "
+                                            "Nothing was written\\.")
+                                 .arg(QString::fromLatin1(name), QString::fromLatin1(kind));
+            }
     QTest::newRow("size decimals beyond 4") << Create({QStringLiteral("--size-decimals"), QStringLiteral("7")})
                                             << QStringLiteral("--size-decimals: \"7\" is not a whole number from 0 "
                                                               "to 4\\.");
