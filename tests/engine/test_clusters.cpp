@@ -213,6 +213,33 @@ TEST_F(ClusteredRun, CopiesGatherInClumpsInsideTheArea)
     EXPECT_LT(spread, 1.15);
 }
 
+// In a scene with z up the clumps gather across x-y, the ground there, and
+// the height z is drawn as ever, not clumped.
+TEST_F(ClusteredRun, InASceneWithZUpClumpsGatherAcrossXY)
+{
+    PlacementOptions clumped;
+    clumped.seed = 11;
+    clumped.up = UpAxis::Z();
+    clumped.turn = {false, false, true};
+    clumped.clusters = {5, 4};
+    ReplicationSettings settings = Settings(300, 300);
+    settings.AreaY2 = 300;
+    settings.AreaY2Exact = 300;
+    settings.AreaZ2 = 0;
+    settings.AreaZ2Exact = 0;
+    const std::string scene = Run(settings, clumped);
+    EXPECT_NE(scene.find("// Placement: seed=11 turn=z clusters=5,4 up=z\r\n"), std::string::npos);
+    const std::vector<Position> places = Places(scene);
+    ASSERT_EQ(places.size(), 300u);
+    std::vector<Point> across;
+    for (const Position& p : places) {
+        EXPECT_TRUE(p.x >= 0 && p.x <= 300 && p.y >= 0 && p.y <= 300) << p.x << ", " << p.y;
+        EXPECT_EQ(p.z, 0);
+        across.push_back({p.x, p.y});
+    }
+    EXPECT_LT(ClarkEvans(across, 300.0 * 300.0), 0.3);
+}
+
 TEST_F(ClusteredRun, ClumpsTakeTheRunsPositionDecimalsInsideAnAreaWithDecimals)
 {
     // An area box from 0.25 to 40.75 across and 0.5 to 30.35 deep, written with two decimals.
