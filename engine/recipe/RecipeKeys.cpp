@@ -391,28 +391,30 @@ RecipeKey KeepApart()
             }};
 }
 
-// A distance of the placement window, read as its box reads it.
+// A number of the placement or variety window, read as its box reads it;
+// what says which kind of number it is ("a distance in scene units").
 template <class Form>
-RecipeKey Distance(std::string_view section, std::string_view name, std::string Form::*member, RunField field)
+RecipeKey BoxNumber(std::string_view section, std::string_view name, std::string Form::*member, RunField field,
+                    std::string_view what)
 {
     return {section,
             name,
             {{field, ""}},
-            [member](const toml::node& node, Recipe& recipe, const RecipeContext&) -> ValueProblem {
-                auto distance = NumberText(node);
-                if (!distance)
-                    return "must be a distance in scene units.";
-                In(recipe, member) = *std::move(distance);
+            [member, what](const toml::node& node, Recipe& recipe, const RecipeContext&) -> ValueProblem {
+                auto number = NumberText(node);
+                if (!number)
+                    return "must be " + std::string(what) + ".";
+                In(recipe, member) = *std::move(number);
                 return std::nullopt;
             },
-            [member, name](const Recipe& recipe, const RecipeContext&, toml::table& table) -> ValueProblem {
+            [member, name, what](const Recipe& recipe, const RecipeContext&, toml::table& table) -> ValueProblem {
                 if (AtDefault(recipe, member))
                     return std::nullopt;
-                const auto distance = ParseDistance(In(recipe, member));
-                if (!distance)
-                    return "\"" + In(recipe, member) + "\" is not a distance.";
-                if (*distance != 0)
-                    InsertNumber(table, name, *distance);
+                const auto number = ParseDistance(In(recipe, member));
+                if (!number)
+                    return "\"" + In(recipe, member) + "\" is not " + std::string(what) + ".";
+                if (*number != 0)
+                    InsertNumber(table, name, *number);
                 return std::nullopt;
             }};
 }
@@ -773,7 +775,7 @@ const std::vector<RecipeKey>& AllKeys()
                  {&F::MaxObjectSize, RunField::MaxObjectSize, "MAX"}}),
         Whole("variety", "size_decimals", &V::sizeDecimals, CopiesNumber, {{RunField::SizeDecimals, ""}}),
         Stretch(),
-        Distance("variety", "lean", &V::lean, RunField::Lean),
+        BoxNumber("variety", "lean", &V::lean, RunField::Lean, "an angle in degrees"),
         Mix(),
         Colors(),
         Flag("variety", "keep_texture", &V::keepTexture, {{RunField::KeepTexture, ""}}),
@@ -798,7 +800,7 @@ const std::vector<RecipeKey>& AllKeys()
         Heights(),
         Path("placement", "density_map", &P::densityMap, {{RunField::DensityMap, ""}}),
         Avoid(),
-        Distance("placement", "avoid_margin", &P::avoidMargin, RunField::AvoidMargin),
+        BoxNumber("placement", "avoid_margin", &P::avoidMargin, RunField::AvoidMargin, "a distance in scene units"),
         Clusters(),
         Flag("view", "frame", &ViewForm::frame, {{RunField::Frame, ""}}),
         InView(),

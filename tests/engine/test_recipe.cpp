@@ -533,6 +533,9 @@ INSTANTIATE_TEST_SUITE_P(
         Fault{"avoid a name POV-Ray cannot take", "[placement]\navoid = [\"House\", \"my path\"]\n",
               "2: placement.avoid must be names of objects declared in the scene, separated by commas: \"House, my "
               "path\"."},
+        Fault{"lean as text", "[variety]\nlean = \"steep\"\n", "2: variety.lean must be an angle in degrees."},
+        Fault{"margin as text", "[placement]\navoid_margin = \"wide\"\n",
+              "2: placement.avoid_margin must be a distance in scene units."},
         Fault{"lean out of range, in the option's words", "[placement]\nturn = \"y\"\n[variety]\nlean = 95\n",
               "4: variety.lean: \"95\" is not an angle from 0 to 90 degrees."},
         Fault{"mix without weights", "[variety]\nmix = [\"Tree\"]\n",
