@@ -152,6 +152,7 @@ ProbeQuestion Question(std::string sdl, std::string_view objectName, std::size_t
     ReplaceAll(sdl, "\n", "\r\n");
     ProbeQuestion question;
     question.sdl = std::move(sdl);
+    question.objects = {std::string(objectName)};
     question.numbersPerRow = numbersPerRow;
     return question;
 }

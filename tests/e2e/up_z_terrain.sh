@@ -139,17 +139,23 @@ awk "$COPY_FIELDS"'
     if ($14 / len($12, $13, $14) < cos(30 * 3.14159265358979 / 180) - 1e-6) { print "copy " n " stands on a slope steeper than 30"; bad = 1 } }
   END { exit bad }' "$WORK/limited.pov.copies" || fail "a plank stands outside the heights or on too steep a slope along z"
 
-# 6. Over every side of the ramp: each copy stands on its surface, its own z
-# along the normal there, on the top and the sides alike.
-run over.pov --copies 30 --seed 3 --over Ramp --area -70,-70,-30,70,70,30
-ask_povray over.pov Ramp
-awk "$COPY_FIELDS"'
-  { n++
-    if ($18 > 0.001) { print "copy " n " is " $18 " off the surface along its own z"; bad = 1 }
-    if ($19 < 1 - 1e-6) { print "copy " n " is not along the normal: cos " $19; bad = 1 }
-    if ($6 / len($4, $5, $6) < 0.9) sides++ }
-  END { if (sides < 3) { print "only " sides " copies on the ramp'"'"'s sides"; bad = 1 }; exit bad }' \
-  "$WORK/over.pov.copies" || fail "copies over every side of the ramp do not stand on it along its normal"
+# 6. Over every side of the ramp, spread evenly and in clusters: each copy
+# stands on its surface, its own z along the normal there; spread evenly, on
+# the top and the sides alike.
+for spread in even clusters; do
+  [ "$spread" = even ] && gather=() || gather=(--clusters 4,6)
+  run "over-$spread.pov" --copies 30 --seed 3 --over Ramp --area -70,-70,-30,70,70,30 "${gather[@]}"
+  ask_povray "over-$spread.pov" Ramp
+  awk -v spread="$spread" "$COPY_FIELDS"'
+    { n++
+      if ($18 > 0.001) { print "copy " n " is " $18 " off the surface along its own z"; bad = 1 }
+      if ($19 < 1 - 1e-6) { print "copy " n " is not along the normal: cos " $19; bad = 1 }
+      if ($6 / len($4, $5, $6) < 0.9) sides++ }
+    END { if (spread == "even" && sides < 3) { print "only " sides " copies on the ramp sides"; bad = 1 }
+          if (n != 30) { print n " copies answered"; bad = 1 }
+          exit bad }' "$WORK/over-$spread.pov.copies" \
+    || fail "copies over every side of the ramp ($spread) do not stand on it along its normal"
+done
 
 # 7. On the floor, avoiding a post that stands up along z: no origin inside it.
 printf '#declare Post = box { <20, 20, -1>, <30, 40, 100> }\n' >>"$FOLDER/upz.inc"
