@@ -74,8 +74,8 @@ struct Options {
     const CommandLineOption onFloor =
         Option("on-floor", "Stands every copy on the floor of the box (needs --turn y, or z with --up z).");
     const CommandLineOption density = Option("density",
-                                              "A greyscale PNG over the box's x-z rectangle: copies stand where it is "
-                                              "light, none where it is black.",
+                                              "A greyscale PNG over the box's x-z rectangle (x-y with --up z): copies "
+                                              "stand where it is light, none where it is black.",
                                               "IMAGE");
     const CommandLineOption sizeDecimals =
         Option("size-decimals", "Decimals of a random size, 0 to 4 (default 0: whole sizes).", "N");
