@@ -165,6 +165,13 @@ awk '$20 != 0 { print "copy " NR " stands in the post"; bad = 1 }
      $1 >= 20 && $1 <= 30 && $2 >= 20 && $2 <= 40 { print "copy " NR " stands in the post by its translate"; bad = 1 }
      END { exit bad }' "$WORK/avoiding.pov.copies" || fail "a copy stands inside the post avoided"
 
+# An area box beside the terrain is refused, naming its limits across x-y.
+(cd "$FOLDER" && "$SCATTERWRIGHT" --create beside.pov --include upz.inc --object Plank --copies 2 --color Red \
+   --up z --turn z --on Land --area 500,300,0,510,320,40) >"$WORK/beside.out" 2>"$WORK/beside.err" \
+  && fail "a box beside the terrain found ground"
+grep -q 'met its surface in the area box, at x from 500 to 510 and y from 300 to 320\.' "$WORK/beside.err" \
+  || fail "the refusal does not name the box across x-y: $(cat "$WORK/beside.err")"
+
 # Another axis is refused, naming --up, and so is a recipe's.
 (cd "$FOLDER" && "$SCATTERWRIGHT" --create x.pov --include upz.inc --object Plank --copies 2 --color Red --up x) \
   >"$WORK/x.out" 2>"$WORK/x.err" && fail "--up x was taken"

@@ -156,6 +156,41 @@ TEST_F(ProbeTest, ManyQuestionsInOneStartWithBatchedInputs)
     EXPECT_TRUE(ProbeFolders().empty());
 }
 
+// In a scene with z up every object a question names is turned once, before
+// the first question that names it, so that its z is y: later questions see
+// it turned too, a question that names none leaves what it asks as it is,
+// and a name the scene does not declare is refused by the question naming it.
+TEST_F(ProbeTest, AZUpSceneTurnsEachObjectAQuestionNamesOnce)
+{
+    WriteFileBytes(m_user.file("ring.inc"), "#declare Post = box { <1, 2, 3>, <4, 5, 30> }\n"
+                                            "#declare Other = box { <1, 2, 3>, <4, 5, 30> }\n");
+    ProbeScene scene = createScene();
+    scene.up = UpAxis::Z();
+    Probe probe(scene);
+    const std::size_t first = probe.ask(ExtentQuestion("Post"));
+    const std::size_t again = probe.ask(ExtentQuestion("Post"));
+    ProbeQuestion unnamed;
+    unnamed.sdl = "Scatterwright_Probe_Vector(min_extent(Other)) Scatterwright_Probe_Vector(max_extent(Other))";
+    unnamed.numbersPerRow = 6;
+    const std::size_t other = probe.ask(unnamed);
+    const ProbeAnswers answers = Answers(probe.run());
+    // rotate <-90, 0, 0> takes (x, y, z) to (x, z, -y).
+    const std::vector<double> turned = {1, 3, -5, 4, 30, -2}, asIs = {1, 2, 3, 4, 5, 30};
+    for (const auto& [question, expected] : {std::pair{first, turned}, {again, turned}, {other, asIs}}) {
+        ASSERT_EQ(answers[question].size(), 1u);
+        for (std::size_t i = 0; i < 6; ++i)
+            EXPECT_NEAR(answers[question][0][i], expected[i], 1e-6) << "question " << question << ", number " << i;
+    }
+
+    Probe missing(scene);
+    missing.ask(ExtentQuestion("Post"));
+    const std::size_t wheel = missing.ask(ExtentQuestion("Wheel"));
+    const ProbeFailure failure = Failure(missing.run());
+    EXPECT_EQ(failure.fault, ProbeFault::ParseError);
+    EXPECT_EQ(failure.question, wheel);
+    EXPECT_NE(failure.povrayWords.find("undeclared identifier 'Wheel'"), std::string::npos) << failure.povrayWords;
+}
+
 TEST_F(ProbeTest, ParseErrorsNameTheUsersFileAndLine)
 {
     WriteFileBytes(m_user.file("ring.inc"), "#declare Ring = torus { 1, 0.25 }\n\n#declare Broken = torus { 1 }\n");
