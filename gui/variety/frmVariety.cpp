@@ -11,6 +11,7 @@
 #include "gui/shell/WindowGeometry.h"
 
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,7 +24,7 @@ namespace scatterwright {
 namespace {
 
 constexpr int kClientWidthTwips = 6024;
-constexpr int kClientHeightTwips = 5412;
+constexpr int kClientHeightTwips = 5664;
 constexpr int kObjectColumn = 0;
 constexpr int kWeightColumn = 1;
 
@@ -68,19 +69,22 @@ void frmVariety::createControls()
     Palette = DialogTextBox(this, "Palette", 1920, 3120, 2772);
     Palette->setPlaceholderText(QStringLiteral("every colour, or patterns such as *Green*, Olive*"));
     LabelPalette->setBuddy(Palette);
-    PaletteCount = DialogLabel(this, "PaletteCount", QString(), 1920, 3450, 2772);
+    // Two lines as wide as the window allows: the count, and the pattern that matches nothing.
+    PaletteCount = DialogLabel(this, "PaletteCount", QString(), 1920, 3450, 3984);
+    PaletteCount->resize(PaletteCount->width(), 2 * PaletteCount->height());
+    PaletteCount->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     // Beside the palette, what takes the place of the copies' colours.
-    LabelTextures = DialogLabel(this, "LabelTextures", QStringLiteral("&Textures"), 120, 3900, 1692);
-    Textures = DialogTextBox(this, "Textures", 1920, 3870, 2772);
+    LabelTextures = DialogLabel(this, "LabelTextures", QStringLiteral("&Textures"), 120, 4152, 1692);
+    Textures = DialogTextBox(this, "Textures", 1920, 4122, 2772);
     Textures->setPlaceholderText(QStringLiteral("colours, or textures such as T_Stone*, T_Gold_3C:2"));
     LabelTextures->setBuddy(Textures);
     KeepTexture =
-        DialogCheckBox(this, "KeepTexture", QStringLiteral("&Keep the object's own texture"), 1920, 4320, 2772);
+        DialogCheckBox(this, "KeepTexture", QStringLiteral("&Keep the object's own texture"), 1920, 4572, 2772);
 
-    cmdOK = DialogButton(this, "cmdOK", QStringLiteral("OK"), 3600, 4896, 1092, 372);
+    cmdOK = DialogButton(this, "cmdOK", QStringLiteral("OK"), 3600, 5148, 1092, 372);
     cmdOK->setDefault(true);
-    cmdCancel = DialogButton(this, "cmdCancel", QStringLiteral("Cancel"), 4812, 4896, 1092, 372);
+    cmdCancel = DialogButton(this, "cmdCancel", QStringLiteral("Cancel"), 4812, 5148, 1092, 372);
 }
 
 void frmVariety::createObjectList()
@@ -198,9 +202,15 @@ void frmVariety::Palette_Change()
         return;
     }
     QString count = QStringLiteral("%1 of %2 colours match").arg(PaletteOf(m_colors, patterns).size()).arg(all);
-    // Said as it is typed, not only at OK, which refuses it.
-    if (const auto nothing = PatternMatchingNothing(m_colors, patterns))
-        count += QStringLiteral("; \"%1\" matches none").arg(QString::fromStdString(*nothing));
+    // Said as it is typed, not only at OK, which refuses it, on a line of its
+    // own; a long pattern is shortened in its middle to fit that line.
+    if (const auto nothing = PatternMatchingNothing(m_colors, patterns)) {
+        const QString after = QStringLiteral("\" matches none");
+        const QFontMetrics metrics = PaletteCount->fontMetrics();
+        const int room = PaletteCount->width() - metrics.horizontalAdvance(QLatin1Char('"') + after);
+        count += QStringLiteral(";\n\"") + metrics.elidedText(QString::fromStdString(*nothing), Qt::ElideMiddle, room)
+                 + after;
+    }
     PaletteCount->setText(count);
 }
 

@@ -123,8 +123,23 @@ private slots:
             Press(&dialog, "cmdRemoveObject");
             Box(&dialog, "Palette")->setText(QStringLiteral("*green, Zzz*"));
             QCOMPARE(control<QLabel>(dialog, "PaletteCount")->text(),
-                     QStringLiteral("2 of 5 colours match; \"Zzz*\" matches none"));
+                     QStringLiteral("2 of 5 colours match;\n\"Zzz*\" matches none"));
             QVERIFY(MsgBoxSeam::shown().empty());
+            // A long pattern is shortened in its middle, and the count shows whole, within the window.
+            Box(&dialog, "Palette")->setText(QStringLiteral("*green, Zebra_Striped_Marble_Of_Carrara_Gold_Leaf*"));
+            const QLabel* count = control<QLabel>(dialog, "PaletteCount");
+            QVERIFY2(count->text().startsWith(QStringLiteral("2 of 5 colours match;\n\"Zebra"))
+                         && count->text().endsWith(QStringLiteral("Leaf*\" matches none")),
+                     qPrintable(count->text()));
+            const QSize shown = count->fontMetrics().size(0, count->text());
+            QVERIFY2(shown.width() <= count->width() && shown.height() <= count->height(),
+                     qPrintable(QStringLiteral("%1 x %2 px of text on a %3 x %4 px label")
+                                    .arg(shown.width())
+                                    .arg(shown.height())
+                                    .arg(count->width())
+                                    .arg(count->height())));
+            QVERIFY(count->geometry().right() < dialog.width());
+            QVERIFY(count->geometry().bottom() < Box(&dialog, "Textures")->geometry().top());
             Box(&dialog, "Palette")->setText(QStringLiteral("*green"));
             QCOMPARE(control<QLabel>(dialog, "PaletteCount")->text(), QStringLiteral("2 of 5 colours match"));
             // Five rows, nearly all in sight.
