@@ -181,12 +181,18 @@ void frmPreview::showRendering()
     showSettingsChanged(false);
     cmdSavePicture->setEnabled(false);
     RenderProgress->setValue(0);
-    // The copies are placed first, which may ask POV-Ray where they stand; the render follows.
+    // The copies are placed first, which may ask POV-Ray where they stand; the
+    // render follows, and only then does the bar count its share.
     RenderStatus->setText(QStringLiteral("Placing the copies…"));
+    RenderProgress->setTextVisible(false);
     setRendering(true);
 }
 
-void frmPreview::showRenderStarted() { RenderStatus->setText(QStringLiteral("Rendering…")); }
+void frmPreview::showRenderStarted()
+{
+    RenderStatus->setText(QStringLiteral("Rendering…"));
+    RenderProgress->setTextVisible(true);
+}
 
 void frmPreview::showProgress(double share)
 {

@@ -118,6 +118,13 @@ private slots:
         QVERIFY(!save->isEnabled());
         QVERIFY(progress->isVisible());
         QCOMPARE(progress->value(), 0);
+        // Placing says so, with no share of a render that has not started.
+        const auto* status = control<QLabel>(*m_window, "RenderStatus");
+        QCOMPARE(status->text(), QStringLiteral("Placing the copies…"));
+        QVERIFY(!progress->isTextVisible());
+        m_window->showRenderStarted();
+        QCOMPARE(status->text(), QStringLiteral("Rendering…"));
+        QVERIFY(progress->isTextVisible());
         m_window->showProgress(0.5);
         QCOMPARE(progress->value(), (progress->maximum() - progress->minimum()) / 2);
 
