@@ -62,16 +62,34 @@ std::optional<std::string> ReadTurnLetters(const std::string& letters, TurnAxes&
     return std::nullopt;
 }
 
+// Each field named by its option, and what to give on the command line instead.
+FieldNamer OptionNamer(const std::function<std::string(RunField)>& name)
+{
+    FieldNamer namer(name);
+    namer.remedy = [name](const RunError& error) -> std::string {
+        switch (error.problem) {
+        case RunProblem::NoAxis: return "give letters from x, y and z";
+        case RunProblem::FloorNeedsTurnY:
+        case RunProblem::FloorNeedsUpright:
+        case RunProblem::CoverNeedsTurnY:
+            return "add " + name(RunField::TurnAbout) + " " + (error.text == "z" ? "z" : "y") + ", or leave out "
+                   + name(error.field);
+        default: return {};
+        }
+    };
+    return namer;
+}
+
 // The options named as this command line gave them: --tilt or --lean, and
 // --over for the object covered, which the engine knows as the one stood on.
 FieldNamer TypedNamer(const BatchRequest& request)
 {
-    FieldNamer namer = CommandLineNamer(request.form.CreateMode, request.leanOption);
-    if (request.placement.onObject && request.placement.overEverySide)
-        namer.name = [given = namer.name](RunField field) {
-            return field == RunField::StandOn || field == RunField::StandOnName ? std::string("--over") : given(field);
-        };
-    return namer;
+    const bool covers = request.placement.onObject && request.placement.overEverySide;
+    return OptionNamer([createMode = request.form.CreateMode, lean = request.leanOption, covers](RunField field) {
+        if (covers && (field == RunField::StandOn || field == RunField::StandOnName))
+            return std::string("--over");
+        return field == RunField::Lean ? lean : OptionName(field, createMode);
+    });
 }
 
 std::optional<std::string> ReadPlacementOptions(const BatchRequest& request, PlacementForm& form,
@@ -271,20 +289,9 @@ std::string OptionName(RunField field, bool createMode)
 
 FieldNamer CommandLineNamer(bool createMode, const std::string& leanOption)
 {
-    FieldNamer namer([createMode, leanOption](RunField field) {
+    return OptionNamer([createMode, leanOption](RunField field) {
         return field == RunField::Lean ? leanOption : OptionName(field, createMode);
     });
-    namer.remedy = [createMode](const RunError& error) -> std::string {
-        switch (error.problem) {
-        case RunProblem::NoAxis: return "give letters from x, y and z";
-        case RunProblem::FloorNeedsTurnY:
-            return "add " + OptionName(RunField::TurnAbout, createMode) + " " + (error.text == "z" ? "z" : "y")
-                   + ", or leave out "
-                   + OptionName(error.field, createMode);
-        default: return {};
-        }
-    };
-    return namer;
 }
 
 std::optional<std::string> RunBatch(const BatchRequest& request, const ProgramPaths& programs, const CancelToken* stop,

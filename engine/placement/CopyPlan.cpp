@@ -36,7 +36,8 @@ std::optional<RunError> CheckFloor(const ReplicationSettings& settings, const Pl
     if (placement.onFloor && !upright)
         return FieldRunError(RunField::OnFloor, RunProblem::FloorNeedsUpright, up);
     if (placement.standsOnObject() && !upright)
-        return FieldRunError(RunField::StandOn, RunProblem::FloorNeedsUpright, up);
+        return FieldRunError(RunField::StandOn,
+                             placement.overEverySide ? RunProblem::CoverNeedsTurnY : RunProblem::FloorNeedsUpright, up);
     return std::nullopt;
 }
 

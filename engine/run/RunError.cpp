@@ -70,7 +70,6 @@ std::string Describe(const RunError& error, const FieldNamer& namer)
     const std::string field = name(error.field) + ": \"" + ShownValue(error.text) + "\" ";
     // The axis upright copies turn about, named by the error's text: y unless the scene's up is z.
     const std::string upLetter = error.text == "z" ? "z" : "y";
-    const std::string upCaption = error.text == "z" ? "Z" : "Y";
     switch (error.problem) {
     case RunProblem::Empty: return name(error.field) + " is empty: " + WhatToEnter(error.field);
     case RunProblem::NotAWholeNumber: return field + "is not a whole number from -32768 to 32767.";
@@ -97,8 +96,11 @@ std::string Describe(const RunError& error, const FieldNamer& namer)
                + ", which would break the pigment block the colour stands in.";
     case RunProblem::BreaksTheTexture: return field + WhyTheTextureBreaks(error.text);
     case RunProblem::FloorNeedsUpright:
-        return name(error.field) + " keeps copies upright, so it needs " + name(RunField::TurnAbout) + " " + upCaption
-               + " alone.";
+        return name(error.field) + " keeps copies upright, so it needs " + setting(RunField::TurnAbout, upLetter) + " alone"
+               + remedy + ".";
+    case RunProblem::CoverNeedsTurnY:
+        return name(error.field) + " turns each copy's up axis to the surface, so it needs "
+               + setting(RunField::TurnAbout, upLetter) + " alone" + remedy + ".";
     case RunProblem::NotMeasured: return name(error.field) + " needs the object measured. " + error.why;
     case RunProblem::CopiesDoNotFit: return error.why;
     case RunProblem::DecimalsOutOfRange: return field + "is not a whole number from 0 to 4.";
@@ -113,8 +115,8 @@ std::string Describe(const RunError& error, const FieldNamer& namer)
                + "\" leaves no size with " + name(RunField::SizeDecimals) + " to draw.";
     case RunProblem::LeanOutOfRange: return field + "is not an angle from 0 to 90 degrees.";
     case RunProblem::LeanNeedsUpright:
-        return name(error.field) + " leans copies from upright, so it needs " + name(RunField::TurnAbout) + " "
-               + upCaption + " alone, or no random rotation.";
+        return name(error.field) + " leans copies from upright, so it needs " + setting(RunField::TurnAbout, upLetter)
+               + " alone, or no random rotation.";
     case RunProblem::NamedTwice: return field + "stands in the list twice: give each object one weight.";
     case RunProblem::NotDeclared: return field + "is not declared in the scene text before the copies.";
     case RunProblem::MatchesNoColor: return field + "matches no colour of the catalogue.";

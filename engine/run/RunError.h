@@ -87,6 +87,7 @@ enum class RunProblem {
     FileFailed,               // the file could not be opened, read or written
     Cancelled,                // the run was stopped by its observer and undone
     FloorNeedsUpright,        // standing on the floor with turns about other axes than up, whose letter is text
+    CoverNeedsTurnY,          // covering an object with turns about other axes than up, its surface's normal; text as above
     NotMeasured,              // the object could not be measured; why says why
     CopiesDoNotFit,           // the area box cannot take the copies kept apart; why says how many fit
     DecimalsOutOfRange,       // not a whole number from 0 to 4

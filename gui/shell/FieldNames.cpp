@@ -38,12 +38,17 @@ std::string PlacementLabel(RunField field)
 }
 
 // The turn axes are check boxes captioned by their capital letters.
-std::string PlacementSetting(RunField field, std::string_view letters)
+std::string Captions(std::string_view letters)
 {
     std::string captions;
     for (const char letter : letters)
         captions += static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
-    return PlacementLabel(field) + " " + captions;
+    return captions;
+}
+
+std::string PlacementSetting(RunField field, std::string_view letters)
+{
+    return PlacementLabel(field) + " " + Captions(letters);
 }
 
 std::string PlacementRemedy(const RunError& error)
@@ -119,7 +124,11 @@ std::string WindowFieldName(RunField field, bool createMode)
 
 FieldNamer WindowNamer(bool createMode)
 {
-    return [createMode](RunField field) { return WindowFieldName(field, createMode); };
+    FieldNamer namer([createMode](RunField field) { return WindowFieldName(field, createMode); });
+    namer.setting = [createMode](RunField field, std::string_view letters) {
+        return WindowFieldName(field, createMode) + " " + Captions(letters);
+    };
+    return namer;
 }
 
 FieldNamer PlacementWindowNamer()

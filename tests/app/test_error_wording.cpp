@@ -87,6 +87,34 @@ TEST(ErrorWording, APlacementRefusalNamesTheLabelInTheWindowAndTheOptionOnTheCom
     }
 }
 
+// Refusals of the run, which the main window words with its captions, the
+// turn axes by their capital letters, as its check boxes show them.
+TEST(ErrorWording, ARunRefusalNamesTheTurnAxesAsEachFrontEndGivesThem)
+{
+    const struct {
+        RunField field;
+        RunProblem problem;
+        const char* window;
+        const char* commandLine;
+    } cases[] = {
+        {RunField::StandOn, RunProblem::FloorNeedsUpright,
+         "\"Stand on an object\" keeps copies upright, so it needs \"Turn about\" Y alone.",
+         "--on keeps copies upright, so it needs --turn y alone: add --turn y, or leave out --on."},
+        {RunField::StandOn, RunProblem::CoverNeedsTurnY,
+         "\"Stand on an object\" turns each copy's up axis to the surface, so it needs \"Turn about\" Y alone.",
+         "--on turns each copy's up axis to the surface, so it needs --turn y alone: add --turn y, or leave out --on."},
+        {RunField::Lean, RunProblem::LeanNeedsUpright,
+         "\"Lean up to\" leans copies from upright, so it needs \"Turn about\" Y alone, or no random rotation.",
+         "--tilt leans copies from upright, so it needs --turn y alone, or no random rotation."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.window);
+        const RunError refused = FieldRunError(c.field, c.problem, "");
+        EXPECT_EQ(Describe(refused, WindowNamer(true)), c.window);
+        EXPECT_EQ(Describe(refused, CommandLineNamer(true, "--tilt")), c.commandLine);
+    }
+}
+
 TEST(ErrorWording, TheMainWindowNamesItsCaptionsAndTheSceneFileByTheMode)
 {
     const struct {

@@ -606,6 +606,14 @@ void tst_CommandLine::refusedValueExitsWithOne_data()
         << Create({QStringLiteral("--on-floor")})
         << QStringLiteral("--on-floor keeps copies upright, so it needs --turn y alone: add --turn y, or leave out "
                           "--on-floor\\.");
+    // An object stood on or covered is named by the option typed, with what to give instead.
+    QTest::newRow("on an object turning about three axes")
+        << Create({QStringLiteral("--include"), QStringLiteral("ring.inc"), QStringLiteral("--on"), QStringLiteral("Ring")})
+        << QStringLiteral("--on keeps copies upright, so it needs --turn y alone: add --turn y, or leave out --on\\.");
+    QTest::newRow("over an object turning about three axes")
+        << Create({QStringLiteral("--include"), QStringLiteral("ring.inc"), QStringLiteral("--over"), QStringLiteral("Ring")})
+        << QStringLiteral("--over turns each copy's up axis to the surface, so it needs --turn y alone: add --turn y, "
+                          "or leave out --over\\.");
     // Refused before measuring, which would name a copy of the scene.
     QTest::newRow("apart measured through an include file that is missing")
         << Create({QStringLiteral("--include"), QStringLiteral("none.inc"), QStringLiteral("--apart"),
@@ -698,10 +706,10 @@ void tst_CommandLine::refusedValueExitsWithOne_data()
     QTest::newRow("tilt with random turns about every axis, measuring the distance")
         << Create({QStringLiteral("--include"), QStringLiteral("ring.inc"), QStringLiteral("--tilt"), QStringLiteral("10"),
                    QStringLiteral("--apart"), QStringLiteral("auto")})
-        << QStringLiteral("--tilt leans copies from upright, so it needs --turn Y alone, or no random rotation\\.");
+        << QStringLiteral("--tilt leans copies from upright, so it needs --turn y alone, or no random rotation\\.");
     QTest::newRow("lean turning about three axes")
         << Create({QStringLiteral("--lean"), QStringLiteral("10")})
-        << QStringLiteral("--lean leans copies from upright, so it needs --turn Y alone, or no random rotation\\.");
+        << QStringLiteral("--lean leans copies from upright, so it needs --turn y alone, or no random rotation\\.");
     QTest::newRow("mix weight of 0") << QStringList{QStringLiteral("--create"), QStringLiteral("s.pov"),
                                                     QStringLiteral("--copies"), QStringLiteral("1"),
                                                     QStringLiteral("--mix"),    QStringLiteral("Ring:1,Cone:0")}
