@@ -1,7 +1,8 @@
 // One start of POV-Ray per run, whatever the run asks of it: measuring for a
 // distance and the floor, a mix's objects, places to avoid asked ahead with
-// spare places, standing on an object, and these together. A POV-Ray before
-// the real one on PATH notes each start; each run is the real program.
+// spare places, standing on an object, these together, and a mix of a
+// thousand objects. A POV-Ray before the real one on PATH notes each start;
+// each run is the real program.
 #include "tests/support/FileBytes.h"
 #include "tests/support/TestFolder.h"
 
@@ -125,6 +126,46 @@ TEST_F(PovrayStarts, EveryRunStartsPovrayOnce)
         EXPECT_EQ(starts(), 1u);
         EXPECT_TRUE(fs::exists(m_folder.file("s.pov")));
     }
+}
+
+// A mix of a thousand objects is measured in one start, and each copy stands
+// on the floor by its own object's lowest point: block i reaches (i % 10) / 10
+// below its origin, so that a copy of it rests that high.
+TEST_F(PovrayStarts, AMixOfAThousandObjectsStandsOnTheFloorFromOneStart)
+{
+    constexpr int kObjects = 1000;
+    std::string declarations;
+    std::string mix;
+    for (int i = 0; i < kObjects; ++i) {
+        declarations += "#declare Block" + std::to_string(i) + " = box { <0, -" + std::to_string(i % 10)
+                        + " / 10, 0>, <1, 1, 1> }\n";
+        mix += (i ? ",Block" : "Block") + std::to_string(i) + ":1";
+    }
+    WriteFileBytes(m_folder.file("blocks.inc"), declarations);
+    const Ended ended = RunProgram({"--create", "s.pov", "--include", "blocks.inc", "--no-cache", "--mix", mix,
+                                    "--copies", "2000", "--on-floor", "--turn", "y", "--no-random-sizes", "--area",
+                                    "0,0,0,100,0,100", "--seed", "5"},
+                                   m_folder.path(), m_tools.path());
+    ASSERT_EQ(ended.status, 0) << ended.err;
+    EXPECT_EQ(starts(), 1u);
+
+    const std::string scene = ReadFileBytes(m_folder.file("s.pov"));
+    std::vector<bool> seen(kObjects, false);
+    int copies = 0;
+    for (std::size_t at = scene.find("object { Block"); at != std::string::npos;
+         at = scene.find("object { Block", at + 1)) {
+        const int block = std::stoi(scene.substr(at + 14, 4));
+        const std::size_t translate = scene.find("translate <", at);
+        ASSERT_NE(translate, std::string::npos);
+        const std::size_t comma = scene.find(',', translate);
+        const double height = std::stod(scene.substr(comma + 1, scene.find(',', comma + 1) - comma - 1));
+        EXPECT_NEAR(height, (block % 10) / 10.0, 1e-9) << "Block" << block;
+        seen[static_cast<std::size_t>(block)] = true;
+        ++copies;
+    }
+    EXPECT_EQ(copies, 2000);
+    // 2000 draws among a thousand: about 865 objects, and never a few of them only.
+    EXPECT_GT(std::count(seen.begin(), seen.end(), true), 700);
 }
 
 // A run that asks what cannot be had ends after a bounded number of tries,
