@@ -228,11 +228,30 @@ std::optional<std::vector<std::string>> Parts(const OptionParser& parser, const 
     return parts;
 }
 
+// The names the option was given by, as typed and each once, in their order: "--tilt", or "--lean and --tilt".
+std::string AsTyped(const OptionParser& parser, const CommandLineOption& option)
+{
+    std::vector<std::string> typed;
+    for (const std::string& name : parser.optionNames())
+        if (option.hasName(name) && std::find(typed.begin(), typed.end(), "--" + name) == typed.end())
+            typed.push_back("--" + name);
+    if (typed.empty())
+        return Dashed(option);
+    std::string names = typed.front();
+    for (std::size_t i = 1; i < typed.size(); ++i)
+        names += (i + 1 == typed.size() ? " and " : ", ") + typed[i];
+    return names;
+}
+
 std::optional<UsageProblem> OptionGivenTwice(const OptionParser& parser, const Options& options)
 {
     for (const CommandLineOption* option : options.runOptions()) {
-        if (TimesGiven(parser, *option) > 1)
-            return UsageProblem{Dashed(*option) + " is given more than once."};
+        if (TimesGiven(parser, *option) <= 1)
+            continue;
+        const std::string typed = AsTyped(parser, *option);
+        if (typed.find(' ') != std::string::npos)
+            return UsageProblem{typed + " are one option, given more than once."};
+        return UsageProblem{typed + " is given more than once."};
     }
     return std::nullopt;
 }
@@ -252,7 +271,7 @@ std::optional<UsageProblem> OptionTakenAsValue(const OptionParser& parser, const
             const std::string what = option == &options.create || option == &options.append
                                          ? "a scene file name after it, such as " + Dashed(*option) + " forest.pov,"
                                          : "its " + option->valueName() + " after it,";
-            return UsageProblem{Dashed(*option) + " needs " + what + " not the option \"" + value + "\"."};
+            return UsageProblem{AsTyped(parser, *option) + " needs " + what + " not the option \"" + value + "\"."};
         }
     }
     return std::nullopt;
@@ -569,25 +588,31 @@ CommandLineRequest ReadRun(const OptionParser& parser, const Options& options)
     return request;
 }
 
+// An option that takes a value, and the name it was typed by, as "--tilt".
+struct TypedOption {
+    const CommandLineOption* option = nullptr;
+    std::string typed;
+};
+
 // The option whose value argument `index` is, given as "--name value" or
-// "--name=value"; nothing for an argument that is no option's value.
-const CommandLineOption* ValueOptionOf(const Options& options, const char* const* argv, int index)
+// "--name=value"; no option for an argument that is no option's value.
+TypedOption ValueOptionOf(const Options& options, const char* const* argv, int index)
 {
-    const auto optionNamed = [&options](std::string_view argument) -> const CommandLineOption* {
+    const auto optionNamed = [&options](std::string_view argument) -> TypedOption {
         if (!argument.starts_with('-'))
-            return nullptr;
+            return {};
         argument.remove_prefix(argument.starts_with("--") ? 2 : 1);
         argument = argument.substr(0, argument.find('='));
         for (const CommandLineOption* option : options.valueOptions())
             if (option->hasName(argument))
-                return option;
-        return nullptr;
+                return {option, "--" + std::string(argument)};
+        return {};
     };
     const std::string_view argument = argv[index];
     if (argument.find('=') != std::string_view::npos)
-        if (const CommandLineOption* option = optionNamed(argument))
-            return option;
-    return index > 1 ? optionNamed(argv[index - 1]) : nullptr;
+        if (TypedOption given = optionNamed(argument); given.option)
+            return given;
+    return index > 1 ? optionNamed(argv[index - 1]) : TypedOption{};
 }
 
 }  // namespace
@@ -598,13 +623,13 @@ std::optional<std::string> NotUtf8Problem(int argc, const char* const* argv)
     for (int i = 1; i < argc; ++i) {
         if (IsWellFormedUtf8(argv[i]))
             continue;
-        const CommandLineOption* option = ValueOptionOf(options, argv, i);
-        if (!option)
+        const TypedOption given = ValueOptionOf(options, argv, i);
+        if (!given.option)
             return "argument " + std::to_string(i) + " holds bytes that are not UTF-8. Give every argument in UTF-8.";
-        const std::string& kind = option->valueName();
+        const std::string& kind = given.option->valueName();
         if (kind == "SCENE" || kind == "FILE")
-            return Dashed(*option) + ": the file name holds bytes that are not UTF-8. Give the file a name in UTF-8.";
-        return Dashed(*option) + ": the value holds bytes that are not UTF-8. Give it in UTF-8.";
+            return given.typed + ": the file name holds bytes that are not UTF-8. Give the file a name in UTF-8.";
+        return given.typed + ": the value holds bytes that are not UTF-8. Give it in UTF-8.";
     }
     return std::nullopt;
 }

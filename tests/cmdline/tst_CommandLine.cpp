@@ -376,7 +376,13 @@ void tst_CommandLine::wrongCommandLineExitsWithTwo_data()
     row("one stretch factor", Create({QStringLiteral("--stretch"), QStringLiteral("2")}), "--stretch");
     row("lean and tilt",
         Create({QStringLiteral("--lean"), QStringLiteral("2"), QStringLiteral("--tilt"), QStringLiteral("3")}),
-        "--lean");
+        "--lean and --tilt are one option, given more than once.");
+    // Named as typed, not by the option's other name.
+    row("tilt twice",
+        Create({QStringLiteral("--tilt"), QStringLiteral("2"), QStringLiteral("--tilt"), QStringLiteral("3")}),
+        "scatterwright: --tilt is given more than once.");
+    row("tilt before another option", Create({QStringLiteral("--tilt"), QStringLiteral("--on-floor")}),
+        "scatterwright: --tilt needs its DEG after it, not the option \"--on-floor\".");
     row("on an object and on the floor",
         Create({QStringLiteral("--on"), QStringLiteral("Land"), QStringLiteral("--on-floor")}), "--on-floor");
     row("align without an object", Create({QStringLiteral("--align"), QStringLiteral("1")}), "--align");
@@ -871,6 +877,9 @@ void tst_CommandLine::argumentThatIsNotUtf8ExitsWithTwo_data()
                                                  "\"$(printf 'caf\\351.mdb')\"")
                                << QByteArray("--catalogue: the file name holds bytes that are not UTF-8. Give the "
                                              "file a name in UTF-8.");
+    QTest::newRow("tilt, named as typed")
+        << QStringLiteral("--create s.pov --object Ring --copies 1 --tilt \"$(printf '1\\351')\"")
+        << QByteArray("--tilt: the value holds bytes that are not UTF-8. Give it in UTF-8.");
     QTest::newRow("no option's value")
         << QStringLiteral("--create s.pov \"$(printf 'caf\\351')\" --object Ring --copies 1")
         << QByteArray("argument 3 holds bytes that are not UTF-8. Give every argument in UTF-8.");
