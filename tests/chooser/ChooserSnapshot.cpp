@@ -6,13 +6,16 @@
 #include "gui/chooser/frmChooseFile.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPixmap>
 #include <QProcess>
+#include <QRect>
 #include <QScreen>
 #include <QTest>
 
 #include <cstdio>
+#include <utility>
 
 int main(int argc, char** argv)
 {
@@ -33,29 +36,42 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "no window manager framed the chooser\n");
         return 1;
     }
-    // The window manager draws its frame in its own time: take the picture
-    // once two in a row come out the same.
-    const QRect frame = chooser->frameGeometry();
-    const auto grab = [&] {
-        return chooser->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height()).toImage();
+    // The window manager places the window and draws its frame in its own
+    // time, and Qt hears of the move a little later: take the picture once
+    // the frame's place and what it shows have held for a while.
+    struct Shot {
+        QRect frame;
+        QPoint client;
+        QImage picture;
+        bool operator==(const Shot&) const = default;
     };
-    QImage picture = grab();
+    const auto take = [&] {
+        Shot shot{chooser->frameGeometry(), chooser->geometry().topLeft() - chooser->frameGeometry().topLeft(), {}};
+        shot.picture = chooser->screen()
+                           ->grabWindow(0, shot.frame.x(), shot.frame.y(), shot.frame.width(), shot.frame.height())
+                           .toImage();
+        return shot;
+    };
+    Shot shot = take();
+    QElapsedTimer unchanged;
+    unchanged.start();
     const bool settled = QTest::qWaitFor(
         [&] {
-            const QImage next = grab();
-            const bool same = next == picture;
-            picture = next;
-            return same;
+            Shot next = take();
+            if (!(next == shot)) {
+                shot = std::move(next);
+                unchanged.restart();
+            }
+            return unchanged.elapsed() >= 300;
         },
-        5000);
+        10000);
     if (!settled)
         std::fprintf(stderr, "the screen kept changing; keeping the last picture\n");
-    if (!picture.save(QString::fromLocal8Bit(argv[1]))) {
+    if (!shot.picture.save(QString::fromLocal8Bit(argv[1]))) {
         std::fprintf(stderr, "cannot write %s\n", argv[1]);
         return 1;
     }
-    const QPoint client = chooser->geometry().topLeft() - frame.topLeft();
-    std::printf("client %d %d\n", client.x(), client.y());
+    std::printf("client %d %d\n", shot.client.x(), shot.client.y());
 
     // What the window asks of the window manager: its frame and its size.
     QProcess properties;
