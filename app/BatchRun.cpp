@@ -273,6 +273,7 @@ std::string OptionName(RunField field, bool createMode)
     case RunField::AvoidMargin: return "--avoid-margin";
     case RunField::ClusterCount: return "--clusters N";
     case RunField::ClusterRadius: return "--clusters RADIUS";
+    case RunField::ClusterFalloff: return "--cluster-falloff";
     case RunField::Frame: return "--frame";
     case RunField::InViewMargin: return "--in-view";
     case RunField::ThinNear: return "--thin-with-distance NEAR";

@@ -115,6 +115,11 @@ struct Options {
                "the ground spread with RADIUS as their standard deviation; with --over, centres and copies lie "
                "on the surface, their distance in space spread alike.",
                "N,RADIUS");
+    const CommandLineOption clusterFalloff =
+        Option("cluster-falloff",
+               "With --clusters: shrinks the copies towards their cluster's edge, from 0 (not at all, the default) "
+               "to 1 (a copy one RADIUS out to 0.61 of its size).",
+               "F");
     const CommandLineOption frame = Option("frame",
                                             "Writes a camera after the basic scene text that sees every copy whole, "
                                             "looking as the scene's camera does (with --create).");
@@ -190,9 +195,9 @@ struct Options {
                 &on,          &over,          &align,      &maxSlope,   &heights,
                 &asManyAsFit, &sizeDecimals,  &stretch,    &lean,       &mix,
                 &colors,      &keepTexture,   &textures,   &avoid,      &avoidMargin,
-                &clusters,    &frame,         &inView,     &thin,       &camera,
-                &aspect,      &catalogue,     &basic,      &saveRecipe, &replace,
-                &dryRun,      &noCache};
+                &clusters,    &clusterFalloff, &frame,     &inView,     &thin,
+                &camera,      &aspect,        &catalogue,  &basic,      &saveRecipe,
+                &replace,     &dryRun,        &noCache};
     }
 };
 
@@ -446,6 +451,8 @@ std::optional<UsageProblem> ReadStandOn(const OptionParser& parser, const Option
         form.clusterCount = (*clusters)[0];
         form.clusterRadius = (*clusters)[1];
     }
+    if (parser.isSet(options.clusterFalloff))
+        form.clusterFalloff = parser.value(options.clusterFalloff);
     return std::nullopt;
 }
 

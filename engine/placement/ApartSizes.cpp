@@ -66,7 +66,7 @@ double ApartSizes::of(const PlacedCopy& copy) const
 {
     const MeasuredObject* object = measuredObjectOf(copy);
     if (m_referenceReach > 0 && object)
-        return copy.pose.reachAcross(object->corners()) / m_referenceReach;
+        return copy.pose.reachAcross(object->corners()) / copy.values.clusterScale / m_referenceReach;
     const std::string name = object ? object->name : m_settings.ObjectName;
     return widthAndHeight(copy) * objectFactor(name, m_reference);
 }
@@ -76,7 +76,7 @@ double ApartSizes::mostOf(const PlacedCopy& copy) const
     const MeasuredObject* object = measuredObjectOf(copy);
     // However the copy is turned about its origin, it reaches no further than its farthest point.
     if (m_referenceReach > 0 && object)
-        return copy.pose.reachInSpace(object->corners()) / m_referenceReach;
+        return copy.pose.reachInSpace(object->corners()) / copy.values.clusterScale / m_referenceReach;
     return of(copy);
 }
 

@@ -31,7 +31,9 @@ public:
 
     ApartMeasure measure() const { return m_measure; }
 
-    // The scale of the distance a placed copy keeps.
+    // The scale of the distance a placed copy keeps: its size before its
+    // cluster's falloff shrinks it, so that a redraw that shrinks it more or
+    // less keeps the distance it had, and no clump crowds closer than asked.
     double of(const PlacedCopy& copy) const;
     // The most that of() can give for the copy whatever its turn towards a surface.
     double mostOf(const PlacedCopy& copy) const;

@@ -33,7 +33,16 @@ ClusterPlaces::ClusterPlaces(const ClusterOptions& options, std::array<double, 2
       m_scale(std::pow(10.0, decimals))
 {}
 
-std::optional<std::array<double, 2>> ClusterPlaces::draw(RandomSource& source)
+double ClusterShrink(const ClusterOptions& options, double distance)
+{
+    if (!options.fallsOff())
+        return 1;
+    const double curve = std::exp(-distance * distance / (2 * options.radius * options.radius));
+    // Never below a thousandth, since a copy of no size is no copy.
+    return std::max(0.001, std::round((1 - options.falloff + options.falloff * curve) * 1000) / 1000);
+}
+
+std::optional<ClusterPlaces::Place> ClusterPlaces::draw(RandomSource& source)
 {
     if (m_gaveUp || m_centres.empty())
         return std::nullopt;
@@ -44,7 +53,7 @@ std::optional<std::array<double, 2>> ClusterPlaces::draw(RandomSource& source)
         const auto [x, z] = PlaceInCluster(m_centres[centre], m_options.radius, u1, u2);
         const std::array<double, 2> place{rounded(x), rounded(z)};
         if (inside(place))
-            return place;
+            return Place{place, std::hypot(place[0] - m_centres[centre][0], place[1] - m_centres[centre][1])};
     }
     m_gaveUp = true;
     return std::nullopt;

@@ -106,6 +106,23 @@ int PlaceDecimalsOf(const ReplicationSettings& s)
                                    std::fabs(s.AreaZ2 - s.AreaZ1)}));
 }
 
+// The copy, posed as it is drawn, resting its lowest point on the floor of the area box.
+void RestOnFloor(CopyPose& pose, const PlacerInputs& in, const CopyValues& values)
+{
+    const MeasuredObject* object =
+        in.objects.find(values.variety.object.empty() ? std::string_view(in.settings.ObjectName) : values.variety.object);
+    pose.standAtHeight(RoundToDecimals(RestingHeight(pose, *object, in.settings.AreaY1), PlaceDecimalsOf(in.settings)));
+}
+
+// A copy's pose in the area box from its values, resting on the floor when the copies do.
+CopyPose PosedCopy(const PlacerInputs& in, const CopyValues& values)
+{
+    CopyPose pose = CopyPose::Of(values, in.settings, in.placement.turn);
+    if (in.placement.onFloor)
+        RestOnFloor(pose, in, values);
+    return pose;
+}
+
 RunError ClusterRefusal(const PlacementOptions& placement, std::size_t placed, std::size_t copies)
 {
     return FieldRunError(RunField::ClusterRadius, RunProblem::CopiesDoNotFit, std::to_string(placed),
@@ -180,8 +197,9 @@ public:
         if (!m_in.clusters)
             return;
         if (const auto place = m_in.clusters->draw(m_in.source)) {
-            copy.x = static_cast<decltype(copy.x)>((*place)[0]);
-            copy.z = static_cast<decltype(copy.z)>((*place)[1]);
+            copy.x = place->at[0];
+            copy.z = place->at[1];
+            copy.clusterScale = ClusterShrink(m_in.placement.clusters, place->distance);
         }
     }
 
@@ -286,6 +304,12 @@ private:
         copy.values.x = at.x;
         copy.values.y = at.y;
         copy.values.z = at.z;
+        if (at.clusterScale != copy.values.clusterScale) {
+            // Shrunk as its new place about its centre says, the copy is posed again.
+            copy.values.clusterScale = at.clusterScale;
+            copy.pose = PosedCopy(m_in, copy.values);
+            return;
+        }
         const double height = copy.pose.origin().y;
         copy.pose.moveTo(at.x, at.y, at.z);
         if (m_in.placement.onFloor)
@@ -602,7 +626,7 @@ public:
         std::size_t tried = 0;
         for (std::size_t i = 0; i < m_copies.size(); ++i) {
             PlacedCopy& copy = m_copies[i];
-            const double lowest = copy.pose.lowestShaped(objectOf(copy).restingPoints());
+            double lowest = copy.pose.lowestShaped(objectOf(copy).restingPoints());
             std::optional<SurfaceHit> hit = placed(hits[i]);
             metSurface = metSurface || hit.has_value();
             ++tried;
@@ -630,6 +654,12 @@ public:
                 copy.values.x = drawn.drawn.values.x;
                 copy.values.y = drawn.drawn.values.y;
                 copy.values.z = drawn.drawn.values.z;
+                if (drawn.drawn.values.clusterScale != copy.values.clusterScale) {
+                    // Shrunk as its new place about its centre says, the copy rests its new lowest point.
+                    copy.values.clusterScale = drawn.drawn.values.clusterScale;
+                    copy.pose = CopyPose::Of(copy.values, m_in.settings, m_in.placement.turn);
+                    lowest = copy.pose.lowestShaped(objectOf(copy).restingPoints());
+                }
                 // A place the density map refuses counts as one without ground.
                 hit = drawn.drawn.kept ? placed(drawn.hit) : std::nullopt;
             }
@@ -814,13 +844,8 @@ std::variant<std::vector<PlacedCopy>, RunError> PlaceEveryCopy(PlacerInputs& inp
         return copies;
     }
     if (inputs.placement.onFloor)
-        for (PlacedCopy& copy : copies) {
-            const MeasuredObject* object =
-                inputs.objects.find(copy.values.variety.object.empty() ? std::string_view(inputs.settings.ObjectName)
-                                                                       : copy.values.variety.object);
-            copy.pose.standAtHeight(
-                RoundToDecimals(RestingHeight(copy.pose, *object, inputs.settings.AreaY1), PlaceDecimalsOf(inputs.settings)));
-        }
+        for (PlacedCopy& copy : copies)
+            RestOnFloor(copy.pose, inputs, copy.values);
     BoxPlacer placer(inputs, copies);
     auto refusal = placer.place();
     if (auto gaveUp = ClustersGaveUp(inputs, count))

@@ -173,9 +173,18 @@ std::optional<double> ParseDistance(std::string_view text)
     return value;
 }
 
-std::optional<RunError> ReadClusters(std::string_view count, std::string_view radius, ClusterOptions& clusters)
+std::optional<RunError> ReadClusters(std::string_view count, std::string_view radius, std::string_view falloff,
+                                     ClusterOptions& clusters)
 {
+    const std::optional<double> shrink = TrimBlanks(falloff).empty() ? 0 : ParseDistance(falloff);
+    if (!shrink || !(*shrink >= 0 && *shrink <= kMaxClusterFalloff))
+        return BrokenRule(RunField::ClusterFalloff, std::string(falloff),
+                          "must be a number from 0 (the copies keep their sizes) to 1");
     if (TrimBlanks(count).empty() && TrimBlanks(radius).empty()) {
+        if (*shrink > 0)
+            return BrokenRule(RunField::ClusterFalloff, std::string(falloff),
+                              "shrinks copies towards the edge of their clusters, so it needs a number of clusters "
+                              "and their radius");
         clusters = {};
         return std::nullopt;
     }
@@ -191,7 +200,7 @@ std::optional<RunError> ReadClusters(std::string_view count, std::string_view ra
         return BrokenRule(RunField::ClusterRadius, std::string(radius),
                           "must be a distance in scene units above 0 and at most "
                               + ShortestDecimal(kMaxClusterRadius));
-    clusters = ClusterOptions{number, *distance};
+    clusters = ClusterOptions{number, *distance, *shrink == 0 ? 0 : *shrink};
     return std::nullopt;
 }
 
@@ -242,7 +251,7 @@ std::optional<RunError> ReadPlacement(const PlacementForm& form, PlacementOption
     if (*margin > kLargestSceneNumber)
         return BrokenRule(RunField::AvoidMargin, form.avoidMargin, "is more than 1000000000, far beyond any scene");
     read.avoidMargin = *margin == 0 ? 0 : *margin;
-    if (auto refusal = ReadClusters(form.clusterCount, form.clusterRadius, read.clusters))
+    if (auto refusal = ReadClusters(form.clusterCount, form.clusterRadius, form.clusterFalloff, read.clusters))
         return refusal;
     if (auto refusal = ReadView(form.view, read.view))
         return refusal;
@@ -282,6 +291,8 @@ PlacementForm FormOf(const PlacementOptions& options)
     if (options.clusters.gathers()) {
         form.clusterCount = std::to_string(options.clusters.count);
         form.clusterRadius = ShortestDecimal(options.clusters.radius);
+        if (options.clusters.fallsOff())
+            form.clusterFalloff = ShortestDecimal(options.clusters.falloff);
     }
     form.view = ViewFormOf(options.view);
     form.positionDecimals = std::to_string(options.positionDecimals);
@@ -322,6 +333,8 @@ std::string PlacementComment(const PlacementOptions& options, std::string_view m
     if (options.clusters.gathers())
         settings +=
             " clusters=" + std::to_string(options.clusters.count) + "," + ShortestDecimal(options.clusters.radius);
+    if (options.clusters.fallsOff())
+        settings += " cluster-falloff=" + ShortestDecimal(options.clusters.falloff);
     settings += ViewRecord(options.view);
     if (options.asManyAsFit)
         settings += " as-many-as-fit=on";

@@ -96,6 +96,8 @@ struct PlacementForm {
     // The clusters' number and radius; both empty: no clusters.
     std::string clusterCount{};
     std::string clusterRadius{};
+    // Empty: the copies keep their sizes across their clusters.
+    std::string clusterFalloff{};
     ViewForm view{};
     std::string positionDecimals = "0";
     bool asManyAsFit = false;
@@ -120,9 +122,11 @@ inline constexpr NumberRule kMaxTiltRule{0, 180, "must be an angle from 0 to 180
 inline constexpr double kOverAlign = 1;
 inline constexpr double kOverMaxSlope = 180;
 
-// The clusters' number and radius as typed, both empty for none; clusters is
-// changed only when both are good.
-std::optional<RunError> ReadClusters(std::string_view count, std::string_view radius, ClusterOptions& clusters);
+// The clusters' number, radius and falloff as typed, number and radius both
+// empty for none and the falloff empty for 0; clusters is changed only when
+// all are good.
+std::optional<RunError> ReadClusters(std::string_view count, std::string_view radius, std::string_view falloff,
+                                     ClusterOptions& clusters);
 
 // Converts and checks the form; options is changed only when every field is
 // good. Copies that are not turned at all (randomRotation false) stand on
@@ -156,7 +160,8 @@ std::optional<double> ParseDistance(std::string_view text);
 // "// Placement: seed=42 turn=y apart=7.5 floor=on density="map.png"
 // position-decimals=2", or
 // with an object to stand on "... on=Land align=0.5 max-slope=20
-// heights=0,8", " up=z" for a scene with z up, and " clusters=5,2.5" for copies in clusters, naming only the options that differ from their defaults,
+// heights=0,8", " up=z" for a scene with z up, " clusters=5,2.5" for copies in clusters and
+// " cluster-falloff=0.5" for their shrinking, naming only the options that differ from their defaults,
 // then the words of `more` (" lean=10", say); empty when none does.
 std::string PlacementComment(const PlacementOptions& options, std::string_view more = {});
 

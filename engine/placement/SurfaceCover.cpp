@@ -7,6 +7,7 @@
 #include "engine/povray/ObjectSurface.h"
 #include "engine/povray/SurfaceCrossings.h"
 #include "engine/run/DecimalText.h"
+#include "engine/run/SpaceVector.h"
 #include "engine/system/ChildProcess.h"
 #include "engine/system/Utf8AndBlanks.h"
 
@@ -71,6 +72,13 @@ RunError TooLittleSurfaceInClusters(const PlacementOptions& placement, std::size
                              + " places tried. Make the radius or the area box larger, or the number of copies "
                                "smaller or the limits wider.");
 }
+
+// Where a copy may stand, and what its size is multiplied by there.
+struct CoverPlace {
+    SurfaceCrossing crossing;
+    // Below 1 towards the edge of the copy's cluster when the clusters fall off.
+    double clusterScale = 1;
+};
 
 // The crossings of the object's surface inside the area box, asked of
 // POV-Ray a batch at a time: the first batch in the start that also measures
@@ -152,11 +160,11 @@ public:
 
     // The next crossing; a further start of POV-Ray when the batch is used up,
     // none when those starts found no more.
-    std::variant<std::optional<SurfaceCrossing>, RunError> next()
+    std::variant<std::optional<CoverPlace>, RunError> next()
     {
         if (m_next == m_batch.size()) {
             if (m_starts == kMoreStarts)
-                return std::optional<SurfaceCrossing>();
+                return std::optional<CoverPlace>();
             ++m_starts;
             m_wanted *= 2;
             Probe probe(MeasureRequestFor(m_in.settings, m_in.paths).scene());
@@ -169,9 +177,9 @@ public:
             m_batch = crossingsAnswer(std::get<ProbeAnswers>(result)[crossings]);
             m_next = 0;
             if (m_batch.empty())
-                return std::optional<SurfaceCrossing>();
+                return std::optional<CoverPlace>();
         }
-        return std::optional<SurfaceCrossing>(m_batch[m_next++]);
+        return std::optional<CoverPlace>(m_batch[m_next++]);
     }
 
     // Whether the copies gather in clusters, about centres found in the first start.
@@ -228,20 +236,26 @@ private:
         return IfDeclared(m_in.placement.on, SurfaceCrossingsQuestion(m_in.placement.on, request));
     }
 
-    std::vector<SurfaceCrossing> crossingsAnswer(const ProbeRows& rows) const
+    // The places, shrunk by their distance in space from their centre when the clusters fall off.
+    std::vector<CoverPlace> crossingsAnswer(const ProbeRows& rows) const
     {
-        if (!gathers())
-            return SurfaceCrossingsAnswer(rows);
-        std::vector<SurfaceCrossing> crossings;
-        for (const GatheredCrossing& gathered : GatheredCrossingsAnswer(rows))
-            crossings.push_back(gathered.crossing);
-        return crossings;
+        std::vector<CoverPlace> places;
+        if (!gathers()) {
+            for (const SurfaceCrossing& crossing : SurfaceCrossingsAnswer(rows))
+                places.push_back({crossing});
+            return places;
+        }
+        for (const GatheredCrossing& gathered : GatheredCrossingsAnswer(rows)) {
+            const Position from = gathered.crossing.point - m_centres.at(gathered.cluster);
+            places.push_back({gathered.crossing, ClusterShrink(m_in.placement.clusters, Length(from))});
+        }
+        return places;
     }
 
     PlacerInputs& m_in;
     CrossingBox m_box;
     ProbeTools m_tools;
-    std::vector<SurfaceCrossing> m_batch;
+    std::vector<CoverPlace> m_batch;
     // The clusters' centres, once the first start found them.
     std::vector<Position> m_centres;
     std::size_t m_next = 0;
@@ -292,7 +306,7 @@ std::optional<RunError> CoverObject(PlacerInputs& inputs, std::vector<PlacedCopy
         PlacedCopy& copy = copies[i];
         const MeasuredObject* object = inputs.objects.find(
             copy.values.variety.object.empty() ? std::string_view(inputs.settings.ObjectName) : copy.values.variety.object);
-        const double lift = ToFifteenDigits(-copy.pose.lowestShaped(object->restingPoints()));
+        double lift = ToFifteenDigits(-copy.pose.lowestShaped(object->restingPoints()));
         bool placed = false;
         std::size_t tries = 0;
         for (; tries < kCrossingsPerCopy && !placed; ++tries) {
@@ -301,11 +315,18 @@ std::optional<RunError> CoverObject(PlacerInputs& inputs, std::vector<PlacedCopy
             auto next = supply.next();
             if (auto* refusal = std::get_if<RunError>(&next))
                 return *refusal;
-            const auto& crossing = std::get<std::optional<SurfaceCrossing>>(next);
-            if (!crossing)
+            const auto& place = std::get<std::optional<CoverPlace>>(next);
+            if (!place)
                 return tooLittle(i, tries);
+            const SurfaceCrossing* crossing = &place->crossing;
             if (!PassesFilters(inputs, *crossing))
                 continue;
+            if (place->clusterScale != copy.values.clusterScale) {
+                // Shrunk as its place about its centre says, the copy rests its new lowest point.
+                copy.values.clusterScale = place->clusterScale;
+                copy.pose = CopyPose::Of(copy.values, inputs.settings, inputs.placement.turn);
+                lift = ToFifteenDigits(-copy.pose.lowestShaped(object->restingPoints()));
+            }
             copy.pose.alignTo(lift == 0 ? 0 : lift, TurnTowards(crossing->normal, inputs.placement.align),
                               crossing->point);
             placed = !grid || grid->hasRoomFor(copy.pose.origin(), sizes.of(copy));

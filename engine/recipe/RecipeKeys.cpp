@@ -573,6 +573,32 @@ RecipeKey Clusters()
                 });
 }
 
+// How much the copies shrink towards their cluster's edge; none when empty.
+RecipeKey ClusterFalloff()
+{
+    return {"placement",
+            "cluster_falloff",
+            {{RunField::ClusterFalloff, ""}},
+            [](const toml::node& node, Recipe& recipe, const RecipeContext&) -> ValueProblem {
+                auto falloff = NumberText(node);
+                if (!falloff)
+                    return "must be a number from 0 to 1, such as 0.5.";
+                recipe.placement.clusterFalloff = *std::move(falloff);
+                return std::nullopt;
+            },
+            [](const Recipe& recipe, const RecipeContext&, toml::table& table) -> ValueProblem {
+                const std::string& text = recipe.placement.clusterFalloff;
+                if (TrimBlanks(text).empty())
+                    return std::nullopt;
+                const auto falloff = ParseDistance(text);
+                if (!falloff)
+                    return InDoubleQuotes(text) + " is not a number.";
+                if (*falloff != 0)
+                    InsertNumber(table, "cluster_falloff", *falloff);
+                return std::nullopt;
+            }};
+}
+
 // The stretch's two factors.
 RecipeKey Stretch()
 {
@@ -802,6 +828,7 @@ const std::vector<RecipeKey>& AllKeys()
         Avoid(),
         BoxNumber("placement", "avoid_margin", &P::avoidMargin, RunField::AvoidMargin, "a distance in scene units"),
         Clusters(),
+        ClusterFalloff(),
         Flag("view", "frame", &ViewForm::frame, {{RunField::Frame, ""}}),
         InView(),
         ThinWithDistance(),

@@ -136,12 +136,14 @@ CopyPose CopyPose::Of(const CopyValues& values, const ReplicationSettings& setti
     CopyPose pose;
     pose.m_up = settings.Up;
     const CopyVariety& variety = values.variety;
-    // Sizes with decimals and stretched heights are written as their shortest decimals.
-    const bool varietyScale = variety.size || variety.stretch;
+    // Sizes with decimals, stretched heights and copies shrunk towards their
+    // cluster's edge are written as their shortest decimals.
+    const bool varietyScale = variety.size || variety.stretch || values.clusterScale != 1;
     PoseStep scale;
     if (varietyScale) {
-        const double width = WidthScale(variety, settings, values.s);
-        scale = Step(PoseStep::Kind::Scale, 0, width, HeightScale(variety, settings, values.s), width);
+        const double width = ShrunkScale(WidthScale(variety, settings, values.s), values.clusterScale);
+        scale = Step(PoseStep::Kind::Scale, 0, width,
+                     ShrunkScale(HeightScale(variety, settings, values.s), values.clusterScale), width);
     }
     // A stretched copy grows along its own height before it is turned.
     const bool scaleFirst = variety.stretch.has_value();

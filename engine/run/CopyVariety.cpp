@@ -82,6 +82,11 @@ double WidthScale(const CopyVariety& variety, const ReplicationSettings& setting
     return settings.RandomObjectSizes ? wholeSize : 1;
 }
 
+double ShrunkScale(double scale, double factor)
+{
+    return factor == 1 ? scale : ToFifteenDigits(scale * factor);
+}
+
 double HeightScale(const CopyVariety& variety, const ReplicationSettings& settings, std::int16_t wholeSize)
 {
     const double width = WidthScale(variety, settings, wholeSize);

@@ -42,6 +42,10 @@ double WidthScale(const CopyVariety& variety, const ReplicationSettings& setting
 // rounded to the decimals the two have together.
 double HeightScale(const CopyVariety& variety, const ReplicationSettings& settings, std::int16_t wholeSize);
 
+// A scale times a copy's shrinking towards the edge of its cluster, to fifteen
+// digits so that 3 times 0.873 is written 2.619; a factor of 1 keeps it as it is.
+double ShrunkScale(double scale, double factor);
+
 // How many decimals the stretch factor and the lean's angles are drawn with.
 inline constexpr int kStretchDecimals = 4;
 inline constexpr int kLeanDecimals = 3;

@@ -31,6 +31,9 @@ struct CopyValues {
     double x = 0, y = 0, z = 0;
     // Drawn after all of the above.
     CopyVariety variety;
+    // What the copy's size is multiplied by, below 1 towards the edge of its
+    // cluster when the clusters fall off; computed from its place, not drawn.
+    double clusterScale = 1;
 };
 
 // A copy ready to be written: what was drawn for it, and where and how it stands.

@@ -54,6 +54,7 @@ enum class RunField {
     AvoidMargin,
     ClusterCount,   // the number of clusters the copies gather in
     ClusterRadius,  // the clusters' radius
+    ClusterFalloff, // how much the copies shrink towards their cluster's edge
     // The camera's options.
     Frame,         // a camera written that frames the copies
     InViewMargin,  // copies only where the camera sees them, and the margin its picture is widened by

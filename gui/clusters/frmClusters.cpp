@@ -18,7 +18,7 @@ namespace scatterwright {
 namespace {
 
 constexpr int kClientWidthTwips = 4212;
-constexpr int kClientHeightTwips = 2040;
+constexpr int kClientHeightTwips = 2460;
 
 }  // namespace
 
@@ -26,7 +26,8 @@ frmClusters::frmClusters(QWidget* parent) : QDialog(parent)
 {
     createControls();
     setTabOrder(ClusterCount, ClusterRadius);
-    setTabOrder(ClusterRadius, cmdOK);
+    setTabOrder(ClusterRadius, ClusterFalloff);
+    setTabOrder(ClusterFalloff, cmdOK);
     setTabOrder(cmdOK, cmdCancel);
     connect(cmdOK, &QPushButton::clicked, this, &frmClusters::cmdOK_Click);
     // Escape and closing through the window frame cancel as well.
@@ -45,19 +46,27 @@ void frmClusters::createControls()
     ClusterRadius = DialogTextBox(this, "ClusterRadius", 3192, 120, 900);
     LabelClusterRadius->setBuddy(ClusterRadius);
 
+    LabelClusterFalloff = DialogLabel(this, "LabelClusterFalloff", QStringLiteral("&Falloff"), 120, 570, 1392);
+    ClusterFalloff = DialogTextBox(this, "ClusterFalloff", 1560, 540, 900);
+    LabelClusterFalloff->setBuddy(ClusterFalloff);
+    ClusterFalloff->setPlaceholderText(QStringLiteral("0"));
+
     ClusterNote = DialogLabel(this, "ClusterNote",
-                              QStringLiteral("Both empty: the copies spread over the whole area."), 120, 600, 3972);
+                              QStringLiteral("Both empty: the copies spread over the whole area. A falloff from 0 to "
+                                             "1 shrinks them towards their cluster's edge."),
+                              120, 1020, 3972);
     ClusterNote->setWordWrap(true);
 
-    cmdOK = DialogButton(this, "cmdOK", QStringLiteral("OK"), 1800, 1500, 1092, 372);
+    cmdOK = DialogButton(this, "cmdOK", QStringLiteral("OK"), 1800, 1920, 1092, 372);
     cmdOK->setDefault(true);
-    cmdCancel = DialogButton(this, "cmdCancel", QStringLiteral("Cancel"), 3000, 1500, 1092, 372);
+    cmdCancel = DialogButton(this, "cmdCancel", QStringLiteral("Cancel"), 3000, 1920, 1092, 372);
 }
 
 bool frmClusters::edit(ClusterOptions& options)
 {
     ClusterCount->setText(options.gathers() ? QString::number(options.count) : QString());
     ClusterRadius->setText(options.gathers() ? QString::fromStdString(ShortestDecimal(options.radius)) : QString());
+    ClusterFalloff->setText(options.fallsOff() ? QString::fromStdString(ShortestDecimal(options.falloff)) : QString());
     ClusterCount->setFocus();
     CentreOnScreen(this);
     if (exec() != QDialog::Accepted)
@@ -69,10 +78,13 @@ bool frmClusters::edit(ClusterOptions& options)
 void frmClusters::cmdOK_Click()
 {
     if (auto refusal = ReadClusters(ClusterCount->text().toStdString(), ClusterRadius->text().toStdString(),
-                                    m_accepted)) {
+                                    ClusterFalloff->text().toStdString(), m_accepted)) {
         MsgBox(QString::fromStdString(Describe(*refusal, PlacementWindowNamer())), MsgBoxStyle::Stop,
                QStringLiteral("Clusters"));
-        (refusal->field == RunField::ClusterRadius ? ClusterRadius : ClusterCount)->setFocus();
+        (refusal->field == RunField::ClusterRadius    ? ClusterRadius
+         : refusal->field == RunField::ClusterFalloff ? ClusterFalloff
+                                                       : ClusterCount)
+            ->setFocus();
         return;
     }
     accept();

@@ -1,7 +1,8 @@
 #pragma once
 // The "Clusters" dialog: the copies gathered in a number of clusters, each
 // copy about a centre at a distance whose offsets across the ground spread
-// with the radius as their standard deviation.
+// with the radius as their standard deviation, shrinking towards the
+// cluster's edge by the falloff.
 
 #include "engine/placement/Clusters.h"
 #include "engine/run/RunError.h"
@@ -33,6 +34,8 @@ private:
     QLineEdit* ClusterCount = nullptr;
     QLabel* LabelClusterRadius = nullptr;
     QLineEdit* ClusterRadius = nullptr;
+    QLabel* LabelClusterFalloff = nullptr;
+    QLineEdit* ClusterFalloff = nullptr;
     QLabel* ClusterNote = nullptr;
     QPushButton* cmdOK = nullptr;
     QPushButton* cmdCancel = nullptr;

@@ -221,6 +221,8 @@ PlacementForm frmPlacement::readForm() const
     if (m_clusters.gathers()) {
         form.clusterCount = std::to_string(m_clusters.count);
         form.clusterRadius = ShortestDecimal(m_clusters.radius);
+        if (m_clusters.fallsOff())
+            form.clusterFalloff = ShortestDecimal(m_clusters.falloff);
     }
     form.positionDecimals = PositionDecimals->text().toStdString();
     form.asManyAsFit = AsManyAsFit->isChecked();

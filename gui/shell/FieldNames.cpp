@@ -25,6 +25,7 @@ std::string PlacementLabel(RunField field)
     case RunField::AvoidMargin: return "Margin";
     case RunField::ClusterCount: return "Clusters";
     case RunField::ClusterRadius: return "Radius";
+    case RunField::ClusterFalloff: return "Falloff";
     case RunField::Frame: return "Frame the copies";
     case RunField::InViewMargin: return "Only where it sees";
     case RunField::ThinNear:
@@ -108,6 +109,7 @@ std::string WindowFieldName(RunField field, bool createMode)
     case RunField::AvoidMargin: return quoted("Margin");
     case RunField::ClusterCount: return quoted("Clusters");
     case RunField::ClusterRadius: return quoted("Clusters") + " (Radius)";
+    case RunField::ClusterFalloff: return quoted("Clusters") + " (Falloff)";
     case RunField::Frame: return quoted("Frame the copies");
     case RunField::InViewMargin: return quoted("Only where it sees");
     case RunField::ThinNear: return quoted("Thin out from");

@@ -759,6 +759,16 @@ void tst_CommandLine::refusedValueExitsWithOne_data()
         << Create({QStringLiteral("--clusters"), QStringLiteral("4,inf")})
         << QRegularExpression::escape(QStringLiteral(
                "--clusters RADIUS must be a distance in scene units above 0 and at most 1000000: \"inf\"."));
+    QTest::newRow("clusters falling off too far")
+        << Create({QStringLiteral("--clusters"), QStringLiteral("4,2"), QStringLiteral("--cluster-falloff"),
+                   QStringLiteral("1.5")})
+        << QRegularExpression::escape(
+               QStringLiteral("--cluster-falloff must be a number from 0 (the copies keep their sizes) to 1: \"1.5\"."));
+    QTest::newRow("a falloff without clusters")
+        << Create({QStringLiteral("--cluster-falloff"), QStringLiteral("0.5")})
+        << QRegularExpression::escape(QStringLiteral(
+               "--cluster-falloff shrinks copies towards the edge of their clusters, so it needs a number of clusters "
+               "and their radius: \"0.5\"."));
     QTest::newRow("avoiding objects while standing on one")
         << Create(onLand + QStringList{QStringLiteral("Land"), QStringLiteral("--avoid"), QStringLiteral("House")})
         << QRegularExpression::escape(QStringLiteral("--avoid and --on exclude each other."));
@@ -1005,6 +1015,16 @@ void tst_CommandLine::runWritesTheWindowsText_data()
         << QStringLiteral("s.pov")
         << basic + QStringLiteral("\r\n") + comment.left(comment.size() - 3)
                + QStringLiteral("// Placement: clusters=2,0.1\r\n \r\n") + blocks(2) + footer;
+    // At the centres themselves, nothing shrinks.
+    QTest::newRow("create in clusters that fall off recorded")
+        << QStringList{QStringLiteral("--create"),   QStringLiteral("s.pov"),    QStringLiteral("--object"),
+                       QStringLiteral("Ring"),       QStringLiteral("--copies"), QStringLiteral("2"),
+                       QStringLiteral("--clusters"), QStringLiteral("2,0.1"),    QStringLiteral("--cluster-falloff"),
+                       QStringLiteral("0.5")}
+               + fixed
+        << QStringLiteral("s.pov")
+        << basic + QStringLiteral("\r\n") + comment.left(comment.size() - 3)
+               + QStringLiteral("// Placement: clusters=2,0.1 cluster-falloff=0.5\r\n \r\n") + blocks(2) + footer;
     QTest::newRow("create with a basic scene text of its own")
         << QStringList{QStringLiteral("--create"), QStringLiteral("s.pov"),    QStringLiteral("--basic"),
                        QStringLiteral("old.pov"),  QStringLiteral("--object"), QStringLiteral("Ring"),

@@ -2,7 +2,8 @@
 // (d^2 / 2r^2 follows Exp(1), by Kolmogorov-Smirnov), places stay in the area,
 // a run's copies are far from spread evenly (the Clark-Evans ratio of their
 // nearest neighbours, by brute force), keep their distance pair by pair, and
-// stand on a height field where POV-Ray's own traces find its surface.
+// stand on a height field where POV-Ray's own traces find its surface, and
+// shrink towards their cluster's edge by the falloff of their distance.
 #include "engine/placement/Clusters.h"
 #include "engine/placement/CopyPlan.h"
 #include "engine/placement/PlacementOptions.h"
@@ -82,7 +83,7 @@ TEST(ClusterPlaces, OffsetsFromTheNearestCentreFollowTheRadius)
     for (int i = 0; i < 3000; ++i) {
         const auto place = clusters.draw(source);
         ASSERT_TRUE(place);
-        const double d = NearestDistance(*place, clusters.centres());
+        const double d = NearestDistance(place->at, clusters.centres());
         scaled.push_back(d * d / (2 * radius * radius));
     }
     EXPECT_LT(KolmogorovSmirnovAgainstExp1(scaled), KsBound(scaled.size()));
@@ -102,12 +103,12 @@ TEST(ClusterPlaces, PlacesOutsideTheAreaAreDrawnAgainAndRunOutBounded)
     for (int i = 0; i < 500; ++i) {
         const auto place = corner.draw(source);
         ASSERT_TRUE(place);
-        EXPECT_GE((*place)[0], 0);
-        EXPECT_GE((*place)[1], 0);
-        EXPECT_LE((*place)[0], 40);
-        EXPECT_LE((*place)[1], 40);
+        EXPECT_GE(place->at[0], 0);
+        EXPECT_GE(place->at[1], 0);
+        EXPECT_LE(place->at[0], 40);
+        EXPECT_LE(place->at[1], 40);
         // Rounded to the run's two decimals.
-        EXPECT_NEAR((*place)[0] * 100, std::round((*place)[0] * 100), 1e-6);
+        EXPECT_NEAR(place->at[0] * 100, std::round(place->at[0] * 100), 1e-6);
     }
     EXPECT_FALSE(corner.gaveUp());
     // An area of no width across a radius far wider: every try falls outside.
@@ -119,6 +120,29 @@ TEST(ClusterPlaces, PlacesOutsideTheAreaAreDrawnAgainAndRunOutBounded)
     SeededSource untouched(3), after(3);
     EXPECT_EQ(line.draw(after), std::nullopt);
     EXPECT_EQ(after.next(), untouched.next());
+}
+
+TEST(ClusterShrink, FallsWithTheNormalCurveBlendedByTheFalloff)
+{
+    const struct {
+        ClusterOptions options;
+        double distance;
+        double shrink;
+    } cases[] = {
+        {{3, 2, 0}, 2, 1},           // no falloff: every copy keeps its size
+        {{0, 2, 1}, 2, 1},           // no clusters: nothing to fall off from
+        {{3, 2, 1}, 0, 1},           // at the centre
+        {{3, 2, 1}, 2, 0.607},       // one radius out: exp(-1/2)
+        {{3, 2, 1}, 4, 0.135},       // two radii out: exp(-2)
+        {{3, 2, 0.5}, 2, 0.803},     // half of the way to the curve
+        {{3, 2, 0.5}, 4, 0.568},
+        {{3, 0.5, 0.25}, 0.5, 0.902},
+        {{3, 2, 1}, 20, 0.001},      // ten radii out: never below a thousandth
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.options.falloff) + " at " + std::to_string(c.distance));
+        EXPECT_DOUBLE_EQ(ClusterShrink(c.options, c.distance), c.shrink);
+    }
 }
 
 const ColorTable kColors = {{"1", "Red"}, {"2", "Gold"}};
@@ -134,6 +158,7 @@ protected:
         // A peg whose lowest point is its origin; a height field 100 across.
         std::ofstream("things.inc", std::ios::binary)
             << "#declare Peg = cone { 0, 0.3, y, 0 }\n"
+               "#declare Cube = box { -0.5, 0.5 }\n"
                "#declare Land = height_field { function 64, 64 { 0.5 + 0.4 * sin(x * 6) * cos(y * 4) } smooth\n"
                "  scale <100, 10, 100> }\n";
     }
@@ -270,6 +295,76 @@ TEST_F(ClusteredRun, ClumpsTakeTheRunsPositionDecimalsInsideAnAreaWithDecimals)
     EXPECT_LT(ClarkEvans(AcrossTheGround(places), 40.5 * 29.85), 0.5);
 }
 
+// Each copy's scale, 1 where the block writes none.
+std::vector<double> Scales(const std::string& scene)
+{
+    std::vector<double> scales;
+    for (std::size_t at = scene.find("object { "); at != std::string::npos; at = scene.find("object { ", at + 1)) {
+        const std::size_t end = scene.find("\n       }", at);
+        const std::size_t scale = scene.find("  scale < ", at);
+        scales.push_back(scale < end ? std::stod(scene.substr(scale + 10)) : 1);
+    }
+    return scales;
+}
+
+TEST_F(ClusteredRun, CopiesShrinkWithTheirDistanceFromTheCentreAndRestOnTheFloorApart)
+{
+    ReplicationSettings settings = Settings(200, 300);
+    settings.ObjectName = "Cube";
+    settings.AreaY1 = 2;
+    settings.AreaY2 = 2;
+    PlacementOptions placement;
+    placement.seed = 31;
+    placement.turn = {false, true, false};
+    placement.onFloor = true;
+    placement.apart = 1.2;
+    placement.positionDecimals = 2;
+    const double radius = 12;
+    placement.clusters = {1, radius, 1};
+    const std::string scene = Run(settings, placement);
+    EXPECT_NE(scene.find(" clusters=1,12 cluster-falloff=1\r\n"), std::string::npos);
+    const std::vector<Position> places = Places(scene);
+    const std::vector<double> scales = Scales(scene);
+    ASSERT_EQ(places.size(), 200u);
+    ASSERT_EQ(scales.size(), 200u);
+    // The centre, by least squares from the sizes alone: with a falloff of 1 a
+    // size s says the copy lies d = r sqrt(-2 ln s) from it, and
+    // 2 x cx + 2 z cz - (cx^2 + cz^2) = x^2 + z^2 - d^2 is linear in cx, cz and their squares' sum.
+    double normal[3][4] = {};
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        if (scales[i] < 0.01)
+            continue;  // far out, where the shrinking stops at a thousandth
+        const double row[4] = {2 * places[i].x, 2 * places[i].z, -1,
+                               places[i].x * places[i].x + places[i].z * places[i].z
+                                   + 2 * radius * radius * std::log(scales[i])};
+        for (int a = 0; a < 3; ++a)
+            for (int b = 0; b < 4; ++b)
+                normal[a][b] += row[a] * row[b];
+    }
+    for (int a = 0; a < 3; ++a)  // Gauss-Jordan on the normal equations
+        for (int b = 0; b < 3; ++b)
+            if (b != a) {
+                const double factor = normal[b][a] / normal[a][a];
+                for (int k = 0; k < 4; ++k)
+                    normal[b][k] -= factor * normal[a][k];
+            }
+    const Point centre{normal[0][3] / normal[0][0], normal[1][3] / normal[1][1]};
+    std::size_t nearer = 0;
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        SCOPED_TRACE("copy " + std::to_string(i + 1));
+        const double d = Distance({places[i].x, places[i].z}, centre);
+        // Its size is the falloff of its distance, to the three decimals it is written with.
+        EXPECT_NEAR(scales[i], std::max(0.001, std::exp(-d * d / (2 * radius * radius))), 2e-3) << d;
+        // The cube rests its lowest face, half its size below its origin, on the floor.
+        EXPECT_NEAR(places[i].y, 2 + 0.5 * scales[i], 1e-9);
+        nearer += d < radius ? 1 : 0;
+        for (std::size_t j = i + 1; j < places.size(); ++j)
+            ASSERT_GE(Distance({places[i].x, places[i].z}, {places[j].x, places[j].z}), 1.2) << "and " << j + 1;
+    }
+    // Within one radius lie 1 - exp(-1/2), 39 %, of a cluster's copies: the fit found the centre.
+    EXPECT_GT(nearer, 50u);
+}
+
 TEST_F(ClusteredRun, ClumpedCopiesKeepApartPairByPairOnTheFloor)
 {
     ReplicationSettings settings = Settings(120, 200);
@@ -296,41 +391,59 @@ TEST_F(ClusteredRun, ClumpedCopiesKeepApartPairByPairOnTheFloor)
 
 TEST_F(ClusteredRun, ClumpsOnAHeightFieldStandWherePovRayFindsItsSurface)
 {
-    ReplicationSettings settings = Settings(80, 100);
-    settings.AreaY2 = 20;
-    PlacementOptions placement;
-    placement.seed = 9;
-    placement.on = "Land";
-    placement.clusters = {4, 3};
-    const std::string scene = Run(settings, placement);
-    const std::vector<Position> places = Places(scene);
-    ASSERT_EQ(places.size(), 80u);
-    EXPECT_LT(ClarkEvans(AcrossTheGround(places), 100.0 * 100.0), 0.5);
-    // POV-Ray traces the height field straight down at each copy's place.
-    std::string probe = "#include \"things.inc\"\n";
-    for (const Position& p : places)
-        probe += "#declare N = <0, 0, 0>; #declare H = trace(Land, <" + std::to_string(p.x) + ", 100, "
-                 + std::to_string(p.z) + ">, -y, N);\n#debug concat(\"\\nground \", str(H.y, 0, 9), \" \", "
-                 "str(vlength(N), 0, 3), \"\\n\")\n";
-    probe += "#error \"traced\"\n";
-    std::ofstream("traced.pov", std::ios::binary) << probe;
-    ChildCommand command;
-    command.argv = {"povray", "+Itraced.pov", "+W1", "+H1", "-D", "-F"};
-    command.limits.wallClock = std::chrono::seconds(120);
-    const ChildOutcome outcome = RunChildProcess(command);
-    ASSERT_NE(outcome.errorOutput.find("traced"), std::string::npos) << outcome.errorOutput;
-    std::istringstream console(outcome.errorOutput);
-    std::vector<double> ground;
-    for (std::string line; std::getline(console, line);)
-        if (line.starts_with("ground ")) {
-            double y = 0, hit = 0;
-            std::istringstream(line.substr(7)) >> y >> hit;
-            EXPECT_GT(hit, 0) << "no surface below a copy";
-            ground.push_back(y);
+    // A peg stands on its tip; a cube, shrunk towards its cluster's edge and
+    // kept apart, rests its lowest face half its size below its origin.
+    const struct {
+        const char* object;
+        double falloff;
+        double apart;
+        double below;
+    } cases[] = {{"Peg", 0, 0, 0}, {"Cube", 1, 1, 0.5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.object);
+        ReplicationSettings settings = Settings(80, 100);
+        settings.ObjectName = c.object;
+        settings.AreaY2 = 20;
+        PlacementOptions placement;
+        placement.seed = 9;
+        placement.on = "Land";
+        placement.apart = c.apart;
+        placement.clusters = {4, 3, c.falloff};
+        const std::string scene = Run(settings, placement);
+        const std::vector<Position> places = Places(scene);
+        const std::vector<double> scales = Scales(scene);
+        ASSERT_EQ(places.size(), 80u);
+        EXPECT_LT(ClarkEvans(AcrossTheGround(places), 100.0 * 100.0), 0.5);
+        // POV-Ray traces the height field straight down at each copy's place.
+        std::string probe = "#include \"things.inc\"\n";
+        for (const Position& p : places)
+            probe += "#declare N = <0, 0, 0>; #declare H = trace(Land, <" + std::to_string(p.x) + ", 100, "
+                     + std::to_string(p.z) + ">, -y, N);\n#debug concat(\"\\nground \", str(H.y, 0, 9), \" \", "
+                     "str(vlength(N), 0, 3), \"\\n\")\n";
+        probe += "#error \"traced\"\n";
+        std::ofstream("traced.pov", std::ios::binary) << probe;
+        ChildCommand command;
+        command.argv = {"povray", "+Itraced.pov", "+W1", "+H1", "-D", "-F"};
+        command.limits.wallClock = std::chrono::seconds(120);
+        const ChildOutcome outcome = RunChildProcess(command);
+        ASSERT_NE(outcome.errorOutput.find("traced"), std::string::npos) << outcome.errorOutput;
+        std::istringstream console(outcome.errorOutput);
+        std::vector<double> ground;
+        for (std::string line; std::getline(console, line);)
+            if (line.starts_with("ground ")) {
+                double y = 0, hit = 0;
+                std::istringstream(line.substr(7)) >> y >> hit;
+                EXPECT_GT(hit, 0) << "no surface below a copy";
+                ground.push_back(y);
+            }
+        ASSERT_EQ(ground.size(), places.size());
+        for (std::size_t i = 0; i < places.size(); ++i)
+            EXPECT_NEAR(places[i].y, ground[i] + c.below * scales[i], 1e-4)
+                << "copy " << i + 1 << " at " << places[i].x << ", " << places[i].z;
+        if (c.falloff > 0) {
+            EXPECT_LT(*std::min_element(scales.begin(), scales.end()), 0.5) << "some copies shrink";
         }
-    ASSERT_EQ(ground.size(), places.size());
-    for (std::size_t i = 0; i < places.size(); ++i)
-        EXPECT_NEAR(places[i].y, ground[i], 1e-4) << "copy " << i + 1 << " at " << places[i].x << ", " << places[i].z;
+    }
 }
 
 }  // namespace

@@ -14,11 +14,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <numbers>
+#include <numeric>
 #include <sstream>
 
 using namespace scatterwright;
@@ -281,6 +283,59 @@ TEST_F(CoverObject, ClustersGatherOverEverySideOnTheSurfaceAlongItsNormal)
     const double even = ClarkEvans(Run(settings, Over("Ball", 12), "Ball"), area);
     EXPECT_GT(even, 0.85);
     EXPECT_LT(even, 1.15);
+}
+
+// Spearman's rank correlation: 1 when b grows with a, -1 when it falls.
+double RankCorrelation(const std::vector<double>& a, const std::vector<double>& b)
+{
+    const auto ranks = [](const std::vector<double>& values) {
+        std::vector<std::size_t> order(values.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::sort(order.begin(), order.end(), [&](std::size_t i, std::size_t j) { return values[i] < values[j]; });
+        std::vector<double> rank(values.size());
+        for (std::size_t k = 0; k < order.size();) {  // ties share their mean rank
+            std::size_t end = k;
+            while (end < order.size() && values[order[end]] == values[order[k]])
+                ++end;
+            for (std::size_t t = k; t < end; ++t)
+                rank[order[t]] = (static_cast<double>(k) + static_cast<double>(end - 1)) / 2;
+            k = end;
+        }
+        return rank;
+    };
+    const std::vector<double> ra = ranks(a), rb = ranks(b);
+    const double n = static_cast<double>(a.size()), mean = (n - 1) / 2;
+    double sab = 0, saa = 0, sbb = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        sab += (ra[i] - mean) * (rb[i] - mean);
+        saa += (ra[i] - mean) * (ra[i] - mean);
+        sbb += (rb[i] - mean) * (rb[i] - mean);
+    }
+    return sab / std::sqrt(saa * sbb);
+}
+
+TEST_F(CoverObject, ClumpedCratesShrinkTowardsTheEdgeAndStillRestOnTheSurface)
+{
+    ReplicationSettings settings = Settings("Crate", 200);
+    settings.RandomObjectSizes = false;
+    PlacementOptions placement = Over("Ball", 4);
+    placement.clusters = {1, 0.4, 0.8};
+    const auto placed = Run(settings, placement, "Ball");
+    ASSERT_EQ(placed.size(), 200u);
+    EXPECT_NE(ReadFileBytes("scene.pov").find(" clusters=1,0.4 cluster-falloff=0.8\r\n"), std::string::npos);
+    const auto largest =
+        std::max_element(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) { return a.scale < b.scale; });
+    std::vector<double> distances, scales;
+    for (const Placed& p : placed) {
+        // The crate is 0.9 across at scale 1: its lowest corner within 1 % of that at its own scale.
+        ASSERT_NEAR(p.lowest, 0, 0.009 * p.scale);
+        ASSERT_TRUE(p.scale >= 0.2 - 1e-9 && p.scale <= 1 + 1e-9) << p.scale;
+        const Position d{p.origin.x - largest->origin.x, p.origin.y - largest->origin.y, p.origin.z - largest->origin.z};
+        distances.push_back(std::sqrt(Dot(d, d)));
+        scales.push_back(p.scale);
+    }
+    // The larger a crate, the nearer it lies to the largest one, about the centre.
+    EXPECT_LT(RankCorrelation(distances, scales), -0.9);
 }
 
 TEST_F(CoverObject, ClumpedCopiesKeepTheSlopeHeightsAndDistanceAndStayInTheAreaBox)

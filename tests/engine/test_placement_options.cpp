@@ -171,33 +171,52 @@ TEST(ReadPlacement, RefusesAvoidingObjectsWhileStandingOnOne)
     EXPECT_FALSE(ReadPlacement(form, options).has_value());
 }
 
-TEST(ReadClusters, TakesANumberAndARadiusAndNamesTheOneThatIsWrong)
+TEST(ReadClusters, TakesANumberARadiusAndAFalloffAndNamesTheOneThatIsWrong)
 {
-    ClusterOptions clusters;
-    EXPECT_EQ(ReadClusters(" 12 ", "2.5", clusters), std::nullopt);
-    EXPECT_EQ(clusters, (ClusterOptions{12, 2.5}));
-    EXPECT_EQ(ReadClusters("", " ", clusters), std::nullopt);
-    EXPECT_FALSE(clusters.gathers()) << "both empty: no clusters";
     const struct {
         const char* count;
         const char* radius;
+        const char* falloff;
+        ClusterOptions read;
+    } good[] = {{" 12 ", "2.5", "", {12, 2.5, 0}},
+                {"12", "2.5", " 0.25 ", {12, 2.5, 0.25}},
+                {"3", "1", "1", {3, 1, 1}},
+                {"3", "1", "-0", {3, 1, 0}},
+                {"", " ", "", {}},
+                {"", "", "0", {}}};
+    for (const auto& c : good) {
+        SCOPED_TRACE(std::string(c.count) + ", " + c.radius + " and " + c.falloff);
+        ClusterOptions clusters{7, 7, 0.5};
+        EXPECT_EQ(ReadClusters(c.count, c.radius, c.falloff, clusters), std::nullopt);
+        EXPECT_EQ(clusters, c.read);
+    }
+    const struct {
+        const char* count;
+        const char* radius;
+        const char* falloff;
         RunField field;
-    } bad[] = {{"0", "2", RunField::ClusterCount},       {"-3", "2", RunField::ClusterCount},
-               {"2.5", "2", RunField::ClusterCount},     {"32768", "2", RunField::ClusterCount},
-               {"", "2", RunField::ClusterCount},        {"4", "", RunField::ClusterRadius},
-               {"4", "0", RunField::ClusterRadius},      {"4", "-1", RunField::ClusterRadius},
-               {"4", "nan", RunField::ClusterRadius},    {"4", "inf", RunField::ClusterRadius},
-               {"4", "1000001", RunField::ClusterRadius}, {"4", "2 m", RunField::ClusterRadius}};
+    } bad[] = {{"0", "2", "", RunField::ClusterCount},        {"-3", "2", "", RunField::ClusterCount},
+               {"2.5", "2", "", RunField::ClusterCount},      {"32768", "2", "", RunField::ClusterCount},
+               {"", "2", "", RunField::ClusterCount},         {"4", "", "", RunField::ClusterRadius},
+               {"4", "0", "", RunField::ClusterRadius},       {"4", "-1", "", RunField::ClusterRadius},
+               {"4", "nan", "", RunField::ClusterRadius},     {"4", "inf", "", RunField::ClusterRadius},
+               {"4", "1000001", "", RunField::ClusterRadius}, {"4", "2 m", "", RunField::ClusterRadius},
+               {"4", "2", "1.5", RunField::ClusterFalloff},   {"4", "2", "-0.1", RunField::ClusterFalloff},
+               {"4", "2", "half", RunField::ClusterFalloff},  {"4", "2", "nan", RunField::ClusterFalloff},
+               {"", "", "0.5", RunField::ClusterFalloff}};
     for (const auto& c : bad) {
-        SCOPED_TRACE(std::string(c.count) + " and " + c.radius);
-        ClusterOptions kept{3, 1};
-        const auto refusal = ReadClusters(c.count, c.radius, kept);
+        SCOPED_TRACE(std::string(c.count) + ", " + c.radius + " and " + c.falloff);
+        ClusterOptions kept{3, 1, 0.5};
+        const auto refusal = ReadClusters(c.count, c.radius, c.falloff, kept);
         ASSERT_TRUE(refusal.has_value());
         EXPECT_EQ(refusal->field, c.field);
-        EXPECT_EQ(kept, (ClusterOptions{3, 1})) << "a refused pair keeps the values in use";
+        EXPECT_EQ(kept, (ClusterOptions{3, 1, 0.5})) << "refused values keep the values in use";
     }
     ClusterOptions kept;
-    EXPECT_EQ(Describe(*ReadClusters("4", "0", kept), PlacementWindowNamer()),
+    EXPECT_EQ(Describe(*ReadClusters("", "", "0.5", kept), PlacementWindowNamer()),
+              "Falloff shrinks copies towards the edge of their clusters, so it needs a number of clusters and their "
+              "radius: \"0.5\".");
+    EXPECT_EQ(Describe(*ReadClusters("4", "0", "", kept), PlacementWindowNamer()),
               "Radius must be a distance in scene units above 0 and at most 1000000: \"0\".");
     // The placement form reads them too, and shows them back, recorded in the placement line.
     PlacementOptions options;
@@ -206,6 +225,10 @@ TEST(ReadClusters, TakesANumberAndARadiusAndNamesTheOneThatIsWrong)
     EXPECT_EQ(ReadPlacement(FormOf(options), read), std::nullopt);
     EXPECT_EQ(read, options);
     EXPECT_EQ(PlacementComment(options), "// Placement: clusters=5,0.25");
+    options.clusters.falloff = 0.75;
+    EXPECT_EQ(ReadPlacement(FormOf(options), read), std::nullopt);
+    EXPECT_EQ(read, options);
+    EXPECT_EQ(PlacementComment(options), "// Placement: clusters=5,0.25 cluster-falloff=0.75");
     PlacementForm over = FormOf(options);
     over.onObject = true;
     over.on = "Rock";

@@ -204,6 +204,7 @@ TEST_F(RecipeFiles, MeasuredDistanceAndRandomColoursRoundTrip)
     saved.placement.avoidMargin = "2.5";
     saved.placement.clusterCount = "12";
     saved.placement.clusterRadius = "4.5";
+    saved.placement.clusterFalloff = "0.75";
     saved.variety.mix = {{"Ring", "5"}, {"Bush", "2.5"}};
     saved.variety.colors = "*Green*, Gold";
     ASSERT_EQ(SaveRecipe(saved, "auto.toml"), std::nullopt);
@@ -213,6 +214,7 @@ TEST_F(RecipeFiles, MeasuredDistanceAndRandomColoursRoundTrip)
     EXPECT_EQ(document["placement"]["avoid_margin"].value<double>(), 2.5);
     EXPECT_EQ(document["placement"]["clusters"][0].value<int>(), 12);
     EXPECT_EQ(document["placement"]["clusters"][1].value<double>(), 4.5);
+    EXPECT_EQ(document["placement"]["cluster_falloff"].value<double>(), 0.75);
     EXPECT_EQ(document["variety"]["mix"][1]["object"].value<std::string>(), "Bush");
     EXPECT_EQ(document["variety"]["mix"][1]["weight"].value<double>(), 2.5);
     EXPECT_EQ(document["variety"]["colors"][0].value<std::string>(), "*Green*");
@@ -566,6 +568,10 @@ INSTANTIATE_TEST_SUITE_P(
               "[5, 2.5]."},
         Fault{"clusters of no radius", "[placement]\nclusters = [5, 0]\n",
               "2: placement.clusters RADIUS must be a distance in scene units above 0 and at most 1000000: \"0\"."},
+        Fault{"clusters falling off too far", "[placement]\nclusters = [5, 2]\ncluster_falloff = 2\n",
+              "3: placement.cluster_falloff must be a number from 0 (the copies keep their sizes) to 1: \"2\"."},
+        Fault{"a falloff of no number", "[placement]\ncluster_falloff = 'half'\n",
+              "2: placement.cluster_falloff must be a number from 0 to 1, such as 0.5."},
         Fault{"align without an object", "[placement]\nseed = 3\nalign = 0.5\n",
               "3: placement.align goes with placement.on only: name the object the copies stand on."},
         Fault{"heights without an object", "[placement]\nheights = [0, 8]\n",
