@@ -34,7 +34,9 @@ constexpr const char* kObjects =
     // A tuft whose lowest point is its origin, and a crate set off its origin.
     "#declare Tuft = cone { 0, 0.1, <0, 0.4, 0>, 0 }\n"
     "#declare Crate = box { <-0.2, -0.1, -0.4>, <0.2, 0.3, 0.4> translate <0.1, 0, 0> }\n"
-    "#declare Sea = plane { y, 0 }\n";
+    "#declare Sea = plane { y, 0 }\n"
+    // A tuft modelled along z, for a scene with z up.
+    "#declare ZTuft = cone { 0, 0.1, <0, 0, 0.4>, 0 }\n";
 
 // A written copy as POV-Ray places it.
 struct Placed {
@@ -336,6 +338,27 @@ TEST_F(CoverObject, ClumpedCratesShrinkTowardsTheEdgeAndStillRestOnTheSurface)
     }
     // The larger a crate, the nearer it lies to the largest one, about the centre.
     EXPECT_LT(RankCorrelation(distances, scales), -0.9);
+}
+
+TEST_F(CoverObject, ClustersGatherOverAnObjectInASceneWithZUp)
+{
+    const ReplicationSettings settings = Settings("ZTuft", 300);
+    PlacementOptions placement = Over("Ball", 3);
+    placement.up = UpAxis::Z();
+    placement.turn = {false, false, true};
+    placement.clusters = {4, 0.25};
+    // Kept apart, the copies use up the first start's crossings: the further
+    // starts ask about the ball turned as the first did.
+    placement.apart = 0.05;
+    const auto placed = Run(settings, placement, "Ball");
+    ASSERT_EQ(placed.size(), 300u);
+    // Each tuft's origin, its lowest point along z, on the ball as the scene has it.
+    for (const Placed& p : placed) {
+        const Position radial{p.origin.x - 1, p.origin.y - 2, p.origin.z - 3};
+        ASSERT_NEAR(std::sqrt(Dot(radial, radial)), 2, 4e-3);
+    }
+    // Kept apart, they clump less than they would, and still far from evenly.
+    EXPECT_LT(ClarkEvans(placed, 4 * std::numbers::pi * 2 * 2), 0.65);
 }
 
 TEST_F(CoverObject, ClumpedCopiesKeepTheSlopeHeightsAndDistanceAndStayInTheAreaBox)
