@@ -346,15 +346,6 @@ std::optional<UsageProblem> RecipeShapeProblem(const OptionParser& parser, const
     return std::nullopt;
 }
 
-// The decimals of the most precise of the limits given, as a box's text, at most 4.
-std::string DecimalsOfLimits(std::initializer_list<std::string> limits)
-{
-    int most = 0;
-    for (const std::string& limit : limits)
-        most = std::max(most, DecimalsWritten(limit));
-    return std::to_string(std::min(most, 4));
-}
-
 // The main window's fields that options are given for; the rest keep the
 // recipe's values, or else the window's initial ones.
 std::optional<UsageProblem> ReadForm(const OptionParser& parser, const Options& options, ReplicationForm& form,

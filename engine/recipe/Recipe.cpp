@@ -381,6 +381,7 @@ std::variant<Recipe, RecipeProblem> ReadRecipe(const std::string& path, SceneOut
     if (auto wrong = ReadTables(path, document, context, recipe, lines))
         return *wrong;
     TakeCoverDefaults(recipe, lines);
+    TakeSizeDecimals(recipe, lines);
     if (const toml::node* scene = document.at_path("scene.file").node(); scene && scene->is_string()
         && OutsideTheFolder(scene->as_string()->get())) {
         if (outside == SceneOutsideRecipe::Refuse)

@@ -943,18 +943,31 @@ std::optional<std::string> LooseRecipeNumbers(const Recipe& recipe)
     return std::nullopt;
 }
 
+namespace {
+
+bool KeyGiven(const ReadLines& lines, std::string_view section, std::string_view name)
+{
+    return std::any_of(lines.begin(), lines.end(), [section, name](const ReadLine& read) {
+        return read.key->section == section && read.key->name == name;
+    });
+}
+
+}  // namespace
+
 void TakeCoverDefaults(Recipe& recipe, const ReadLines& lines)
 {
     if (!recipe.placement.overEverySide)
         return;
-    const auto given = [&lines](std::string_view name) {
-        return std::any_of(lines.begin(), lines.end(),
-                           [name](const ReadLine& read) { return read.key->section == "placement" && read.key->name == name; });
-    };
-    if (!given("align"))
+    if (!KeyGiven(lines, "placement", "align"))
         recipe.placement.align = ShortestDecimal(kOverAlign);
-    if (!given("max_slope"))
+    if (!KeyGiven(lines, "placement", "max_slope"))
         recipe.placement.maxSlope = ShortestDecimal(kOverMaxSlope);
+}
+
+void TakeSizeDecimals(Recipe& recipe, const ReadLines& lines)
+{
+    if (KeyGiven(lines, "look", "sizes") && !KeyGiven(lines, "variety", "size_decimals"))
+        recipe.variety.sizeDecimals = DecimalsOfLimits({recipe.form.MinObjectSize, recipe.form.MaxObjectSize});
 }
 
 std::optional<ValueRefusal> CheckRecipeValues(const Recipe& recipe, const ReadLines& lines)

@@ -82,4 +82,9 @@ std::optional<std::string> LooseRecipeNumbers(const Recipe& recipe);
 // defaults of covering: turned to the surface, facing any way.
 void TakeCoverDefaults(Recipe& recipe, const ReadLines& lines);
 
+// A recipe whose sizes are written with decimals and that does not give
+// size_decimals draws them with as many as the numbers show, as --sizes does.
+// (A recipe is saved with its size_decimals wherever its sizes need them.)
+void TakeSizeDecimals(Recipe& recipe, const ReadLines& lines);
+
 }  // namespace scatterwright

@@ -353,6 +353,14 @@ int DecimalsWritten(std::string_view text)
     return static_cast<int>(text.size() - point - 1);
 }
 
+std::string DecimalsOfLimits(std::initializer_list<std::string> limits)
+{
+    int most = 0;
+    for (const std::string& limit : limits)
+        most = std::max(most, DecimalsWritten(limit));
+    return std::to_string(std::min(most, 4));
+}
+
 std::optional<RunError> ReadSettings(const ReplicationForm& form, ReplicationSettings& settings)
 {
     return ReadSettings(form, VarietyOptions{}, settings);

@@ -6,6 +6,7 @@
 #include "engine/run/VarietyOptions.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -94,6 +95,10 @@ std::optional<RunError> CheckStrictNumbers(const ReplicationForm& form, const st
 // The digits after the decimal point of a number written out, such as 2 for
 // "-2.25"; 0 for a whole number or text that is no number.
 int DecimalsWritten(std::string_view text);
+
+// The decimals of the most precise of the limits, as a box's text, at most 4:
+// what positions or sizes are drawn with when their decimals are not given.
+std::string DecimalsOfLimits(std::initializer_list<std::string> limits);
 
 // Converts the form and checks every field the run will use, so that a run
 // that starts cannot fail on its settings.

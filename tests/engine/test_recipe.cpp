@@ -351,6 +351,26 @@ TEST_F(RecipeFiles, AnObjectToCoverTakesTheDefaultsOfCovering)
     EXPECT_EQ(read.placement.maxSlope, "180");
 }
 
+// As --sizes 1.5,3 does, unless the recipe gives the decimals itself.
+TEST_F(RecipeFiles, SizesWithDecimalsTakeTheirDecimalsFromTheNumbers)
+{
+    const struct {
+        const char* text;
+        const char* decimals;
+    } cases[] = {
+        {"[look]\nrandom_sizes = true\nsizes = [1.5, 3]\n", "1"},
+        {"[look]\nrandom_sizes = true\nsizes = [0.125, 2.5]\n", "3"},
+        {"[look]\nrandom_sizes = true\nsizes = [1, 3]\n", "0"},
+        {"[look]\nrandom_sizes = true\nsizes = [1.5, 3]\n[variety]\nsize_decimals = 2\n", "2"},
+    };
+    for (const auto& each : cases) {
+        WriteFileBytes("sizes.toml", each.text);
+        const Recipe read = Read("sizes.toml");
+        EXPECT_EQ(read.variety.sizeDecimals, each.decimals) << each.text;
+        EXPECT_EQ(read.form.MinObjectSize.empty(), false) << each.text;
+    }
+}
+
 TEST_F(RecipeFiles, FiltersOfStandingOnAnObjectAreLeftOutWithoutTheObject)
 {
     Recipe recipe = EverySetting();
@@ -596,8 +616,6 @@ INSTANTIATE_TEST_SUITE_P(
         Fault{"a line break in an object of the mix",
               "[variety]\nmix = [{ object = \"Tree\\nX\", weight = 1 }]\n",
               "2: variety.mix holds the control character U+000A, which no name or text of a recipe may hold."},
-        Fault{"sizes with decimals the recipe does not allow", "[look]\nsizes = [1.5, 3]\n",
-              "2: look.sizes MIN: \"1.5\" is not a whole number from -32768 to 32767."},
         Fault{"no copies", "[scene]\ncopies = 0\n", "2: scene.copies: \"0\" is not a whole number from 1 to 32767."},
         Fault{"fewer than no copies", "[scene]\n\ncopies = -1\n",
               "3: scene.copies: \"-1\" is not a whole number from 1 to 32767."},
