@@ -1,6 +1,7 @@
 #include "engine/placement/CopyPlacer.h"
 
 #include "engine/placement/ApartSizes.h"
+#include "engine/placement/FootprintGround.h"
 #include "engine/placement/GroundStream.h"
 #include "engine/placement/KeepApartGrid.h"
 #include "engine/placement/KeepCopiesApart.h"
@@ -17,7 +18,9 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <map>
 #include <memory>
+#include <numbers>
 
 namespace scatterwright {
 
@@ -578,9 +581,38 @@ private:
     std::optional<std::size_t> m_avoidGaveUp;
 };
 
+// The stretches of the grids traced about a redraw for copies of one object:
+// each stretch its copies have, when they have few, or else steps of a square
+// root of 2 from the most down to the least, so that a copy takes a grid at
+// most that much wider than it needs.
+std::vector<double> AroundStretches(std::vector<double> stretches)
+{
+    constexpr std::size_t kMostLevels = 6;
+    std::sort(stretches.begin(), stretches.end(), std::greater<>());
+    stretches.erase(std::unique(stretches.begin(), stretches.end(),
+                                [](double a, double b) { return std::fabs(a - b) <= 1e-9 * a; }),
+                    stretches.end());
+    if (stretches.size() <= kMostLevels)
+        return stretches;
+    std::vector<double> levels;
+    for (double level = stretches.front(); levels.size() < kMostLevels; level /= std::numbers::sqrt2) {
+        levels.push_back(level);
+        if (level / std::numbers::sqrt2 < stretches.back())
+            break;
+    }
+    return levels;
+}
+
 // Copies standing on an object: each in turn takes its own position, or else
-// the next redraw, until one finds ground that passes the filters and keeps
-// the distance.
+// the next redraw, until one finds ground under its whole footprint that
+// passes the filters and keeps the distance.
+//
+// The footprints under the copies' own positions are traced in the start that
+// measures the object. Which copy takes a redraw is known only as the copies
+// are placed in turn, so the copies are placed again once the footprints of
+// the redraws they took are traced: each pass assumes the untraced ones fit,
+// and asks for them, and the next few a copy would take if one does not, in
+// one further start. The last pass uses traces alone.
 class ObjectPlacer final {
 public:
     ObjectPlacer(PlacerInputs& inputs, std::vector<PlacedCopy>& copies)
@@ -588,67 +620,147 @@ public:
           m_draws(inputs),
           m_copies(copies),
           m_probe(inputs.settings, inputs.placement, inputs.paths, inputs.cancel),
-          m_placeDecimals(PlaceDecimalsOf(inputs.settings))
-    {}
+          m_placeDecimals(PlaceDecimalsOf(inputs.settings)),
+          m_stream(m_probe, [this] {
+              GroundStream::Drawn drawn;
+              m_draws.drawPosition(drawn.values);
+              drawn.kept = m_draws.keptByDensity(drawn.values);
+              return drawn;
+          },
+          [this](const GroundPoints& places) { return aroundQuestion(places); },
+          0)
+    {
+        m_objectNames.push_back(m_in.settings.ObjectName);
+        std::vector<std::vector<double>> stretches(1);  // each object's copies' stretches
+        for (const PlacedCopy& copy : m_copies) {
+            const std::size_t object = footprintPose(copy).object;
+            if (object == m_objectNames.size()) {
+                m_objectNames.emplace_back(copy.values.variety.object);
+                stretches.emplace_back();
+            }
+            stretches[object].push_back(copy.pose.largestStretch());
+            const auto m = copy.pose.matrix();
+            m_upright = m_upright && m[1] == 0 && m[3] == 0 && m[5] == 0 && m[7] == 0;
+        }
+        for (std::size_t object = 0; object < stretches.size(); ++object)
+            for (double level : AroundStretches(std::move(stretches[object])))
+                m_levels.push_back({object, level});
+        m_stream.setLevels(m_levels.size());
+    }
 
     std::optional<RunError> place()
     {
-        GroundStream stream(m_probe, [this] {
-            GroundStream::Drawn drawn;
-            m_draws.drawPosition(drawn.values);
-            drawn.kept = m_draws.keptByDensity(drawn.values);
-            return drawn;
-        });
         GroundPoints first;
         first.reserve(m_copies.size());
-        for (const PlacedCopy& copy : m_copies)
+        std::vector<FootprintPose> own;
+        own.reserve(m_copies.size());
+        for (const PlacedCopy& copy : m_copies) {
             first.emplace_back(copy.values.x, copy.values.z);
+            own.push_back(footprintPose(copy));
+        }
         // Room for a quarter of the copies missing once, traced in the first start as well.
-        const GroundPoints ahead = stream.drawFirst(m_copies.size() / 4 + 64);
+        const GroundPoints ahead = m_stream.drawFirst(m_copies.size() / 4 + 64);
         first.insert(first.end(), ahead.begin(), ahead.end());
-        GroundHits hits;
+        std::size_t footprints = 0, around = 0;
+        std::vector<std::vector<FootprintTraces>> aheadAround;
         auto measured = m_probe.measure(
-            first, hits, [this](Probe& probe) { if (m_in.measureAlong) m_in.measureAlong->ask(probe); },
-            [this](const ProbeResult& result) { return TakeMeasured(m_in, result); });
+            first, m_hits,
+            [&](Probe& probe) {
+                if (m_in.measureAlong)
+                    m_in.measureAlong->ask(probe);
+                footprints = probe.ask(FootprintBelowQuestion(m_in.placement.on, m_objectNames, own));
+                around = probe.ask(aroundQuestion(ahead));
+            },
+            [&](const ProbeResult& result) {
+                if (const auto* answers = std::get_if<ProbeAnswers>(&result)) {
+                    m_ownFootprints = FootprintBelowAnswer((*answers)[footprints]);
+                    aheadAround = GroundAroundAnswer((*answers)[around], ahead, m_levels.size());
+                }
+                return TakeMeasured(m_in, result);
+            });
         if (auto* refusal = std::get_if<RunError>(&measured))
             return *refusal;
         if (!m_in.objects.find(m_in.settings.ObjectName))
             m_in.objects.add(MeasuredObject(m_in.settings.ObjectName, std::get<ObjectExtent>(measured)));
-        hits.resize(first.size());
-        stream.takeFirstHits(GroundHits(hits.begin() + static_cast<std::ptrdiff_t>(m_copies.size()), hits.end()));
+        m_hits.resize(first.size());
+        m_ownFootprints.resize(m_copies.size());
+        m_stream.takeFirstHits(GroundHits(m_hits.begin() + static_cast<std::ptrdiff_t>(m_copies.size()), m_hits.end()),
+                               std::move(aheadAround));
 
+        for (;;) {
+            Pass pass{m_copies, {}, {}, false};
+            auto refusal = placeAll(pass);
+            if (pass.broken || pass.untraced.empty()) {
+                if (!pass.broken) {
+                    m_copies = std::move(pass.copies);
+                    m_in.leftOut.insert(m_in.leftOut.end(), pass.leftOut.begin(), pass.leftOut.end());
+                }
+                return refusal;
+            }
+            if (auto failure = traceFootprints(pass.untraced))
+                return failure;
+        }
+    }
+
+private:
+    // The traces about a redraw tell the ground under a copy's footprint when
+    // at least a 5 x 5 grid's worth start inside its outline.
+    static constexpr std::size_t kEnoughTraces = 25;
+
+    // A redraw that a copy took, whose footprint has not been traced.
+    using Untraced = std::pair<std::size_t, std::size_t>;  // the copy, the redraw
+
+    // One placing of every copy in turn.
+    struct Pass {
+        std::vector<PlacedCopy> copies;
+        std::vector<LeftOut> leftOut;
+        std::vector<Untraced> untraced;
+        // POV-Ray failed or the run was cancelled: its refusal stands.
+        bool broken = false;
+    };
+
+    std::optional<RunError> placeAll(Pass& pass)
+    {
         const ApartSizes sizes(m_in.settings, m_in.placement, m_in.objects, m_in.reference);
         std::optional<KeepApartGrid> grid;
         if (m_in.placement.keepsApart())
-            fillGrid(grid, sizes);
+            fillGrid(grid, sizes, pass.copies);
         // Whether any trace met the object at all, which tells a surface missed from ground too steep or too full.
         bool metSurface = false;
         std::size_t tried = 0;
-        for (std::size_t i = 0; i < m_copies.size(); ++i) {
-            PlacedCopy& copy = m_copies[i];
-            double lowest = copy.pose.lowestShaped(objectOf(copy).restingPoints());
-            std::optional<SurfaceHit> hit = placed(hits[i]);
+        std::size_t nextRedraw = 0;
+        for (std::size_t i = 0; i < pass.copies.size(); ++i) {
+            PlacedCopy& copy = pass.copies[i];
+            const MeasuredObject& object = objectOf(copy);
+            double lowest = copy.pose.lowestShaped(object.restingPoints());
+            std::optional<SurfaceHit> hit = placed(m_hits[i]);
+            std::optional<std::size_t> redraw;
             metSurface = metSurface || hit.has_value();
             ++tried;
-            for (int tries = 1;
-                 !(findsGround(hit) && standsWithRoom(grid, sizes, copy, lowest, *hit) && m_draws.seenStanding(copy));
+            for (int tries = 1; !(findsGround(hit) && restsOnFootprint(pass, i, redraw, object, lowest, *hit)
+                                  && hasRoom(grid, sizes, copy) && m_draws.seenStanding(copy));
                  ++tries) {
-                if (m_draws.cancelled())
+                if (m_draws.cancelled()) {
+                    pass.broken = true;
                     return CancelledBeforeWriting(RunField::StandOn);
+                }
                 if (tries == kTriesPerCopy && m_in.placement.asManyAsFit) {
-                    KeepFirst(m_copies, i,
+                    KeepFirst(pass.copies, i,
                               "found no ground on " + InDoubleQuotes(m_in.placement.on) + " in the area box"
                                   + GroundLimits(m_in.placement),
-                              m_in.leftOut);
+                              pass.leftOut);
                     return std::nullopt;
                 }
                 if (tries == kTriesPerCopy)
-                    return metSurface ? NoGroundRefusal(i, m_copies.size(), m_in.placement)
+                    return metSurface ? NoGroundRefusal(i, pass.copies.size(), m_in.placement)
                                       : MissedRefusal(tried, m_in.settings, m_in.placement);
-                auto candidate = stream.next();
-                if (auto* failure = std::get_if<RunError>(&candidate))
+                redraw = nextRedraw++;
+                auto candidate = redrawAt(*redraw);
+                if (auto* failure = std::get_if<RunError>(&candidate)) {
+                    pass.broken = true;
                     return *failure;
-                const auto& drawn = std::get<GroundStream::Candidate>(candidate);
+                }
+                const GroundStream::Candidate& drawn = *std::get<const GroundStream::Candidate*>(candidate);
                 metSurface = metSurface || drawn.hit.has_value();
                 ++tried;
                 copy.values.x = drawn.drawn.values.x;
@@ -669,7 +781,149 @@ public:
         return std::nullopt;
     }
 
-private:
+    // The redraw of that number, drawn and traced below its origin as the copies come to need them.
+    std::variant<const GroundStream::Candidate*, RunError> redrawAt(std::size_t k)
+    {
+        while (m_redraws.size() <= k) {
+            auto candidate = m_stream.next();
+            if (auto* failure = std::get_if<RunError>(&candidate))
+                return *failure;
+            m_redraws.push_back(std::get<GroundStream::Candidate>(std::move(candidate)));
+        }
+        return &m_redraws[k];
+    }
+
+    FootprintPose footprintPose(const PlacedCopy& copy) const
+    {
+        const std::string_view name = copy.values.variety.object.empty() ? std::string_view(m_in.settings.ObjectName)
+                                                                          : copy.values.variety.object;
+        const auto at = std::find(m_objectNames.begin(), m_objectNames.end(), name);
+        return {static_cast<std::size_t>(at - m_objectNames.begin()), copy.pose.matrix()};
+    }
+
+    // One further start of POV-Ray for the footprints of the redraws the copies took.
+    std::optional<RunError> traceFootprints(const std::vector<Untraced>& untraced)
+    {
+        std::vector<FootprintPose> poses;
+        poses.reserve(untraced.size());
+        for (const auto& [copy, redraw] : untraced) {
+            PlacedCopy moved = m_copies[copy];
+            const CopyValues& at = m_redraws[redraw].drawn.values;
+            // Shrunk as the redraw's place about its cluster's centre says, as the copy is when it takes it.
+            if (at.clusterScale != moved.values.clusterScale) {
+                moved.values.clusterScale = at.clusterScale;
+                moved.pose = CopyPose::Of(moved.values, m_in.settings, m_in.placement.turn);
+            }
+            moved.pose.moveTo(at.x, at.y, at.z);
+            poses.push_back(footprintPose(moved));
+        }
+        ProbeRows rows;
+        if (auto failure = m_probe.ask(FootprintBelowQuestion(m_in.placement.on, m_objectNames, poses), rows))
+            return failure;
+        auto traced = FootprintBelowAnswer(rows);
+        traced.resize(untraced.size());
+        for (std::size_t i = 0; i < untraced.size(); ++i)
+            m_redrawFootprints[untraced[i]] = std::move(traced[i]);
+        return std::nullopt;
+    }
+
+    // The copy posed on the ground under its footprint at its own position or
+    // the redraw it took; false when the footprint reaches past the surface's
+    // edge. A redraw's footprint not yet traced is taken to fit, and asked for
+    // with the next few redraws the copy could take instead.
+    bool restsOnFootprint(Pass& pass, std::size_t i, std::optional<std::size_t> redraw, const MeasuredObject& object,
+                          double lowest, const SurfaceHit& hit)
+    {
+        PlacedCopy& copy = pass.copies[i];
+        copy.pose.moveTo(copy.values.x, copy.values.y, copy.values.z);
+        const Footprint footprint = copy.pose.footprintOf(object.restingPoints());
+        const FootprintTraces* traces = &m_ownFootprints[i];
+        if (redraw) {
+            const auto found = m_redrawFootprints.find({i, *redraw});
+            traces = found != m_redrawFootprints.end() ? &found->second : aroundFor(copy, *redraw);
+            if (!traces || (found == m_redrawFootprints.end()
+                            && GroundUnderFootprint::TracesUnder(footprint, *traces) < kEnoughTraces)) {
+                askAhead(pass, i, *redraw);
+                standOnHit(copy, lowest, hit);
+                return true;
+            }
+        }
+        const std::array<Position, 2> extent = copy.pose.extentOf(object.restingPoints());
+        const auto ground = GroundUnderFootprint::Of(footprint, *traces, extent[1].y - extent[0].y);
+        if (!ground)
+            return false;
+        if (m_in.placement.align == 0) {
+            const double y = placed(ToFifteenDigits(ground->top() - lowest));
+            copy.pose.standAtHeight(y == 0 ? 0 : y);
+            return true;
+        }
+        // Turned to the plane fitted under it, and lifted along its new up
+        // until no traced point of the surface is above its lowest outline.
+        const std::array<double, 9> turn = TurnTowards(ground->normal(), m_in.placement.align);
+        const Position up{turn[3], turn[4], turn[5]};
+        Position at{copy.values.x, ground->planeHeight(copy.values.x, copy.values.z), copy.values.z};
+        double above = 0;
+        for (const Position& p : ground->points())
+            above = std::max(above, up.x * (p.x - at.x) + up.y * (p.y - at.y) + up.z * (p.z - at.z));
+        at.y += above / up.y;
+        const double lift = placed(ToFifteenDigits(-lowest));
+        copy.pose.alignTo(lift == 0 ? 0 : lift, turn,
+                          {placed(at.x), placed(ToFifteenDigits(at.y)), placed(at.z)});
+        return true;
+    }
+
+    // The grids about the first redraws of a batch: the few that copies most
+    // often take. A copy that takes a later one has its footprint traced alone.
+    ProbeQuestion aroundQuestion(const GroundPoints& places) const
+    {
+        constexpr std::size_t kAroundFirst = 128;
+        const GroundPoints first(places.begin(),
+                                 places.begin() + static_cast<std::ptrdiff_t>(std::min(places.size(), kAroundFirst)));
+        return GroundAroundQuestion(m_in.placement.on, m_objectNames, m_levels, m_upright, first);
+    }
+
+    // The grid about the redraw that is the least wide for the copy and still holds it; none when no level does.
+    const FootprintTraces* aroundFor(const PlacedCopy& copy, std::size_t redraw) const
+    {
+        const std::size_t object = footprintPose(copy).object;
+        const double stretch = copy.pose.largestStretch();
+        const std::vector<FootprintTraces>& grids = m_redraws[redraw].around;
+        const FootprintTraces* best = nullptr;
+        double bestStretch = HUGE_VAL;
+        for (std::size_t l = 0; l < m_levels.size() && l < grids.size(); ++l)
+            if (m_levels[l].object == object && m_levels[l].stretch >= stretch && m_levels[l].stretch < bestStretch) {
+                best = &grids[l];
+                bestStretch = m_levels[l].stretch;
+            }
+        return best;
+    }
+
+    // The redraw's footprint, and those of the next few redraws whose origin finds ground, to be traced.
+    void askAhead(Pass& pass, std::size_t copy, std::size_t redraw) const
+    {
+        constexpr std::size_t kAhead = 4;
+        for (std::size_t k = redraw, asked = 0; k < m_redraws.size() && asked < kAhead; ++k) {
+            const GroundStream::Candidate& candidate = m_redraws[k];
+            if (k != redraw && !(candidate.drawn.kept && findsGround(placed(candidate.hit))))
+                continue;
+            if (!m_redrawFootprints.contains({copy, k}))
+                pass.untraced.emplace_back(copy, k);
+            ++asked;
+        }
+    }
+
+    // Standing on the hit below its origin alone, as a copy stands until its footprint is traced.
+    void standOnHit(PlacedCopy& copy, double lowest, const SurfaceHit& hit) const
+    {
+        if (m_in.placement.align == 0) {
+            const double y = placed(ToFifteenDigits(hit.point.y - lowest));
+            copy.pose.standAtHeight(y == 0 ? 0 : y);
+            return;
+        }
+        const double lift = placed(ToFifteenDigits(-lowest));
+        copy.pose.alignTo(lift == 0 ? 0 : lift, TurnTowards(hit.normal, m_in.placement.align), hit.point);
+    }
+
     const MeasuredObject& objectOf(const PlacedCopy& copy) const
     {
         const MeasuredObject* object =
@@ -696,23 +950,15 @@ private:
         return !placement.heights || (hit->point.y >= placement.heights->from && hit->point.y <= placement.heights->to);
     }
 
-    // The copy posed on the hit, and whether it keeps its distance there.
-    bool standsWithRoom(const std::optional<KeepApartGrid>& grid, const ApartSizes& sizes, PlacedCopy& copy,
-                        double lowest, const SurfaceHit& hit) const
+    // Whether the copy, as it stands, keeps its distance.
+    bool hasRoom(const std::optional<KeepApartGrid>& grid, const ApartSizes& sizes, const PlacedCopy& copy) const
     {
-        const double lift = placed(ToFifteenDigits(-lowest));
-        if (m_in.placement.align == 0) {
-            copy.pose.moveTo(copy.values.x, copy.values.y, copy.values.z);
-            const double y = placed(ToFifteenDigits(hit.point.y - lowest));
-            copy.pose.standAtHeight(y == 0 ? 0 : y);
-        } else {
-            copy.pose.alignTo(lift == 0 ? 0 : lift, TurnTowards(hit.normal, m_in.placement.align), hit.point);
-        }
         return !grid || grid->hasRoomFor(Measured(copy.pose.origin(), sizes.measure()), sizes.of(copy));
     }
 
     // The grid over the area box, holding the copies the scene already has.
-    void fillGrid(std::optional<KeepApartGrid>& grid, const ApartSizes& sizes) const
+    void fillGrid(std::optional<KeepApartGrid>& grid, const ApartSizes& sizes,
+                  const std::vector<PlacedCopy>& copies) const
     {
         const Position lowest = m_draws.lowest();
         const Position highest = m_draws.highest();
@@ -720,21 +966,34 @@ private:
         for (const StandingCopy& copy : m_in.standing)
             standing.push_back({sizes.of(copy, m_in.placement.apart), copy.position});
         double largest = 1;
-        for (const PlacedCopy& copy : m_copies)
+        for (const PlacedCopy& copy : copies)
             largest = std::max(largest, sizes.mostOf(copy));
         for (const CopyPlace& place : standing)
             largest = std::max(largest, place.scale);
-        grid.emplace(lowest, highest, m_in.placement.apart, largest, m_copies.size() + standing.size());
+        grid.emplace(lowest, highest, m_in.placement.apart, largest, copies.size() + standing.size());
         for (const CopyPlace& place : standing)
             grid->add(Measured(place.position, sizes.measure()), place.scale);
     }
 
     PlacerInputs& m_in;
     PlaceDraws m_draws;
+    // The copies as drawn, until the last pass places them.
     std::vector<PlacedCopy>& m_copies;
     GroundProbe m_probe;
     // How finely a computed place is kept: see PlaceDecimals.
     int m_placeDecimals;
+    GroundStream m_stream;
+    // The objects the copies copy, the run's own first, as the footprint traces
+    // number them, and the most any copy of each is stretched.
+    std::vector<std::string> m_objectNames;
+    // The grids traced about each redraw, and whether every copy stays upright.
+    std::vector<AroundLevel> m_levels;
+    bool m_upright = true;
+    // The traces below each copy's own origin and its redraws', in the order drawn.
+    GroundHits m_hits;
+    std::vector<GroundStream::Candidate> m_redraws;
+    std::vector<FootprintTraces> m_ownFootprints;
+    std::map<Untraced, FootprintTraces> m_redrawFootprints;
 };
 
 }  // namespace

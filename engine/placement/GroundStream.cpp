@@ -18,11 +18,15 @@ std::variant<GroundStream::Candidate, RunError> GroundStream::next()
         m_drawn.clear();
         m_next = 0;
         drawBatch(count);
-        if (auto failure = m_probe.trace(pointsOf(m_drawn), m_hits))
+        const GroundPoints points = pointsOf(m_drawn);
+        ProbeRows around;
+        if (auto failure = m_probe.trace(points, m_hits, m_around(points), &around))
             return *failure;
+        m_arounds = GroundAroundAnswer(around, points, m_levels);
     }
     const std::size_t i = m_next++;
-    return Candidate{m_drawn[i], i < m_hits.size() ? m_hits[i] : std::nullopt};
+    return Candidate{m_drawn[i], i < m_hits.size() ? m_hits[i] : std::nullopt,
+                     i < m_arounds.size() ? m_arounds[i] : std::vector<FootprintTraces>{}};
 }
 
 void GroundStream::drawBatch(std::size_t count)

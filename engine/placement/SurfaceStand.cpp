@@ -97,14 +97,30 @@ GroundProbe::measure(const GroundPoints& first, GroundHits& hits, const std::fun
     return std::get<ObjectExtent>(measured);
 }
 
-std::optional<RunError> GroundProbe::trace(const GroundPoints& points, GroundHits& hits) const
+std::optional<RunError> GroundProbe::trace(const GroundPoints& points, GroundHits& hits,
+                                           std::optional<ProbeQuestion> along, ProbeRows* alongRows) const
 {
     Probe probe(m_scene);
     const std::size_t below = probe.ask(SurfaceBelowQuestion(m_target, points, m_normals));
+    const std::size_t alongAsked = along ? probe.ask(std::move(*along)) : SIZE_MAX;
     const ProbeResult result = probe.run(m_tools);
     if (const auto* failure = std::get_if<ProbeFailure>(&result))
         return refusal(*failure, std::nullopt);
-    hits = SurfaceBelowAnswer(std::get<ProbeAnswers>(result)[below], points);
+    const ProbeAnswers& answers = std::get<ProbeAnswers>(result);
+    hits = SurfaceBelowAnswer(answers[below], points);
+    if (alongAsked != SIZE_MAX && alongRows)
+        *alongRows = answers[alongAsked];
+    return std::nullopt;
+}
+
+std::optional<RunError> GroundProbe::ask(ProbeQuestion question, ProbeRows& rows) const
+{
+    Probe probe(m_scene);
+    const std::size_t asked = probe.ask(std::move(question));
+    const ProbeResult result = probe.run(m_tools);
+    if (const auto* failure = std::get_if<ProbeFailure>(&result))
+        return refusal(*failure, std::nullopt);
+    rows = std::get<ProbeAnswers>(result)[asked];
     return std::nullopt;
 }
 

@@ -35,8 +35,12 @@ public:
     std::variant<ObjectExtent, RunError>
     measure(const GroundPoints& first, GroundHits& hits, const std::function<void(Probe&)>& askAlong,
             const std::function<std::optional<RunError>(const ProbeResult&)>& takeAlong) const;
-    // One further start of POV-Ray for more traces onto the object stood on.
-    std::optional<RunError> trace(const GroundPoints& points, GroundHits& hits) const;
+    // One further start of POV-Ray for more traces onto the object stood on,
+    // and the answer of a question along with them if one is given.
+    std::optional<RunError> trace(const GroundPoints& points, GroundHits& hits,
+                                  std::optional<ProbeQuestion> along = std::nullopt, ProbeRows* alongRows = nullptr) const;
+    // One further start of POV-Ray for a question of the caller's, such as traces under copies' footprints.
+    std::optional<RunError> ask(ProbeQuestion question, ProbeRows& rows) const;
 
 private:
     RunError refusal(const ProbeFailure& failure, std::optional<std::size_t> extentQuestion) const;

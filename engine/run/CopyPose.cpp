@@ -216,6 +216,48 @@ Position CopyPose::placed(const Position& point) const { return Composed(steps()
 
 Position CopyPose::shaped(const Position& point) const { return Composed(steps().first(m_placing))(point); }
 
+std::array<double, 12> CopyPose::matrix() const
+{
+    const Affine place = Composed(steps());
+    std::array<double, 12> numbers{};
+    for (int axis = 0; axis < 3; ++axis)
+        for (int i = 0; i < 3; ++i)
+            numbers[3 * axis + i] = place.a[i][axis];
+    for (int i = 0; i < 3; ++i)
+        numbers[9 + i] = place.b[i];
+    return numbers;
+}
+
+double CopyPose::largestStretch() const
+{
+    const Affine place = Composed(steps());
+    double m[3][3];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            m[i][j] = place.a[0][i] * place.a[0][j] + place.a[1][i] * place.a[1][j] + place.a[2][i] * place.a[2][j];
+    // The largest eigenvalue of the symmetric A^T A, in closed form (Smith's
+    // trigonometric solution of its characteristic cubic).
+    const double off = m[0][1] * m[0][1] + m[0][2] * m[0][2] + m[1][2] * m[1][2];
+    const double q = (m[0][0] + m[1][1] + m[2][2]) / 3;
+    double largest = std::max({m[0][0], m[1][1], m[2][2]});
+    if (off > 0) {
+        const double p2 = (m[0][0] - q) * (m[0][0] - q) + (m[1][1] - q) * (m[1][1] - q) + (m[2][2] - q) * (m[2][2] - q)
+                          + 2 * off;
+        const double p = std::sqrt(p2 / 6);
+        double b[3][3];
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                b[i][j] = (m[i][j] - (i == j ? q : 0)) / p;
+        const double det = b[0][0] * (b[1][1] * b[2][2] - b[1][2] * b[2][1])
+                           - b[0][1] * (b[1][0] * b[2][2] - b[1][2] * b[2][0])
+                           + b[0][2] * (b[1][0] * b[2][1] - b[1][1] * b[2][0]);
+        const double phi = std::acos(std::clamp(det / 2, -1.0, 1.0)) / 3;
+        largest = q + 2 * p * std::cos(phi);
+    }
+    // A part in a million above it keeps the bound a bound through the rounding of the steps above.
+    return std::sqrt(std::max(largest, 0.0)) * (1 + 1e-6);
+}
+
 double CopyPose::lowestShaped(std::span<const Position> points) const
 {
     const Affine shape = Composed(steps().first(m_placing));

@@ -83,6 +83,13 @@ public:
     Position shaped(const Position& point) const;
     // Where the copy's origin ends up.
     Position origin() const { return placed({0, 0, 0}); }
+    // The whole transform as the numbers of POV-Ray's matrix < >: the images
+    // of x, y and z, then the move, so that POV-Ray can place points as the copy stands.
+    std::array<double, 12> matrix() const;
+    // The most the shape stretches any length (the transform's largest
+    // singular value): no point of the object lies farther from the copy's
+    // origin than this times its distance from the object's own origin.
+    double largestStretch() const;
 
     // The height of the lowest of the points, shaped (before the copy is moved
     // to its place): what resting on a ground must lift the copy by.

@@ -2,7 +2,8 @@
 # The guide's hill, as its section shows it: trees standing on the object
 # Hill with the steepest slope at 30 degrees, from the command line. POV-Ray
 # itself, tracing straight down at every tree's x and z, finds the hill there
-# at the tree's own height and no steeper than 30 degrees, while the same
+# no higher than the tree's foot (it rests on the highest ground under its
+# whole footprint) and no steeper than 30 degrees, while the same
 # traces over the whole hill find its steep side; then it renders the scene.
 . "$(dirname "$0")/lib.sh"
 prepare_folder
@@ -34,7 +35,7 @@ cat >"$FOLDER/slopes.pov" <<SDL
 #for (I, 0, 109)
   #local N = <0, 0, 0>;
   #local H = trace(Hill, <Trees[I].x, 100, Trees[I].z>, -y, N);
-  #debug concat("\ntree ", str(Slope(Trees[I]), 0, 3), " ", str(abs(H.y - Trees[I].y), 0, 6), "\n")
+  #debug concat("\ntree ", str(Slope(Trees[I]), 0, 3), " ", str(Trees[I].y - H.y, 0, 6), "\n")
 #end
 #for (I, 0, $(( 50 * 25 - 1 )))
   #debug concat("\ngrid ", str(Slope(Grid[I]), 0, 3), "\n")
@@ -48,7 +49,7 @@ grep -q "traced" "$WORK/slopes.log" || fail "POV-Ray did not trace the hill: $(t
 awk '/^tree / { n++
        if ($2 < 0) { print "tree " n " stands off the hill"; bad = 1 }
        else if ($2 > 30.01) { print "tree " n " stands on a slope of " $2 " degrees"; bad = 1 }
-       if ($3 > 0.001) { print "tree " n " stands " $3 " away from the hill below it"; bad = 1 } }
+       if ($3 < -0.001) { print "tree " n " stands " -$3 " deep in the hill below it"; bad = 1 } }
      END { exit bad }' "$WORK/slopes.log" || fail "a tree stands where the slope limit forbids"
 steep=$(awk '/^grid / && $2 > 35 { n++ } END { print n + 0 }' "$WORK/slopes.log")
 [ "$steep" -ge 100 ] || fail "the hill has no steep side for the limit to keep trees off ($steep places steeper than 35 degrees)"

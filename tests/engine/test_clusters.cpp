@@ -391,14 +391,17 @@ TEST_F(ClusteredRun, ClumpedCopiesKeepApartPairByPairOnTheFloor)
 
 TEST_F(ClusteredRun, ClumpsOnAHeightFieldStandWherePovRayFindsItsSurface)
 {
-    // A peg stands on its tip; a cube, shrunk towards its cluster's edge and
-    // kept apart, rests its lowest face half its size below its origin.
+    // A peg stands on its base; a cube, shrunk towards its cluster's edge and
+    // kept apart, rests its lowest face half its size below its origin. Each
+    // rests on the highest ground under its base, half a side of half across.
     const struct {
         const char* object;
         double falloff;
         double apart;
         double below;
-    } cases[] = {{"Peg", 0, 0, 0}, {"Cube", 1, 1, 0.5}};
+        double half;
+        double size;  // the diagonal of its box, for the 1 % tolerance
+    } cases[] = {{"Peg", 0, 0, 0, 0.3, 1.31}, {"Cube", 1, 1, 0.5, 0.5, 1.74}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.object);
         ReplicationSettings settings = Settings(80, 100);
@@ -414,12 +417,17 @@ TEST_F(ClusteredRun, ClumpsOnAHeightFieldStandWherePovRayFindsItsSurface)
         const std::vector<double> scales = Scales(scene);
         ASSERT_EQ(places.size(), 80u);
         EXPECT_LT(ClarkEvans(AcrossTheGround(places), 100.0 * 100.0), 0.5);
-        // POV-Ray traces the height field straight down at each copy's place.
+        // POV-Ray traces the height field straight down on a 13 x 13 grid under each copy's base.
         std::string probe = "#include \"things.inc\"\n";
-        for (const Position& p : places)
-            probe += "#declare N = <0, 0, 0>; #declare H = trace(Land, <" + std::to_string(p.x) + ", 100, "
-                     + std::to_string(p.z) + ">, -y, N);\n#debug concat(\"\\nground \", str(H.y, 0, 9), \" \", "
-                     "str(vlength(N), 0, 3), \"\\n\")\n";
+        for (std::size_t i = 0; i < places.size(); ++i) {
+            const std::string half = std::to_string(c.half * scales[i]);
+            probe += "#declare Top = -1e9; #declare Hits = 1;\n#for (I, 0, 12) #for (J, 0, 12)\n"
+                     "  #declare N = <0, 0, 0>;\n  #declare H = trace(Land, <"
+                     + std::to_string(places[i].x) + " + " + half + " * (I / 6 - 1), 100, "
+                     + std::to_string(places[i].z) + " + " + half + " * (J / 6 - 1)>, -y, N);\n"
+                       "  #declare Top = max(Top, H.y); #declare Hits = Hits * (vlength(N) > 0);\n#end #end\n"
+                       "#debug concat(\"\\nground \", str(Top, 0, 9), \" \", str(Hits, 0, 3), \"\\n\")\n";
+        }
         probe += "#error \"traced\"\n";
         std::ofstream("traced.pov", std::ios::binary) << probe;
         ChildCommand command;
@@ -437,8 +445,9 @@ TEST_F(ClusteredRun, ClumpsOnAHeightFieldStandWherePovRayFindsItsSurface)
                 ground.push_back(y);
             }
         ASSERT_EQ(ground.size(), places.size());
+        // Neither above the highest ground under it nor sunk into it by 1 % of its size.
         for (std::size_t i = 0; i < places.size(); ++i)
-            EXPECT_NEAR(places[i].y, ground[i] + c.below * scales[i], 1e-4)
+            EXPECT_NEAR(places[i].y - c.below * scales[i], ground[i], 0.01 * c.size * scales[i])
                 << "copy " << i + 1 << " at " << places[i].x << ", " << places[i].z;
         if (c.falloff > 0) {
             EXPECT_LT(*std::min_element(scales.begin(), scales.end()), 0.5) << "some copies shrink";

@@ -36,7 +36,7 @@ struct IncludePlace {
     const char* other;
     const char* ground;
     const char* avoided;
-    // The area: POV-Ray's Cube is a ground of 2 by 2 only.
+    // The area: POV-Ray's Cube fills one of 2 by 2 only, which copies stand beside on its Plane_XZ.
     int side;
 };
 
@@ -44,7 +44,7 @@ const IncludePlace kPlaces[] = {
     {"the scene's folder", "Crate", "Peg", "Ground", "Post", 100},
     {"the current folder, the scene named without a folder", "Crate", "Peg", "Ground", "Post", 100},
     {"another folder, by its full path", "Crate", "Peg", "Ground", "Post", 100},
-    {"POV-Ray's include folder", "Sphere", "Cube", "Cube", "Cube", 1},
+    {"POV-Ray's include folder", "Sphere", "Cube", "Plane_XZ", "Cube", 1},
 };
 
 struct Placement {

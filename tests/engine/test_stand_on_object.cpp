@@ -1,6 +1,6 @@
 // Copies standing on the real surface, with POV-Ray as the oracle: traces
-// under every written copy find its lowest surface on the floor or on the
-// ground straight below its origin, aligned copies' up axes follow the
+// under every written copy find its lowest surface on the floor or resting on
+// the highest ground under its footprint, aligned copies' up axes follow the
 // surface's normal, the slope and height limits hold, and the refusals.
 #include "engine/placement/PlacementOptions.h"
 #include "engine/run/DecimalText.h"
@@ -54,6 +54,10 @@ struct Seen {
     Position up;         // where its +Y axis points, of length 1
     double groundY = 0;  // the ground below the origin, along the copy's up axis
     Position normal;     // the ground's normal there
+    // Under the copy's box across the ground: the most the ground rises above
+    // the copy's underside, and the highest the ground reaches.
+    double sink = 0;
+    double highestUnder = 0;
 };
 
 // Each block declared as it is written, then traced: a 60 x 60 grid of traces
@@ -67,10 +71,21 @@ std::vector<Seen> AsPovRaySeesThem(const std::string& scene, const std::string& 
     std::string line, block;
     const std::string probe = R"(#declare Lo = min_extent(Copy); #declare Hi = max_extent(Copy);
 #declare Low = 1e9;
+#declare Sink = -1e9;
+#declare HighestUnder = -1e9;
 #for (I, 0, 60) #for (J, 0, 60)
   #declare N = <0, 0, 0>;
-  #declare H = trace(Copy, <Lo.x + (Hi.x - Lo.x) * I / 60, Lo.y - 1, Lo.z + (Hi.z - Lo.z) * J / 60>, y, N);
+  #declare P = <Lo.x + (Hi.x - Lo.x) * I / 60, Lo.y - 1, Lo.z + (Hi.z - Lo.z) * J / 60>;
+  #declare H = trace(Copy, P, y, N);
   #if (vlength(N) > 0 & H.y < Low) #declare Low = H.y; #end
+  #ifdef (GROUND)
+    #declare GN = <0, 0, 0>;
+    #declare G = trace(GROUND, <P.x, Hi.y + 1000, P.z>, -y, GN);
+    #if (vlength(GN) > 0)
+      #declare HighestUnder = max(HighestUnder, G.y);
+      #if (vlength(N) > 0) #declare Sink = max(Sink, G.y - H.y); #end
+    #end
+  #end
 #end #end
 #declare T = transform { CopyTransform }
 #declare O = vtransform(<0, 0, 0>, T);
@@ -84,6 +99,7 @@ std::vector<Seen> AsPovRaySeesThem(const std::string& scene, const std::string& 
 #debug concat("\nseen-a ", str(Low, 0, 9), " ", vstr(3, O, " ", 0, 9), "\n")
 #debug concat("\nseen-b ", vstr(3, U, " ", 0, 9), " ", str(G.y, 0, 9), "\n")
 #debug concat("\nseen-c ", vstr(3, GN, " ", 0, 9), "\n")
+#debug concat("\nseen-d ", str(Sink, 0, 9), " ", str(HighestUnder, 0, 9), "\n")
 )";
     std::string transform;
     while (std::getline(lines, line)) {
@@ -128,6 +144,8 @@ std::vector<Seen> AsPovRaySeesThem(const std::string& scene, const std::string& 
             values >> seen.back().up.x >> seen.back().up.y >> seen.back().up.z >> seen.back().groundY;
         } else if (line.starts_with("seen-c ") && !seen.empty()) {
             values >> seen.back().normal.x >> seen.back().normal.y >> seen.back().normal.z;
+        } else if (line.starts_with("seen-d ") && !seen.empty()) {
+            values >> seen.back().sink >> seen.back().highestUnder;
         }
     }
     return seen;
@@ -209,7 +227,7 @@ TEST_F(StandOnObject, BlobsAndCsgRestTheirRealLowestPointOnTheFloor)
     }
 }
 
-TEST_F(StandOnObject, UprightCopiesStandOnTheGroundStraightBelowTheirOrigin)
+TEST_F(StandOnObject, UprightCopiesRestOnTheHighestGroundUnderTheirFootprint)
 {
     for (const char* ground : {"Hill", "Land"}) {
         SCOPED_TRACE(ground);
@@ -224,8 +242,13 @@ TEST_F(StandOnObject, UprightCopiesStandOnTheGroundStraightBelowTheirOrigin)
         const std::vector<Seen> seen = AsPovRaySeesThem(scene, ground);
         ASSERT_EQ(seen.size(), 40u);
         for (std::size_t i = 0; i < seen.size(); ++i) {
-            // The rock's lowest point lies close to its origin's vertical, where the ground is about as high.
-            EXPECT_NEAR(seen[i].lowestY, seen[i].groundY, 0.01 * 1.8 * 3 + 0.02) << "copy " << i + 1;
+            // No part of the rock is below the ground under it by more than
+            // 1 % of its size, nor is its lowest point above the highest
+            // ground under its box, the outline it rests on.
+            const double size = 0.01 * 1.8 * 3;
+            EXPECT_LE(seen[i].sink, size) << "copy " << i + 1;
+            EXPECT_LE(seen[i].lowestY, seen[i].highestUnder + size) << "copy " << i + 1;
+            EXPECT_GE(seen[i].lowestY, seen[i].groundY - size) << "copy " << i + 1;
             EXPECT_LT(DegreesBetween(seen[i].up, {0, 1, 0}), 1e-6);
         }
     }
@@ -247,6 +270,8 @@ TEST_F(StandOnObject, AlignedCopiesTurnTheirUpAxisTowardsTheNormal)
             // The up axis turns in the plane of +Y and the normal, the share align of the way.
             EXPECT_NEAR(DegreesBetween(seen[i].up, {0, 1, 0}), align * slope, 2) << "copy " << i + 1;
             EXPECT_NEAR(DegreesBetween(seen[i].up, seen[i].normal), (1 - align) * slope, 2) << "copy " << i + 1;
+            // Turned to the plane under it, it rests with no part in the hill by more than 1 % of its size.
+            EXPECT_LE(seen[i].sink, 0.01 * 1.6 * 2) << "copy " << i + 1;
         }
     }
 }
