@@ -668,8 +668,6 @@ public:
             [&](Probe& probe) {
                 if (m_in.measureAlong)
                     m_in.measureAlong->ask(probe);
-                footprints = probe.ask(FootprintBelowQuestion(m_in.placement.on, m_objectNames, own));
-                around = probe.ask(aroundQuestion(ahead));
             },
             [&](const ProbeResult& result) {
                 if (const auto* answers = std::get_if<ProbeAnswers>(&result)) {
@@ -677,6 +675,10 @@ public:
                     aheadAround = GroundAroundAnswer((*answers)[around], ahead, m_levels.size());
                 }
                 return TakeMeasured(m_in, result);
+            },
+            [&](Probe& probe) {
+                footprints = probe.ask(FootprintBelowQuestion(m_in.placement.on, m_objectNames, own));
+                around = probe.ask(aroundQuestion(ahead));
             });
         if (auto* refusal = std::get_if<RunError>(&measured))
             return *refusal;
@@ -829,8 +831,8 @@ private:
 
     // The copy posed on the ground under its footprint at its own position or
     // the redraw it took; false when the footprint reaches past the surface's
-    // edge. A redraw's footprint not yet traced is taken to fit, and asked for
-    // with the next few redraws the copy could take instead.
+    // edge. A redraw's footprint not yet traced is asked for with the next few
+    // redraws the copy could take instead.
     bool restsOnFootprint(Pass& pass, std::size_t i, std::optional<std::size_t> redraw, const MeasuredObject& object,
                           double lowest, const SurfaceHit& hit)
     {
@@ -841,11 +843,16 @@ private:
         if (redraw) {
             const auto found = m_redrawFootprints.find({i, *redraw});
             traces = found != m_redrawFootprints.end() ? &found->second : aroundFor(copy, *redraw);
-            if (!traces || (found == m_redrawFootprints.end()
-                            && GroundUnderFootprint::TracesUnder(footprint, *traces) < kEnoughTraces)) {
+            if (found == m_redrawFootprints.end()
+                && (!traces || GroundUnderFootprint::TracesUnder(footprint, *traces) < kEnoughTraces)) {
                 askAhead(pass, i, *redraw);
-                standOnHit(copy, lowest, hit);
-                return true;
+                // Until it is traced, the grid about the redraw, too coarse to
+                // rest on, still guesses whether the copy stands there, so that
+                // the copies after it take the redraws they will take.
+                if (!traces) {
+                    standOnHit(copy, lowest, hit);
+                    return true;
+                }
             }
         }
         const std::array<Position, 2> extent = copy.pose.extentOf(object.restingPoints());
@@ -901,7 +908,7 @@ private:
     // The redraw's footprint, and those of the next few redraws whose origin finds ground, to be traced.
     void askAhead(Pass& pass, std::size_t copy, std::size_t redraw) const
     {
-        constexpr std::size_t kAhead = 4;
+        constexpr std::size_t kAhead = 12;
         for (std::size_t k = redraw, asked = 0; k < m_redraws.size() && asked < kAhead; ++k) {
             const GroundStream::Candidate& candidate = m_redraws[k];
             if (k != redraw && !(candidate.drawn.kept && findsGround(placed(candidate.hit))))

@@ -83,8 +83,11 @@ std::optional<GroundUnderFootprint> GroundUnderFootprint::Of(const Footprint& fo
         ground.m_normal = {-ground.m_slopeX / length, 1 / length, -ground.m_slopeZ / length};
     }
 
-    // A step between neighbouring traces that the plane does not explain is an edge the copy would hang over.
+    // A step between neighbouring traces that the plane does not explain, as
+    // high as half the copy and rising two for one beyond the plane's own
+    // slope, is an edge the copy would hang over, not a bend or a bump of the ground.
     const double spacing = 1.5 * traces.spacing;
+    const double drop = std::max(copyHeight / 2, traces.spacing);
     for (std::size_t i = 0; i < ground.m_points.size(); ++i)
         for (std::size_t j = i + 1; j < ground.m_points.size(); ++j) {
             const Position& a = ground.m_points[i];
@@ -92,7 +95,7 @@ std::optional<GroundUnderFootprint> GroundUnderFootprint::Of(const Footprint& fo
             if (std::hypot(a.x - b.x, a.z - b.z) > spacing)
                 continue;
             const double step = (a.y - b.y) - (ground.planeHeight(a.x, a.z) - ground.planeHeight(b.x, b.z));
-            if (std::fabs(step) > copyHeight / 2)
+            if (std::fabs(step) > std::max(drop, 2 * std::hypot(a.x - b.x, a.z - b.z)))
                 return std::nullopt;
         }
 

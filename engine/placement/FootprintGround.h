@@ -17,8 +17,8 @@ public:
     // The ground under the outline, from the traces that started inside it;
     // none when the footprint reaches past the
     // surface's edge: a trace under the outline missed, or fell away from the
-    // traces beside it by more than half the copy's height (more than the
-    // plane fitted under it explains).
+    // traces beside it by more than half the copy's height, and by more than
+    // twice their distance, beyond what the plane fitted under it explains.
     static std::optional<GroundUnderFootprint> Of(const Footprint& footprint, const FootprintTraces& traces,
                                                   double copyHeight);
 

@@ -60,7 +60,8 @@ RunError GroundProbe::refusal(const ProbeFailure& failure, std::optional<std::si
 
 std::variant<ObjectExtent, RunError>
 GroundProbe::measure(const GroundPoints& first, GroundHits& hits, const std::function<void(Probe&)>& askAlong,
-                     const std::function<std::optional<RunError>(const ProbeResult&)>& takeAlong) const
+                     const std::function<std::optional<RunError>(const ProbeResult&)>& takeAlong,
+                     const std::function<void(Probe&)>& askAfter) const
 {
     Probe probe(m_scene);
     askAlong(probe);
@@ -70,6 +71,8 @@ GroundProbe::measure(const GroundPoints& first, GroundHits& hits, const std::fun
         declared = probe.ask(DeclaredQuestion(m_target));
         below = probe.ask(SurfaceBelowQuestion(m_target, first, m_normals));
     }
+    if (askAfter)
+        askAfter(probe);
     const ProbeResult result = probe.run(m_tools);
     if (const auto* failure = std::get_if<ProbeFailure>(&result)) {
         if (MeasureFailureOf(*failure, standing.extent, m_object).fault == MeasureFault::NotDeclared)

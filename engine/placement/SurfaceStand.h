@@ -32,9 +32,12 @@ public:
 
     // askAlong adds questions of the caller's to the same start, and takeAlong
     // reads their answers, or refuses the run from its outcome.
+    // askAfter adds questions about the object stood on, after the probe's own
+    // about it, which name what is wrong with it first.
     std::variant<ObjectExtent, RunError>
     measure(const GroundPoints& first, GroundHits& hits, const std::function<void(Probe&)>& askAlong,
-            const std::function<std::optional<RunError>(const ProbeResult&)>& takeAlong) const;
+            const std::function<std::optional<RunError>(const ProbeResult&)>& takeAlong,
+            const std::function<void(Probe&)>& askAfter = {}) const;
     // One further start of POV-Ray for more traces onto the object stood on,
     // and the answer of a question along with them if one is given.
     std::optional<RunError> trace(const GroundPoints& points, GroundHits& hits,

@@ -152,6 +152,8 @@ ProbeQuestion FootprintBelowQuestion(std::string_view target, const std::vector<
     ProbeQuestion question = Traces(target, ObjectBoxes(objects) + std::string(kFootprintSdl), kFootprintGridSide,
                                     kFootprintTraces);
     question.numbersPerRow = 3 * 8 + kFootprintGridSide * kFootprintGridSide;
+    question.objects = objects;
+    question.objects.emplace_back(target);
     question.inputsPerRow = 13;
     for (const FootprintPose& pose : poses) {
         question.inputs.push_back(static_cast<double>(pose.object));
@@ -200,6 +202,8 @@ ProbeQuestion GroundAroundQuestion(std::string_view target, const std::vector<st
     ReplaceAll(sdl, "UPRIGHT", upright ? "1" : "0");
     ProbeQuestion question = Traces(target, sdl, kAroundGridSide, levels.size() * kAroundGridSide * kAroundGridSide);
     question.numbersPerRow = levels.size() * (1 + kAroundGridSide * kAroundGridSide);
+    question.objects = objects;
+    question.objects.emplace_back(target);
     question.inputsPerRow = 2;
     for (const auto& [x, z] : places)
         question.inputs.insert(question.inputs.end(), {x, z});
