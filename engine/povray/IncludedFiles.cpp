@@ -53,31 +53,39 @@ void IncludedNames::scan(std::string_view line)
     }
 }
 
-std::vector<std::string> FilesIncludedBy(const std::string& path, const std::string& sceneFolder)
+void WalkIncludedFiles(const std::string& path, const std::string& sceneFolder,
+                       const std::function<std::vector<std::string>(const std::string& file)>& read)
 {
-    std::vector<std::string> found;
     std::vector<std::string> pending{path};
-    std::set<std::string> read;
+    std::set<std::string> walked;
     while (!pending.empty()) {
         const std::string next = std::move(pending.back());
         pending.pop_back();
-        if (!read.insert(next).second)
+        if (!walked.insert(next).second)
             continue;
-        if (next != path)
-            found.push_back(next);
-        const PlainFile file = PlainFile::Open(next, O_RDONLY);
-        IncludedNames names;
-        if (!file.isOpen() || CopyInChunks(file.descriptor(), [&names](std::string_view piece) {
-                                   names.take(piece);
-                                   return true;
-                               }) != 0)
-            continue;
-        const std::vector<std::string> included = names.finish();
-        // Reversed onto the stack, so that the files are found in the order they are included.
+        const std::vector<std::string> included = read(next);
+        // Reversed onto the stack, so that the files are walked in the order they are included.
         for (auto name = included.rbegin(); name != included.rend(); ++name)
             if (auto located = FindIncludeFile(*name, sceneFolder))
                 pending.push_back(*std::move(located));
     }
+}
+
+std::vector<std::string> FilesIncludedBy(const std::string& path, const std::string& sceneFolder)
+{
+    std::vector<std::string> found;
+    WalkIncludedFiles(path, sceneFolder, [&path, &found](const std::string& file) -> std::vector<std::string> {
+        if (file != path)
+            found.push_back(file);
+        const PlainFile opened = PlainFile::Open(file, O_RDONLY);
+        IncludedNames names;
+        if (!opened.isOpen() || CopyInChunks(opened.descriptor(), [&names](std::string_view piece) {
+                                    names.take(piece);
+                                    return true;
+                                }) != 0)
+            return {};
+        return names.finish();
+    });
     return found;
 }
 

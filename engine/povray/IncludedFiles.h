@@ -2,6 +2,7 @@
 // The files a scene text reads through its `#include "name"` lines, found as
 // POV-Ray's include search finds them.
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,13 @@ private:
     bool m_overlong = false;
     std::vector<std::string> m_names;
 };
+
+// Hands path, then every file it includes and that those include in turn, to
+// read, which reads the file and gives back the names it includes. The files
+// are found as the include search finds them for a scene in sceneFolder, in
+// the order they are included, each once however often it is included.
+void WalkIncludedFiles(const std::string& path, const std::string& sceneFolder,
+                       const std::function<std::vector<std::string>(const std::string& file)>& read);
 
 // Every file that path includes, and that those include in turn, found for a
 // scene in sceneFolder, each once, path itself left out. A file that cannot be

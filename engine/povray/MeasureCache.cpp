@@ -13,7 +13,6 @@
 #include <cmath>
 #include <fcntl.h>
 #include <filesystem>
-#include <set>
 #include <string_view>
 
 namespace scatterwright {
@@ -68,20 +67,11 @@ FileStamp StampFileAndIncludes(const std::string& path, std::vector<std::string>
 // them for a scene in sceneFolder, each once however often it is included.
 void StampWithIncludes(const std::string& path, const std::string& sceneFolder, std::vector<FileStamp>& stamps)
 {
-    std::vector<std::string> pending{path};
-    std::set<std::string> stamped;
-    while (!pending.empty()) {
-        const std::string next = std::move(pending.back());
-        pending.pop_back();
-        if (!stamped.insert(next).second)
-            continue;
+    WalkIncludedFiles(path, sceneFolder, [&stamps](const std::string& file) {
         std::vector<std::string> included;
-        stamps.push_back(StampFileAndIncludes(next, included));
-        // Reversed onto the stack, so that the files are stamped in the order they are included.
-        for (auto name = included.rbegin(); name != included.rend(); ++name)
-            if (auto found = FindIncludeFile(*name, sceneFolder))
-                pending.push_back(*std::move(found));
-    }
+        stamps.push_back(StampFileAndIncludes(file, included));
+        return included;
+    });
 }
 
 // The version of what a kept measurement holds and how it was measured;
