@@ -74,6 +74,35 @@ protected:
         return s;
     }
 
+    // The text a preview run writes into scene for settings and placement.
+    static void WritePreview(const ReplicationSettings& settings, const PlacementOptions& placement,
+                             const TemporaryFolder& folder, PreviewScene& scene, std::string& written)
+    {
+        const SceneRun run = [&placement](const ReplicationSettings& previewed, const RunPaths& paths) {
+            ClockReseededSource unused;
+            RunObserver quiet;
+            return RunReplication(RunRequest(previewed, placement, {}, paths).drawingFrom(unused), quiet);
+        };
+        ASSERT_EQ(WritePreviewScene(settings, RunPaths{"Basic.dat"}, run, folder, scene), std::nullopt);
+        written = ReadFileBytes(folder.file(scene.sceneFileName));
+    }
+
+    // The view from above that scene holds, as POV-Ray renders it.
+    static void RenderAbove(const TemporaryFolder& folder, const PreviewScene& scene, std::optional<Pixels>& pixels)
+    {
+        PovrayRender render;
+        render.sceneFileName = scene.sceneFileName;
+        render.pictureFileName = "above.png";
+        render.width = kWidth;
+        render.height = kHeight;
+        render.libraryPaths = scene.libraryPaths;
+        CancelToken cancel;
+        const PreviewRenderResult result = RenderPreview(render, folder.path(), cancel, [](double) {});
+        ASSERT_EQ(result.ending, PreviewRenderResult::Ending::Picture) << result.message;
+        pixels = ReadPng(folder.file("above.png"));
+        ASSERT_TRUE(pixels);
+    }
+
     // Where POV-Ray draws the point of the floor at x, z in the picture from above.
     static std::pair<int, int> PixelOf(double x, double z)
     {
@@ -94,29 +123,15 @@ TEST_F(ViewFromAbove, ShowsEachCopyWhereTheSceneHasItWithTheOutlineTheAvoidedBox
     const ReplicationSettings settings = Settings();
     TemporaryFolder folder = MakeTestFolder();
     PreviewScene scene;
-    const SceneRun run = [&placement](const ReplicationSettings& previewed, const RunPaths& paths) {
-        ClockReseededSource unused;
-        RunObserver quiet;
-        return RunReplication(RunRequest(previewed, placement, {}, paths).drawingFrom(unused), quiet);
-    };
-    ASSERT_EQ(WritePreviewScene(settings, RunPaths{"Basic.dat"}, run, folder, scene), std::nullopt);
-    const std::string written = ReadFileBytes(folder.file(scene.sceneFileName));
+    std::string written;
+    ASSERT_NO_FATAL_FAILURE(WritePreview(settings, placement, folder, scene, written));
     // The shed stands on the map's black half, where no copy comes.
     const AboveMarks marks{{"Shed"}, 3, placement.densityMap};
     ASSERT_EQ(WriteViewFromAbove(settings, marks, 4.0 / 3, folder, scene), std::nullopt);
     EXPECT_EQ(scene.sceneFileName, kAboveSceneName);
 
-    PovrayRender render;
-    render.sceneFileName = scene.sceneFileName;
-    render.pictureFileName = "above.png";
-    render.width = kWidth;
-    render.height = kHeight;
-    render.libraryPaths = scene.libraryPaths;
-    CancelToken cancel;
-    const PreviewRenderResult result = RenderPreview(render, folder.path(), cancel, [](double) {});
-    ASSERT_EQ(result.ending, PreviewRenderResult::Ending::Picture) << result.message;
-    const auto pixels = ReadPng(folder.file("above.png"));
-    ASSERT_TRUE(pixels);
+    std::optional<Pixels> pixels;
+    ASSERT_NO_FATAL_FAILURE(RenderAbove(folder, scene, pixels));
 
     std::vector<Spot> copies;
     const std::regex translate(R"(translate < (-?\d+), [-0-9.]+, (-?\d+) >)");
@@ -200,26 +215,12 @@ TEST_F(ViewFromAbove, AZUpSceneIsSeenDownItsZWithYDownThePicture)
     settings.AreaZ2Exact = 0;
     TemporaryFolder folder = MakeTestFolder();
     PreviewScene scene;
-    const SceneRun run = [&placement](const ReplicationSettings& previewed, const RunPaths& paths) {
-        ClockReseededSource unused;
-        RunObserver quiet;
-        return RunReplication(RunRequest(previewed, placement, {}, paths).drawingFrom(unused), quiet);
-    };
-    ASSERT_EQ(WritePreviewScene(settings, RunPaths{"Basic.dat"}, run, folder, scene), std::nullopt);
-    const std::string written = ReadFileBytes(folder.file(scene.sceneFileName));
+    std::string written;
+    ASSERT_NO_FATAL_FAILURE(WritePreview(settings, placement, folder, scene, written));
     const AboveMarks marks{{"ShedZ"}, 0, placement.densityMap, UpAxis::Z()};
     ASSERT_EQ(WriteViewFromAbove(settings, marks, 4.0 / 3, folder, scene), std::nullopt);
-    PovrayRender render;
-    render.sceneFileName = scene.sceneFileName;
-    render.pictureFileName = "above.png";
-    render.width = kWidth;
-    render.height = kHeight;
-    render.libraryPaths = scene.libraryPaths;
-    CancelToken cancel;
-    const PreviewRenderResult result = RenderPreview(render, folder.path(), cancel, [](double) {});
-    ASSERT_EQ(result.ending, PreviewRenderResult::Ending::Picture) << result.message;
-    const auto pixels = ReadPng(folder.file("above.png"));
-    ASSERT_TRUE(pixels);
+    std::optional<Pixels> pixels;
+    ASSERT_NO_FATAL_FAILURE(RenderAbove(folder, scene, pixels));
 
     // The floor's point x, y as the picture shows it: the y-up view's mapping with z = -y turned round.
     const auto colourAt = [&pixels](double x, double y) {
