@@ -6,6 +6,7 @@
 #include "gui/camera/frmCamera.h"
 #include "gui/placement/frmPlacement.h"
 #include "gui/shell/MessageBox.h"
+#include "tests/support/DialogSteps.h"
 #include "tests/support/ModalAnswer.h"
 #include "tests/support/NamedControl.h"
 
@@ -15,8 +16,6 @@
 #include <QPushButton>
 #include <QTest>
 
-#include <functional>
-
 using namespace scatterwright;
 using namespace scatterwright::testing;
 
@@ -24,18 +23,6 @@ namespace {
 
 QLineEdit* Box(QWidget* dialog, const char* name) { return control<QLineEdit>(*dialog, name); }
 QCheckBox* Check(QWidget* dialog, const char* name) { return control<QCheckBox>(*dialog, name); }
-
-// Runs the steps once the dialog is shown modally, then cancels it if it is still open.
-void WhenShown(QDialog& dialog, std::function<void()> steps)
-{
-    WhenModalShown(FirstLook::AtOnce, [&dialog, steps = std::move(steps)](QWidget* modal) {
-        if (modal != &dialog)
-            qFatal("the dialog is not shown modally");
-        steps();
-        if (dialog.isVisible())
-            dialog.reject();
-    });
-}
 
 ViewOptions Framing()
 {
@@ -58,7 +45,7 @@ private slots:
     {
         frmCamera dialog(nullptr);
         ViewOptions options = Framing();
-        WhenShown(dialog, [&] {
+        WhenDialogShown(dialog, [&] {
             QCOMPARE(dialog.windowTitle(), QStringLiteral("Camera"));
             QVERIFY(Check(&dialog, "Frame")->isChecked());
             QVERIFY(!Check(&dialog, "InView")->isChecked());
@@ -85,7 +72,7 @@ private slots:
     {
         frmCamera dialog(nullptr);
         ViewOptions options = Framing();
-        WhenShown(dialog, [&] {
+        WhenDialogShown(dialog, [&] {
             Box(&dialog, "ThinFar")->setText(QStringLiteral("5"));
             control<QPushButton>(dialog, "cmdOK")->click();
             QVERIFY(dialog.isVisible());
@@ -105,7 +92,7 @@ private slots:
         frmPlacement placement(nullptr);
         PlacementOptions options;
         options.view = Framing();
-        WhenShown(placement, [&] {
+        WhenDialogShown(placement, [&] {
             control<QLineEdit>(placement, "Seed")->setText(QStringLiteral("9"));
             control<QPushButton>(placement, "cmdOK")->click();
         });

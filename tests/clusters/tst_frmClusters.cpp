@@ -4,6 +4,7 @@
 
 #include "gui/clusters/frmClusters.h"
 #include "gui/shell/MessageBox.h"
+#include "tests/support/DialogSteps.h"
 #include "tests/support/ModalAnswer.h"
 #include "tests/support/NamedControl.h"
 
@@ -13,26 +14,12 @@
 #include <QPushButton>
 #include <QTest>
 
-#include <functional>
-
 using namespace scatterwright;
 using namespace scatterwright::testing;
 
 namespace {
 
 QLineEdit* Box(QWidget* dialog, const char* name) { return control<QLineEdit>(*dialog, name); }
-
-// Runs the steps once the dialog is shown modally, then cancels it if it is still open.
-void WhenShown(QDialog& dialog, std::function<void()> steps)
-{
-    WhenModalShown(FirstLook::AtOnce, [&dialog, steps = std::move(steps)](QWidget* modal) {
-        if (modal != &dialog)
-            qFatal("the dialog is not shown modally");
-        steps();
-        if (dialog.isVisible())
-            dialog.reject();
-    });
-}
 
 // The next control that Tab moves to, past the labels in the focus chain.
 QWidget* NextTabStop(QWidget* from)
@@ -56,7 +43,7 @@ private slots:
     {
         frmClusters dialog(nullptr);
         ClusterOptions options{6, 2.5, 0.75};
-        WhenShown(dialog, [&] {
+        WhenDialogShown(dialog, [&] {
             QCOMPARE(Box(&dialog, "ClusterCount")->text(), QStringLiteral("6"));
             QCOMPARE(Box(&dialog, "ClusterRadius")->text(), QStringLiteral("2.5"));
             QCOMPARE(Box(&dialog, "ClusterFalloff")->text(), QStringLiteral("0.75"));
@@ -66,13 +53,13 @@ private slots:
         QVERIFY(dialog.edit(options));
         QCOMPARE(options, (ClusterOptions{6, 2.5, 0.3}));
         // Emptied, the falloff is none, and shows empty.
-        WhenShown(dialog, [&] {
+        WhenDialogShown(dialog, [&] {
             Box(&dialog, "ClusterFalloff")->clear();
             PressOK(&dialog);
         });
         QVERIFY(dialog.edit(options));
         QCOMPARE(options, (ClusterOptions{6, 2.5, 0}));
-        WhenShown(dialog, [&] { QVERIFY(Box(&dialog, "ClusterFalloff")->text().isEmpty()); });
+        WhenDialogShown(dialog, [&] { QVERIFY(Box(&dialog, "ClusterFalloff")->text().isEmpty()); });
         QVERIFY(!dialog.edit(options));
     }
 
@@ -106,7 +93,7 @@ private slots:
         frmClusters dialog(nullptr);
         ClusterOptions options{3, 1, 0.5};
         bool stayedOpen = false;
-        WhenShown(dialog, [&] {
+        WhenDialogShown(dialog, [&] {
             Box(&dialog, "ClusterCount")->setText(count);
             Box(&dialog, "ClusterRadius")->setText(radius);
             Box(&dialog, "ClusterFalloff")->setText(falloff);

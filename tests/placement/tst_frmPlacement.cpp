@@ -6,6 +6,7 @@
 #include "engine/system/ChildProcess.h"
 #include "gui/shell/FileDialogs.h"
 #include "gui/shell/MessageBox.h"
+#include "tests/support/DialogSteps.h"
 #include "tests/support/ModalAnswer.h"
 #include "tests/support/NamedControl.h"
 
@@ -20,7 +21,6 @@
 #include <QTest>
 
 #include <atomic>
-#include <functional>
 
 using namespace scatterwright;
 using namespace scatterwright::testing;
@@ -34,21 +34,6 @@ namespace {
 QLineEdit* Box(QWidget* dialog, const char* name) { return control<QLineEdit>(*dialog, name); }
 QCheckBox* Check(QWidget* dialog, const char* name) { return control<QCheckBox>(*dialog, name); }
 void Press(QWidget* dialog, const char* name) { control<QPushButton>(*dialog, name)->click(); }
-
-// Runs the steps on the dialog once its modal showing has started. Steps that
-// stop at a failed check leave the dialog open; it is then cancelled, so that
-// the test fails instead of waiting.
-void WhenShown(frmPlacement& dialog, std::function<void()> steps)
-{
-    WhenModalShown(FirstLook::AtOnce, [&dialog, steps = std::move(steps)](QWidget* modal) {
-        if (modal != &dialog)
-            qFatal("the placement window is not shown modally");
-        steps();
-        // The first reject ends a measurement still running, the next the dialog.
-        for (int i = 0; i < 2 && dialog.isVisible(); ++i)
-            dialog.reject();
-    });
-}
 
 struct Answer {
     TurnAxes askedFor;
@@ -75,7 +60,7 @@ private slots:
         frmPlacement dialog(nullptr);
         PlacementOptions options{42u, {false, true, false}, 7.5, true, "maps/light.png"};
         const PlacementOptions before = options;
-        WhenShown(dialog, [&] {
+        WhenDialogShown(dialog, [&] {
             QCOMPARE(dialog.windowTitle(), QStringLiteral("Placement"));
             QCOMPARE(Box(&dialog, "Seed")->text(), QStringLiteral("42"));
             QVERIFY(!Check(&dialog, "TurnX")->isChecked());
@@ -100,7 +85,7 @@ private slots:
     {
         frmPlacement dialog(nullptr);
         PlacementOptions options;
-        WhenShown(dialog, [&] {
+        WhenDialogShown(dialog, [&] {
             QCOMPARE(Box(&dialog, "Seed")->text(), QString());
             QCOMPARE(Box(&dialog, "KeepApart")->text(), QStringLiteral("0"));
             Box(&dialog, "Seed")->setText(QStringLiteral(" 4294967295 "));
@@ -126,7 +111,7 @@ private slots:
         FileDialogSeam::activate();
         const QString chosen = QDir::current().absoluteFilePath(QStringLiteral("dunes.png"));
         FileDialogSeam::setNextFileName(chosen);
-        WhenShown(dialog, [&] {
+        WhenDialogShown(dialog, [&] {
             Press(&dialog, "cmdChooseDensityMap");
             QCOMPARE(Box(&dialog, "DensityMap")->text(), chosen);
             Press(&dialog, "cmdChooseDensityMap");  // nothing queued: answered as cancelled
@@ -183,7 +168,7 @@ private slots:
         PlacementOptions options{9u, {true, false, true}, 2, false};
         const PlacementOptions before = options;
         bool stayedOpen = false;
-        WhenShown(dialog, [&] {
+        WhenDialogShown(dialog, [&] {
             Box(&dialog, "Seed")->setText(seed);
             Check(&dialog, "TurnX")->setChecked(turnX);
             Check(&dialog, "TurnY")->setChecked(true);
@@ -208,7 +193,7 @@ private slots:
     {
         frmPlacement dialog(nullptr);
         PlacementOptions options;
-        WhenShown(dialog, [&] {
+        WhenDialogShown(dialog, [&] {
             for (const char* axis : {"TurnX", "TurnY", "TurnZ"})
                 Check(&dialog, axis)->setChecked(false);
             Press(&dialog, "cmdOK");
@@ -225,14 +210,14 @@ private slots:
     {
         frmPlacement dialog(nullptr);
         PlacementOptions options{5u, {}, 1.5, false};
-        WhenShown(dialog, [&] {
+        WhenDialogShown(dialog, [&] {
             Box(&dialog, "Seed")->setText(QStringLiteral("77"));
             Box(&dialog, "KeepApart")->setText(QStringLiteral("9"));
             Press(&dialog, "cmdCancel");
         });
         QVERIFY(!dialog.edit(options));
         QCOMPARE(options, (PlacementOptions{5u, {}, 1.5, false}));
-        WhenShown(dialog, [&] {
+        WhenDialogShown(dialog, [&] {
             QCOMPARE(Box(&dialog, "Seed")->text(), QStringLiteral("5"));
             QCOMPARE(Box(&dialog, "KeepApart")->text(), QStringLiteral("1.5"));
             QTest::keyClick(&dialog, Qt::Key_Escape);
@@ -245,7 +230,7 @@ private slots:
         frmPlacement dialog(nullptr);
         PlacementOptions options;
         QString first;
-        WhenShown(dialog, [&] {
+        WhenDialogShown(dialog, [&] {
             Press(&dialog, "cmdNewSeed");
             first = Box(&dialog, "Seed")->text();
             Press(&dialog, "cmdNewSeed");
@@ -268,7 +253,7 @@ private slots:
                                        }};
         });
         PlacementOptions options;
-        WhenShown(dialog, [&] {
+        WhenDialogShown(dialog, [&] {
             Check(&dialog, "TurnX")->setChecked(false);
             Check(&dialog, "TurnZ")->setChecked(false);
             Press(&dialog, "cmdMeasure");
@@ -295,7 +280,7 @@ private slots:
                                        }};
         });
         PlacementOptions options{std::nullopt, {}, 4, false};
-        WhenShown(dialog, [&] {
+        WhenDialogShown(dialog, [&] {
             Press(&dialog, "cmdMeasure");
             QTRY_COMPARE(MsgBoxSeam::shown().size(), std::size_t{1});
             QCOMPARE(Box(&dialog, "KeepApart")->text(), QStringLiteral("4"));
@@ -327,7 +312,7 @@ private slots:
                                        }};
         });
         PlacementOptions options{std::nullopt, {}, 4, false};
-        WhenShown(dialog, [&] {
+        WhenDialogShown(dialog, [&] {
             Press(&dialog, "cmdMeasure");
             QVERIFY(dialog.measuring());
             QVERIFY(control<QLabel>(dialog, "MeasureStatus")->text().startsWith(QStringLiteral("Measuring \"Ring\"")));
@@ -363,7 +348,7 @@ private slots:
         });
         PlacementOptions options;
         options.turn = {false, true, false};
-        WhenShown(dialog, [&] {
+        WhenDialogShown(dialog, [&] {
             Press(&dialog, "cmdMeasure");
             QTRY_COMPARE(Box(&dialog, "KeepApart")->text(), QStringLiteral("2"));
             Check(&dialog, "TurnX")->setChecked(true);
@@ -388,7 +373,7 @@ private slots:
         PlacementOptions options;
         options.onFloor = true;
         options.turn = {false, true, false};
-        WhenShown(dialog, [&] {
+        WhenDialogShown(dialog, [&] {
             for (const char* field : {"StandOn", "Align", "MaxSlope", "HeightFrom", "HeightTo"})
                 QVERIFY2(!Box(&dialog, field)->isEnabled(), field);
             QTest::mouseClick(Check(&dialog, "StandOnObject"), Qt::LeftButton);
@@ -415,7 +400,7 @@ private slots:
                  std::string("// Placement: turn=y on=Land align=0.5 max-slope=20 heights=0,8"));
 
         // Opened again on those values; the floor takes the place of the object.
-        WhenShown(dialog, [&] {
+        WhenDialogShown(dialog, [&] {
             QVERIFY(Check(&dialog, "StandOnObject")->isChecked());
             QCOMPARE(Box(&dialog, "HeightTo")->text(), QStringLiteral("8"));
             QTest::mouseClick(Check(&dialog, "StandOnFloor"), Qt::LeftButton);
@@ -461,7 +446,7 @@ private slots:
         PlacementOptions options;
         options.turn = {false, true, false};
         const PlacementOptions before = options;
-        WhenShown(dialog, [&] {
+        WhenDialogShown(dialog, [&] {
             QTest::mouseClick(Check(&dialog, "StandOnObject"), Qt::LeftButton);
             Box(&dialog, "StandOn")->setText(QStringLiteral("Land"));
             Box(&dialog, "HeightFrom")->setText(QStringLiteral("1"));
@@ -483,7 +468,7 @@ private slots:
     {
         frmPlacement dialog(nullptr);
         PlacementOptions options;
-        WhenShown(dialog, [&] {
+        WhenDialogShown(dialog, [&] {
             QCOMPARE(Box(&dialog, "PositionDecimals")->text(), QStringLiteral("0"));
             QVERIFY(!Check(&dialog, "AsManyAsFit")->isChecked());
             Box(&dialog, "PositionDecimals")->setText(QStringLiteral("9"));
@@ -499,7 +484,7 @@ private slots:
         QCOMPARE(MsgBoxSeam::shown().size(), std::size_t{1});
         QCOMPARE(MsgBoxSeam::shown()[0].text,
                  QStringLiteral("Position decimals must be a whole number from 0 (whole positions) to 4: \"9\"."));
-        WhenShown(dialog, [&] {
+        WhenDialogShown(dialog, [&] {
             QCOMPARE(Box(&dialog, "PositionDecimals")->text(), QStringLiteral("2"));
             QVERIFY(Check(&dialog, "AsManyAsFit")->isChecked());
             Press(&dialog, "cmdCancel");
@@ -520,7 +505,7 @@ private slots:
                                        [](const CancelToken&) -> std::variant<double, MeasureFailure> { return 4.0; }};
         });
         PlacementOptions options;
-        WhenShown(dialog, [&] {
+        WhenDialogShown(dialog, [&] {
             auto* up = control<QComboBox>(dialog, "UpAxis");
             QCOMPARE(up->currentText(), QStringLiteral("Y"));
             QCOMPARE(up->count(), 2);
@@ -534,7 +519,7 @@ private slots:
         QVERIFY(dialog.edit(options));
         QCOMPARE(options.up, UpAxis::Z());
         QVERIFY(asked.front() == UpAxis::Y());
-        WhenShown(dialog, [&] {
+        WhenDialogShown(dialog, [&] {
             QCOMPARE(control<QComboBox>(dialog, "UpAxis")->currentText(), QStringLiteral("Z"));
             Press(&dialog, "cmdCancel");
         });

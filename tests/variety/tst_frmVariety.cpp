@@ -5,6 +5,7 @@
 
 #include "gui/variety/frmVariety.h"
 #include "gui/shell/MessageBox.h"
+#include "tests/support/DialogSteps.h"
 #include "tests/support/ModalAnswer.h"
 #include "tests/support/NamedControl.h"
 
@@ -16,8 +17,6 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTest>
-
-#include <functional>
 
 using namespace scatterwright;
 using namespace scatterwright::testing;
@@ -33,19 +32,6 @@ QString Cell(QWidget* dialog, int row, int column) { return Objects(dialog)->ite
 void SetCell(QWidget* dialog, int row, int column, const QString& text)
 {
     Objects(dialog)->item(row, column)->setText(text);
-}
-
-// Runs the steps on the dialog once its modal showing has started; a failed
-// check leaves it open, and it is then cancelled so that the test fails instead of waiting.
-void WhenShown(frmVariety& dialog, std::function<void()> steps)
-{
-    WhenModalShown(FirstLook::AtOnce, [&dialog, steps = std::move(steps)](QWidget* modal) {
-        if (modal != &dialog)
-            qFatal("the variety window is not shown modally");
-        steps();
-        if (dialog.isVisible())
-            dialog.reject();
-    });
 }
 
 VarietyOptions Varied()
@@ -72,7 +58,7 @@ private slots:
     {
         frmVariety dialog(kColors);
         VarietyOptions options = Varied();
-        WhenShown(dialog, [&] {
+        WhenDialogShown(dialog, [&] {
             QCOMPARE(dialog.windowTitle(), QStringLiteral("Variety"));
             QCOMPARE(control<QSpinBox>(dialog, "SizeDecimals")->value(), 2);
             QCOMPARE(Box(&dialog, "StretchMin")->text(), QStringLiteral("0.8"));
@@ -100,7 +86,7 @@ private slots:
     {
         frmVariety dialog(kColors);
         VarietyOptions options;
-        WhenShown(dialog, [&] {
+        WhenDialogShown(dialog, [&] {
             QCOMPARE(Objects(&dialog)->rowCount(), 1);
             QCOMPARE(Box(&dialog, "StretchMin")->text(), QString());
             QCOMPARE(control<QLabel>(dialog, "PaletteCount")->text(), QStringLiteral("all 5 colours"));
@@ -168,7 +154,7 @@ private slots:
     {
         frmVariety dialog(kColors);
         VarietyOptions options;
-        WhenShown(dialog, [&] {
+        WhenDialogShown(dialog, [&] {
             QVERIFY(!control<QCheckBox>(dialog, "KeepTexture")->isChecked());
             Box(&dialog, "Textures")->setText(QStringLiteral("T_Stone*:2, T_Gold_3C"));
             control<QCheckBox>(dialog, "KeepTexture")->setChecked(true);
@@ -184,7 +170,7 @@ private slots:
         QCOMPARE(MsgBoxSeam::shown()[0].text,
                  QStringLiteral("\"Keep the object's texture\" and \"Textures\" exclude each other."));
         // The window opens on the values in use.
-        WhenShown(dialog, [&] {
+        WhenDialogShown(dialog, [&] {
             QCOMPARE(Box(&dialog, "Textures")->text(), QStringLiteral("T_Stone*:2, T_Gold_3C"));
             Box(&dialog, "Textures")->clear();
             control<QCheckBox>(dialog, "KeepTexture")->setChecked(true);
@@ -199,7 +185,7 @@ private slots:
     {
         frmVariety dialog(kColors);
         VarietyOptions options = Varied();
-        WhenShown(dialog, [&] {
+        WhenDialogShown(dialog, [&] {
             for (int i = 0; i < 2; ++i) {
                 Objects(&dialog)->setCurrentCell(1, 0);
                 Press(&dialog, "cmdRemoveObject");
@@ -239,7 +225,7 @@ private slots:
         VarietyOptions options = Varied();
         const VarietyOptions before = options;
         bool stayedOpen = false;
-        WhenShown(dialog, [&] {
+        WhenDialogShown(dialog, [&] {
             Box(&dialog, box.toLatin1().constData())->setText(text);
             Press(&dialog, "cmdOK");
             stayedOpen = dialog.isVisible();
@@ -272,7 +258,7 @@ private slots:
         QFETCH(QString, message);
         frmVariety dialog(kColors);
         VarietyOptions options = Varied();
-        WhenShown(dialog, [&] {
+        WhenDialogShown(dialog, [&] {
             SetCell(&dialog, 1, column, text);
             Press(&dialog, "cmdOK");
             QVERIFY(dialog.isVisible());
@@ -287,14 +273,14 @@ private slots:
     {
         frmVariety dialog(kColors);
         VarietyOptions options = Varied();
-        WhenShown(dialog, [&] {
+        WhenDialogShown(dialog, [&] {
             Box(&dialog, "Lean")->setText(QStringLiteral("45"));
             Press(&dialog, "cmdAddObject");
             QTest::keyClick(&dialog, Qt::Key_Escape);
         });
         QVERIFY(!dialog.edit(options, QStringLiteral("Tree")));
         QCOMPARE(options, Varied());
-        WhenShown(dialog, [&] {
+        WhenDialogShown(dialog, [&] {
             QCOMPARE(Box(&dialog, "Lean")->text(), QStringLiteral("10"));
             QCOMPARE(Objects(&dialog)->rowCount(), 3);
             Press(&dialog, "cmdCancel");
