@@ -24,8 +24,7 @@ written=${BASH_REMATCH[1]}
 [ $(( written + BASH_REMATCH[2] )) -eq 200 ] || fail "the counts do not add up to 200: $line"
 [ "$written" -ge 10 ] && [ "$written" -lt 200 ] || fail "$written rings written"
 [ "$(grep -ac '^object { Ring' "$FOLDER/fewer.pov")" -eq "$written" ] || fail "the scene does not hold $written rings"
-grep -q $'^// Placement: seed=8 turn=y apart=3 as-many-as-fit=on\r$' "$FOLDER/fewer.pov" \
-  || fail "no placement line: $(grep -a '^// Placement' "$FOLDER/fewer.pov")"
+expect_placement_line "$FOLDER/fewer.pov" 'seed=8 turn=y apart=3 as-many-as-fit=on' ""
 # The rings written keep their distance, (si + sj) / 2 times 3.
 awk -F'[<>, ]+' '/^  scale/ { s = $3 } /^  translate/ { n++; x[n] = $3; z[n] = $5; sc[n] = s }
      END { for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) {

@@ -11,9 +11,8 @@ cp -r "$(dirname "$0")/../../docs/forest" "$FOLDER/"
 expect_quiet_console
 
 scene="$FOLDER/forest/forest.pov"
-[ -f "$scene" ] || fail "no scene file written beside the recipe"
-grep -q $'^// Placement: seed=2027 turn=y floor=on in-view=0.05 thin-with-distance=120,700\r$' "$scene" \
-  || fail "no placement line naming the view and the thinning: $(grep -a '^// Placement' "$scene")"
+expect_placement_line "$scene" 'seed=2027 turn=y floor=on in-view=0.05 thin-with-distance=120,700' \
+  "naming the view and the thinning"
 [ "$(grep -ac $'^object { Tree\r$' "$scene")" -eq 400 ] || fail "not 400 trees"
 # Basic.dat's camera stands at <50, 60, -90>: no tree lies beyond 700 from it.
 awk -F'[<>, ]+' '/^  translate/ { n++; d = sqrt(($3 - 50) ^ 2 + ($4 - 60) ^ 2 + ($5 + 90) ^ 2)

@@ -13,9 +13,7 @@ cp -r "$(dirname "$0")/../../docs/heaps" "$FOLDER/"
 expect_quiet_console
 
 scene="$FOLDER/heaps/heaps.pov"
-[ -f "$scene" ] || fail "no scene file written beside the recipe"
-grep -q $'^// Placement: seed=12 turn=y floor=on clusters=8,5\r$' "$scene" \
-  || fail "no placement line naming the clusters: $(grep -a '^// Placement' "$scene")"
+expect_placement_line "$scene" 'seed=12 turn=y floor=on clusters=8,5' "naming the clusters"
 [ "$(grep -ac $'^object { Stone\r$' "$scene")" -eq 700 ] || fail "not 700 stones"
 # Clark and Evans' ratio over the 100 x 100 area: about 1 spread evenly, near 0 in heaps.
 awk -F'[<>, ]+' '/^  translate/ { n++; x[n] = $3; z[n] = $5

@@ -15,8 +15,7 @@ cp "$(dirname "$0")/../../docs/hill/hill.inc" "$FOLDER/"
 expect_quiet_console
 
 scene="$FOLDER/hill.pov"
-grep -q $'^// Placement: seed=7 turn=y apart=[0-9.]* on=Hill max-slope=30\r$' "$scene" \
-  || fail "no placement line naming the hill and the slope: $(grep -a '^// Placement' "$scene")"
+expect_placement_line "$scene" 'seed=7 turn=y apart=[0-9.]* on=Hill max-slope=30' "naming the hill and the slope"
 [ "$(grep -ac $'^object { Tree\r$' "$scene")" -eq 110 ] || fail "not 110 trees"
 
 # The trees' places, then the same traces over a grid of the whole hill.

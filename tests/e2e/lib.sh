@@ -245,6 +245,16 @@ start_create_mode() {
   key Tab;  type_text "$copies"            # Replications
 }
 
+# Past the About window to the main window, put in Create mode as
+# start_create_mode puts it; prints the main window's id.
+create_mode_window() {
+  local main
+  main=$(past_about)
+  focus "$main"
+  start_create_mode "$@"
+  echo "$main"
+}
+
 # Replicate from the focused main window, and the Status message it ends with
 # answered; photographed first under the name $1 if one is given.
 replicate() {
@@ -254,6 +264,16 @@ replicate() {
   if [ -n "$shot" ]; then screenshot "$status" "$shot"; fi
   key Return
   wait_gone "Status"
+}
+
+# The scene $1 is written, and its placement line records the options $2 (a
+# grep pattern for what follows "// Placement: "); a failure says what the
+# line is to name, $3.
+expect_placement_line() {
+  local scene=$1 options=$2 naming=$3
+  [ -f "$scene" ] || fail "no scene file $scene written"
+  grep -q $'^// Placement: '"$options"$'\r$' "$scene" \
+    || fail "no placement line${naming:+ $naming}: $(grep -a '^// Placement' "$scene")"
 }
 
 # Renders the scene $1 and keeps it, and its picture, among the artefacts.

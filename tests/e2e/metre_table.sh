@@ -21,8 +21,7 @@ grep -q 'places traced straight down onto "TableY" met its surface in the area b
   >"$WORK/program.out" 2>"$WORK/program.err" || fail "the run failed: $(cat "$WORK/program.err")"
 expect_quiet_console
 scene="$FOLDER/table.pov"
-grep -q $'^// Placement: seed=5 turn=y position-decimals=1 on=TableY\r$' "$scene" \
-  || fail "no placement line with the decimals: $(grep -a '^// Placement' "$scene")"
+expect_placement_line "$scene" 'seed=5 turn=y position-decimals=1 on=TableY' "with the decimals"
 grep -aq '^  translate < [0-9-]*\.[0-9], [0-9.]*, -[0-9]\.[0-9] >' "$scene" || fail "no position with a decimal"
 
 # Each block declared as it is written, then measured and traced by POV-Ray.

@@ -11,9 +11,8 @@ cp -r "$(dirname "$0")/../../docs/moss" "$FOLDER/"
 expect_quiet_console
 
 scene="$FOLDER/moss/moss.pov"
-[ -f "$scene" ] || fail "no scene file written beside the recipe"
-grep -q $'^// Placement: seed=7 turn=y over=Boulder align=1 max-slope=180 colors=\\*Green\\*,Khaki\r$' "$scene" \
-  || fail "no placement line naming the covered boulder: $(grep -a '^// Placement' "$scene")"
+expect_placement_line "$scene" 'seed=7 turn=y over=Boulder align=1 max-slope=180 colors=\*Green\*,Khaki' \
+  "naming the covered boulder"
 [ "$(grep -ac $'^object { Tuft\r$' "$scene")" -eq 6000 ] || fail "not 6000 tufts"
 [ "$(grep -ac '^  matrix < ' "$scene")" -eq 6000 ] || fail "not every tuft is turned to the surface"
 # Some tufts face down, under the boulder's overhang: its underside is covered too.

@@ -7,10 +7,7 @@ start_x
 prepare_folder ring.inc
 start_program
 
-main=$(past_about)
-focus "$main"
-
-start_create_mode "ring.inc" "Ring" "40"
+main=$(create_mode_window "ring.inc" "Ring" "40")
 
 key alt+s p
 placement=$(wait_window "Placement")

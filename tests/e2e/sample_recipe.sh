@@ -11,9 +11,9 @@ cp -r "$(dirname "$0")/../../docs/yard" "$FOLDER/"
 expect_quiet_console
 
 scene="$FOLDER/yard/yard.pov"
-[ -f "$scene" ] || fail "no scene file written beside the recipe"
-grep -q $'^// Placement: seed=2026 turn=y apart=[0-9.]* floor=on density="yard/clearing.png" avoid=House,Path avoid-margin=2\r$' "$scene" \
-  || fail "no placement line naming the density map and the avoided objects: $(grep '^// Placement' "$scene")"
+expect_placement_line "$scene" \
+  'seed=2026 turn=y apart=[0-9.]* floor=on density="yard/clearing.png" avoid=House,Path avoid-margin=2' \
+  "naming the density map and the avoided objects"
 [ "$(grep -c $'^object { Tree\r$' "$scene")" -eq 120 ] || fail "not 120 trees"
 # No tree's origin within 2 of the house's walls or of the path, each an
 # axis-aligned box the include file declares.

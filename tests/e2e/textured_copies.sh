@@ -15,8 +15,7 @@ chess=/usr/share/doc/povray/examples/advanced/chess2.pov
   >"$WORK/program.out" 2>"$WORK/program.err" || fail "the rocks failed: $(cat "$WORK/program.err")"
 expect_quiet_console
 rocks="$FOLDER/rocks.pov"
-grep -q $'^// Placement: seed=11 turn=y textures=T_Stone\\*:1,T_Stone8:5\r$' "$rocks" \
-  || fail "no placement line naming the textures: $(grep -a '^// Placement' "$rocks")"
+expect_placement_line "$rocks" 'seed=11 turn=y textures=T_Stone\*:1,T_Stone8:5' "naming the textures"
 [ "$(grep -ac $'^  texture { T_Stone[0-9]*\r$' "$rocks")" -eq 60 ] || fail "not every rock has a stone texture"
 [ "$(grep -ac $'^scale 0.3\r$' "$rocks")" -eq 60 ] || fail "the modifiers do not follow every texture"
 grep -aq 'pigment' <(sed -n '/^\/\/ Rock #1/,$p' "$rocks") && fail "a rock has a pigment beside its texture"
@@ -61,8 +60,8 @@ grep -q '^scatterwright: --keep-texture and --color exclude each other' "$WORK/c
   >"$WORK/program.out" 2>"$WORK/program.err" || fail "the chess run failed: $(cat "$WORK/program.err")"
 expect_quiet_console
 board="$FOLDER/chess.pov"
-grep -q $'^// Placement: seed=3 turn=y on=Board mix=WPawn:2,BPawn:2,BoundedQueen:1,BRook:1 keep-texture=on\r$' "$board" \
-  || fail "no placement line keeping the texture: $(grep -a '^// Placement' "$board")"
+expect_placement_line "$board" 'seed=3 turn=y on=Board mix=WPawn:2,BPawn:2,BoundedQueen:1,BRook:1 keep-texture=on' \
+  "keeping the texture"
 [ "$(grep -ac '^object { ' "$board")" -eq 16 ] || fail "not 16 pieces"
 sed -n '/^\/\/ [A-Za-z]* #1\r$/,$p' "$board" | grep -aq 'texture\|pigment' && fail "a piece was given a texture"
 render "$board" "$WORK/chess.png"

@@ -11,9 +11,7 @@ cp /usr/share/doc/povray/examples/advanced/balcony/terrain.inc "$FOLDER/" \
   || fail "POV-Ray's balcony example is missing: install povray-examples"
 start_program
 
-main=$(past_about)
-focus "$main"
-start_create_mode "upz.inc" "Plank" "12"
+main=$(create_mode_window "upz.inc" "Plank" "12")
 
 key alt+s p
 placement=$(wait_window "Placement")
@@ -29,9 +27,7 @@ focus "$main"
 replicate
 
 scene="$FOLDER/SCATWRT.POV"
-[ -f "$scene" ] || fail "no scene file written"
-grep -q $'^// Placement: seed=42 turn=z floor=on up=z\r$' "$scene" \
-  || fail "no placement line with up=z: $(grep -a '^// Placement' "$scene")"
+expect_placement_line "$scene" 'seed=42 turn=z floor=on up=z' "with up=z"
 [ "$(grep -c $'^object { Plank\r$' "$scene")" -eq 12 ] || fail "not 12 blocks"
 [ "$(grep -c '^  rotate < 0, 0, [0-9]* >' "$scene")" -eq 12 ] || fail "not one turn about z per copy"
 grep -q '^  rotate < [^0]' "$scene" && fail "a copy turns about x"

@@ -67,8 +67,7 @@ COPY_FIELDS='function len(a, b, c) { return sqrt(a * a + b * b + c * c) }
 # nor above the highest, and its own z leans from the scene's z by 25 at most.
 run leaning.pov --copies 30 --seed 11 --on Land --lean 25 --area 10,-100,0,90,-20,40
 scene="$FOLDER/leaning.pov"
-grep -q $'^// Placement: seed=11 turn=z on=Land up=z lean=25\r$' "$scene" \
-  || fail "no placement line that records up=z: $(grep -a '^// Placement' "$scene")"
+expect_placement_line "$scene" 'seed=11 turn=z on=Land up=z lean=25' "that records up=z"
 [ "$(grep -c $'^object { Plank\r$' "$scene")" -eq 30 ] || fail "not 30 blocks"
 # The turn about the scene's up is written as one about z, first of each block.
 [ "$(grep -A6 $'^object { Plank\r$' "$scene" | grep -c '^  rotate < 0, 0, [0-9]* >')" -ge 30 ] \

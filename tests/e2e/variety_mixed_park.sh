@@ -8,10 +8,7 @@ start_x
 prepare_folder park.inc
 start_program
 
-main=$(past_about)
-focus "$main"
-
-start_create_mode "park.inc" "Tree" "40"
+main=$(create_mode_window "park.inc" "Tree" "40")
 
 key alt+s i
 variety=$(wait_window "Variety")
