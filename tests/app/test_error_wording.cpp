@@ -18,6 +18,24 @@ struct PlacementWording {
     const char* commandLine;
 };
 
+// A refusal of the run in Create mode or Append mode, as the main window
+// and the command line word it.
+struct RunRefusalWording {
+    RunField field;
+    RunProblem problem;
+    bool createMode;
+    const char* window;
+    const char* commandLine;
+};
+
+void ExpectWordedByEachFrontEnd(const RunRefusalWording& c, const std::string& leanOption = "--lean")
+{
+    SCOPED_TRACE(c.window);
+    const RunError refused = FieldRunError(c.field, c.problem, "");
+    EXPECT_EQ(Describe(refused, WindowNamer(c.createMode)), c.window);
+    EXPECT_EQ(Describe(refused, CommandLineNamer(c.createMode, leanOption)), c.commandLine);
+}
+
 void StandOnLand(PlacementForm& form)
 {
     form.turn = {false, true, false};
@@ -91,54 +109,37 @@ TEST(ErrorWording, APlacementRefusalNamesTheLabelInTheWindowAndTheOptionOnTheCom
 // turn axes by their capital letters, as its check boxes show them.
 TEST(ErrorWording, ARunRefusalNamesTheTurnAxesAsEachFrontEndGivesThem)
 {
-    const struct {
-        RunField field;
-        RunProblem problem;
-        const char* window;
-        const char* commandLine;
-    } cases[] = {
-        {RunField::StandOn, RunProblem::FloorNeedsUpright,
+    const RunRefusalWording cases[] = {
+        {RunField::StandOn, RunProblem::FloorNeedsUpright, true,
          "\"Stand on an object\" keeps copies upright, so it needs \"Turn about\" Y alone.",
          "--on keeps copies upright, so it needs --turn y alone: add --turn y, or leave out --on."},
-        {RunField::StandOn, RunProblem::CoverNeedsTurnY,
+        {RunField::StandOn, RunProblem::CoverNeedsTurnY, true,
          "\"Stand on an object\" turns each copy's up axis to the surface, so it needs \"Turn about\" Y alone.",
          "--on turns each copy's up axis to the surface, so it needs --turn y alone: add --turn y, or leave out --on."},
-        {RunField::Lean, RunProblem::LeanNeedsUpright,
+        {RunField::Lean, RunProblem::LeanNeedsUpright, true,
          "\"Lean up to\" leans copies from upright, so it needs \"Turn about\" Y alone, or no random rotation.",
          "--tilt leans copies from upright, so it needs --turn y alone, or no random rotation."},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.window);
-        const RunError refused = FieldRunError(c.field, c.problem, "");
-        EXPECT_EQ(Describe(refused, WindowNamer(true)), c.window);
-        EXPECT_EQ(Describe(refused, CommandLineNamer(true, "--tilt")), c.commandLine);
-    }
+    for (const RunRefusalWording& c : cases)
+        ExpectWordedByEachFrontEnd(c, "--tilt");
 }
 
 TEST(ErrorWording, TheMainWindowNamesItsCaptionsAndTheSceneFileByTheMode)
 {
-    const struct {
-        RunField field;
-        bool createMode;
-        const char* window;
-        const char* commandLine;
-    } cases[] = {
-        {RunField::ObjectName, true,
+    const RunRefusalWording cases[] = {
+        {RunField::ObjectName, RunProblem::Empty, true,
          "\"Object to Replicate\" is empty: enter the name the include file declares the "
          "object by.",
          "--object is empty: enter the name the include file declares the object by."},
-        {RunField::SceneFileName, true, "\"Filename to Create\" is empty: enter the name of the scene file.",
+        {RunField::SceneFileName, RunProblem::Empty, true,
+         "\"Filename to Create\" is empty: enter the name of the scene file.",
          "--create is empty: enter the name of the scene file."},
-        {RunField::SceneFileName, false, "\"Filename to Append to\" is empty: enter the name of the scene file.",
+        {RunField::SceneFileName, RunProblem::Empty, false,
+         "\"Filename to Append to\" is empty: enter the name of the scene file.",
          "--append is empty: enter the name of the scene file."},
     };
-    for (const auto& c : cases) {
-        RunError empty;
-        empty.field = c.field;
-        empty.problem = RunProblem::Empty;
-        EXPECT_EQ(Describe(empty, WindowNamer(c.createMode)), c.window);
-        EXPECT_EQ(Describe(empty, CommandLineNamer(c.createMode)), c.commandLine);
-    }
+    for (const RunRefusalWording& c : cases)
+        ExpectWordedByEachFrontEnd(c);
 }
 
 }  // namespace
