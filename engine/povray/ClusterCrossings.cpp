@@ -1,5 +1,6 @@
 #include "engine/povray/ClusterCrossings.h"
 
+#include "engine/povray/CrossingLines.h"
 #include "engine/run/DecimalText.h"
 
 #include <cmath>
@@ -9,63 +10,14 @@ namespace scatterwright {
 
 namespace {
 
-// The object's bounding sphere, its area box and the question's own random
-// stream, which both questions begin with. A crossing's next trace starts a
-// millionth of the sphere's radius past it, so that it finds the next one.
-constexpr std::string_view kBoundsSdl = R"sdl(#local SW_Lo = min_extent(OBJECT);
-#local SW_Hi = max_extent(OBJECT);
-#local SW_Centre = (SW_Lo + SW_Hi) / 2;
-#local SW_Radius = vlength(SW_Hi - SW_Lo) / 2 * 1.000001 + 1e-9;
-#local SW_Step = SW_Radius * 1e-6;
-#local SW_BoxLo = BOX_LOWEST;
-#local SW_BoxHi = BOX_HIGHEST;
-#local SW_Stream = seed(SEED);
-#local SW_Line = 0;
-)sdl";
-
 // Centres where lines through the bounding sphere cross the surface inside
-// the box, at a slope and height a copy may stand at; each line is followed
-// through every crossing, and it starts outside the object, so the normal
-// faces against the line where it enters and along it where it leaves.
-constexpr std::string_view kCentresSdl = R"sdl(#declare Scatterwright_Cluster_Centres = array[COUNT];
-#declare Scatterwright_Cluster_Count = 0;
-#while (Scatterwright_Cluster_Count < COUNT & SW_Line < MAX_LINES)
-  #local SW_Z = 2 * rand(SW_Stream) - 1;
-  #local SW_A = 2 * pi * rand(SW_Stream);
-  #local SW_From = SW_Centre + SW_Radius * <sqrt(1 - SW_Z * SW_Z) * cos(SW_A), SW_Z, sqrt(1 - SW_Z * SW_Z) * sin(SW_A)>;
-  #local SW_Z = 2 * rand(SW_Stream) - 1;
-  #local SW_A = 2 * pi * rand(SW_Stream);
-  #local SW_To = SW_Centre + SW_Radius * <sqrt(1 - SW_Z * SW_Z) * cos(SW_A), SW_Z, sqrt(1 - SW_Z * SW_Z) * sin(SW_A)>;
-  #local SW_Length = vlength(SW_To - SW_From);
-  #if (SW_Length > SW_Step)
-    #local SW_Dir = (SW_To - SW_From) / SW_Length;
-    #local SW_At = SW_From;
-    #local SW_Crossings = 0;
-    #while (SW_Crossings < 64 & Scatterwright_Cluster_Count < COUNT)
-      #local SW_Normal = <0, 0, 0>;
-      #local SW_Hit = trace(OBJECT, SW_At, SW_Dir, SW_Normal);
-      #if (vlength(SW_Normal) = 0)
-        #break
-      #end
-      #if (vdot(SW_Hit - SW_From, SW_Dir) > SW_Length)
-        #break
-      #end
-      #local SW_Normal = vnormalize(SW_Normal);
-      #if ((vdot(SW_Normal, SW_Dir) > 0) != (mod(SW_Crossings, 2) = 1))
-        #local SW_Normal = -SW_Normal;
-      #end
-      #if (SW_Hit.x >= SW_BoxLo.x & SW_Hit.x <= SW_BoxHi.x & SW_Hit.y >= SW_BoxLo.y & SW_Hit.y <= SW_BoxHi.y & SW_Hit.z >= SW_BoxLo.z & SW_Hit.z <= SW_BoxHi.z & degrees(acos(min(1, max(-1, SW_Normal.y)))) <= MAX_SLOPE HEIGHTS)
-        #declare Scatterwright_Cluster_Centres[Scatterwright_Cluster_Count] = SW_Hit;
-        #declare Scatterwright_Cluster_Count = Scatterwright_Cluster_Count + 1;
-        #write (Scatterwright_Probe_Answers, Scatterwright_Probe_Row, " ", vstr(3, SW_Hit, " ", 0, 10), " ",
-                vstr(3, SW_Normal, " ", 0, 6), "\n")
-      #end
-      #local SW_At = SW_Hit + SW_Dir * SW_Step;
-      #local SW_Crossings = SW_Crossings + 1;
-    #end
-  #end
-  #local SW_Line = SW_Line + 1;
-#end
+// the box, at a slope and height a copy may stand at, each line followed
+// through every crossing; the normal is written of length 1, as a centre's
+// slope is measured.
+constexpr std::string_view kCentreRecord = R"sdl(      #declare Scatterwright_Cluster_Centres[Scatterwright_Cluster_Count] = SW_Hit;
+      #declare Scatterwright_Cluster_Count = Scatterwright_Cluster_Count + 1;
+      #write (Scatterwright_Probe_Answers, Scatterwright_Probe_Row, " ", vstr(3, SW_Hit, " ", 0, 10), " ",
+              vstr(3, vnormalize(SW_Normal), " ", 0, 6), "\n")
 )sdl";
 
 // The centres an earlier start found, from the question's inputs.
@@ -78,22 +30,16 @@ constexpr std::string_view kGivenCentresSdl = R"sdl(#declare Scatterwright_Clust
 
 // A line about a centre drawn alike: the ball's radius from
 // R^2 / 2r^2 = -ln(u1) - ln(u2), a Gamma(2, 1) draw, and the line as the chord
-// between two points spread evenly over the ball's sphere. Its crossings are
-// followed from where it enters the object's bounding sphere, outside the
-// object, so that their normals face out as the centres' do; only those on
-// the chord, inside the ball, count.
-constexpr std::string_view kGatheredSdl = R"sdl(#local SW_Found = 0;
-#while (Scatterwright_Cluster_Count > 0 & SW_Found < WANTED & SW_Line < MAX_LINES)
-  #local SW_K = min(Scatterwright_Cluster_Count - 1, floor(rand(SW_Stream) * Scatterwright_Cluster_Count));
+// between two points spread evenly over the ball's sphere.
+constexpr std::string_view kGatheredLineStart = R"sdl(  #local SW_K = min(Scatterwright_Cluster_Count - 1, floor(rand(SW_Stream) * Scatterwright_Cluster_Count));
   #local SW_Ball = Scatterwright_Cluster_Centres[SW_K];
   #local SW_Reach = RADIUS * sqrt(-2 * (ln(max(rand(SW_Stream), 1e-12)) + ln(max(rand(SW_Stream), 1e-12))));
-  #local SW_Z = 2 * rand(SW_Stream) - 1;
-  #local SW_A = 2 * pi * rand(SW_Stream);
-  #local SW_From = SW_Ball + SW_Reach * <sqrt(1 - SW_Z * SW_Z) * cos(SW_A), SW_Z, sqrt(1 - SW_Z * SW_Z) * sin(SW_A)>;
-  #local SW_Z = 2 * rand(SW_Stream) - 1;
-  #local SW_A = 2 * pi * rand(SW_Stream);
-  #local SW_To = SW_Ball + SW_Reach * <sqrt(1 - SW_Z * SW_Z) * cos(SW_A), SW_Z, sqrt(1 - SW_Z * SW_Z) * sin(SW_A)>;
-  #local SW_Length = vlength(SW_To - SW_From);
+)sdl";
+
+// Its crossings are followed from where it enters the object's bounding
+// sphere, outside the object, so that their normals face out as the
+// centres' do; only those on the chord, inside the ball, count.
+constexpr std::string_view kGatheredLineEnd = R"sdl(  #local SW_Length = vlength(SW_To - SW_From);
   #if (SW_Length > SW_Step)
     #local SW_Dir = (SW_To - SW_From) / SW_Length;
     #local SW_Off = SW_From - SW_Centre;
@@ -102,69 +48,17 @@ constexpr std::string_view kGatheredSdl = R"sdl(#local SW_Found = 0;
     #if (SW_Q > 0)
       #local SW_Entry = -SW_B - sqrt(SW_Q);
       #if (SW_Entry < SW_Length & -SW_B + sqrt(SW_Q) > 0)
-        #local SW_At = SW_From + SW_Dir * SW_Entry;
-        #local SW_Crossings = 0;
-        #while (SW_Crossings < 64 & SW_Found < WANTED)
-          #local SW_Normal = <0, 0, 0>;
-          #local SW_Hit = trace(OBJECT, SW_At, SW_Dir, SW_Normal);
-          #if (vlength(SW_Normal) = 0)
-            #break
-          #end
-          #local SW_T = vdot(SW_Hit - SW_From, SW_Dir);
-          #if (SW_T > SW_Length)
-            #break
-          #end
-          #local SW_Normal = vnormalize(SW_Normal);
-          #if ((vdot(SW_Normal, SW_Dir) > 0) != (mod(SW_Crossings, 2) = 1))
-            #local SW_Normal = -SW_Normal;
-          #end
-          #if (SW_T >= 0 & SW_Hit.x >= SW_BoxLo.x & SW_Hit.x <= SW_BoxHi.x & SW_Hit.y >= SW_BoxLo.y & SW_Hit.y <= SW_BoxHi.y & SW_Hit.z >= SW_BoxLo.z & SW_Hit.z <= SW_BoxHi.z)
-            #write (Scatterwright_Probe_Answers, Scatterwright_Probe_Row, " ", str(SW_K, 0, 0), " ",
-                    vstr(3, SW_Hit, " ", 0, 10), " ", vstr(3, SW_Normal, " ", 0, 6), "\n")
-            #local SW_Found = SW_Found + 1;
-          #end
-          #local SW_At = SW_Hit + SW_Dir * SW_Step;
-          #local SW_Crossings = SW_Crossings + 1;
-        #end
+        #declare SW_Hit = trace(OBJECT, SW_From + SW_Dir * SW_Entry, SW_Dir, SW_Normal);
       #end
     #end
   #end
-  #local SW_Line = SW_Line + 1;
-#end
+  #if (vlength(SW_Normal) != 0) SW_FollowGathered() #end
 )sdl";
 
-void ReplaceAll(std::string& text, std::string_view word, std::string_view by)
-{
-    for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + by.size()))
-        text.replace(at, word.size(), by);
-}
-
-std::string VectorText(const Position& p)
-{
-    return "<" + ShortestDecimal(p.x) + ", " + ShortestDecimal(p.y) + ", " + ShortestDecimal(p.z) + ">";
-}
-
-// The fragment with its words replaced, the object's name last so that no
-// word of it is taken for one of the others, in CR LF like the scene text it follows.
-ProbeQuestion Question(std::string sdl, std::string_view objectName, std::size_t numbersPerRow)
-{
-    ReplaceAll(sdl, "OBJECT", objectName);
-    ReplaceAll(sdl, "\n", "\r\n");
-    ProbeQuestion question;
-    question.sdl = std::move(sdl);
-    question.objects = {std::string(objectName)};
-    question.numbersPerRow = numbersPerRow;
-    return question;
-}
-
-std::string BoundsSdl(const CrossingBox& box, std::uint32_t seed)
-{
-    std::string sdl(kBoundsSdl);
-    ReplaceAll(sdl, "BOX_LOWEST", VectorText(box.lowest));
-    ReplaceAll(sdl, "BOX_HIGHEST", VectorText(box.highest));
-    ReplaceAll(sdl, "SEED", PovraySeedText(seed));
-    return sdl;
-}
+constexpr std::string_view kGatheredRecord = R"sdl(      #write (Scatterwright_Probe_Answers, Scatterwright_Probe_Row, " ", str(SW_K, 0, 0), " ",
+              vstr(3, SW_Hit, " ", 0, 10), " ", vstr(3, vnormalize(SW_Normal), " ", 0, 6), "\n")
+      #declare SW_Found = SW_Found + 1;
+)sdl";
 
 Position Normalised(const Position& v)
 {
@@ -176,29 +70,35 @@ Position Normalised(const Position& v)
 
 ProbeQuestion ClusterCentresQuestion(std::string_view objectName, const ClusterCentresRequest& request)
 {
-    std::string centres(kCentresSdl);
-    ReplaceAll(centres, "COUNT", std::to_string(request.count));
-    ReplaceAll(centres, "MAX_LINES", std::to_string(request.maxLines));
-    ReplaceAll(centres, "MAX_SLOPE", ShortestDecimal(request.limits.maxSlope));
+    const std::string count = std::to_string(request.count);
+    const std::string goingOn = "Scatterwright_Cluster_Count < " + count;
     const auto& heights = request.limits.heights;
-    ReplaceAll(centres, " HEIGHTS",
-               heights ? " & SW_Hit.y >= " + ShortestDecimal(heights->first) + " & SW_Hit.y <= "
-                             + ShortestDecimal(heights->second)
-                       : std::string());
-    return Question(BoundsSdl(request.box, request.seed) + centres, objectName, 6);
+    const std::string accepted =
+        "degrees(acos(min(1, max(-1, vdot(vnormalize(SW_Normal), y))))) <= " + ShortestDecimal(request.limits.maxSlope)
+        + (heights ? " & SW_Hit.y >= " + ShortestDecimal(heights->first) + " & SW_Hit.y <= "
+                         + ShortestDecimal(heights->second)
+                   : std::string());
+    const std::string line = LineThroughTheSphere("SW_FollowToCentres");
+    return CrossingLinesQuestion(CrossingLinesHead(request.box, request.seed)
+                                     + "#declare Scatterwright_Cluster_Centres = array[" + count + "];\n"
+                                     + "#declare Scatterwright_Cluster_Count = 0;\n"
+                                     + FollowMacro({"SW_FollowToCentres", goingOn, accepted, std::string(kCentreRecord)})
+                                     + LinesLoop(line, goingOn, request.maxLines),
+                                 objectName, 6);
 }
 
 ProbeQuestion GatheredCrossingsQuestion(std::string_view objectName, const GatheredCrossingsRequest& request,
                                         const std::vector<Position>& centres)
 {
-    std::string gathered(kGatheredSdl);
-    ReplaceAll(gathered, "WANTED", std::to_string(request.wanted));
-    ReplaceAll(gathered, "MAX_LINES", std::to_string(request.maxLines));
-    ReplaceAll(gathered, "RADIUS", ShortestDecimal(request.radius));
-    ProbeQuestion question =
-        Question((centres.empty() ? std::string() : std::string(kGivenCentresSdl)) + BoundsSdl(request.box, request.seed)
-                     + gathered,
-                 objectName, 7);
+    const std::string found = "SW_Found < " + std::to_string(request.wanted);
+    std::string line = std::string(kGatheredLineStart) + SphereChord("SW_Ball", "SW_Reach") + std::string(kGatheredLineEnd);
+    ReplaceAll(line, "RADIUS", ShortestDecimal(request.radius));
+    ProbeQuestion question = CrossingLinesQuestion(
+        (centres.empty() ? std::string() : std::string(kGivenCentresSdl)) + CrossingLinesHead(request.box, request.seed)
+            + "#declare SW_Found = 0;\n"
+            + FollowMacro({"SW_FollowGathered", found, "vdot(SW_Hit - SW_From, SW_Dir) >= 0", std::string(kGatheredRecord)})
+            + LinesLoop(line, "Scatterwright_Cluster_Count > 0 & " + found, request.maxLines),
+        objectName, 7);
     question.inputsPerRow = centres.empty() ? 0 : 3;
     for (const Position& centre : centres)
         question.inputs.insert(question.inputs.end(), {centre.x, centre.y, centre.z});

@@ -6,8 +6,8 @@
 // one, centres only where the slope and heights let a copy stand, and only
 // crossings inside the box.
 #include "engine/povray/ClusterCrossings.h"
-#include "tests/support/FileBytes.h"
-#include "tests/support/TestFolder.h"
+#include "tests/support/ExponentialLaw.h"
+#include "tests/support/ProbeShapes.h"
 
 #include <gtest/gtest.h>
 
@@ -27,12 +27,10 @@ constexpr double kShellInside = 5.98;
 class ClusterCrossings : public testing::Test {
 protected:
     ClusterCrossings()
+        : m_shapes("cluster-crossings-",
+                   "#declare Ball = sphere { <1, 2, 3>, 6 }\n"
+                   "#declare Shell = difference { sphere { <1, 2, 3>, 6 } sphere { <1, 2, 3>, 5.98 } }\n")
     {
-        m_folder.emplace(MakeTestFolder("cluster-crossings-"));
-        WriteFileBytes(m_folder->file("Basic.dat"), "#version 3.7;\r\n");
-        WriteFileBytes(m_folder->file("cluster-shapes.inc"),
-                       "#declare Ball = sphere { <1, 2, 3>, 6 }\n"
-                       "#declare Shell = difference { sphere { <1, 2, 3>, 6 } sphere { <1, 2, 3>, 5.98 } }\n");
     }
 
     // The centres a first question found, and the crossings gathered about
@@ -45,8 +43,7 @@ protected:
     Answers Ask(const char* object, const std::optional<ClusterCentresRequest>& centres,
                 const GatheredCrossingsRequest& request, const std::vector<Position>& given = {}) const
     {
-        Probe probe(
-            ProbeScene{true, m_folder->file("scene.pov"), "cluster-shapes.inc", m_folder->file("Basic.dat"), {}});
+        Probe probe(m_shapes.Scene());
         const std::size_t first = centres ? probe.ask(ClusterCentresQuestion(object, *centres)) : 0;
         const std::size_t gathered = probe.ask(GatheredCrossingsQuestion(object, request, given));
         const ProbeResult result = probe.run();
@@ -61,28 +58,12 @@ protected:
 
     static constexpr CrossingBox kEverywhere{{-100, -100, -100}, {100, 100, 100}};
 
-    std::optional<TemporaryFolder> m_folder;
+    ProbeShapes m_shapes;
 };
 
 double Dot(const Position& a, const Position& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 Position Minus(const Position& a, const Position& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 double Length(const Position& a) { return std::sqrt(Dot(a, a)); }
-
-// The largest gap between the sample's empirical distribution and Exp(1)'s.
-double KolmogorovSmirnovAgainstExp1(std::vector<double> sample)
-{
-    std::sort(sample.begin(), sample.end());
-    const double n = static_cast<double>(sample.size());
-    double largest = 0;
-    for (std::size_t i = 0; i < sample.size(); ++i) {
-        const double cdf = 1 - std::exp(-sample[i]);
-        largest = std::max({largest, static_cast<double>(i + 1) / n - cdf, cdf - static_cast<double>(i) / n});
-    }
-    return largest;
-}
-
-// 1.95 / sqrt(n) is Kolmogorov-Smirnov's bound at the 0.1 % level.
-double KsBound(std::size_t n) { return 1.95 / std::sqrt(static_cast<double>(n)); }
 
 // d^2 / 2r^2 of each crossing from its own centre, as though the radius were r.
 std::vector<double> ScaledDistances(const std::vector<GatheredCrossing>& gathered,

@@ -9,6 +9,7 @@
 #include "engine/placement/PlacementOptions.h"
 #include "engine/run/RandomSource.h"
 #include "engine/system/ChildProcess.h"
+#include "tests/support/ExponentialLaw.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/OwnFolderTest.h"
 #include "tests/support/RunErrorPrinting.h"
@@ -38,19 +39,6 @@ double NearestDistance(const Point& p, std::span<const Point> others)
     return nearest;
 }
 
-// The largest gap between the sample's empirical distribution and Exp(1)'s.
-double KolmogorovSmirnovAgainstExp1(std::vector<double> sample)
-{
-    std::sort(sample.begin(), sample.end());
-    const double n = static_cast<double>(sample.size());
-    double largest = 0;
-    for (std::size_t i = 0; i < sample.size(); ++i) {
-        const double cdf = 1 - std::exp(-sample[i]);
-        largest = std::max({largest, static_cast<double>(i + 1) / n - cdf, cdf - static_cast<double>(i) / n});
-    }
-    return largest;
-}
-
 // Clark and Evans' ratio: the mean distance to the nearest neighbour, by
 // brute force, over what points spread evenly at random over the area would
 // give, 0.5 / sqrt(density). About 1 for an even scatter, near 0 for clumps.
@@ -67,9 +55,6 @@ double ClarkEvans(const std::vector<Point>& points, double area)
     const double n = static_cast<double>(points.size());
     return (sum / n) / (0.5 / std::sqrt(n / area));
 }
-
-// 1.95 / sqrt(n) is Kolmogorov-Smirnov's bound at the 0.1 % level.
-double KsBound(std::size_t n) { return 1.95 / std::sqrt(static_cast<double>(n)); }
 
 TEST(ClusterPlaces, OffsetsFromTheNearestCentreFollowTheRadius)
 {

@@ -5,8 +5,7 @@
 // rand() and trace() finds, however the question saves POV-Ray's time.
 #include "engine/povray/SurfaceCrossings.h"
 #include "engine/run/DecimalText.h"
-#include "tests/support/FileBytes.h"
-#include "tests/support/TestFolder.h"
+#include "tests/support/ProbeShapes.h"
 
 #include <gtest/gtest.h>
 
@@ -26,24 +25,21 @@ namespace {
 class SurfaceCrossings : public testing::Test {
 protected:
     SurfaceCrossings()
+        : m_shapes("surface-crossings-",
+                   "#declare Plank = box { <-5, -0.5, -0.5>, <5, 0.5, 0.5> translate <1, 2, 3> }\n"
+                   "#declare Ball = sphere { <1, 2, 3>, 2 }\n"
+                   "#declare Ring = torus { 2, 0.5 rotate <30, 10, 0> }\n"
+                   "#declare Lid = disc { <0, 1, 0>, <0.3, 1, 0.1>, 2 }\n"
+                   "#declare Crate = box { 0, <2, 1, 3> rotate <0, 30, 10> translate <5, 0, 0> }\n"
+                   "#declare Slats = union { #for (I, 0, 39) box { <I / 10, -1, -1>, <I / 10 + 0.05, 1, 1> } "
+                   "#end }\n")
     {
-        m_folder.emplace(MakeTestFolder("surface-crossings-"));
-        WriteFileBytes(m_folder->file("Basic.dat"), "#version 3.7;\r\n");
-        WriteFileBytes(m_folder->file("crossing-shapes.inc"),
-                       "#declare Plank = box { <-5, -0.5, -0.5>, <5, 0.5, 0.5> translate <1, 2, 3> }\n"
-                       "#declare Ball = sphere { <1, 2, 3>, 2 }\n"
-                       "#declare Ring = torus { 2, 0.5 rotate <30, 10, 0> }\n"
-                       "#declare Lid = disc { <0, 1, 0>, <0.3, 1, 0.1>, 2 }\n"
-                       "#declare Crate = box { 0, <2, 1, 3> rotate <0, 30, 10> translate <5, 0, 0> }\n"
-                       "#declare Slats = union { #for (I, 0, 39) box { <I / 10, -1, -1>, <I / 10 + 0.05, 1, 1> } "
-                       "#end }\n");
     }
 
     // Every question's rows, asked in one start.
     std::optional<ProbeAnswers> Ask(std::vector<ProbeQuestion> questions) const
     {
-        Probe probe(
-            ProbeScene{true, m_folder->file("scene.pov"), "crossing-shapes.inc", m_folder->file("Basic.dat"), {}});
+        Probe probe(m_shapes.Scene());
         for (ProbeQuestion& question : questions)
             probe.ask(std::move(question));
         ProbeResult result = probe.run();
@@ -65,7 +61,7 @@ protected:
         return {wanted, 100 * wanted, 11, {{-100, -100, -100}, {100, 100, 100}}};
     }
 
-    std::optional<TemporaryFolder> m_folder;
+    ProbeShapes m_shapes;
 };
 
 // Pearson's statistic of counts against expected shares of their total.
