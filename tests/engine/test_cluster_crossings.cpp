@@ -4,8 +4,10 @@
 // Smirnov; on a sphere, as on a plane, that is a cluster of radius r), the
 // centres picked alike, both sides of a thin shell reached from a centre on
 // one, centres only where the slope and heights let a copy stand, and only
-// crossings inside the box.
+// crossings inside the box; and, for a seed, the very centres and crossings
+// that a plain loop of rand() and trace() finds.
 #include "engine/povray/ClusterCrossings.h"
+#include "engine/run/DecimalText.h"
 #include "tests/support/ExponentialLaw.h"
 #include "tests/support/ProbeShapes.h"
 
@@ -14,6 +16,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <utility>
 
 using namespace scatterwright;
 
@@ -29,7 +35,8 @@ protected:
     ClusterCrossings()
         : m_shapes("cluster-crossings-",
                    "#declare Ball = sphere { <1, 2, 3>, 6 }\n"
-                   "#declare Shell = difference { sphere { <1, 2, 3>, 6 } sphere { <1, 2, 3>, 5.98 } }\n")
+                   "#declare Shell = difference { sphere { <1, 2, 3>, 6 } sphere { <1, 2, 3>, 5.98 } }\n"
+                   "#declare Crate = box { 0, <2, 1, 3> rotate <0, 30, 10> translate <5, 0, 0> }\n")
     {
     }
 
@@ -169,6 +176,192 @@ TEST_F(ClusterCrossings, OnlyCrossingsInsideTheBoxCountAndNoCentreGivesNone)
     const auto none = Ask("Ball", away, {1, 100, 500, 3, away.box});
     EXPECT_TRUE(none.centres.empty());
     EXPECT_TRUE(none.gathered.empty());
+}
+
+// The centres and the crossings about them as plain loops find them, a trace
+// at a time, every test written out in the parser's own terms: what the two
+// questions must find for the same seeds, number for number.
+constexpr std::string_view kPlainBounds = R"sdl(#local Ref_Lo = min_extent(OBJECT);
+#local Ref_Hi = max_extent(OBJECT);
+#local Ref_Centre = (Ref_Lo + Ref_Hi) / 2;
+#local Ref_Radius = vlength(Ref_Hi - Ref_Lo) / 2 * 1.000001 + 1e-9;
+#local Ref_Step = Ref_Radius * 1e-6;
+#local Ref_BoxLo = BOX_LOWEST;
+#local Ref_BoxHi = BOX_HIGHEST;
+#local Ref_Line = 0;
+)sdl";
+
+constexpr std::string_view kPlainCentres = R"sdl(#local Ref_Stream = seed(SEED);
+#local Ref_Centres = array[COUNT];
+#local Ref_Count = 0;
+#while (Ref_Count < COUNT & Ref_Line < MAX_LINES)
+  #local Ref_Z = 2 * rand(Ref_Stream) - 1;
+  #local Ref_A = 2 * pi * rand(Ref_Stream);
+  #local Ref_From = Ref_Centre + Ref_Radius * <sqrt(1 - Ref_Z * Ref_Z) * cos(Ref_A), Ref_Z, sqrt(1 - Ref_Z * Ref_Z) * sin(Ref_A)>;
+  #local Ref_Z = 2 * rand(Ref_Stream) - 1;
+  #local Ref_A = 2 * pi * rand(Ref_Stream);
+  #local Ref_To = Ref_Centre + Ref_Radius * <sqrt(1 - Ref_Z * Ref_Z) * cos(Ref_A), Ref_Z, sqrt(1 - Ref_Z * Ref_Z) * sin(Ref_A)>;
+  #local Ref_Length = vlength(Ref_To - Ref_From);
+  #if (Ref_Length > Ref_Step)
+    #local Ref_Dir = (Ref_To - Ref_From) / Ref_Length;
+    #local Ref_At = Ref_From;
+    #local Ref_Crossings = 0;
+    #while (Ref_Crossings < 64 & Ref_Count < COUNT)
+      #local Ref_Normal = <0, 0, 0>;
+      #local Ref_Hit = trace(OBJECT, Ref_At, Ref_Dir, Ref_Normal);
+      #if (vlength(Ref_Normal) = 0 | vdot(Ref_Hit - Ref_From, Ref_Dir) > Ref_Length)
+        #break
+      #end
+      #local Ref_Normal = vnormalize(Ref_Normal);
+      #if ((vdot(Ref_Normal, Ref_Dir) > 0) != (mod(Ref_Crossings, 2) = 1))
+        #local Ref_Normal = -Ref_Normal;
+      #end
+      #if (Ref_Hit.x >= Ref_BoxLo.x & Ref_Hit.x <= Ref_BoxHi.x & Ref_Hit.y >= Ref_BoxLo.y & Ref_Hit.y <= Ref_BoxHi.y & Ref_Hit.z >= Ref_BoxLo.z & Ref_Hit.z <= Ref_BoxHi.z & degrees(acos(min(1, max(-1, Ref_Normal.y)))) <= MAX_SLOPE & Ref_Hit.y >= LOWEST & Ref_Hit.y <= HIGHEST)
+        #local Ref_Centres[Ref_Count] = Ref_Hit;
+        #local Ref_Count = Ref_Count + 1;
+        #write (Scatterwright_Probe_Answers, Scatterwright_Probe_Row, " ", vstr(3, Ref_Hit, " ", 0, 10), " ",
+                vstr(3, Ref_Normal, " ", 0, 6), "\n")
+      #end
+      #local Ref_At = Ref_Hit + Ref_Dir * Ref_Step;
+      #local Ref_Crossings = Ref_Crossings + 1;
+    #end
+  #end
+  #local Ref_Line = Ref_Line + 1;
+#end
+)sdl";
+
+constexpr std::string_view kPlainGathered = R"sdl(#local Ref_Stream = seed(SEED);
+#local Ref_Found = 0;
+#while (Ref_Count > 0 & Ref_Found < WANTED & Ref_Line < MAX_LINES)
+  #local Ref_K = min(Ref_Count - 1, floor(rand(Ref_Stream) * Ref_Count));
+  #local Ref_Ball = Ref_Centres[Ref_K];
+  #local Ref_Reach = RADIUS * sqrt(-2 * (ln(max(rand(Ref_Stream), 1e-12)) + ln(max(rand(Ref_Stream), 1e-12))));
+  #local Ref_Z = 2 * rand(Ref_Stream) - 1;
+  #local Ref_A = 2 * pi * rand(Ref_Stream);
+  #local Ref_From = Ref_Ball + Ref_Reach * <sqrt(1 - Ref_Z * Ref_Z) * cos(Ref_A), Ref_Z, sqrt(1 - Ref_Z * Ref_Z) * sin(Ref_A)>;
+  #local Ref_Z = 2 * rand(Ref_Stream) - 1;
+  #local Ref_A = 2 * pi * rand(Ref_Stream);
+  #local Ref_To = Ref_Ball + Ref_Reach * <sqrt(1 - Ref_Z * Ref_Z) * cos(Ref_A), Ref_Z, sqrt(1 - Ref_Z * Ref_Z) * sin(Ref_A)>;
+  #local Ref_Length = vlength(Ref_To - Ref_From);
+  #if (Ref_Length > Ref_Step)
+    #local Ref_Dir = (Ref_To - Ref_From) / Ref_Length;
+    #local Ref_Off = Ref_From - Ref_Centre;
+    #local Ref_B = vdot(Ref_Dir, Ref_Off);
+    #local Ref_Q = Ref_B * Ref_B - vdot(Ref_Off, Ref_Off) + Ref_Radius * Ref_Radius;
+    #if (Ref_Q > 0)
+      #local Ref_Entry = -Ref_B - sqrt(Ref_Q);
+      #if (Ref_Entry < Ref_Length & -Ref_B + sqrt(Ref_Q) > 0)
+        #local Ref_At = Ref_From + Ref_Dir * Ref_Entry;
+        #local Ref_Crossings = 0;
+        #while (Ref_Crossings < 64 & Ref_Found < WANTED)
+          #local Ref_Normal = <0, 0, 0>;
+          #local Ref_Hit = trace(OBJECT, Ref_At, Ref_Dir, Ref_Normal);
+          #local Ref_T = vdot(Ref_Hit - Ref_From, Ref_Dir);
+          #if (vlength(Ref_Normal) = 0 | Ref_T > Ref_Length)
+            #break
+          #end
+          #local Ref_Normal = vnormalize(Ref_Normal);
+          #if ((vdot(Ref_Normal, Ref_Dir) > 0) != (mod(Ref_Crossings, 2) = 1))
+            #local Ref_Normal = -Ref_Normal;
+          #end
+          #if (Ref_T >= 0 & Ref_Hit.x >= Ref_BoxLo.x & Ref_Hit.x <= Ref_BoxHi.x & Ref_Hit.y >= Ref_BoxLo.y & Ref_Hit.y <= Ref_BoxHi.y & Ref_Hit.z >= Ref_BoxLo.z & Ref_Hit.z <= Ref_BoxHi.z)
+            #write (Scatterwright_Probe_Answers, Scatterwright_Probe_Row, " ", str(Ref_K, 0, 0), " ",
+                    vstr(3, Ref_Hit, " ", 0, 10), " ", vstr(3, Ref_Normal, " ", 0, 6), "\n")
+            #local Ref_Found = Ref_Found + 1;
+          #end
+          #local Ref_At = Ref_Hit + Ref_Dir * Ref_Step;
+          #local Ref_Crossings = Ref_Crossings + 1;
+        #end
+      #end
+    #end
+  #end
+  #local Ref_Line = Ref_Line + 1;
+#end
+)sdl";
+
+std::string Filled(std::string_view sdl, const std::vector<std::pair<std::string_view, std::string>>& words)
+{
+    std::string text(sdl);
+    for (const auto& [word, by] : words)
+        for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + by.size()))
+            text.replace(at, word.size(), by);
+    return text;
+}
+
+std::string VectorText(const Position& p)
+{
+    return "<" + ShortestDecimal(p.x) + ", " + ShortestDecimal(p.y) + ", " + ShortestDecimal(p.z) + ">";
+}
+
+// The plain loops' two questions, the first leaving its centres to the second.
+std::array<ProbeQuestion, 2> PlainClusterQuestions(const char* object, const ClusterCentresRequest& centres,
+                                                   const GatheredCrossingsRequest& gathered)
+{
+    const auto bounds = [&](const CrossingBox& box) {
+        return Filled(kPlainBounds, {{"BOX_LOWEST", VectorText(box.lowest)}, {"BOX_HIGHEST", VectorText(box.highest)}});
+    };
+    const auto heights = centres.limits.heights.value_or(std::pair(-1e9, 1e9));
+    std::array<ProbeQuestion, 2> questions;
+    questions[0].sdl = Filled(bounds(centres.box) + std::string(kPlainCentres),
+                              {{"SEED", PovraySeedText(centres.seed)},
+                               {"COUNT", std::to_string(centres.count)},
+                               {"MAX_LINES", std::to_string(centres.maxLines)},
+                               {"MAX_SLOPE", ShortestDecimal(centres.limits.maxSlope)},
+                               {"LOWEST", ShortestDecimal(heights.first)},
+                               {"HIGHEST", ShortestDecimal(heights.second)},
+                               {"OBJECT", object}});
+    questions[0].numbersPerRow = 6;
+    questions[1].sdl = Filled(bounds(gathered.box) + std::string(kPlainGathered),
+                              {{"SEED", PovraySeedText(gathered.seed)},
+                               {"WANTED", std::to_string(gathered.wanted)},
+                               {"MAX_LINES", std::to_string(gathered.maxLines)},
+                               {"RADIUS", ShortestDecimal(gathered.radius)},
+                               {"OBJECT", object}});
+    questions[1].numbersPerRow = 7;
+    return questions;
+}
+
+struct SameClustersCase {
+    const char* why;
+    const char* object;
+    ClusterCentresRequest centres;
+    GatheredCrossingsRequest gathered;
+};
+
+// A shell whose lines cross it four times, centres held to a slope and
+// heights; a turned crate in part of the box, its seeds past 2^31, with
+// lines that run out at a number that is not a multiple of four.
+const SameClustersCase kSameClustersCases[] = {
+    {"a shell, slope and heights", "Shell", {6, 20000, 5, {{-100, -100, -100}, {100, 100, 100}}, {70, std::pair(0.0, 7.0)}},
+     {0.8, 1500, 40000, 9, {{-100, -100, -100}, {100, 100, 100}}}},
+    {"part of a crate, seeds past 2^31", "Crate", {3, 4001, 3000000000u, {{5, 0, 0}, {6.5, 1, 2}}, {}},
+     {0.4, 600, 9999, 4294967295u, {{5, 0, 0}, {6.5, 1, 2}}}},
+};
+
+TEST_F(ClusterCrossings, ForSeedsTheCentresAndCrossingsAreThoseOfPlainLoopsOfTraces)
+{
+    for (const SameClustersCase& c : kSameClustersCases) {
+        SCOPED_TRACE(c.why);
+        Probe probe(m_shapes.Scene());
+        const std::size_t centres = probe.ask(ClusterCentresQuestion(c.object, c.centres));
+        const std::size_t gathered = probe.ask(GatheredCrossingsQuestion(c.object, c.gathered));
+        auto plain = PlainClusterQuestions(c.object, c.centres, c.gathered);
+        const std::size_t plainCentres = probe.ask(std::move(plain[0]));
+        const std::size_t plainGathered = probe.ask(std::move(plain[1]));
+        const ProbeResult result = probe.run();
+        if (const auto* failure = std::get_if<ProbeFailure>(&result))
+            FAIL() << failure->message;
+        const ProbeAnswers& answers = std::get<ProbeAnswers>(result);
+        EXPECT_EQ(answers[plainCentres].size(), c.centres.count);
+        EXPECT_EQ(answers[plainGathered].size(), c.gathered.wanted);
+        for (const auto& [asked, expected, numbers] : {std::tuple(centres, plainCentres, 6u),
+                                                       std::tuple(gathered, plainGathered, 7u)}) {
+            ASSERT_EQ(answers[asked].size(), answers[expected].size());
+            for (std::size_t row = 0; row < answers[asked].size(); ++row)
+                for (std::size_t i = 0; i < numbers; ++i)
+                    ASSERT_EQ(answers[asked][row][i], answers[expected][row][i]) << "row " << row << ", number " << i;
+        }
+    }
 }
 
 }  // namespace
