@@ -7,8 +7,8 @@
 // crossings inside the box; and, for a seed, the very centres and crossings
 // that a plain loop of rand() and trace() finds.
 #include "engine/povray/ClusterCrossings.h"
-#include "engine/run/DecimalText.h"
 #include "tests/support/ExponentialLaw.h"
+#include "tests/support/PlainCrossingLoop.h"
 #include "tests/support/ProbeShapes.h"
 
 #include <gtest/gtest.h>
@@ -181,27 +181,12 @@ TEST_F(ClusterCrossings, OnlyCrossingsInsideTheBoxCountAndNoCentreGivesNone)
 // The centres and the crossings about them as plain loops find them, a trace
 // at a time, every test written out in the parser's own terms: what the two
 // questions must find for the same seeds, number for number.
-constexpr std::string_view kPlainBounds = R"sdl(#local Ref_Lo = min_extent(OBJECT);
-#local Ref_Hi = max_extent(OBJECT);
-#local Ref_Centre = (Ref_Lo + Ref_Hi) / 2;
-#local Ref_Radius = vlength(Ref_Hi - Ref_Lo) / 2 * 1.000001 + 1e-9;
-#local Ref_Step = Ref_Radius * 1e-6;
-#local Ref_BoxLo = BOX_LOWEST;
-#local Ref_BoxHi = BOX_HIGHEST;
-#local Ref_Line = 0;
-)sdl";
-
-constexpr std::string_view kPlainCentres = R"sdl(#local Ref_Stream = seed(SEED);
-#local Ref_Centres = array[COUNT];
+constexpr std::string_view kPlainCentresStart = R"sdl(#local Ref_Centres = array[COUNT];
 #local Ref_Count = 0;
 #while (Ref_Count < COUNT & Ref_Line < MAX_LINES)
-  #local Ref_Z = 2 * rand(Ref_Stream) - 1;
-  #local Ref_A = 2 * pi * rand(Ref_Stream);
-  #local Ref_From = Ref_Centre + Ref_Radius * <sqrt(1 - Ref_Z * Ref_Z) * cos(Ref_A), Ref_Z, sqrt(1 - Ref_Z * Ref_Z) * sin(Ref_A)>;
-  #local Ref_Z = 2 * rand(Ref_Stream) - 1;
-  #local Ref_A = 2 * pi * rand(Ref_Stream);
-  #local Ref_To = Ref_Centre + Ref_Radius * <sqrt(1 - Ref_Z * Ref_Z) * cos(Ref_A), Ref_Z, sqrt(1 - Ref_Z * Ref_Z) * sin(Ref_A)>;
-  #local Ref_Length = vlength(Ref_To - Ref_From);
+)sdl";
+
+constexpr std::string_view kPlainCentresRest = R"sdl(  #local Ref_Length = vlength(Ref_To - Ref_From);
   #if (Ref_Length > Ref_Step)
     #local Ref_Dir = (Ref_To - Ref_From) / Ref_Length;
     #local Ref_At = Ref_From;
@@ -230,19 +215,14 @@ constexpr std::string_view kPlainCentres = R"sdl(#local Ref_Stream = seed(SEED);
 #end
 )sdl";
 
-constexpr std::string_view kPlainGathered = R"sdl(#local Ref_Stream = seed(SEED);
-#local Ref_Found = 0;
+constexpr std::string_view kPlainGatheredStart = R"sdl(#local Ref_Found = 0;
 #while (Ref_Count > 0 & Ref_Found < WANTED & Ref_Line < MAX_LINES)
   #local Ref_K = min(Ref_Count - 1, floor(rand(Ref_Stream) * Ref_Count));
   #local Ref_Ball = Ref_Centres[Ref_K];
   #local Ref_Reach = RADIUS * sqrt(-2 * (ln(max(rand(Ref_Stream), 1e-12)) + ln(max(rand(Ref_Stream), 1e-12))));
-  #local Ref_Z = 2 * rand(Ref_Stream) - 1;
-  #local Ref_A = 2 * pi * rand(Ref_Stream);
-  #local Ref_From = Ref_Ball + Ref_Reach * <sqrt(1 - Ref_Z * Ref_Z) * cos(Ref_A), Ref_Z, sqrt(1 - Ref_Z * Ref_Z) * sin(Ref_A)>;
-  #local Ref_Z = 2 * rand(Ref_Stream) - 1;
-  #local Ref_A = 2 * pi * rand(Ref_Stream);
-  #local Ref_To = Ref_Ball + Ref_Reach * <sqrt(1 - Ref_Z * Ref_Z) * cos(Ref_A), Ref_Z, sqrt(1 - Ref_Z * Ref_Z) * sin(Ref_A)>;
-  #local Ref_Length = vlength(Ref_To - Ref_From);
+)sdl";
+
+constexpr std::string_view kPlainGatheredRest = R"sdl(  #local Ref_Length = vlength(Ref_To - Ref_From);
   #if (Ref_Length > Ref_Step)
     #local Ref_Dir = (Ref_To - Ref_From) / Ref_Length;
     #local Ref_Off = Ref_From - Ref_Centre;
@@ -279,41 +259,24 @@ constexpr std::string_view kPlainGathered = R"sdl(#local Ref_Stream = seed(SEED)
 #end
 )sdl";
 
-std::string Filled(std::string_view sdl, const std::vector<std::pair<std::string_view, std::string>>& words)
-{
-    std::string text(sdl);
-    for (const auto& [word, by] : words)
-        for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + by.size()))
-            text.replace(at, word.size(), by);
-    return text;
-}
-
-std::string VectorText(const Position& p)
-{
-    return "<" + ShortestDecimal(p.x) + ", " + ShortestDecimal(p.y) + ", " + ShortestDecimal(p.z) + ">";
-}
-
 // The plain loops' two questions, the first leaving its centres to the second.
 std::array<ProbeQuestion, 2> PlainClusterQuestions(const char* object, const ClusterCentresRequest& centres,
                                                    const GatheredCrossingsRequest& gathered)
 {
-    const auto bounds = [&](const CrossingBox& box) {
-        return Filled(kPlainBounds, {{"BOX_LOWEST", VectorText(box.lowest)}, {"BOX_HIGHEST", VectorText(box.highest)}});
-    };
     const auto heights = centres.limits.heights.value_or(std::pair(-1e9, 1e9));
     std::array<ProbeQuestion, 2> questions;
-    questions[0].sdl = Filled(bounds(centres.box) + std::string(kPlainCentres),
-                              {{"SEED", PovraySeedText(centres.seed)},
-                               {"COUNT", std::to_string(centres.count)},
+    questions[0].sdl = Filled(PlainBounds(centres.box, centres.seed) + std::string(kPlainCentresStart)
+                                  + PlainChord("Ref_Centre", "Ref_Radius") + std::string(kPlainCentresRest),
+                              {{"COUNT", std::to_string(centres.count)},
                                {"MAX_LINES", std::to_string(centres.maxLines)},
                                {"MAX_SLOPE", ShortestDecimal(centres.limits.maxSlope)},
                                {"LOWEST", ShortestDecimal(heights.first)},
                                {"HIGHEST", ShortestDecimal(heights.second)},
                                {"OBJECT", object}});
     questions[0].numbersPerRow = 6;
-    questions[1].sdl = Filled(bounds(gathered.box) + std::string(kPlainGathered),
-                              {{"SEED", PovraySeedText(gathered.seed)},
-                               {"WANTED", std::to_string(gathered.wanted)},
+    questions[1].sdl = Filled(PlainBounds(gathered.box, gathered.seed) + std::string(kPlainGatheredStart)
+                                  + PlainChord("Ref_Ball", "Ref_Reach") + std::string(kPlainGatheredRest),
+                              {{"WANTED", std::to_string(gathered.wanted)},
                                {"MAX_LINES", std::to_string(gathered.maxLines)},
                                {"RADIUS", ShortestDecimal(gathered.radius)},
                                {"OBJECT", object}});
@@ -329,8 +292,9 @@ struct SameClustersCase {
 };
 
 // A shell whose lines cross it four times, centres held to a slope and
-// heights; a turned crate in part of the box, its seeds past 2^31, with
-// lines that run out at a number that is not a multiple of four.
+// heights; a turned crate in part of the box, its seeds past 2^31. (Lines
+// drawn one at a time once the four a turn run out are held to the plain
+// loop by the surface crossings' test, which runs them out.)
 const SameClustersCase kSameClustersCases[] = {
     {"a shell, slope and heights", "Shell", {6, 20000, 5, {{-100, -100, -100}, {100, 100, 100}}, {70, std::pair(0.0, 7.0)}},
      {0.8, 1500, 40000, 9, {{-100, -100, -100}, {100, 100, 100}}}},

@@ -4,7 +4,7 @@
 // they are asked for; and, for a seed, the very crossings that a plain loop of
 // rand() and trace() finds, however the question saves POV-Ray's time.
 #include "engine/povray/SurfaceCrossings.h"
-#include "engine/run/DecimalText.h"
+#include "tests/support/PlainCrossingLoop.h"
 #include "tests/support/ProbeShapes.h"
 
 #include <gtest/gtest.h>
@@ -149,24 +149,11 @@ TEST_F(SurfaceCrossings, AnObjectOutsideTheBoxGivesNoneAfterTheLinesRunOut)
 // The crossings as a plain loop finds them, a trace at a time, each line drawn
 // from POV-Ray's stream and every test written out in the parser's own terms:
 // what the question must find for the same seed, number for number.
-constexpr std::string_view kPlainCrossingsLoop = R"sdl(#local Ref_Lo = min_extent(OBJECT);
-#local Ref_Hi = max_extent(OBJECT);
-#local Ref_Centre = (Ref_Lo + Ref_Hi) / 2;
-#local Ref_Radius = vlength(Ref_Hi - Ref_Lo) / 2 * 1.000001 + 1e-9;
-#local Ref_Step = Ref_Radius * 1e-6;
-#local Ref_BoxLo = BOX_LOWEST;
-#local Ref_BoxHi = BOX_HIGHEST;
-#local Ref_Stream = seed(SEED);
-#local Ref_Found = 0;
-#local Ref_Line = 0;
+constexpr std::string_view kPlainCrossingsStart = R"sdl(#local Ref_Found = 0;
 #while (Ref_Found < WANTED & Ref_Line < MAX_LINES)
-  #local Ref_Z = 2 * rand(Ref_Stream) - 1;
-  #local Ref_A = 2 * pi * rand(Ref_Stream);
-  #local Ref_From = Ref_Centre + Ref_Radius * <sqrt(1 - Ref_Z * Ref_Z) * cos(Ref_A), Ref_Z, sqrt(1 - Ref_Z * Ref_Z) * sin(Ref_A)>;
-  #local Ref_Z = 2 * rand(Ref_Stream) - 1;
-  #local Ref_A = 2 * pi * rand(Ref_Stream);
-  #local Ref_To = Ref_Centre + Ref_Radius * <sqrt(1 - Ref_Z * Ref_Z) * cos(Ref_A), Ref_Z, sqrt(1 - Ref_Z * Ref_Z) * sin(Ref_A)>;
-  #local Ref_Length = vlength(Ref_To - Ref_From);
+)sdl";
+
+constexpr std::string_view kPlainCrossingsRest = R"sdl(  #local Ref_Length = vlength(Ref_To - Ref_From);
   #if (Ref_Length > Ref_Step)
     #local Ref_Dir = (Ref_To - Ref_From) / Ref_Length;
     #local Ref_At = Ref_From;
@@ -198,20 +185,12 @@ constexpr std::string_view kPlainCrossingsLoop = R"sdl(#local Ref_Lo = min_exten
 
 ProbeQuestion PlainCrossingsQuestion(const char* object, const CrossingsRequest& request)
 {
-    const auto vector = [](const Position& p) {
-        return "<" + ShortestDecimal(p.x) + ", " + ShortestDecimal(p.y) + ", " + ShortestDecimal(p.z) + ">";
-    };
-    std::string sdl(kPlainCrossingsLoop);
-    for (const auto& [word, by] : {std::pair<std::string_view, std::string>{"BOX_LOWEST", vector(request.box.lowest)},
-                                   {"BOX_HIGHEST", vector(request.box.highest)},
-                                   {"SEED", PovraySeedText(request.seed)},
-                                   {"MAX_LINES", std::to_string(request.maxLines)},
-                                   {"WANTED", std::to_string(request.wanted)},
-                                   {"OBJECT", object}})
-        for (std::size_t at = sdl.find(word); at != std::string::npos; at = sdl.find(word, at + by.size()))
-            sdl.replace(at, word.size(), by);
     ProbeQuestion question;
-    question.sdl = std::move(sdl);
+    question.sdl = Filled(PlainBounds(request.box, request.seed) + std::string(kPlainCrossingsStart)
+                              + PlainChord("Ref_Centre", "Ref_Radius") + std::string(kPlainCrossingsRest),
+                          {{"MAX_LINES", std::to_string(request.maxLines)},
+                           {"WANTED", std::to_string(request.wanted)},
+                           {"OBJECT", object}});
     question.numbersPerRow = 6;
     return question;
 }
