@@ -661,7 +661,7 @@ public:
         // Room for a quarter of the copies missing once, traced in the first start as well.
         const GroundPoints ahead = m_stream.drawFirst(m_copies.size() / 4 + 64);
         first.insert(first.end(), ahead.begin(), ahead.end());
-        std::size_t footprints = 0, around = 0;
+        std::size_t footprints = 0, around = 0, undersides = 0;
         std::vector<std::vector<FootprintTraces>> aheadAround;
         auto measured = m_probe.measure(
             first, m_hits,
@@ -672,6 +672,7 @@ public:
             [&](const ProbeResult& result) {
                 if (const auto* answers = std::get_if<ProbeAnswers>(&result)) {
                     m_ownFootprints = FootprintBelowAnswer((*answers)[footprints]);
+                    m_undersides = UndersideAnswer((*answers)[undersides]);
                     aheadAround = GroundAroundAnswer((*answers)[around], ahead, m_levels.size());
                 }
                 return TakeMeasured(m_in, result);
@@ -679,6 +680,7 @@ public:
             [&](Probe& probe) {
                 footprints = probe.ask(FootprintBelowQuestion(m_in.placement.on, m_objectNames, own));
                 around = probe.ask(aroundQuestion(ahead));
+                undersides = probe.ask(UndersideQuestion(m_objectNames));
             });
         if (auto* refusal = std::get_if<RunError>(&measured))
             return *refusal;
@@ -803,6 +805,60 @@ private:
         return {static_cast<std::size_t>(at - m_objectNames.begin()), copy.pose.matrix()};
     }
 
+    // The height an upright copy's origin rests at: the least at which no
+    // sample of its underside is below the ground traced about it, so that a
+    // tree stands on its trunk, its crown clear of a slope. Each sample stands
+    // that far above the copy's lowest point, so that on level ground the
+    // lowest point rests on it exactly; each trace under the copy's outline
+    // holds up the sample nearest it as well, so that a flat underside rests
+    // on the highest trace under it. A copy turned off its up, or whose underside no trace
+    // met, rests its lowest point on the highest ground under its footprint.
+    // A sample between traces that missed takes that highest ground.
+    double restingHeight(const PlacedCopy& copy, const GroundUnderFootprint& ground, const FootprintTraces& traces,
+                         double lowest) const
+    {
+        const auto m = copy.pose.matrix();
+        const std::size_t object = footprintPose(copy).object;
+        const bool upright = m[1] == 0 && m[3] == 0 && m[5] == 0 && m[7] == 0 && m[4] > 0;
+        if (!upright || object >= m_undersides.size() || m_undersides[object].empty())
+            return ground.top() - lowest;
+        const std::vector<Position>& samples = m_undersides[object];
+        double bottom = HUGE_VAL;
+        for (const Position& s : samples)
+            bottom = std::min(bottom, s.y);
+        // Placed by the pose's matrix, the images of x, y and z, then the move.
+        struct Placed {
+            double x, z, clearance;
+        };
+        std::vector<Placed> placedSamples;
+        placedSamples.reserve(samples.size());
+        double top = -HUGE_VAL;
+        for (const Position& s : samples) {
+            const Placed p{s.x * m[0] + s.y * m[3] + s.z * m[6] + m[9], s.x * m[2] + s.y * m[5] + s.z * m[8] + m[11],
+                           (s.y - bottom) * m[4]};
+            placedSamples.push_back(p);
+            top = std::max(top, traces.heightAt({p.x, p.z}).value_or(ground.top()) - p.clearance);
+        }
+        const MeasuredObject& measured = objectOf(copy);
+        const double step = std::max(measured.extent.highest.x - measured.extent.lowest.x,
+                                     measured.extent.highest.z - measured.extent.lowest.z)
+                            / (kUndersideSide - 1) * copy.pose.largestStretch();
+        for (const Position& under : ground.points()) {
+            const Placed* nearest = nullptr;
+            double distance = step;
+            for (const Placed& p : placedSamples) {
+                const double d = std::hypot(p.x - under.x, p.z - under.z);
+                if (d <= distance) {
+                    distance = d;
+                    nearest = &p;
+                }
+            }
+            if (nearest)
+                top = std::max(top, under.y - nearest->clearance);
+        }
+        return top - lowest;
+    }
+
     // One further start of POV-Ray for the footprints of the redraws the copies took.
     std::optional<RunError> traceFootprints(const std::vector<Untraced>& untraced)
     {
@@ -860,7 +916,7 @@ private:
         if (!ground)
             return false;
         if (m_in.placement.align == 0) {
-            const double y = placed(ToFifteenDigits(ground->top() - lowest));
+            const double y = placed(ToFifteenDigits(restingHeight(copy, *ground, *traces, lowest)));
             copy.pose.standAtHeight(y == 0 ? 0 : y);
             return true;
         }
@@ -1000,6 +1056,8 @@ private:
     GroundHits m_hits;
     std::vector<GroundStream::Candidate> m_redraws;
     std::vector<FootprintTraces> m_ownFootprints;
+    // Each object's underside, in its own frame, what an upright copy rests on.
+    std::vector<std::vector<Position>> m_undersides;
     std::map<Untraced, FootprintTraces> m_redrawFootprints;
 };
 

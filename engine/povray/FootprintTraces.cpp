@@ -82,6 +82,61 @@ constexpr std::string_view kAroundSdl = R"sdl(#local SW_Top = min(max_extent(TAR
 )sdl";
 
 
+// Each object's underside, traced up from below its box on a grid over it,
+// then on a finer grid over its base. The traces start inside the box's edge
+// by a millionth of its size, where a trace along a face would miss it. A
+// line gives the whole box and the base's across the ground, then one height
+// a line; an undeclared object or one no trace met gives misses alone.
+constexpr std::string_view kUndersideSdl = R"sdl(#ifdef (OBJECT)
+  #local SW_Lo = min_extent(OBJECT);
+  #local SW_Hi = max_extent(OBJECT);
+  #local SW_Below = max(SW_Lo.y, -HIGHEST) - 1;
+  #local SW_Under = array[WHOLE * WHOLE];
+  #local SW_Lowest = 1e30;
+  #for (SW_G, 0, WHOLE * WHOLE - 1)
+    #local SW_At = SW_Lo + (SW_Hi - SW_Lo) * <mod(SW_G, WHOLE), 0, div(SW_G, WHOLE)> / (WHOLE - 1);
+    #local SW_At = SW_At + ((SW_Lo + SW_Hi) / 2 - SW_At) * 1e-6;
+    #local SW_Normal = <0, 0, 0>;
+    #local SW_Hit = trace(OBJECT, <SW_At.x, SW_Below, SW_At.z>, y, SW_Normal);
+    #local SW_Under[SW_G] = (vlength(SW_Normal) > 0 ? SW_Hit.y : MISSED);
+    #if (vlength(SW_Normal) > 0)
+      #local SW_Lowest = min(SW_Lowest, SW_Hit.y);
+    #end
+  #end
+  #local SW_Band = max(BAND * (SW_Hi.y - SW_Lo.y), 1e-9);
+  #local SW_Step = (SW_Hi - SW_Lo) / (WHOLE - 1);
+  #local SW_BaseLo = SW_Hi;
+  #local SW_BaseHi = SW_Lo;
+  #for (SW_G, 0, WHOLE * WHOLE - 1)
+    #if (SW_Under[SW_G] > MISSED / 2 & SW_Under[SW_G] <= SW_Lowest + SW_Band)
+      #local SW_At = SW_Lo + (SW_Hi - SW_Lo) * <mod(SW_G, WHOLE), 0, div(SW_G, WHOLE)> / (WHOLE - 1);
+      #local SW_BaseLo = <max(min(SW_BaseLo.x, SW_At.x - SW_Step.x), SW_Lo.x), 0, max(min(SW_BaseLo.z, SW_At.z - SW_Step.z), SW_Lo.z)>;
+      #local SW_BaseHi = <min(max(SW_BaseHi.x, SW_At.x + SW_Step.x), SW_Hi.x), 0, min(max(SW_BaseHi.z, SW_At.z + SW_Step.z), SW_Hi.z)>;
+    #end
+  #end
+  #write (Scatterwright_Probe_Answers, Scatterwright_Probe_Row, " ", str(SW_Lo.x, 0, 10), " ", str(SW_Lo.z, 0, 10), " ",
+          str(SW_Hi.x, 0, 10), " ", str(SW_Hi.z, 0, 10), " ", str(SW_BaseLo.x, 0, 10), " ", str(SW_BaseLo.z, 0, 10), " ",
+          str(SW_BaseHi.x, 0, 10), " ", str(SW_BaseHi.z, 0, 10), "\n")
+  #for (SW_G, 0, WHOLE * WHOLE - 1)
+    #write (Scatterwright_Probe_Answers, Scatterwright_Probe_Row, " ", str(SW_Under[SW_G], 0, 10), "\n")
+  #end
+  #for (SW_G, 0, BASE * BASE - 1)
+    #local SW_At = SW_BaseLo + (SW_BaseHi - SW_BaseLo) * <mod(SW_G, BASE), 0, div(SW_G, BASE)> / (BASE - 1);
+    #local SW_At = SW_At + ((SW_BaseLo + SW_BaseHi) / 2 - SW_At) * 1e-6;
+    #local SW_Normal = <0, 0, 0>;
+    #local SW_Hit = trace(OBJECT, <SW_At.x, SW_Below, SW_At.z>, y, SW_Normal);
+    #write (Scatterwright_Probe_Answers, Scatterwright_Probe_Row, " ",
+            str((vlength(SW_Normal) > 0 ? SW_Hit.y : MISSED), 0, 10), "\n")
+  #end
+#else
+  #write (Scatterwright_Probe_Answers, Scatterwright_Probe_Row, " 0 0 0 0 0 0 0 0\n")
+  #for (SW_G, 0, WHOLE * WHOLE + BASE * BASE - 1)
+    #write (Scatterwright_Probe_Answers, Scatterwright_Probe_Row, " ", str(MISSED, 0, 0), "\n")
+  #end
+#end
+)sdl";
+
+
 void ReplaceAll(std::string& text, std::string_view from, std::string_view to)
 {
     for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
@@ -183,6 +238,53 @@ std::vector<FootprintTraces> FootprintBelowAnswer(const ProbeRows& rows)
         copies[r].most = most;
     }
     return copies;
+}
+
+ProbeQuestion UndersideQuestion(const std::vector<std::string>& objects)
+{
+    // The object's name goes in last, so that no name is taken for one of the numbers.
+    std::string each(kUndersideSdl);
+    ReplaceAll(each, "MISSED", ShortestDecimal(kMissed));
+    ReplaceAll(each, "HIGHEST", ShortestDecimal(kHighestTraceStart));
+    ReplaceAll(each, "WHOLE", std::to_string(kUndersideSide));
+    ReplaceAll(each, "BASE", std::to_string(kBaseSide));
+    ReplaceAll(each, "BAND", ShortestDecimal(kBaseBand));
+    ReplaceAll(each, "\n", "\r\n");
+    std::string sdl;
+    for (const std::string& object : objects) {
+        std::string one = each;
+        ReplaceAll(one, "OBJECT", object);
+        sdl += one;
+    }
+    ProbeQuestion question;
+    question.sdl = std::move(sdl);
+    question.numbersPerRow = 8 + kUndersideSide * kUndersideSide + kBaseSide * kBaseSide;
+    question.objects = objects;
+    return question;
+}
+
+std::vector<std::vector<Position>> UndersideAnswer(const ProbeRows& rows)
+{
+    std::vector<std::vector<Position>> objects(rows.size());
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const auto row = rows[r];
+        // The grid's points as POV-Ray laid them, nudged towards the middle of the box they cover.
+        const auto addGrid = [&](std::span<const double> heights, double x0, double z0, double x1, double z1,
+                                 int side) {
+            for (int g = 0; g < side * side; ++g) {
+                const auto height = HeightOf(heights[static_cast<std::size_t>(g)]);
+                if (!height)
+                    continue;
+                const double x = x0 + (x1 - x0) * (g % side) / (side - 1);
+                const double z = z0 + (z1 - z0) * (g / side) / (side - 1);
+                objects[r].push_back({x + ((x0 + x1) / 2 - x) * 1e-6, *height, z + ((z0 + z1) / 2 - z) * 1e-6});
+            }
+        };
+        constexpr std::size_t kWhole = kUndersideSide * kUndersideSide;
+        addGrid(row.subspan(8, kWhole), row[0], row[1], row[2], row[3], kUndersideSide);
+        addGrid(row.subspan(8 + kWhole), row[4], row[5], row[6], row[7], kBaseSide);
+    }
+    return objects;
 }
 
 ProbeQuestion GroundAroundQuestion(std::string_view target, const std::vector<std::string>& objects,

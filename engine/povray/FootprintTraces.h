@@ -7,6 +7,7 @@
 // measures the copied object, before its box is known here.
 
 #include "engine/povray/Probe.h"
+#include "engine/run/Position.h"
 
 #include <array>
 #include <optional>
@@ -76,6 +77,22 @@ struct AroundLevel {
 ProbeQuestion GroundAroundQuestion(std::string_view target, const std::vector<std::string>& objects,
                                    const std::vector<AroundLevel>& levels, bool upright,
                                    const std::vector<std::pair<double, double>>& places);
+
+// Samples of an object's underside, traced straight up from below its box:
+// a grid over the whole box, and a finer one over its base, the part within
+// kBaseBand of its height above its lowest point, grown by a step of the
+// first grid. An upright copy rests where no sample of its underside is below
+// the ground, so that a tree stands on its trunk and not on its crown's box.
+inline constexpr int kUndersideSide = 32;
+inline constexpr int kBaseSide = 16;
+inline constexpr double kBaseBand = 0.02;
+
+// The probe's question whose row r holds objects[r]'s underside samples.
+ProbeQuestion UndersideQuestion(const std::vector<std::string>& objects);
+
+// Each object's underside samples, in its own frame; none for an object the
+// scene does not declare or whose underside no trace met.
+std::vector<std::vector<Position>> UndersideAnswer(const ProbeRows& rows);
 
 // The traces about each place, a grid for each level.
 std::vector<std::vector<FootprintTraces>> GroundAroundAnswer(const ProbeRows& rows,

@@ -4,7 +4,9 @@
 # copy's box, it traces the copy from below and the ground from above.
 # Crates and a scaled, turned blob on a 45 degree slope, upright or turned to
 # it, sink into it by at most 1 % of their size; bodies set off their origin
-# rest on a bumpy height field within 1 % of their size; and chess2's pieces,
+# rest on a bumpy height field within 1 % of their size; trees, upright on the
+# slope, stand on their trunk, touching the slope within 1 % of their size,
+# not on the box of their wide crown; and chess2's pieces,
 # keeping their own textures, stand on its board with every trace under them
 # on the board, none over its edge, though the area reaches to the edge.
 . "$(dirname "$0")/lib.sh"
@@ -37,6 +39,14 @@ for object in Crate Stone; do
     worst "$object (align $align) sinks into the slope by" 4 0.01
   done
 done
+
+# A tree that rested on its crown's box would float by a tenth of its size above the slope.
+run trees --include footprint.inc --object Tree --copies 30 --seed 5 --turn y --sizes 1,3 --on Slope \
+  --area -10,-20,-10,10,20,10
+footprint_check "$FOLDER/trees.pov" footprint.inc Slope 60
+worst "a tree sinks into the slope by" 4 0.01
+awk '/^copy / && -$4 > 0.01 * $3 { print "tree " $2 " of size " $3 " floats above the slope by " -$4; bad = 1 }
+     END { exit bad }' "$WORK/footprint.log" || fail "a tree floats above the slope by more than 1 % of its size"
 
 run bodies --include footprint.inc --object Body --copies 60 --seed 3 --turn y --sizes 1,3 --on Field \
   --area -8,-10,-8,8,10,8

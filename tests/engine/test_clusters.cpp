@@ -378,15 +378,17 @@ TEST_F(ClusteredRun, ClumpsOnAHeightFieldStandWherePovRayFindsItsSurface)
 {
     // A peg stands on its base; a cube, shrunk towards its cluster's edge and
     // kept apart, rests its lowest face half its size below its origin. Each
-    // rests on the highest ground under its base, half a side of half across.
+    // rests on the highest ground under its base: the peg's round, of radius
+    // half, the cube's square, half a side of half across.
     const struct {
         const char* object;
         double falloff;
         double apart;
         double below;
         double half;
+        bool round;
         double size;  // the diagonal of its box, for the 1 % tolerance
-    } cases[] = {{"Peg", 0, 0, 0, 0.3, 1.31}, {"Cube", 1, 1, 0.5, 0.5, 1.74}};
+    } cases[] = {{"Peg", 0, 0, 0, 0.3, true, 1.31}, {"Cube", 1, 1, 0.5, 0.5, false, 1.74}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.object);
         ReplicationSettings settings = Settings(80, 100);
@@ -402,15 +404,17 @@ TEST_F(ClusteredRun, ClumpsOnAHeightFieldStandWherePovRayFindsItsSurface)
         const std::vector<double> scales = Scales(scene);
         ASSERT_EQ(places.size(), 80u);
         EXPECT_LT(ClarkEvans(AcrossTheGround(places), 100.0 * 100.0), 0.5);
-        // POV-Ray traces the height field straight down on a 13 x 13 grid under each copy's base.
+        // POV-Ray traces the height field straight down on a 13 x 13 grid under
+        // each copy's base, within its round for the peg.
         std::string probe = "#include \"things.inc\"\n";
+        const std::string within = c.round ? "#if (pow(I / 6 - 1, 2) + pow(J / 6 - 1, 2) <= 1)\n" : "#if (1)\n";
         for (std::size_t i = 0; i < places.size(); ++i) {
             const std::string half = std::to_string(c.half * scales[i]);
-            probe += "#declare Top = -1e9; #declare Hits = 1;\n#for (I, 0, 12) #for (J, 0, 12)\n"
-                     "  #declare N = <0, 0, 0>;\n  #declare H = trace(Land, <"
+            probe += "#declare Top = -1e9; #declare Hits = 1;\n#for (I, 0, 12) #for (J, 0, 12)\n" + within
+                     + "  #declare N = <0, 0, 0>;\n  #declare H = trace(Land, <"
                      + std::to_string(places[i].x) + " + " + half + " * (I / 6 - 1), 100, "
                      + std::to_string(places[i].z) + " + " + half + " * (J / 6 - 1)>, -y, N);\n"
-                       "  #declare Top = max(Top, H.y); #declare Hits = Hits * (vlength(N) > 0);\n#end #end\n"
+                       "  #declare Top = max(Top, H.y); #declare Hits = Hits * (vlength(N) > 0);\n#end #end #end\n"
                        "#debug concat(\"\\nground \", str(Top, 0, 9), \" \", str(Hits, 0, 3), \"\\n\")\n";
         }
         probe += "#error \"traced\"\n";

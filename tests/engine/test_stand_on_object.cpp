@@ -243,12 +243,13 @@ TEST_F(StandOnObject, UprightCopiesRestOnTheHighestGroundUnderTheirFootprint)
         ASSERT_EQ(seen.size(), 40u);
         for (std::size_t i = 0; i < seen.size(); ++i) {
             // No part of the rock is below the ground under it by more than
-            // 1 % of its size, nor is its lowest point above the highest
-            // ground under its box, the outline it rests on.
+            // 1 % of its size, and some part of its underside is within that
+            // of the ground: it touches it, its lowest point no higher than
+            // the highest ground under its box.
             const double size = 0.01 * 1.8 * 3;
             EXPECT_LE(seen[i].sink, size) << "copy " << i + 1;
+            EXPECT_GE(seen[i].sink, -size) << "copy " << i + 1;
             EXPECT_LE(seen[i].lowestY, seen[i].highestUnder + size) << "copy " << i + 1;
-            EXPECT_GE(seen[i].lowestY, seen[i].groundY - size) << "copy " << i + 1;
             EXPECT_LT(DegreesBetween(seen[i].up, {0, 1, 0}), 1e-6);
         }
     }
