@@ -81,7 +81,6 @@ constexpr std::string_view kAroundSdl = R"sdl(#local SW_Top = min(max_extent(TAR
 #end
 )sdl";
 
-
 // Each object's underside, traced up from below its box on a grid over it,
 // then on a finer grid over its base. The traces start inside the box's edge
 // by a millionth of its size, where a trace along a face would miss it. A
